@@ -1,0 +1,13 @@
+# The one place where the language level and the warnings are set for the whole tree.
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
+    set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "" FORCE)
+endif()
+add_compile_options(-Wall -Wextra -pedantic -Wnon-virtual-dtor -Woverloaded-virtual
+                    -Werror=return-type)
+# Text crosses between Windows-1251 bytes and QString only through the code page.
+add_compile_definitions(QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_CAST_FROM_BYTEARRAY
+                        QT_NO_URL_CAST_FROM_STRING QT_NO_FOREACH)

@@ -1,0 +1,122 @@
+#include "app/main_window.h"
+
+#include "platform/codepage.h"
+#include "platform/file_service.h"
+#include "platform/rich_edit.h"
+#include "platform/toolkit.h"
+
+using codepage::Ansi;
+
+namespace app {
+namespace {
+
+int g_fontToggleState = 0;
+int g_eventWindowNumber = 0;
+
+constexpr platform::Colour kLinkHover = platform::Rgb(255, 0, 0);
+
+void LoadEditorFont() {
+    tk::LoadFont(EditorFont, g_fontToggleState ? "Courier New" : "Courier", 10,
+                 tk::kFontHighQuality);
+}
+
+void CreateGadgets() {
+    tk::ComboBoxGadget(GroupCombo, 5, 10, 275, 20, 350);
+    tk::ButtonGadget(DeleteButton, 340, 610, 130, 20, Ansi(u8"Удалить запись"));
+    tk::ButtonGadget(NewButton, 540, 610, 130, 20, Ansi(u8"Новая запись"));
+    tk::ButtonGadget(SaveButton, 740, 610, 130, 20, Ansi(u8"Сохранить изменения"));
+    tk::ListIconGadget(RecordList, 5, 35, 275, 585, Ansi(u8"Темы:"), 100);
+    tk::FitListColumn(RecordList);
+    tk::TextGadget(NameLabel, 290, 56, 60, 15, Ansi(u8"Имя темы :"));
+    tk::TextGadget(BodyLabel, 290, 77, 60, 15, Ansi(u8"Описание :"));
+    tk::EditorGadget(NoteEditor, 285, 95, 650, 500);
+    LoadEditorFont();
+    tk::SetGadgetFont(NoteEditor, EditorFont);
+    tk::CheckBoxGadget(FontToggle, 290, 33, 40, 20, "Max");
+    tk::SetGadgetState(FontToggle, 0);
+    tk::HyperLinkGadget(CommunityLink, 50, 625, 100, 15, kCommunityLinkText, kLinkHover);
+    tk::HyperLinkGadget(AboutLink, 925, 5, 10, 15, "?", kLinkHover);
+    tk::StringGadget(NameField, 360, 54, 470, 20, Ansi(u8"Имя отсутствует"));
+}
+
+void CreateEditorMenu() {
+    if (!tk::CreatePopupMenu(EditorMenu))
+        return;
+    tk::MenuItem(1, Ansi(u8"Отменить"));
+    tk::MenuItem(2, Ansi(u8"Повторить"));
+    tk::MenuBar();
+    tk::MenuItem(3, Ansi(u8"Вырезать"));
+    tk::MenuItem(4, Ansi(u8"Копировать"));
+    tk::MenuItem(5, Ansi(u8"Вставить"));
+    tk::MenuBar();
+    tk::MenuItem(6, Ansi(u8"Выделить всё"));
+}
+
+void DispatchGadget(int gadget) {
+    switch (gadget) {
+    case FontToggle:
+        ToggleEditorFont();
+        break;
+    case CommunityLink:
+        OpenCommunitySite();
+        break;
+    default:
+        break; // the iteration's highlight cycle has run
+    }
+}
+
+} // namespace
+
+int FontToggleState() { return g_fontToggleState; }
+
+void ToggleEditorFont() {
+    g_fontToggleState ^= 1;
+    LoadEditorFont();
+    tk::SetGadgetFont(NoteEditor, EditorFont);
+}
+
+void OpenCommunitySite() { tk::OpenWebAddress(kCommunityAddress); }
+
+void BuildMainWindow() {
+    g_fontToggleState = 0;
+    g_eventWindowNumber = 0;
+    tk::OpenWindow(MainWindow, 0, 0, 940, 645, "Codalune");
+    CreateGadgets();
+    CreateEditorMenu();
+}
+
+bool HandleEvent(int event) {
+    g_eventWindowNumber = tk::EventWindow();
+    switch (event) {
+    case tk::kEventGadget:
+        DispatchGadget(tk::EventGadget());
+        break;
+    case tk::kEventCloseWindow:
+        tk::CloseWindow(g_eventWindowNumber);
+        return g_eventWindowNumber != MainWindow;
+    default:
+        break;
+    }
+    return true;
+}
+
+void RunMainLoop() {
+    while (HandleEvent(tk::WaitWindowEvent())) {
+    }
+}
+
+void Shutdown() {
+    tk::CloseAllWindows();
+    tk::FreeAllFonts();
+    platform::CloseAllFiles();
+}
+
+int StartUp(int& argc, char** argv) {
+    tk::InitToolkit(argc, argv);
+    BuildMainWindow();
+    RunMainLoop();
+    Shutdown();
+    return 0;
+}
+
+} // namespace app

@@ -1,0 +1,52 @@
+#pragma once
+
+// MainWindow, start-up, the event loop and shutdown.
+
+namespace app {
+
+// Window, gadget, menu and font numbers. Gadget numbers are one range over all windows.
+enum WindowNumber { MainWindow = 0, NewRecordWindow = 1, AboutWindow = 59 };
+enum GadgetNumber {
+    GroupCombo = 0,
+    RecordList = 1,
+    NameLabel = 3,
+    BodyLabel = 4,
+    NoteEditor = 5,
+    NameField = 6,
+    NewNameField = 7,
+    SaveButton = 8,
+    NewButton = 9,
+    DeleteButton = 10,
+    ConfirmButton = 11,
+    FolderImage = 12,
+    BannerImage = 15,
+    FontToggle = 18,
+    CommunityLink = 19,
+    AboutLink = 20,
+    AuthorSiteLink = 71,
+    EnvironmentLink = 77,
+};
+enum MenuNumber { EditorMenu = 1 };
+enum FontNumber { EditorFont = 17 };
+
+// The community of the language the notebook keeps snippets of.
+inline constexpr char kCommunityAddress[] = "https://www.purebasic.fr/";
+inline constexpr char kCommunityLinkText[] = "www.purebasic.fr";
+
+// Builds everything, runs the loop, shuts down. Returns the process's exit code (always 0).
+int StartUp(int& argc, char** argv);
+
+// The pieces of StartUp, for tests: BuildMainWindow opens MainWindow with its gadgets and
+// EditorMenu and loads the notebook; RunMainLoop runs until MainWindow's close request.
+void BuildMainWindow();
+void RunMainLoop();
+// One iteration of the loop for an event already taken from the toolkit. False when it was
+// MainWindow's close request, after which the loop ends.
+bool HandleEvent(int event);
+void Shutdown();
+
+void ToggleEditorFont();
+void OpenCommunitySite();
+int FontToggleState();
+
+} // namespace app

@@ -1,0 +1,41 @@
+#pragma once
+
+// Windows-1251, the code page of every text Codalune shows or stores.
+//
+// Texts travel through the program as 8-bit strings of Windows-1251 bytes (std::string) and
+// become Unicode only where they meet Qt or the file system. All conversions go through here.
+
+#include <QString>
+#include <string>
+#include <string_view>
+
+namespace codepage {
+
+// The Unicode character of a Windows-1251 byte. Every byte has one: 0x98, which the code page
+// leaves unassigned, stands for U+0098, so that any byte string survives a round trip.
+char16_t ToUnicode(unsigned char byte);
+
+// The Windows-1251 byte of a Unicode character, or -1 when the code page cannot hold it.
+int FromUnicode(char32_t ch);
+
+// Windows' CharLowerA under code page 1251: A-Z and the Cyrillic capitals (А-Я, Ё, the
+// Serbian, Macedonian, Ukrainian and Belarusian letters) become small; every other byte stays.
+unsigned char LowerByte(unsigned char byte);
+std::string Lower(std::string_view text);
+
+QString ToQString(std::string_view ansi);
+
+// The Windows-1251 form of a Unicode text. Characters the code page cannot hold become '?'
+// (Windows' own default character); use Unrepresentable() first where that would lose data.
+std::string FromQString(const QString& text);
+
+// The characters of text that Windows-1251 cannot hold, each once, in order of appearance.
+QString Unrepresentable(const QString& text);
+
+// A Windows-1251 string from a UTF-8 literal in our own sources: Ansi(u8"Темы:").
+std::string Ansi(std::u8string_view utf8);
+
+// UTF-8 file-system names from Windows-1251 names and back (record file names).
+std::string AnsiToUtf8(std::string_view ansi);
+
+} // namespace codepage

@@ -1,0 +1,96 @@
+#pragma once
+
+// RichEdit: the editor control behind NoteEditor, a QPlainTextEdit that answers the requests
+// the program makes of a rich-edit control.
+//
+// Positions are 0-based character indices into the whole text; a line break counts as one
+// character. Texts go in and out as Windows-1251 bytes; GetText() reports line breaks as CR LF,
+// while GetLine() gives one line without its break.
+//
+// Colours are not part of the document: each line keeps one colour per character in a shadow
+// table and shows them as layout formats. So colouring never enters the undo history, never
+// bumps the document's revision, survives a font change, and a character that is typed or
+// pasted starts in the automatic colour.
+
+#include "platform/colour.h"
+
+#include <QPlainTextEdit>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class RichEdit : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    struct CharRange {
+        int cpMin = 0;
+        int cpMax = 0; // just after the range
+    };
+
+    explicit RichEdit(QWidget* parent = nullptr);
+
+    // EM_EXGETSEL / EM_EXSETSEL. cpMin may be past cpMax when the user selected backwards:
+    // GetSelection() always gives cpMin <= cpMax. SetSelection(-1, -1) drops the selection
+    // and leaves the caret where the selection started.
+    CharRange GetSelection() const;
+    void SetSelection(int cpMin, int cpMax);
+
+    int LineFromChar(int position) const; // EM_EXLINEFROMCHAR
+    int LineIndex(int line) const;        // EM_LINEINDEX: first position of the line, -1 if none
+    int LineLength(int position) const;   // EM_LINELENGTH: length of the line holding position
+    int LineCount() const;                // EM_GETLINECOUNT: at least 1
+    std::string GetLine(int line) const;  // EM_GETLINE without the break
+    int TextLength() const;               // GetWindowTextLength: line breaks count two (CR LF)
+    std::string GetText() const;          // the whole text, CR LF between lines
+    void SetText(std::string_view ansi);  // replaces all text; colours become automatic
+
+    // EM_SETCHARFORMAT with SCF_SELECTION and CFM_COLOR: colours the selected characters.
+    void SetSelectionColour(Colour colour);
+    // WM_SETREDRAW: while off, the control does not repaint.
+    void SetRedraw(bool on);
+
+    // Undo, redo, cut, copy, paste, replace selection, as the control's own requests.
+    void UndoEdit() { undo(); }
+    void RedoEdit() { redo(); }
+    std::string SelectedText() const;                     // EM_GETSELTEXT, CR LF breaks
+    // EM_REPLACESEL, always undoable: a paste over a selection can be taken back.
+    void ReplaceSelection(std::string_view ansi);
+
+    // Colours of whole lines, for the highlighter. `colours` holds one colour per character of
+    // the line (its length must equal the line's length).
+    Colour ColourAt(int line, int column0) const;
+    const std::vector<Colour>& LineColours(int line) const;
+    void SetLineColours(int line, const std::vector<Colour>& colours);
+
+    // Changes since the highlighter last looked: the document's revision moves with every edit
+    // of the text (typing, undo, SetText); `TextSetByProgram` is raised by SetText even when the
+    // new text equals the old. `TakeDirtyLines` hands over, once, the lines whose text or colours
+    // were touched since the last call (sorted, each once); `AllLinesDirty` says all of them were.
+    quint64 Revision() const { return m_revision; }
+    bool TextSetByProgram() const { return m_setByProgram; }
+    void ClearTextSetByProgram() { m_setByProgram = false; }
+    std::vector<int> TakeDirtyLines(bool* allLinesDirty);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void OnContentsChange(int position, int removed, int added);
+    void ApplyFormats(int line);
+    void ColourRange(int from, int to, Colour colour);
+
+    std::vector<int> m_pendingFormats; // lines whose formats wait for redraw to come back on
+    bool m_applying = false;
+    std::vector<std::vector<Colour>> m_colours; // one entry per line, one colour per character
+    std::vector<int> m_dirty;
+    bool m_allDirty = true;
+    bool m_redraw = true;
+    bool m_setByProgram = false;
+    quint64 m_revision = 0;
+};
+
+} // namespace platform
