@@ -12,6 +12,7 @@
 #include <QEvent>
 #include <QFont>
 #include <QHeaderView>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -357,6 +358,12 @@ void InitToolkit(int& argc, char** argv) {
     gadgetFont.setPixelSize(11);
     QApplication::setFont(gadgetFont);
     QApplication::setQuitOnLastWindowClosed(false);
+    // Every window shows the program's icon; the desktop entry names the same one.
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/codalune/icons/codalune-%1.png").arg(size));
+    QApplication::setWindowIcon(icon);
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.codalune.Codalune"));
     InstallFilter();
 }
 
