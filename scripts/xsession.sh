@@ -2,25 +2,27 @@
 # Xvfb with a small window manager (openbox), so close requests arrive as a user's would.
 
 xs_start() {
-    local n
-    for n in $(seq 90 140); do
-        if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-            XS_DISPLAY=":$n"
-            break
+    local n i
+    for n in $(seq 90 160); do
+        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+        XS_XVFB_PID=$!
+        for i in $(seq 50); do
+            kill -0 "$XS_XVFB_PID" 2>/dev/null || break
+            DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && break
+            sleep 0.1
+        done
+        if kill -0 "$XS_XVFB_PID" 2>/dev/null && DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
+            export DISPLAY=":$n"
+            openbox --sm-disable >/dev/null 2>&1 &
+            XS_WM_PID=$!
+            sleep 0.5
+            return 0
         fi
+        kill "$XS_XVFB_PID" 2>/dev/null || true
     done
-    [ -n "${XS_DISPLAY:-}" ] || { echo "no free X display" >&2; return 1; }
-    Xvfb "$XS_DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    XS_XVFB_PID=$!
-    export DISPLAY="$XS_DISPLAY"
-    local i
-    for i in $(seq 50); do
-        xdpyinfo >/dev/null 2>&1 && break
-        sleep 0.1
-    done
-    openbox --sm-disable >/dev/null 2>&1 &
-    XS_WM_PID=$!
-    sleep 0.5
+    echo "no X display could be started" >&2
+    return 1
 }
 
 xs_stop() {
