@@ -85,12 +85,35 @@ void BuildMainWindow() {
     CreateEditorMenu();
 }
 
+// Text that an action put into NoteEditor is coloured by the cycle of the next event; when
+// the action changed the text, that next event is made to come at once instead of waiting
+// for the user to move the mouse.
+class WakeUpWhenTextChanges {
+public:
+    WakeUpWhenTextChanges() : m_editor(Editor()), m_revision(m_editor ? m_editor->Revision() : 0) {}
+    ~WakeUpWhenTextChanges() {
+        platform::RichEdit* editor = Editor();
+        if (editor && (editor != m_editor || editor->Revision() != m_revision ||
+                       editor->TextSetByProgram()))
+            tk::PostWakeUp();
+    }
+
+private:
+    static platform::RichEdit* Editor() {
+        return qobject_cast<platform::RichEdit*>(tk::GadgetID(NoteEditor));
+    }
+    platform::RichEdit* m_editor;
+    quint64 m_revision;
+};
+
 bool HandleEvent(int event) {
     g_eventWindowNumber = tk::EventWindow();
     switch (event) {
-    case tk::kEventGadget:
+    case tk::kEventGadget: {
+        const WakeUpWhenTextChanges wake;
         DispatchGadget(tk::EventGadget());
         break;
+    }
     case tk::kEventCloseWindow:
         tk::CloseWindow(g_eventWindowNumber);
         return g_eventWindowNumber != MainWindow;
