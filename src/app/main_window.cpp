@@ -1,9 +1,19 @@
 #include "app/main_window.h"
 
+#include "app/about_window.h"
+#include "app/embedded_images.h"
+#include "app/new_record_window.h"
+#include "app/tiled_background.h"
+#include "editor/editor_menu.h"
+#include "editor/highlight_cycle.h"
 #include "platform/codepage.h"
 #include "platform/file_service.h"
+#include "platform/image_gadget.h"
+#include "platform/image_registry.h"
 #include "platform/rich_edit.h"
 #include "platform/toolkit.h"
+#include "store/index_file.h"
+#include "store/record_store.h"
 
 using codepage::Ansi;
 
@@ -21,6 +31,8 @@ void LoadEditorFont() {
 }
 
 void CreateGadgets() {
+    tk::ImageGadget(BannerImage, 380, 5, 60, 47, BannerImageNumber);
+    tk::ImageGadget(FolderImage, 845, 5, 60, 47, FolderImageNumber);
     tk::ComboBoxGadget(GroupCombo, 5, 10, 275, 20, 350);
     tk::ButtonGadget(DeleteButton, 340, 610, 130, 20, Ansi(u8"Удалить запись"));
     tk::ButtonGadget(NewButton, 540, 610, 130, 20, Ansi(u8"Новая запись"));
@@ -54,11 +66,38 @@ void CreateEditorMenu() {
 
 void DispatchGadget(int gadget) {
     switch (gadget) {
+    case GroupCombo:
+        store::RefreshRecordList();
+        break;
+    case RecordList:
+        store::OpenRecord();
+        break;
+    case SaveButton:
+        store::SaveRecord();
+        break;
+    case NewButton:
+        OpenNewRecordWindow();
+        break;
+    case DeleteButton:
+        store::DeleteRecord();
+        break;
+    case ConfirmButton:
+        ConfirmNewRecord();
+        break;
     case FontToggle:
         ToggleEditorFont();
         break;
     case CommunityLink:
         OpenCommunitySite();
+        break;
+    case AboutLink:
+        OpenAboutWindow();
+        break;
+    case AuthorSiteLink:
+        OpenAuthorSite();
+        break;
+    case EnvironmentLink:
+        OpenEnvironmentSite();
         break;
     default:
         break; // the iteration's highlight cycle has run
@@ -80,9 +119,16 @@ void OpenCommunitySite() { tk::OpenWebAddress(kCommunityAddress); }
 void BuildMainWindow() {
     g_fontToggleState = 0;
     g_eventWindowNumber = 0;
+    editor::ResetHighlightState();
+    // MainWindow's two pictures, before it opens; one that cannot be decoded leaves its image
+    // gadget empty.
+    tk::UsePngImageDecoder();
+    DecodeEmbeddedImage(embedded::BannerImage);
+    DecodeEmbeddedImage(embedded::FolderImage);
     tk::OpenWindow(MainWindow, 0, 0, 940, 645, "Codalune");
     CreateGadgets();
     CreateEditorMenu();
+    store::LoadGroups();
 }
 
 // Text that an action put into NoteEditor is coloured by the cycle of the next event; when
@@ -107,14 +153,26 @@ private:
 };
 
 bool HandleEvent(int event) {
+    if (event == tk::WM_RBUTTONUP)
+        editor::ShowEditorMenu();
     g_eventWindowNumber = tk::EventWindow();
+    // After every event of every kind and window, before the event's own action.
+    editor::RunHighlightCycle(NoteEditor);
     switch (event) {
     case tk::kEventGadget: {
         const WakeUpWhenTextChanges wake;
         DispatchGadget(tk::EventGadget());
         break;
     }
+    case tk::kEventMenu: {
+        const WakeUpWhenTextChanges wake;
+        editor::RunEditorCommand(tk::EventMenu());
+        break;
+    }
     case tk::kEventCloseWindow:
+        // Edits that could not be saved keep MainWindow open.
+        if (g_eventWindowNumber == MainWindow && !store::SettleUnsavedEdits())
+            return true;
         tk::CloseWindow(g_eventWindowNumber);
         return g_eventWindowNumber != MainWindow;
     default:
@@ -129,7 +187,10 @@ void RunMainLoop() {
 }
 
 void Shutdown() {
+    FreeTiledBackgrounds();
+    store::CloseIndex(); // writes back only a document left open and changed; normally none
     tk::CloseAllWindows();
+    tk::FreeAllImages();
     tk::FreeAllFonts();
     platform::CloseAllFiles();
 }

@@ -52,9 +52,29 @@ char16_t ToUnicode(unsigned char byte) {
     return byte < 0x80 ? char16_t(byte) : kUpperHalf[byte - 0x80];
 }
 
+namespace {
+
+// The bytes of U+0400 to U+045F, where nearly every non-ASCII character of a Russian text lies;
+// -1 where the code page has none. Every text read out of the editor goes through FromUnicode.
+constexpr std::array<short, 0x60> MakeCyrillicTable() {
+    std::array<short, 0x60> t{};
+    for (short& b : t)
+        b = -1;
+    for (int i = 0; i < 128; ++i)
+        if (kUpperHalf[size_t(i)] >= 0x0400 && kUpperHalf[size_t(i)] < 0x0460)
+            t[kUpperHalf[size_t(i)] - 0x0400u] = short(0x80 + i);
+    return t;
+}
+
+constexpr std::array<short, 0x60> kCyrillic = MakeCyrillicTable();
+
+} // namespace
+
 int FromUnicode(char32_t ch) {
     if (ch < 0x80)
         return int(ch);
+    if (ch >= 0x0400 && ch < 0x0460)
+        return kCyrillic[ch - 0x0400];
     for (int i = 0; i < 128; ++i)
         if (kUpperHalf[i] == ch)
             return 0x80 + i;
@@ -104,7 +124,8 @@ QString Unrepresentable(const QString& text) {
         if (u < 0x80)
             continue;
         QString ch(text.at(i));
-        if (QChar::isHighSurrogate(u) && i + 1 < text.size()) {
+        if (QChar::isHighSurrogate(u) && i + 1 < text.size() &&
+            QChar::isLowSurrogate(text.at(i + 1).unicode())) {
             ch.append(text.at(i + 1));
             ++i;
         } else if (!QChar::isSurrogate(u) && FromUnicode(u) >= 0) {

@@ -1,8 +1,11 @@
 #include "platform/rich_edit.h"
 
+#include "platform/clipboard.h"
 #include "platform/codepage.h"
 
 #include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QPaintEvent>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -96,13 +99,31 @@ int RichEdit::TextLength() const {
 }
 
 std::string RichEdit::GetText() const {
-    std::string out;
-    out.reserve(size_t(TextLength()));
-    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
-        if (b != document()->begin())
-            out += "\r\n";
-        out += codepage::FromQString(b.text());
+    // The highlighter reads the whole text after every edit: one pass over the document's raw
+    // text (its lines joined by U+2029) instead of one string per line, as FromQString would
+    // convert each line.
+    const QString raw = document()->toRawText();
+    std::string out(size_t(raw.size()) + size_t(document()->blockCount()), '\0');
+    char* d = out.data();
+    const char16_t* s = reinterpret_cast<const char16_t*>(raw.constData());
+    const char16_t* const end = s + raw.size();
+    for (; s < end; ++s) {
+        const char16_t u = *s;
+        if (u < 0x80) {
+            *d++ = char(u);
+        } else if (u == QChar::ParagraphSeparator) {
+            *d++ = '\r';
+            *d++ = '\n';
+        } else if (QChar::isSurrogate(u)) {
+            if (QChar::isHighSurrogate(u) && s + 1 < end && QChar::isLowSurrogate(s[1]))
+                ++s; // one character outside the code page
+            *d++ = '?';
+        } else {
+            const int b = codepage::FromUnicode(u);
+            *d++ = b < 0 ? '?' : char(b);
+        }
     }
+    out.resize(size_t(d - out.data()));
     return out;
 }
 
@@ -314,6 +335,88 @@ void RichEdit::paintEvent(QPaintEvent* event) {
     if (!m_redraw)
         return;
     QPlainTextEdit::paintEvent(event);
+}
+
+// --- clipboard and editing keys -----------------------------------------------------------
+
+bool RichEdit::CopyToClipboard() const {
+    const QTextCursor c = textCursor();
+    if (!c.hasSelection())
+        return false;
+    clipboard::SetText(c.selectedText());
+    return true;
+}
+
+bool RichEdit::CutToClipboard() {
+    if (isReadOnly() || !CopyToClipboard())
+        return false;
+    InsertAsOneStep(QString());
+    return true;
+}
+
+void RichEdit::PasteFromClipboard() {
+    if (!isReadOnly())
+        InsertAsOneStep(clipboard::GetText());
+}
+
+namespace {
+
+// Closes an undo step: the document merges what is typed next into an insertion that ends its
+// step, so one undo would take the typing and the paste at once. A step that ends in this
+// (which does nothing itself) takes nothing more.
+class UndoStepEnd : public QAbstractUndoItem {
+public:
+    void undo() override {}
+    void redo() override {}
+};
+
+} // namespace
+
+void RichEdit::InsertAsOneStep(const QString& text) {
+    QTextCursor c = textCursor();
+    if (text.isEmpty() && !c.hasSelection())
+        return;
+    // An edit block of its own: without it an insertion at the caret merges into the typing
+    // before it.
+    c.beginEditBlock();
+    c.insertText(text);
+    document()->appendUndoItem(new UndoStepEnd);
+    c.endEditBlock();
+    setTextCursor(c);
+    ensureCursorVisible();
+}
+
+void RichEdit::keyPressEvent(QKeyEvent* event) {
+    // Ctrl+Y is redo as on Windows, whatever the desktop's own binding (Ctrl+Shift+Z also works).
+    const bool ctrlY = (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier &&
+                       event->key() == Qt::Key_Y;
+    if (event == QKeySequence::Copy)
+        CopyToClipboard();
+    else if (event == QKeySequence::Cut)
+        CutToClipboard();
+    else if (event == QKeySequence::Paste)
+        PasteFromClipboard();
+    else if (ctrlY || event == QKeySequence::Redo)
+        RedoEdit();
+    else {
+        QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+QMimeData* RichEdit::createMimeDataFromSelection() const {
+    return clipboard::MimeDataFor(textCursor().selectedText());
+}
+
+bool RichEdit::canInsertFromMimeData(const QMimeData* source) const {
+    return source && source->hasText();
+}
+
+void RichEdit::insertFromMimeData(const QMimeData* source) {
+    const QString text = clipboard::TextOf(source);
+    if (!isReadOnly() && !text.isEmpty())
+        InsertAsOneStep(text);
 }
 
 } // namespace platform

@@ -74,6 +74,30 @@ public:
     void ClearTextSetByProgram() { m_setByProgram = false; }
     std::vector<int> TakeDirtyLines(bool* allLinesDirty);
 
+    // --- clipboard and editing keys ---------------------------------------------------------
+    // Cut, copy and paste as the context menu runs them; the keyboard (Ctrl+X, Ctrl+C, Ctrl+V
+    // and Shift+Delete, Ctrl+Insert, Shift+Insert) runs the very same, so both move the same
+    // plain text through the clipboard. Cut and paste are undoable steps of their own.
+    //
+    // CopyToClipboard: the selection, whichever way it was dragged; false, and the clipboard
+    // untouched, when nothing is selected. CutToClipboard: copy, then remove what was copied.
+    // PasteFromClipboard: the clipboard's text replaces the selection, so an empty clipboard
+    // removes the selected text; with nothing selected it goes in at the caret.
+    bool CopyToClipboard() const;
+    bool CutToClipboard();
+    void PasteFromClipboard();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    // Drags out of the editor and drops or middle-button pastes into it: plain text, by the
+    // clipboard's rules.
+    QMimeData* createMimeDataFromSelection() const override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    void InsertAsOneStep(const QString& text);
+
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

@@ -122,20 +122,21 @@ protected:
         if (!watched->isWidgetType())
             return false;
         int message = 0;
-        auto* mouse = static_cast<QMouseEvent*>(event);
+        // Read as a mouse event only in the cases that are mouse events.
+        const auto button = [event] { return static_cast<QMouseEvent*>(event)->button(); };
         switch (event->type()) {
         case QEvent::MouseButtonPress:
-            message = mouse->button() == Qt::RightButton   ? WM_RBUTTONDOWN
-                      : mouse->button() == Qt::MiddleButton ? WM_MBUTTONDOWN
+            message = button() == Qt::RightButton   ? WM_RBUTTONDOWN
+                      : button() == Qt::MiddleButton ? WM_MBUTTONDOWN
                                                             : WM_LBUTTONDOWN;
             break;
         case QEvent::MouseButtonRelease:
-            message = mouse->button() == Qt::RightButton   ? WM_RBUTTONUP
-                      : mouse->button() == Qt::MiddleButton ? WM_MBUTTONUP
+            message = button() == Qt::RightButton   ? WM_RBUTTONUP
+                      : button() == Qt::MiddleButton ? WM_MBUTTONUP
                                                             : WM_LBUTTONUP;
             break;
         case QEvent::MouseButtonDblClick:
-            message = mouse->button() == Qt::RightButton ? WM_RBUTTONDBLCLK : WM_LBUTTONDBLCLK;
+            message = button() == Qt::RightButton ? WM_RBUTTONDBLCLK : WM_LBUTTONDBLCLK;
             break;
         case QEvent::MouseMove:
             message = WM_MOUSEMOVE;
@@ -162,15 +163,23 @@ protected:
             return false;
         }
         auto* widget = static_cast<QWidget*>(watched);
-        // A Qt event travels up the parents when a child ignores it; count it once, where it
-        // first arrives. Widgets outside the program's windows (menus, message boxes) count too
-        // for their owner, so that a right-button release after a menu still arrives.
+        // Widgets outside the program's windows (menus, message boxes) count too for their
+        // owner, so that a right-button release after a menu still arrives.
         const int window = WindowOf(widget);
         if (window < 0 && event->type() != QEvent::MouseButtonRelease)
             return false;
-        if (m_lastEvent == event)
+        if (window < 0 && IsInsideMenu(widget, event))
+            return false;
+        if (IsRepeat(widget, event))
             return false;
         m_lastEvent = event;
+        m_lastType = event->type();
+        m_lastWidget = widget;
+        if (IsPointer(event)) {
+            const auto* pointer = static_cast<const QSinglePointEvent*>(event);
+            m_lastTimestamp = pointer->timestamp();
+            m_lastGlobal = pointer->globalPosition();
+        }
         Event e;
         e.code = message;
         e.window = window;
@@ -179,7 +188,44 @@ protected:
     }
 
 private:
-    QEvent* m_lastEvent = nullptr;
+    // A release over an open menu is the menu's own (it chooses an item, or does nothing over a
+    // separator), as a Windows menu's loop keeps it; passed on, it would open the editor's menu
+    // again over the choice once the menu has closed.
+    static bool IsInsideMenu(const QWidget* widget, const QEvent* event) {
+        const auto* menu = qobject_cast<const QMenu*>(widget);
+        return menu && menu->rect().contains(
+                           static_cast<const QMouseEvent*>(event)->position().toPoint());
+    }
+
+    static bool IsPointer(const QEvent* event) {
+        const QEvent::Type t = event->type();
+        return t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease ||
+               t == QEvent::MouseButtonDblClick || t == QEvent::MouseMove || t == QEvent::Wheel;
+    }
+
+    // One input reaches several widgets: a key or mouse event that a child ignores travels up
+    // to its parents (keys as the same object, mouse and wheel events as a fresh copy for each
+    // parent), and an activation goes down to every child. Such a repeat arrives at an ancestor
+    // or a descendant of the widget that had it last. The next input is a new object or lands
+    // on the same widget again, and Qt often builds it at the very address of the one before,
+    // so the address alone cannot tell them apart.
+    bool IsRepeat(const QWidget* widget, const QEvent* event) const {
+        if (!m_lastWidget || widget == m_lastWidget || event->type() != m_lastType)
+            return false;
+        bool same = event == m_lastEvent;
+        if (!same && IsPointer(event)) {
+            const auto* pointer = static_cast<const QSinglePointEvent*>(event);
+            same = pointer->timestamp() == m_lastTimestamp &&
+                   pointer->globalPosition() == m_lastGlobal;
+        }
+        return same && (m_lastWidget->isAncestorOf(widget) || widget->isAncestorOf(m_lastWidget));
+    }
+
+    const QEvent* m_lastEvent = nullptr;
+    QEvent::Type m_lastType = QEvent::None;
+    QPointer<const QWidget> m_lastWidget;
+    quint64 m_lastTimestamp = 0;
+    QPointF m_lastGlobal;
 };
 
 void InstallFilter() {
@@ -247,7 +293,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == viewport()) {
+        if (watched == viewport() && (event->type() == QEvent::MouseButtonRelease ||
+                                      event->type() == QEvent::MouseButtonDblClick)) {
             auto* mouse = static_cast<QMouseEvent*>(event);
             if (event->type() == QEvent::MouseButtonRelease)
                 QueueGadget(m_number, mouse->button() == Qt::RightButton
@@ -423,6 +470,19 @@ void PostWakeUp() {
 
 // --- windows ---------------------------------------------------------------------------------
 
+namespace {
+void CentreOnScreen(QWidget* w) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QSize frame = w->frameGeometry().size();
+    // move() places a window's frame, so centring the frame centres what the user sees.
+    w->move(area.x() + (area.width() - frame.width()) / 2,
+            area.y() + (area.height() - frame.height()) / 2);
+}
+} // namespace
+
 QWidget* OpenWindow(int number, int, int, int width, int height, std::string_view title) {
     CloseWindow(number);
     InstallFilter();
@@ -433,13 +493,14 @@ QWidget* OpenWindow(int number, int, int, int width, int height, std::string_vie
     w->setWindowTitle(codepage::ToQString(title));
     w->setFixedSize(width, height);
     w->setAttribute(Qt::WA_DeleteOnClose, false);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        w->move(area.x() + (area.width() - width) / 2, area.y() + (area.height() - height) / 2);
-    }
     S().windows[number] = w;
     S().gadgetList = number;
+    CentreOnScreen(w);
     w->show();
+    // The frame is known once the window manager has framed the window; centre it again then.
+    if (w->frameGeometry().size() == w->size())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    CentreOnScreen(w);
     return w;
 }
 
@@ -902,7 +963,18 @@ void DisplayPopupMenu(int menu, QWidget* owner, QPoint topLeft) {
 
 // --- the rest of the system ------------------------------------------------------------------
 
+namespace {
+MessageBoxHook& BoxHook() {
+    static MessageBoxHook hook;
+    return hook;
+}
+} // namespace
+
+void SetMessageBoxHook(MessageBoxHook hook) { BoxHook() = std::move(hook); }
+
 int MessageRequester(std::string_view title, std::string_view text, int flags) {
+    if (BoxHook())
+        return BoxHook()(title, text, flags);
     QWidget* owner = QApplication::activeWindow();
     if (owner && WindowOf(owner) < 0)
         owner = nullptr;

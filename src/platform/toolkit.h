@@ -11,6 +11,7 @@
 
 #include <QPoint>
 #include <QRect>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -157,6 +158,12 @@ void DisplayPopupMenu(int menu, QWidget* owner, QPoint topLeft);
 // --- the rest of the system ------------------------------------------------------------------
 // A modal message box; the program's other windows are disabled while it is shown.
 int MessageRequester(std::string_view title, std::string_view text, int flags);
+// Tests answer message boxes through a hook instead of a modal loop: while one is set, every
+// MessageRequester hands its arguments to it and returns its answer. An empty hook restores the
+// real box.
+using MessageBoxHook =
+    std::function<int(std::string_view title, std::string_view text, int flags)>;
+void SetMessageBoxHook(MessageBoxHook hook);
 // Hands a web address to the desktop's default handler.
 bool OpenWebAddress(std::string_view address);
 QPoint CursorPos();                     // the pointer, screen coordinates

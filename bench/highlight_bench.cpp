@@ -1,0 +1,203 @@
+// The highlight cycle over NoteEditor, the engine against the reference (the reset pass and 131
+// passes through the editor primitives), on one generated PureBasic record of 10,000 lines:
+// colouring the whole text, recolouring after a one-character edit, and an event that changed
+// nothing. The reference is measured on prefixes of the record as well (its cost grows with the
+// lines); compare the two per line through the "per_line" counter.
+
+#include "editor/highlight_cycle.h"
+#include "platform/codepage.h"
+#include "platform/rich_edit.h"
+#include "platform/toolkit.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kNoteEditor = 5;
+constexpr int kRecordLines = 10000;
+
+// A record as people write them: procedures, windows and gadgets, loops, constants, strings and
+// comments in Russian, indented.
+std::string MakeRecord(int lines) {
+    static const char8_t* const kTemplates[] = {
+        u8"; Обработка события номер %n",
+        u8"Procedure.l Handler%n(Window.l, Gadget.l)",
+        u8"  Protected Result.l = 0, Text$ = \"Привет, мир\"",
+        u8"  If OpenWindow(%n, 100, 100, 640, 480, \"Окно %n\", #PB_Window_SystemMenu | "
+        u8"#PB_Window_ScreenCentered)",
+        u8"    ButtonGadget(%n, 10, 10, 120, 24, \"Сохранить\")",
+        u8"    StringGadget(%n, 10, 40, 300, 20, Text$)",
+        u8"    ListIconGadget(%n, 10, 70, 400, 300, \"Имя\", 200, #PB_ListIcon_FullRowSelect)",
+        u8"    SetGadgetText(%n, Str(Result) + \" записей\")",
+        u8"  EndIf",
+        u8"  Repeat",
+        u8"    Event = WaitWindowEvent()",
+        u8"    Select Event",
+        u8"      Case #PB_Event_Gadget",
+        u8"        If EventGadget() = %n : Result + 1 : EndIf",
+        u8"      Case #PB_Event_CloseWindow",
+        u8"        Break",
+        u8"    EndSelect",
+        u8"  Until Event = #PB_Event_CloseWindow",
+        u8"  For i = 0 To %n : Delay(10) : Next",
+        u8"  While Eof(0) = 0 : Line$ = ReadString(0) : Wend",
+        u8"  CreateSprite3D(%n, %n) : DisplaySprite3D(%n, x, y, 255)",
+        u8"  Base64Encoder(@Buffer, %n, @Output, 1024) ; кодируем в Base64",
+        u8"  MessageRequester(\"Ошибка\", \"Файл не найден: \" + File$, #MB_ICONERROR)",
+        u8"  ProcedureReturn Result",
+        u8"EndProcedure",
+        u8"",
+        u8"#Window_%n = %n ; ПОСТОЯННАЯ",
+        u8"CompilerIf #PB_Compiler_OS = #PB_OS_Windows : SendMessage_(hWnd, #WM_CLOSE, 0, 0) : "
+        u8"CompilerEndIf",
+        u8"x = (a + b) * %n - c / 2 ; {вычисление}",
+        u8"If x < 10 And y > -5 : Debug \"мало\" : EndIf",
+    };
+    std::mt19937 random(2024);
+    std::string out;
+    for (int i = 0; i < lines; ++i) {
+        const std::u8string_view t = kTemplates[i % std::size(kTemplates)];
+        std::string line = codepage::Ansi(t);
+        for (size_t at = line.find("%n"); at != std::string::npos; at = line.find("%n"))
+            line.replace(at, 2, std::to_string(random() % 1000));
+        if (i)
+            out += "\r\n";
+        out += line;
+    }
+    return out;
+}
+
+const std::string& Record() {
+    static const std::string record = MakeRecord(kRecordLines);
+    return record;
+}
+
+std::string Prefix(int lines) {
+    const std::string& record = Record();
+    size_t at = 0;
+    for (int i = 0; i < lines && at != std::string::npos; ++i)
+        at = record.find("\r\n", at ? at + 2 : 0);
+    return at == std::string::npos ? record : record.substr(0, at);
+}
+
+platform::RichEdit* Editor() {
+    return qobject_cast<platform::RichEdit*>(tk::GadgetID(kNoteEditor));
+}
+
+using Cycle = void (*)(int);
+
+void Fresh(const std::string& text) {
+    editor::ResetHighlightState();
+    Editor()->SetText(text);
+}
+
+void PerLine(benchmark::State& state, int lines) {
+    state.counters["lines"] = lines;
+    state.counters["per_line"] = benchmark::Counter(
+        double(lines), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// The whole text newly opened: every line coloured.
+void FullColouring(benchmark::State& state, Cycle cycle) {
+    const int lines = int(state.range(0));
+    const std::string text = Prefix(lines);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Fresh(text);
+        state.ResumeTiming();
+        cycle(kNoteEditor);
+    }
+    PerLine(state, lines);
+}
+
+// One character typed in the middle of the text, then the cycle of that keystroke; the
+// character is taken away again untimed.
+void OneCharacterEdit(benchmark::State& state, Cycle cycle) {
+    const int lines = int(state.range(0));
+    Fresh(Prefix(lines));
+    cycle(kNoteEditor);
+    platform::RichEdit* e = Editor();
+    const int at = e->LineIndex(lines / 2) + 6;
+    for (auto _ : state) {
+        state.PauseTiming();
+        e->SetSelection(at, at);
+        e->ReplaceSelection("x");
+        state.ResumeTiming();
+        cycle(kNoteEditor);
+        state.PauseTiming();
+        e->SetSelection(at, at + 1);
+        e->ReplaceSelection({});
+        cycle(kNoteEditor);
+        state.ResumeTiming();
+    }
+    PerLine(state, lines);
+}
+
+// A mouse move: the text has not changed since the last cycle.
+void UnchangedText(benchmark::State& state, Cycle cycle) {
+    const int lines = int(state.range(0));
+    Fresh(Prefix(lines));
+    cycle(kNoteEditor);
+    for (auto _ : state)
+        cycle(kNoteEditor);
+    PerLine(state, lines);
+}
+
+void Register() {
+    const Cycle engine = editor::RunHighlightCycle;
+    const Cycle reference = editor::RunReferenceHighlightCycle;
+    const auto ms = benchmark::kMillisecond;
+    const auto us = benchmark::kMicrosecond;
+
+    benchmark::RegisterBenchmark("FullColouring/engine", FullColouring, engine)
+        ->Arg(100)
+        ->Arg(1000)
+        ->Arg(kRecordLines)
+        ->Unit(ms);
+    benchmark::RegisterBenchmark("FullColouring/reference", FullColouring, reference)
+        ->Arg(100)
+        ->Arg(1000)
+        ->Unit(ms)
+        ->Iterations(3);
+
+    benchmark::RegisterBenchmark("OneCharacterEdit/engine", OneCharacterEdit, engine)
+        ->Arg(100)
+        ->Arg(kRecordLines)
+        ->Unit(us);
+    benchmark::RegisterBenchmark("OneCharacterEdit/reference", OneCharacterEdit, reference)
+        ->Arg(100)
+        ->Arg(1000)
+        ->Unit(ms)
+        ->Iterations(3);
+
+    benchmark::RegisterBenchmark("UnchangedText/engine", UnchangedText, engine)
+        ->Arg(100)
+        ->Arg(kRecordLines)
+        ->Unit(benchmark::kNanosecond);
+    benchmark::RegisterBenchmark("UnchangedText/reference", UnchangedText, reference)
+        ->Arg(100)
+        ->Arg(kRecordLines)
+        ->Unit(us);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    tk::InitToolkit(argc, argv);
+    tk::OpenWindow(0, 0, 0, 940, 640, "Codalune");
+    tk::EditorGadget(kNoteEditor, 285, 95, 650, 500);
+
+    benchmark::Initialize(&argc, argv);
+    Register();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    tk::CloseAllWindows();
+    return 0;
+}

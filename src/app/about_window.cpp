@@ -1,0 +1,64 @@
+#include "app/about_window.h"
+
+#include "app/embedded_images.h"
+#include "app/tiled_background.h"
+#include "platform/codepage.h"
+#include "platform/image_registry.h"
+#include "platform/toolkit.h"
+
+#include <string>
+
+using codepage::Ansi;
+
+namespace app {
+namespace {
+
+constexpr platform::Colour kLinkHover = platform::Rgb(255, 4, 0);
+constexpr platform::Colour kLabelGrey = platform::Rgb(129, 129, 129);
+constexpr platform::Colour kEnvironmentRed = platform::Rgb(255, 81, 78);
+constexpr platform::Colour kBlack = platform::Rgb(0, 0, 0);
+
+void OpenWithClosingSlash(std::string address) {
+    address += '/';
+    tk::OpenWebAddress(address);
+}
+
+} // namespace
+
+void OpenAboutWindow() {
+    // The old picture goes before the old window does; nothing is painted in between, and the
+    // old window's background keeps its own copy anyway.
+    DecodeEmbeddedImage(embedded::AboutImage);
+    tk::OpenWindow(AboutWindow, 0, 0, 320, 320, Ansi(u8"Информация о программе"));
+    SetTiledBackground(tk::WindowID(AboutWindow), tk::ImageBitmap(AboutImageNumber));
+
+    tk::TextGadget(SiteLabel, 20, 295, 95, 15, Ansi(u8"Сайт программы :"));
+    tk::HyperLinkGadget(AuthorSiteLink, 140, 295, 150, 15, kAuthorSiteAddress, kLinkHover);
+    tk::TextGadget(VersionLabel, 120, 124, 65, 15, Ansi(u8"Версия : 1.0"));
+    tk::TextGadget(AuthorLabel, 30, 250, 165, 15, Ansi(u8"Автор :    ") + Ansi(kAuthorName));
+    tk::TextGadget(ProjectLabel, 30, 144, 265, 15, Ansi(u8"Проект Codalune"));
+    tk::TextGadget(EditionLabel, 30, 160, 265, 15, Ansi(u8"Бесплатная версия"));
+    tk::TextGadget(MadeWithLabel, 30, 176, 265, 15, Ansi(u8"Сделано в программной среде : "));
+    tk::HyperLinkGadget(EnvironmentLink, 50, 200, 130, 30, kEnvironmentName, kLinkHover);
+
+    tk::LoadFont(EnvironmentLinkFont, "Arial", 20, tk::kFontHighQuality);
+    tk::SetGadgetFont(EnvironmentLink, EnvironmentLinkFont);
+
+    tk::SetGadgetColour(EnvironmentLink, tk::ColourRole::Front, kEnvironmentRed);
+    tk::SetGadgetColour(EnvironmentLink, tk::ColourRole::Back, kBlack);
+    // 70 to 76 includes AuthorSiteLink: its resting colour is the labels' grey.
+    for (int gadget = SiteLabel; gadget <= MadeWithLabel; ++gadget) {
+        tk::SetGadgetColour(gadget, tk::ColourRole::Front, kLabelGrey);
+        tk::SetGadgetColour(gadget, tk::ColourRole::Back, kBlack);
+    }
+}
+
+void OpenAuthorSite() {
+    OpenWithClosingSlash(kAuthorSiteAddress);
+}
+
+void OpenEnvironmentSite() {
+    OpenWithClosingSlash(kEnvironmentVendorAddress);
+}
+
+} // namespace app

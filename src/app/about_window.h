@@ -1,0 +1,36 @@
+#pragma once
+
+// AboutWindow: what the program is, who made it, where to find it on the web.
+
+#include "app/main_window.h"
+
+namespace app {
+
+// AboutWindow's gadgets besides its two links (AuthorSiteLink, EnvironmentLink: main_window.h).
+enum AboutGadgetNumber {
+    SiteLabel = 70,
+    VersionLabel = 72,
+    AuthorLabel = 73,
+    ProjectLabel = 74,
+    EditionLabel = 75,
+    MadeWithLabel = 76,
+};
+enum AboutFontNumber { EnvironmentLinkFont = 77 };
+
+// What the About window says; each value lives here only. Codalune is made by a team, not by
+// one named person, in C++ with Qt 6.
+inline constexpr char8_t kAuthorName[] = u8"Команда Codalune";
+inline constexpr char kAuthorSiteAddress[] = "https://www.purebasic.com";
+inline constexpr char kEnvironmentName[] = "Qt 6";
+inline constexpr char kEnvironmentVendorAddress[] = "https://www.qt.io";
+
+// Opens AboutWindow anew (a window already open is replaced), with AboutImage decoded afresh as
+// its tiled background. The action of AboutLink.
+void OpenAboutWindow();
+// The author's address as AuthorSiteLink shows it, with a closing "/". The action of
+// AuthorSiteLink.
+void OpenAuthorSite();
+// The development environment's vendor. The action of EnvironmentLink.
+void OpenEnvironmentSite();
+
+} // namespace app

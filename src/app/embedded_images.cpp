@@ -1,0 +1,20 @@
+#include "app/embedded_images.h"
+
+#include "platform/image_registry.h"
+
+namespace app {
+namespace {
+#include "app/embedded_images_data.inc"
+} // namespace
+
+namespace embedded {
+const EmbeddedImage BannerImage{BannerImageNumber, BannerImageData, sizeof BannerImageData};
+const EmbeddedImage FolderImage{FolderImageNumber, FolderImageData, sizeof FolderImageData};
+const EmbeddedImage AboutImage{AboutImageNumber, AboutImageData, sizeof AboutImageData};
+} // namespace embedded
+
+const platform::Bitmap* DecodeEmbeddedImage(const EmbeddedImage& image) {
+    return tk::DecodeImage(image.imageNumber, image.data, image.length);
+}
+
+} // namespace app

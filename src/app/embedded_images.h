@@ -1,0 +1,35 @@
+#pragma once
+
+// The three pictures the program carries in its own read-only data, each a complete PNG file
+// (drawn by scripts/make_artwork.sh, kept in resources/), and the image numbers they are
+// decoded under.
+
+#include <cstddef>
+
+namespace platform {
+struct Bitmap;
+}
+
+namespace app {
+
+enum ImageNumber { BannerImageNumber = 13, FolderImageNumber = 14, AboutImageNumber = 69 };
+
+struct EmbeddedImage {
+    int imageNumber;
+    const unsigned char* data;
+    std::size_t length; // exact: the file's own length, to the byte
+};
+
+namespace embedded {
+// 390 x 40 RGBA: the caption at the top of MainWindow.
+extern const EmbeddedImage BannerImage;
+// 80 x 80 RGBA: the folder at MainWindow's top right.
+extern const EmbeddedImage FolderImage;
+// 320 x 320, 8-bit palette: AboutWindow's background.
+extern const EmbeddedImage AboutImage;
+} // namespace embedded
+
+// tk::DecodeImage(image.imageNumber, image.data, image.length): the bitmap, or nullptr.
+const platform::Bitmap* DecodeEmbeddedImage(const EmbeddedImage& image);
+
+} // namespace app

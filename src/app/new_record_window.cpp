@@ -1,0 +1,41 @@
+#include "app/new_record_window.h"
+
+#include "app/main_window.h"
+#include "platform/codepage.h"
+#include "platform/toolkit.h"
+#include "store/record_store.h"
+
+#include <QLineEdit>
+
+using codepage::Ansi;
+
+namespace app {
+
+void OpenNewRecordWindow() {
+    tk::OpenWindow(NewRecordWindow, 0, 0, 450, 70, Ansi(u8"Набери новое имя записи"));
+    tk::StringGadget(NewNameField, 10, 10, 430, 20, "");
+    tk::ButtonGadget(ConfirmButton, 140, 40, 130, 20, Ansi(u8"Согласны ?"));
+}
+
+void ConfirmNewRecord() {
+    const auto* field = qobject_cast<QLineEdit*>(tk::GadgetID(NewNameField));
+    if (!field)
+        return;
+    // The name becomes Windows-1251 on its way to the index file; a character the code page
+    // cannot hold would arrive as "?".
+    const QString missing = codepage::Unrepresentable(field->text());
+    if (!missing.isEmpty()) {
+        tk::MessageRequester("Codalune",
+                             Ansi(u8"В имени есть знаки, которых нет в кодировке Windows-1251: ") +
+                                 store::CodePointList(missing) + ".",
+                             tk::MB_OK | tk::MB_ICONERROR);
+        tk::SetActiveGadget(NewNameField);
+        return;
+    }
+    if (store::CreateRecord(tk::GetGadgetText(NewNameField)))
+        tk::CloseWindow(NewRecordWindow);
+    else
+        tk::SetActiveGadget(NewNameField);
+}
+
+} // namespace app

@@ -1,0 +1,703 @@
+#include "store/index_file.h"
+
+#include "platform/codepage.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <new>
+#include <system_error>
+
+namespace store {
+namespace {
+
+constexpr std::uint32_t kMaxOffset = 0xFFFFFFF0u;
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+bool IsLineBreak(char c) {
+    return c == '\r' || c == '\n';
+}
+char FoldAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
+}
+
+// Every text that comes in is a C string by nature: a NUL ends it. Letting one through would
+// write a NUL into the file, and the reader ends the file's text at a NUL, so everything after
+// it would be gone on the next start.
+std::string_view CText(std::string_view text) {
+    const std::size_t nul = text.find('\0');
+    return nul == std::string_view::npos ? text : text.substr(0, nul);
+}
+
+bool EqualFoldingAscii(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (FoldAscii(a[i]) != FoldAscii(b[i]))
+            return false;
+    return true;
+}
+
+// The Windows-1251 byte of a character of the Cyrillic block U+0400..U+045F (-1 where the code
+// page has none), so that decoding a Russian UTF-8 text is not a table search per letter.
+const std::array<std::int16_t, 0x60>& CyrillicBytes() {
+    static const std::array<std::int16_t, 0x60> table = [] {
+        std::array<std::int16_t, 0x60> t{};
+        t.fill(-1);
+        for (int b = 0x80; b < 0x100; ++b) {
+            const char16_t u = codepage::ToUnicode(static_cast<unsigned char>(b));
+            if (u >= 0x400 && u < 0x460)
+                t[u - 0x400] = std::int16_t(b);
+        }
+        return t;
+    }();
+    return table;
+}
+
+int ByteOfCodePoint(char32_t cp) {
+    if (cp <= 0xFF)
+        return int(cp); // the inverse of ToUtf8, which writes every byte as U+0000..U+00FF
+    if (cp >= 0x400 && cp < 0x460)
+        return CyrillicBytes()[cp - 0x400];
+    return codepage::FromUnicode(cp);
+}
+
+// Decodes UTF-8 to Windows-1251 one character at a time.
+class Utf8Decoder {
+public:
+    static constexpr int kEnd = -1;
+    static constexpr int kUndecodable = -2;
+
+    explicit Utf8Decoder(std::string_view text) : m_text(text) {}
+
+    // The next byte, kEnd at the end of the text (also at a sequence that the end cuts short,
+    // and at a decoded NUL), or kUndecodable.
+    int Next() {
+        if (m_pos >= m_text.size())
+            return kEnd;
+        const auto lead = static_cast<unsigned char>(m_text[m_pos]);
+        if (lead < 0x80) {
+            ++m_pos;
+            return lead == 0 ? kEnd : lead;
+        }
+        int continuations;
+        char32_t cp;
+        if (lead < 0xC0)
+            return kUndecodable;
+        if (lead < 0xE0) {
+            continuations = 1;
+            cp = lead & 0x1F;
+        } else if (lead < 0xF0) {
+            continuations = 2;
+            cp = lead & 0x0F;
+        } else if (lead < 0xF8) {
+            continuations = 3;
+            cp = lead & 0x07;
+        } else {
+            return kUndecodable;
+        }
+        std::size_t p = m_pos + 1;
+        for (int i = 0; i < continuations; ++i, ++p) {
+            if (p >= m_text.size())
+                return kEnd;
+            const auto c = static_cast<unsigned char>(m_text[p]);
+            if ((c & 0xC0) != 0x80)
+                return kUndecodable;
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        m_pos = p;
+        // Overlong forms are taken as they come; they decode to the same bytes as the short
+        // form, and an overlong NUL ends the text like a real one.
+        if (cp == 0)
+            return kEnd;
+        const int b = ByteOfCodePoint(cp);
+        return b < 0 ? kUndecodable : b;
+    }
+
+private:
+    std::string_view m_text;
+    std::size_t m_pos = 0;
+};
+
+} // namespace
+
+std::string ToUtf8(std::string_view ansi) {
+    std::string out;
+    out.reserve(ansi.size() * 2);
+    for (const char ch : ansi) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b < 0x80) {
+            out.push_back(ch);
+        } else {
+            out.push_back(char(0xC0 | (b >> 6)));
+            out.push_back(char(0x80 | (b & 0x3F)));
+        }
+    }
+    return out;
+}
+
+std::string FromUtf8(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    Utf8Decoder decoder(utf8);
+    for (;;) {
+        const int b = decoder.Next();
+        if (b == Utf8Decoder::kEnd)
+            return out;
+        if (b == Utf8Decoder::kUndecodable)
+            return {};
+        out.push_back(char(b));
+    }
+}
+
+// --- the document ----------------------------------------------------------------------------
+
+IndexDocument::~IndexDocument() {
+    CloseIndex();
+}
+
+DocumentState IndexDocument::State() const {
+    if (FileHandle.IsOpen())
+        return DocumentState::OpenOnFile;
+    return RememberedName ? DocumentState::OpenOnName : DocumentState::Closed;
+}
+
+std::string_view IndexDocument::KeyOf(const IndexEntry& entry) const {
+    const char* base = entry.KeyOwned ? OwnedTexts.data() : Contents.get();
+    return entry.KeyLength == 0 ? std::string_view()
+                                : std::string_view(base + entry.KeyOffset, entry.KeyLength);
+}
+
+std::string_view IndexDocument::TextOf(const IndexEntry& entry) const {
+    const char* base = entry.TextOwned ? OwnedTexts.data() : Contents.get();
+    return entry.TextLength == 0 ? std::string_view()
+                                 : std::string_view(base + entry.TextOffset, entry.TextLength);
+}
+
+std::string IndexDocument::Encode(std::string_view ansi) const {
+    return Encoding == kEncodingUtf8 ? ToUtf8(ansi) : std::string(ansi);
+}
+
+std::string IndexDocument::Decode(std::string_view stored) const {
+    return Encoding == kEncodingUtf8 ? FromUtf8(stored) : std::string(stored);
+}
+
+bool IndexDocument::NameMatches(std::string_view stored, std::string_view given) const {
+    if (Encoding != kEncodingUtf8)
+        return EqualFoldingAscii(stored, given);
+    // Compared as decoded, so that a name written as real UTF-8 by a text editor ("Мои записи"
+    // as D0 9C ...) and the same name in the form this program writes (C3 8C ...) both match
+    // the Windows-1251 name. A name that cannot be decoded matches nothing, not even "".
+    Utf8Decoder decoder(stored);
+    std::size_t i = 0;
+    for (;;) {
+        const int b = decoder.Next();
+        if (b == Utf8Decoder::kUndecodable)
+            return false;
+        if (b == Utf8Decoder::kEnd)
+            return i == given.size();
+        if (i == given.size() || FoldAscii(char(b)) != FoldAscii(given[i]))
+            return false;
+        ++i;
+    }
+}
+
+bool IndexDocument::Own(std::string_view text, std::uint32_t& offset) {
+    if (OwnedTexts.size() + text.size() > kMaxOffset)
+        return false;
+    offset = std::uint32_t(OwnedTexts.size());
+    OwnedTexts.append(text);
+    return true;
+}
+
+bool IndexDocument::OpenIndex(std::string_view fileName) {
+    CloseIndex();
+
+    const std::string name(CText(fileName));
+    const std::string systemName = codepage::AnsiToUtf8(name);
+    // Resolved now, so that the write-back goes where the file was read from.
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(systemName, ec);
+    FilePath = ec ? systemName : absolute.string();
+
+    const int readWriteError = FileHandle.Open(FilePath, platform::LockedFile::Access::ReadWrite);
+    if (readWriteError == 0) {
+        ReadContents();
+        return true;
+    }
+    const int readOnlyError = FileHandle.Open(FilePath, platform::LockedFile::Access::ReadOnly);
+    if (readOnlyError == 0) {
+        WriteRefusal = readWriteError;
+        ReadContents();
+        return true;
+    }
+
+    RememberedName = name;
+    OpenError = readOnlyError;
+    LastError =
+        OpenError == ENOENT ? codepage::Ansi(u8"файл не найден") : platform::ErrorText(OpenError);
+    return false;
+}
+
+void IndexDocument::ReadContents() {
+    // A file that cannot be read whole stays open with no entries; writing such a document back
+    // would replace the file's records with nothing but the new ones, so it is refused.
+    const std::int64_t size = FileHandle.Size();
+    if (size < 0) {
+        WriteRefusal = errno;
+        return;
+    }
+    if (size == 0)
+        return;
+    if (std::uint64_t(size) > kMaxOffset) {
+        WriteRefusal = EFBIG;
+        return;
+    }
+    Contents.reset(new (std::nothrow) char[std::size_t(size) + 2]);
+    if (!Contents) {
+        WriteRefusal = ENOMEM;
+        return;
+    }
+    const std::int64_t got = FileHandle.ReadFully(Contents.get(), size);
+    if (got < 0) {
+        WriteRefusal = errno;
+        Contents.reset();
+        return;
+    }
+    const auto length = std::size_t(got);
+    Contents[length] = '\0';
+    Contents[length + 1] = '\0';
+
+    std::size_t begin = 0;
+    if (length >= 3 && std::memcmp(Contents.get(), "\xEF\xBB\xBF", 3) == 0) {
+        Encoding = kEncodingUtf8;
+        begin = 3;
+    }
+    // A NUL byte ends the text: what follows it in the file is not read, and a write-back after
+    // a change does not keep it.
+    const void* nul = std::memchr(Contents.get() + begin, '\0', length - begin);
+    const std::size_t end =
+        nul ? std::size_t(static_cast<const char*>(nul) - Contents.get()) : length;
+    try {
+        ParseContents(begin, end);
+    } catch (const std::bad_alloc&) {
+        Entries = {};
+        WriteRefusal = ENOMEM;
+    }
+}
+
+void IndexDocument::ParseContents(std::size_t begin, std::size_t end) {
+    const char* c = Contents.get();
+
+    // One entry per line that carries something; the line count bounds it, the file size
+    // bounds that (a line with something is at least two bytes). The slack takes the keys of
+    // a few WriteKey calls without doubling the list.
+    const auto lineFeeds = std::size_t(std::count(c + begin, c + end, '\n'));
+    Entries.reserve(std::min(lineFeeds + 1, (end - begin) / 2 + 1) + 16);
+
+    auto lineEnd = [&](std::size_t p) {
+        while (p < end && !IsLineBreak(c[p]))
+            ++p;
+        return p;
+    };
+    auto entry = [](EntryKind kind, std::size_t textBegin, std::size_t textEnd) {
+        IndexEntry e;
+        e.Kind = kind;
+        e.TextOffset = std::uint32_t(textBegin);
+        e.TextLength = std::uint32_t(textEnd - textBegin);
+        return e;
+    };
+
+    std::size_t p = begin;
+    while (p < end) {
+        while (p < end && IsBlank(c[p]))
+            ++p;
+        if (p >= end)
+            break; // blanks after the last line break
+        std::size_t next;
+        switch (c[p]) {
+        case '\r':
+        case '\n':
+            next = p; // a line of nothing but blanks
+            break;
+        case ';': {
+            std::size_t text = p + 1;
+            if (text < end && c[text] == ' ')
+                ++text; // one space only; a tab belongs to the text
+            next = lineEnd(text);
+            Entries.push_back(entry(EntryKind::Comment, text, next));
+            break;
+        }
+        case '[': {
+            const std::size_t name = p + 1;
+            std::size_t close = name;
+            while (close < end && c[close] != ']' && !IsLineBreak(c[close]))
+                ++close;
+            Entries.push_back(entry(EntryKind::Group, name, close));
+            next = lineEnd(close); // whatever follows "]" is ignored
+            break;
+        }
+        default: {
+            std::size_t q = p;
+            while (q < end && c[q] != '=' && !IsLineBreak(c[q]))
+                ++q;
+            std::size_t keyEnd = q;
+            while (keyEnd > p && IsBlank(c[keyEnd - 1]))
+                --keyEnd;
+            std::size_t value = q;
+            next = q;
+            if (q < end && c[q] == '=') {
+                value = q + 1;
+                while (value < end && IsBlank(c[value]))
+                    ++value;
+                next = lineEnd(value); // trailing blanks stay in the value
+            }
+            IndexEntry e = entry(EntryKind::Pair, value, next);
+            e.KeyOffset = std::uint32_t(p);
+            e.KeyLength = std::uint32_t(keyEnd - p);
+            Entries.push_back(e);
+            break;
+        }
+        }
+        p = next;
+        while (p < end && IsLineBreak(c[p]))
+            ++p;
+    }
+}
+
+bool IndexDocument::CloseIndex() {
+    LastError.clear();
+    bool reached = true;
+    if (Usable() && Modified)
+        reached = WriteBack();
+    Clear();
+    return reached;
+}
+
+void IndexDocument::Clear() {
+    FileHandle.Close();
+    RememberedName.reset();
+    Modified = false;
+    Contents.reset();
+    Encoding = kEncodingAnsi;
+    Entries = {};
+    CurrentGroup = kNone;
+    CurrentKey = kNone;
+    PendingGroup.reset();
+    OwnedTexts = {};
+    FilePath.clear();
+    OpenError = 0;
+    WriteRefusal = 0;
+}
+
+std::string IndexDocument::BuildOutput() const {
+    const bool utf8 = Encoding == kEncodingUtf8;
+    std::size_t size = utf8 ? 5 : 0;
+    for (const IndexEntry& e : Entries)
+        size += e.Kind == EntryKind::Pair ? std::size_t(e.KeyLength) + e.TextLength + 5
+                                          : std::size_t(e.TextLength) + 4;
+
+    std::string out;
+    out.reserve(size);
+    if (utf8)
+        out.append("\xEF\xBB\xBF\r\n"); // the empty line after the mark is the writer's habit
+    for (const IndexEntry& e : Entries) {
+        switch (e.Kind) {
+        case EntryKind::Group:
+            out.push_back('[');
+            out.append(TextOf(e));
+            out.push_back(']');
+            break;
+        case EntryKind::Comment:
+            out.append("; ");
+            out.append(TextOf(e));
+            break;
+        case EntryKind::Pair:
+            out.append(KeyOf(e));
+            out.append(" = ");
+            out.append(TextOf(e));
+            break;
+        }
+        out.append("\r\n");
+    }
+    return out;
+}
+
+bool IndexDocument::WriteBack() {
+    if (WriteRefusal != 0) {
+        LastError = platform::ErrorText(WriteRefusal);
+        return false;
+    }
+    std::string output;
+    try {
+        output = BuildOutput();
+    } catch (const std::bad_alloc&) {
+        LastError = platform::ErrorText(ENOMEM);
+        return false;
+    }
+    // Open on a name, the document was read as empty. Replacing a file that exists by now (it
+    // was locked or unreadable at open, or another program has created it since) would throw
+    // its records away, so the write-back only ever creates the file.
+    const bool onName = !FileHandle.IsOpen();
+    const platform::FileResult result = platform::ReplaceFileContents(
+        FilePath, output,
+        onName ? platform::ReplaceMode::CreateOnly : platform::ReplaceMode::ReplaceOrCreate);
+    if (result.ok)
+        return true;
+    if (onName && result.error == EEXIST)
+        LastError = OpenError == ENOENT
+                        ? codepage::Ansi(u8"файл тем временем создан другой программой")
+                        : platform::ErrorText(OpenError);
+    else
+        LastError = result.errorText;
+    return false;
+}
+
+std::vector<EntryView> IndexDocument::EntryList() const {
+    std::vector<EntryView> list;
+    list.reserve(Entries.size());
+    for (const IndexEntry& e : Entries)
+        list.push_back(EntryView{e.Kind, KeyOf(e), TextOf(e)});
+    return list;
+}
+
+// --- enumeration and selection ---------------------------------------------------------------
+
+bool IndexDocument::ExamineGroups() {
+    if (!Usable())
+        return false;
+    CurrentGroup = kNone;
+    CurrentKey = kNone;
+    PendingGroup.reset();
+    return true;
+}
+
+bool IndexDocument::NextGroup() {
+    if (!Usable())
+        return false;
+    for (std::size_t i = CurrentGroup == kNone ? 0 : CurrentGroup + 1; i < Entries.size(); ++i) {
+        if (Entries[i].Kind == EntryKind::Group) {
+            CurrentGroup = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string IndexDocument::GroupName() const {
+    if (!Usable() || CurrentGroup == kNone)
+        return {};
+    return Decode(TextOf(Entries[CurrentGroup]));
+}
+
+bool IndexDocument::SelectGroup(std::string_view name) {
+    if (!Usable()) {
+        PendingGroup.reset();
+        return false;
+    }
+    name = CText(name);
+    if (name.empty()) {
+        CurrentGroup = kNone;
+        CurrentKey = kNone;
+        PendingGroup.reset();
+        return true;
+    }
+    for (std::size_t i = 0; i < Entries.size(); ++i) {
+        if (Entries[i].Kind == EntryKind::Group && NameMatches(TextOf(Entries[i]), name)) {
+            CurrentGroup = i;
+            CurrentKey = i;
+            PendingGroup.reset();
+            return true;
+        }
+    }
+    try {
+        PendingGroup = Encode(name);
+    } catch (const std::bad_alloc&) {
+    }
+    return false;
+}
+
+bool IndexDocument::ExamineKeys() {
+    if (!Usable() || PendingGroup)
+        return false;
+    CurrentKey = CurrentGroup;
+    return true;
+}
+
+bool IndexDocument::NextKey() {
+    if (!Usable() || PendingGroup)
+        return false;
+    std::size_t i = CurrentKey == kNone ? 0 : CurrentKey + 1;
+    while (i < Entries.size() && Entries[i].Kind == EntryKind::Comment)
+        ++i;
+    if (i >= Entries.size() || Entries[i].Kind == EntryKind::Group)
+        return false;
+    CurrentKey = i;
+    return true;
+}
+
+std::string IndexDocument::KeyValue() const {
+    if (!Usable() || CurrentKey == kNone || Entries[CurrentKey].Kind != EntryKind::Pair)
+        return {};
+    std::string_view value = TextOf(Entries[CurrentKey]);
+    while (!value.empty() && IsBlank(value.front()))
+        value.remove_prefix(1);
+    std::string decoded = Decode(value);
+    while (!decoded.empty() && IsBlank(decoded.back()))
+        decoded.pop_back();
+    return decoded;
+}
+
+// --- changes ---------------------------------------------------------------------------------
+
+std::size_t IndexDocument::FindKeyInSection(std::string_view key) const {
+    for (std::size_t i = SectionStart(); i < Entries.size(); ++i) {
+        const IndexEntry& e = Entries[i];
+        if (e.Kind == EntryKind::Group)
+            return kNone;
+        if (e.Kind == EntryKind::Pair && NameMatches(KeyOf(e), key))
+            return i;
+    }
+    return kNone;
+}
+
+void IndexDocument::WriteKey(std::string_view key, std::string_view value) {
+    if (!Usable())
+        return;
+    key = CText(key);
+    value = CText(value);
+
+    // Everything that allocates comes first, so that a lack of memory leaves the document as
+    // it was.
+    std::string storedKey;
+    std::string storedValue;
+    try {
+        storedKey = Encode(key);
+        storedValue = Encode(value);
+        const std::size_t pending = PendingGroup ? PendingGroup->size() : 0;
+        const std::size_t owned = storedKey.size() + storedValue.size() + pending;
+        if (OwnedTexts.size() + owned > kMaxOffset)
+            return;
+        OwnedTexts.reserve(OwnedTexts.size() + owned);
+        if (Entries.capacity() < Entries.size() + 2)
+            Entries.reserve(Entries.size() + Entries.size() / 2 + 2);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+
+    if (PendingGroup) {
+        IndexEntry group;
+        group.Kind = EntryKind::Group;
+        group.TextOwned = true;
+        group.TextLength = std::uint32_t(PendingGroup->size());
+        Own(*PendingGroup, group.TextOffset);
+        Entries.push_back(group);
+        CurrentGroup = Entries.size() - 1;
+        CurrentKey = CurrentGroup;
+        PendingGroup.reset();
+    }
+
+    IndexEntry written;
+    written.Kind = EntryKind::Pair;
+    written.KeyOwned = true;
+    written.TextOwned = true;
+    written.KeyLength = std::uint32_t(storedKey.size());
+    written.TextLength = std::uint32_t(storedValue.size());
+    Own(storedKey, written.KeyOffset);
+    Own(storedValue, written.TextOffset);
+
+    std::size_t at = FindKeyInSection(key);
+    if (at != kNone) {
+        // The key takes the spelling just given (another case of ASCII letters, or in UTF-8
+        // the form this program writes).
+        Entries[at] = written;
+    } else {
+        if (CurrentGroup != kNone) {
+            // After the section's last entry, comments included.
+            at = CurrentGroup + 1;
+            while (at < Entries.size() && Entries[at].Kind != EntryKind::Group)
+                ++at;
+        } else if (Entries.empty()) {
+            at = 0;
+        } else {
+            // The first entry is not looked at: when the file begins with a group line the key
+            // goes to the end of the first group's section, never into the empty top section
+            // before it. Files written so far have their records there.
+            at = 0;
+            while (at + 1 < Entries.size() && Entries[at + 1].Kind != EntryKind::Group)
+                ++at;
+            ++at;
+        }
+        Entries.insert(Entries.begin() + std::ptrdiff_t(at), written); // after CurrentGroup
+    }
+    CurrentKey = at;
+    Modified = true;
+}
+
+void IndexDocument::RemoveKey(std::string_view key) {
+    if (!Usable())
+        return;
+    // The key is compared like the names of SelectGroup and WriteKey (in the decoded form of
+    // the stored keys), so a Cyrillic record name is found in a UTF-8 file too.
+    const std::size_t at = FindKeyInSection(CText(key));
+    if (at == kNone)
+        return;
+    Entries.erase(Entries.begin() + std::ptrdiff_t(at));
+    if (CurrentKey == at)
+        CurrentKey = kNone;
+    else if (CurrentKey != kNone && CurrentKey > at)
+        --CurrentKey;
+    if (CurrentGroup != kNone && CurrentGroup > at)
+        --CurrentGroup;
+    Modified = true;
+}
+
+// --- the process-wide document ---------------------------------------------------------------
+
+IndexDocument& ProcessIndex() {
+    static IndexDocument document;
+    return document;
+}
+
+bool OpenIndex(std::string_view fileName) {
+    return ProcessIndex().OpenIndex(fileName);
+}
+bool CloseIndex() {
+    return ProcessIndex().CloseIndex();
+}
+std::string LastIndexError() {
+    return ProcessIndex().LastIndexError();
+}
+bool ExamineGroups() {
+    return ProcessIndex().ExamineGroups();
+}
+bool NextGroup() {
+    return ProcessIndex().NextGroup();
+}
+std::string GroupName() {
+    return ProcessIndex().GroupName();
+}
+bool SelectGroup(std::string_view name) {
+    return ProcessIndex().SelectGroup(name);
+}
+bool ExamineKeys() {
+    return ProcessIndex().ExamineKeys();
+}
+bool NextKey() {
+    return ProcessIndex().NextKey();
+}
+std::string KeyValue() {
+    return ProcessIndex().KeyValue();
+}
+void WriteKey(std::string_view key, std::string_view value) {
+    ProcessIndex().WriteKey(key, value);
+}
+void RemoveKey(std::string_view key) {
+    ProcessIndex().RemoveKey(key);
+}
+
+} // namespace store

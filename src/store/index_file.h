@@ -1,0 +1,167 @@
+#pragma once
+
+// The index file codalune.cdl: the names of all records, one "key = value" line per record,
+// sorted into groups by "[group]" lines, with "; comment" lines anywhere.
+//
+// The file is Windows-1251 text, or UTF-8 when it begins with the byte order mark EF BB BF.
+// Texts that cross this interface are always Windows-1251 bytes; inside the document they are
+// kept in the file's own encoding, so that a file read and written back keeps its bytes.
+//
+// IndexDocument is one open index file in memory. The program has one process-wide document,
+// used through the free functions at the end of this header; tests make their own documents.
+// Every operation but OpenIndex does nothing (false, empty text) on a closed document.
+
+#include "platform/safe_file.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace store {
+
+constexpr int kEncodingAnsi = 0;     // 8-bit: Windows-1251 bytes as they are
+constexpr int kEncodingUtf8 = 65001; // the file begins with EF BB BF
+
+enum class EntryKind : std::uint8_t { Group, Comment, Pair };
+
+// An entry as the document holds it, texts in the file's encoding. The views are valid until the
+// document next changes.
+struct EntryView {
+    EntryKind Kind = EntryKind::Pair;
+    std::string_view Key;  // Pair entries only
+    std::string_view Text; // the group's name, the comment's text or the value
+    friend bool operator==(const EntryView&, const EntryView&) = default;
+};
+
+enum class DocumentState {
+    Closed,
+    OpenOnFile, // the file is open and locked; the write-back replaces it
+    OpenOnName, // the file could not be opened; the write-back creates it under the name
+};
+
+// Each byte from 80 to FF hex becomes the code point of the same number (two UTF-8 bytes), not
+// the letter it stands for in Windows-1251. Files written so far hold their texts in this form,
+// so it stays.
+std::string ToUtf8(std::string_view ansi);
+
+// UTF-8 to Windows-1251. Code points up to U+00FF become the byte of that number (the inverse of
+// ToUtf8); above it, the Windows-1251 byte of the character (Cyrillic, "№", "€", ...). A
+// character that Windows-1251 cannot hold, a malformed sequence or a lead byte F8 hex or above
+// makes the whole result empty. A sequence cut short by the end of the text is dropped, and a
+// decoded NUL ends the text, as any NUL does.
+std::string FromUtf8(std::string_view utf8);
+
+class IndexDocument {
+public:
+    IndexDocument() = default;
+    // Closes the document, writing the changes back.
+    ~IndexDocument();
+    IndexDocument(const IndexDocument&) = delete;
+    IndexDocument& operator=(const IndexDocument&) = delete;
+
+    // Closes the document that was open (writing it back when changed) and reads the file.
+    // True when the file was opened, for writing or for reading only; false when it could not
+    // be opened at all (missing, locked by another Codalune process, a directory ...): the
+    // document is then open on the name, empty, and its write-back creates the file.
+    // The name is Windows-1251, as every text here; it goes to the file system as UTF-8.
+    bool OpenIndex(std::string_view fileName);
+
+    // Writes the changes back when there are any, closes the file and clears the document.
+    // True when the changes reached the disk or there was nothing to write; false when they
+    // did not, with the reason in LastIndexError(). The old file is then untouched.
+    bool CloseIndex();
+
+    // Why the last CloseIndex (also the one inside OpenIndex) or OpenIndex failed, as a short
+    // Russian text in Windows-1251; empty when it did not fail.
+    const std::string& LastIndexError() const { return LastError; }
+
+    bool ExamineGroups();
+    bool NextGroup();
+    std::string GroupName() const;
+    bool SelectGroup(std::string_view name);
+    bool ExamineKeys();
+    bool NextKey();
+    std::string KeyValue() const;
+    void WriteKey(std::string_view key, std::string_view value);
+    void RemoveKey(std::string_view key);
+
+    DocumentState State() const;
+    int FileEncoding() const { return Encoding; }
+    bool IsModified() const { return Modified; }
+    std::vector<EntryView> EntryList() const;
+    // The exact bytes the write-back puts into the file.
+    std::string BuildOutput() const;
+
+private:
+    static constexpr std::size_t kNone = std::size_t(-1);
+
+    // 20 bytes an entry: offsets into Contents, or into OwnedTexts for texts set by WriteKey.
+    struct IndexEntry {
+        std::uint32_t KeyOffset = 0;
+        std::uint32_t KeyLength = 0;
+        std::uint32_t TextOffset = 0;
+        std::uint32_t TextLength = 0;
+        EntryKind Kind = EntryKind::Pair;
+        bool KeyOwned = false;
+        bool TextOwned = false;
+    };
+
+    bool Usable() const { return FileHandle.IsOpen() || RememberedName.has_value(); }
+    void ReadContents();
+    void ParseContents(std::size_t begin, std::size_t end);
+    bool WriteBack();
+    void Clear();
+
+    std::string_view KeyOf(const IndexEntry& entry) const;
+    std::string_view TextOf(const IndexEntry& entry) const;
+    // The given 8-bit name against a stored one, in the stored one's decoded form.
+    bool NameMatches(std::string_view stored, std::string_view given) const;
+    // The text in the file's encoding.
+    std::string Encode(std::string_view ansi) const;
+    std::string Decode(std::string_view stored) const;
+    // Appends to OwnedTexts; false when it would not fit the 32-bit offsets.
+    bool Own(std::string_view text, std::uint32_t& offset);
+    // Where the search of WriteKey and RemoveKey begins: after CurrentGroup, or at the start.
+    std::size_t SectionStart() const { return CurrentGroup == kNone ? 0 : CurrentGroup + 1; }
+    std::size_t FindKeyInSection(std::string_view key) const;
+
+    platform::LockedFile FileHandle;
+    std::optional<std::string> RememberedName;
+    bool Modified = false;
+    // The whole file followed by two NUL bytes; the texts read from it are offsets into it.
+    std::unique_ptr<char[]> Contents;
+    int Encoding = kEncodingAnsi;
+    std::vector<IndexEntry> Entries;
+    std::size_t CurrentGroup = kNone;
+    std::size_t CurrentKey = kNone;
+    std::optional<std::string> PendingGroup;
+
+    std::string OwnedTexts;
+    std::string FilePath; // the file-system path, for the write-back in either open state
+    int OpenError = 0;    // why the file could not be opened (open on a name)
+    // Why the file may not be replaced at all, though it is open: it could only be opened for
+    // reading, or it could not be read whole (its entries would be lost by a write-back).
+    int WriteRefusal = 0;
+    std::string LastError;
+};
+
+// The process-wide document and the operations over it.
+IndexDocument& ProcessIndex();
+bool OpenIndex(std::string_view fileName);
+bool CloseIndex();
+std::string LastIndexError();
+bool ExamineGroups();
+bool NextGroup();
+std::string GroupName();
+bool SelectGroup(std::string_view name);
+bool ExamineKeys();
+bool NextKey();
+std::string KeyValue();
+void WriteKey(std::string_view key, std::string_view value);
+void RemoveKey(std::string_view key);
+
+} // namespace store

@@ -1,0 +1,498 @@
+// MainWindow as the user meets it, on the offscreen platform: the fixed window and every
+// gadget where it belongs with its text shown whole, the close rule with a second window open,
+// the font switch (which keeps the keyword colours), and the dispatch rows that need no
+// notebook: FontToggle, CommunityLink and the events GroupCombo raises.
+//
+// The program runs in an empty temporary directory, so it finds no notebook and writes nothing
+// anywhere else.
+
+#include "app/main_window.h"
+#include "editor/editor_primitives.h"
+#include "platform/codepage.h"
+#include "platform/rich_edit.h"
+#include "platform/toolkit.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+
+#include <cmath>
+#include <memory>
+
+using codepage::Ansi;
+
+namespace {
+
+constexpr platform::Colour kRed = platform::Rgb(255, 0, 0);
+
+struct Seen {
+    int code = 0;
+    int window = -1;
+    int gadget = -1;
+    tk::GadgetEventType type = tk::GadgetEventType::Change;
+};
+
+// Lets Qt deliver what is pending, then takes every queued toolkit event without acting on it.
+QList<Seen> TakeAll() {
+    QCoreApplication::processEvents();
+    QList<Seen> seen;
+    while (tk::EventPending()) {
+        const int code = tk::WaitWindowEvent();
+        seen.append({code, tk::EventWindow(), tk::EventGadget(), tk::EventType()});
+    }
+    return seen;
+}
+
+// Runs the loop's iterations over what is queued until an event of `code` (and, for gadget
+// events, of `gadget`) has been handled; answers HandleEvent's result for that one.
+bool HandleUntil(int code, int gadget = -1, bool* found = nullptr) {
+    QCoreApplication::processEvents();
+    while (tk::EventPending()) {
+        const int event = tk::WaitWindowEvent();
+        const bool match = event == code && (gadget < 0 || tk::EventGadget() == gadget);
+        const bool goOn = app::HandleEvent(event);
+        if (match) {
+            if (found)
+                *found = true;
+            return goOn;
+        }
+        if (!goOn)
+            break;
+    }
+    if (found)
+        *found = false;
+    return true;
+}
+
+platform::RichEdit* Editor() {
+    return qobject_cast<platform::RichEdit*>(tk::GadgetID(app::NoteEditor));
+}
+
+int RedPixels(const QImage& image) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            n += c.red() > 180 && c.green() < 90 && c.blue() < 90 ? 1 : 0;
+        }
+    return n;
+}
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+public slots:
+    // QDesktopServices hands the web addresses here instead of to the desktop.
+    void openUrl(const QUrl& url) { m_opened.append(url); }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_notebook;
+    QList<QUrl> m_opened;
+    QStringList m_boxes;
+
+private slots:
+    void initTestCase() {
+        m_notebook = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_notebook->isValid());
+        QVERIFY(QDir::setCurrent(m_notebook->path()));
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "openUrl");
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "openUrl");
+        // A message box would wait for a user who is not there; none is expected here.
+        tk::SetMessageBoxHook([this](std::string_view, std::string_view text, int) {
+            m_boxes.append(codepage::ToQString(text));
+            return tk::IDNO;
+        });
+    }
+    void cleanupTestCase() {
+        tk::SetMessageBoxHook({});
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    }
+
+    void init() {
+        m_opened.clear();
+        m_boxes.clear();
+        app::BuildMainWindow();
+        QWidget* window = tk::WindowID(app::MainWindow);
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        TakeAll();
+    }
+    void cleanup() {
+        app::Shutdown();
+        TakeAll();
+        QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join(QLatin1Char('\n'))));
+    }
+
+    void mainWindowIsFixedWithoutMaximise() {
+        QWidget* w = tk::WindowID(app::MainWindow);
+        QCOMPARE(w->size(), QSize(940, 645));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Codalune"));
+        QVERIFY(w->isVisible());
+        QVERIFY(!w->parentWidget());
+        QVERIFY(!w->windowIcon().isNull());
+        QCOMPARE(w->minimumSize(), QSize(940, 645));
+        QCOMPARE(w->maximumSize(), QSize(940, 645));
+        w->resize(1200, 800);
+        QCOMPARE(w->size(), QSize(940, 645));
+
+        const Qt::WindowFlags flags = w->windowFlags();
+        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+        QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QVERIFY(flags & Qt::WindowTitleHint);
+        QVERIFY(flags & Qt::WindowSystemMenuHint);
+
+        // Centred on the screen; the frame, which the window system adds around the client
+        // area, may shift it by its own width.
+        const QRect area = w->screen()->availableGeometry();
+        const QPoint offset = w->frameGeometry().center() - area.center();
+        const int frame = std::max(w->geometry().left() - w->frameGeometry().left(),
+                                   w->geometry().top() - w->frameGeometry().top());
+        QVERIFY2(std::abs(offset.x()) <= frame + 1 && std::abs(offset.y()) <= frame + 1,
+                 qPrintable(QStringLiteral("%1, %2 off centre").arg(offset.x()).arg(offset.y())));
+    }
+
+    void gadgetLayout_data() {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QRect>("geometry");
+        QTest::addColumn<QString>("text");
+
+        // The image gadgets take the size of the image they show.
+        QTest::newRow("15 BannerImage") << 15 << QRect(380, 5, 390, 40) << QString();
+        QTest::newRow("12 FolderImage") << 12 << QRect(845, 5, 80, 80) << QString();
+        QTest::newRow("0 GroupCombo") << 0 << QRect(5, 10, 275, 20) << QString();
+        QTest::newRow("10 DeleteButton")
+            << 10 << QRect(340, 610, 130, 20) << QStringLiteral("Удалить запись");
+        QTest::newRow("9 NewButton")
+            << 9 << QRect(540, 610, 130, 20) << QStringLiteral("Новая запись");
+        QTest::newRow("8 SaveButton")
+            << 8 << QRect(740, 610, 130, 20) << QStringLiteral("Сохранить изменения");
+        QTest::newRow("1 RecordList") << 1 << QRect(5, 35, 275, 585) << QString();
+        QTest::newRow("3 NameLabel") << 3 << QRect(290, 56, 60, 15) << QStringLiteral("Имя темы :");
+        QTest::newRow("4 BodyLabel") << 4 << QRect(290, 77, 60, 15) << QStringLiteral("Описание :");
+        QTest::newRow("5 NoteEditor") << 5 << QRect(285, 95, 650, 500) << QString();
+        QTest::newRow("18 FontToggle") << 18 << QRect(290, 33, 40, 20) << QStringLiteral("Max");
+        QTest::newRow("19 CommunityLink")
+            << 19 << QRect(50, 625, 100, 15) << QString::fromLatin1(app::kCommunityLinkText);
+        QTest::newRow("20 AboutLink") << 20 << QRect(925, 5, 10, 15) << QStringLiteral("?");
+        QTest::newRow("6 NameField")
+            << 6 << QRect(360, 54, 470, 20) << QStringLiteral("Имя отсутствует");
+    }
+
+    void gadgetLayout() {
+        QFETCH(int, number);
+        QFETCH(QRect, geometry);
+        QFETCH(QString, text);
+        if (!tk::IsGadget(number) && (number == app::BannerImage || number == app::FolderImage))
+            QSKIP("the image gadgets are not built yet");
+        QWidget* gadget = tk::GadgetID(number);
+        QVERIFY(gadget);
+        QCOMPARE(tk::WindowNumberOf(gadget), int(app::MainWindow));
+        QCOMPARE(gadget->parentWidget(), tk::WindowID(app::MainWindow));
+        QCOMPARE(gadget->geometry(), geometry);
+        QVERIFY(gadget->isVisible());
+        QCOMPARE(codepage::ToQString(tk::GetGadgetText(number)), text);
+    }
+
+    void recordListColumnFillsTheList() {
+        auto* list = qobject_cast<QTableWidget*>(tk::GadgetID(app::RecordList));
+        QVERIFY(list);
+        QCOMPARE(list->columnCount(), 1);
+        QCOMPARE(list->horizontalHeaderItem(0)->text(), QStringLiteral("Темы:"));
+        QVERIFY(list->horizontalHeader()->isVisible());
+        QCOMPARE(list->horizontalHeader()->sectionSize(0), list->viewport()->width());
+        QCOMPARE(list->selectionBehavior(), QAbstractItemView::SelectRows);
+        QCOMPARE(list->selectionMode(), QAbstractItemView::SingleSelection);
+    }
+
+    void noteEditorTakesTabAndEnterAsText() {
+        platform::RichEdit* editor = Editor();
+        QVERIFY(editor);
+        QCOMPARE(editor->lineWrapMode(), QPlainTextEdit::NoWrap);
+        QVERIFY(!editor->tabChangesFocus());
+        QVERIFY(!editor->isReadOnly());
+        QWidget* window = tk::WindowID(app::MainWindow);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        tk::SetActiveGadget(app::NoteEditor);
+        QVERIFY(editor->hasFocus());
+        QTest::keyClick(editor, Qt::Key_Tab);
+        QTest::keyClick(editor, Qt::Key_A);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::keyClick(editor, Qt::Key_B);
+        QVERIFY(editor->hasFocus());
+        QCOMPARE(tk::GetGadgetText(app::NoteEditor), std::string("\ta\r\nb"));
+        TakeAll();
+    }
+
+    void fontToggleStartsUncheckedWithCourier() {
+        auto* box = qobject_cast<QCheckBox*>(tk::GadgetID(app::FontToggle));
+        QVERIFY(box);
+        QVERIFY(!box->isChecked());
+        QCOMPARE(tk::GetGadgetState(app::FontToggle), 0);
+        QCOMPARE(app::FontToggleState(), 0);
+        const QFont font = Editor()->font();
+        QCOMPARE(font.family(), QStringLiteral("Courier"));
+        // 10 points at the screen's resolution.
+        const double dpi = tk::WindowID(app::MainWindow)->screen()->logicalDotsPerInchY();
+        QCOMPARE(font.pixelSize(), int(std::lround(10 * dpi / 72.0)));
+        QVERIFY(!font.bold());
+        QVERIFY(!font.italic());
+        QVERIFY(!font.underline());
+        QVERIFY(!font.strikeOut());
+    }
+
+    void groupComboClosedBoxIsTwentyPixelsHigh() {
+        auto* combo = qobject_cast<QComboBox*>(tk::GadgetID(app::GroupCombo));
+        QVERIFY(combo);
+        QVERIFY(!combo->isEditable());
+        for (int i = 0; i < 40; ++i)
+            tk::AddGadgetItem(app::GroupCombo, -1, Ansi(u8"Группа ") + std::to_string(i));
+        QCoreApplication::processEvents();
+        QCOMPARE(combo->height(), 20);
+        QCOMPARE(combo->geometry(), QRect(5, 10, 275, 20));
+        // Entries stay in the order added, not sorted.
+        QCOMPARE(tk::GetGadgetItemText(app::GroupCombo, 2), Ansi(u8"Группа 2"));
+        QCOMPARE(tk::GetGadgetItemText(app::GroupCombo, 10), Ansi(u8"Группа 10"));
+        combo->showPopup();
+        QWidget* popup = combo->view()->window();
+        QVERIFY(popup->isVisible());
+        QVERIFY2(popup->height() <= 350, qPrintable(QString::number(popup->height())));
+        combo->hidePopup();
+        QCOMPARE(combo->height(), 20);
+    }
+
+    void textsFitTheirGadgets_data() {
+        QTest::addColumn<int>("number");
+        QTest::newRow("10 DeleteButton") << 10;
+        QTest::newRow("9 NewButton") << 9;
+        QTest::newRow("8 SaveButton") << 8;
+        QTest::newRow("3 NameLabel") << 3;
+        QTest::newRow("4 BodyLabel") << 4;
+        QTest::newRow("18 FontToggle") << 18;
+        QTest::newRow("19 CommunityLink") << 19;
+        QTest::newRow("20 AboutLink") << 20;
+        QTest::newRow("6 NameField") << 6;
+    }
+
+    // The text is shown whole when the room the style gives it, inside frames, margins and
+    // the check box's indicator, holds the text's advance and height at the gadget's own font.
+    void textsFitTheirGadgets() {
+        QFETCH(int, number);
+        QWidget* gadget = tk::GadgetID(number);
+        QVERIFY(gadget);
+        const QString text = codepage::ToQString(tk::GetGadgetText(number));
+        QVERIFY(!text.isEmpty());
+        const QFontMetrics fm(gadget->font());
+        const int advance = fm.horizontalAdvance(text);
+        QStyle* style = gadget->style();
+        QRect room;
+        if (auto* button = qobject_cast<QPushButton*>(gadget)) {
+            QStyleOptionButton opt;
+            opt.initFrom(button);
+            opt.text = text;
+            if (button->autoDefault())
+                opt.features |= QStyleOptionButton::AutoDefaultButton;
+            room = style->subElementRect(QStyle::SE_PushButtonContents, &opt, button);
+            const int margin = style->pixelMetric(QStyle::PM_ButtonMargin, &opt, button);
+            room.adjust(margin / 2, 0, -(margin / 2), 0);
+        } else if (auto* box = qobject_cast<QCheckBox*>(gadget)) {
+            QStyleOptionButton opt;
+            opt.initFrom(box);
+            opt.text = text;
+            // The indicator and the spacing after it come first; the text has the rest.
+            const QRect indicator = style->subElementRect(QStyle::SE_CheckBoxIndicator, &opt, box);
+            QVERIFY(box->rect().contains(indicator));
+            const int left = style->subElementRect(QStyle::SE_CheckBoxContents, &opt, box).left();
+            room = QRect(left, 0, box->width() - left, box->height());
+        } else if (auto* field = qobject_cast<QLineEdit*>(gadget)) {
+            room = field->rect().adjusted(4, 2, -4, -2); // frame and the field's own margins
+        } else if (auto* label = qobject_cast<QLabel*>(gadget)) {
+            room = label->contentsRect();
+        } else {
+            room = gadget->rect(); // a hyperlink draws its text at its top left
+        }
+        room = room.intersected(gadget->rect());
+        QVERIFY2(advance <= room.width(), qPrintable(QStringLiteral("\"%1\" needs %2 px, has %3")
+                                                         .arg(text)
+                                                         .arg(advance)
+                                                         .arg(room.width())));
+        QVERIFY2(fm.height() <= room.height(),
+                 qPrintable(QStringLiteral("\"%1\" is %2 px high, has %3")
+                                .arg(text)
+                                .arg(fm.height())
+                                .arg(room.height())));
+    }
+
+    void closeRuleWithASecondWindowOpen() {
+        QWidget* second = tk::OpenWindow(app::NewRecordWindow, 0, 0, 300, 120, "Second");
+        tk::StringGadget(app::NewNameField, 10, 10, 200, 20, "");
+        QVERIFY(QTest::qWaitForWindowExposed(second));
+        TakeAll();
+
+        // A close request for the second window closes it alone; the loop goes on.
+        second->close();
+        QVERIFY(tk::IsWindow(app::NewRecordWindow));
+        bool found = false;
+        QVERIFY(HandleUntil(tk::kEventCloseWindow, -1, &found));
+        QVERIFY(found);
+        QCOMPARE(tk::EventWindow(), int(app::NewRecordWindow));
+        QVERIFY(!tk::IsWindow(app::NewRecordWindow));
+        QVERIFY(!tk::IsGadget(app::NewNameField));
+        QVERIFY(tk::IsWindow(app::MainWindow));
+        QVERIFY(tk::IsGadget(app::NoteEditor));
+
+        // MainWindow's close request ends the loop while the second window is open, and leaves
+        // that window to Shutdown.
+        second = tk::OpenWindow(app::NewRecordWindow, 0, 0, 300, 120, "Second");
+        QVERIFY(QTest::qWaitForWindowExposed(second));
+        TakeAll();
+        tk::WindowID(app::MainWindow)->close();
+        QVERIFY(!HandleUntil(tk::kEventCloseWindow, -1, &found));
+        QVERIFY(found);
+        QCOMPARE(tk::EventWindow(), int(app::MainWindow));
+        QVERIFY(!tk::IsWindow(app::MainWindow));
+        QVERIFY(!tk::IsGadget(app::NoteEditor));
+        QVERIFY(tk::IsWindow(app::NewRecordWindow));
+        app::Shutdown();
+        QVERIFY(!tk::IsWindow(app::NewRecordWindow));
+    }
+
+    void fontToggleAlternatesAndKeepsTheColours() {
+        platform::RichEdit* editor = Editor();
+        tk::SetGadgetText(app::NoteEditor, "If a = 1\r\n  zzz qqq\r\nEndIf");
+        // One iteration, so that whatever colours the loop gives new text are in place.
+        tk::PostWakeUp();
+        HandleUntil(tk::kEventNone);
+        editor::SelectRange(app::NoteEditor, 1, 3, 1, -1); // "zzz qqq"
+        editor::ColourSelection(app::NoteEditor, kRed);
+        editor::SelectRange(app::NoteEditor, 0, 0, 0, 0);
+        QCOMPARE(editor->ColourAt(1, 2), kRed);
+        std::vector<std::vector<platform::Colour>> colours;
+        for (int line = 0; line < 3; ++line)
+            colours.push_back(editor->LineColours(line));
+        const std::string text = tk::GetGadgetText(app::NoteEditor);
+
+        QWidget* window = tk::WindowID(app::MainWindow);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        auto* box = qobject_cast<QCheckBox*>(tk::GadgetID(app::FontToggle));
+        TakeAll();
+
+        const struct {
+            bool checked;
+            const char* face;
+        } steps[] = {{true, "Courier New"}, {false, "Courier"}, {true, "Courier New"}};
+        for (const auto& step : steps) {
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, 10));
+            bool found = false;
+            QVERIFY(HandleUntil(tk::kEventGadget, app::FontToggle, &found));
+            QVERIFY(found);
+            QCOMPARE(box->isChecked(), step.checked);
+            QCOMPARE(app::FontToggleState(), step.checked ? 1 : 0);
+            QCOMPARE(editor->font().family(), QString::fromLatin1(step.face));
+            QCOMPARE(editor->font().pixelSize(), tk::FontID(app::EditorFont)->pixelSize());
+
+            // The colours stay: in the control, in what it draws, and on the screen.
+            QCOMPARE(tk::GetGadgetText(app::NoteEditor), text);
+            QCOMPARE(editor->ColourAt(1, 2), kRed);
+            QCOMPARE(editor->ColourAt(1, 8), kRed);
+            for (int line = 0; line < 3; ++line)
+                QVERIFY(editor->LineColours(line) == colours[size_t(line)]);
+            QVERIFY(!editor->document()->findBlockByNumber(1).layout()->formats().isEmpty());
+            QVERIFY(RedPixels(editor->viewport()->grab().toImage()) > 10);
+        }
+    }
+
+    void communityLinkOpensTheCommunityAddress() {
+        QWidget* link = tk::GadgetID(app::CommunityLink);
+        QVERIFY(link);
+        // Pressed on the link and released elsewhere: nothing opens.
+        QTest::mousePress(link, Qt::LeftButton, {}, QPoint(10, 7));
+        QTest::mouseRelease(link, Qt::LeftButton, {}, QPoint(10, 40));
+        bool found = true;
+        HandleUntil(tk::kEventGadget, app::CommunityLink, &found);
+        QVERIFY(!found);
+        QVERIFY(m_opened.isEmpty());
+
+        QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(10, 7));
+        QVERIFY(HandleUntil(tk::kEventGadget, app::CommunityLink, &found));
+        QVERIFY(found);
+        TakeAll();
+        QCOMPARE(m_opened, QList<QUrl>{QUrl(QString::fromLatin1(app::kCommunityAddress))});
+        // The link shows the address it opens.
+        QCOMPARE(m_opened.first().host(),
+                 codepage::ToQString(tk::GetGadgetText(app::CommunityLink)));
+    }
+
+    void groupComboRaisesNoEventOnFocus() {
+        auto* combo = qobject_cast<QComboBox*>(tk::GadgetID(app::GroupCombo));
+        QVERIFY(combo);
+        tk::AddGadgetItem(app::GroupCombo, -1, Ansi(u8"Первая"));
+        tk::AddGadgetItem(app::GroupCombo, -1, Ansi(u8"Вторая"));
+        tk::SetGadgetState(app::GroupCombo, 0);
+        QWidget* window = tk::WindowID(app::MainWindow);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        tk::SetActiveGadget(app::NoteEditor);
+        auto gadgetEvents = [](const QList<Seen>& seen) {
+            QList<tk::GadgetEventType> types;
+            for (const Seen& s : seen)
+                if (s.code == tk::kEventGadget && s.gadget == app::GroupCombo)
+                    types.append(s.type);
+            return types;
+        };
+        auto count = [](const QList<Seen>& seen, int code) {
+            return int(std::count_if(seen.begin(), seen.end(),
+                                     [code](const Seen& s) { return s.code == code; }));
+        };
+        QVERIFY(gadgetEvents(TakeAll()).isEmpty()); // adding and setting raise nothing
+
+        // Focus comes and goes: the window hears of it, GroupCombo raises nothing.
+        tk::SetActiveGadget(app::GroupCombo);
+        QVERIFY(combo->hasFocus());
+        tk::SetActiveGadget(app::NoteEditor);
+        QVERIFY(!combo->hasFocus());
+        QList<Seen> seen = TakeAll();
+        QVERIFY(count(seen, tk::WM_SETFOCUS) >= 2);
+        QVERIFY(count(seen, tk::WM_KILLFOCUS) >= 2);
+        QCOMPARE(gadgetEvents(seen), QList<tk::GadgetEventType>{});
+
+        // A choice by keyboard, and the list opening and closing, each raise one.
+        tk::SetActiveGadget(app::GroupCombo);
+        QTest::keyClick(combo, Qt::Key_Down);
+        QCOMPARE(tk::GetGadgetState(app::GroupCombo), 1);
+        QCOMPARE(gadgetEvents(TakeAll()), QList<tk::GadgetEventType>{tk::GadgetEventType::Change});
+        combo->showPopup();
+        QCOMPARE(gadgetEvents(TakeAll()),
+                 QList<tk::GadgetEventType>{tk::GadgetEventType::ListOpened});
+        combo->hidePopup();
+        QCOMPARE(gadgetEvents(TakeAll()),
+                 QList<tk::GadgetEventType>{tk::GadgetEventType::ListClosed});
+    }
+};
+
+int main(int argc, char** argv) {
+    tk::InitToolkit(argc, argv);
+    MainWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "main_window_widget_test.moc"

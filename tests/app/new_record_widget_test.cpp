@@ -1,0 +1,339 @@
+// NewRecordWindow on a real notebook: typing into NewNameField, ConfirmButton clicked with the
+// mouse, events through the loop's HandleEvent, message boxes answered by a hook.
+
+#include "app/main_window.h"
+#include "app/new_record_window.h"
+#include "platform/codepage.h"
+#include "platform/toolkit.h"
+#include "store/index_file.h"
+#include "store/record_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using codepage::Ansi;
+
+namespace {
+
+QString U(const char8_t* utf8) {
+    return QString::fromUtf8(utf8);
+}
+QByteArray B(const char8_t* utf8) {
+    return QByteArray::fromStdString(Ansi(utf8));
+}
+QString Q(std::string_view ansi) {
+    return codepage::ToQString(ansi);
+}
+
+// Typed key by key; QTest::keyClicks knows only Latin-1 keys.
+void TypeInto(QWidget* widget, const QString& text) {
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+struct Box {
+    QString title;
+    QString text;
+    int flags = 0;
+};
+
+} // namespace
+
+class NewRecordTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void opensEmptyAndReplacesItself();
+    void storedInGroupShown_data();
+    void storedInGroupShown();
+    void refusedNameKeepsDialogOpen_data();
+    void refusedNameKeepsDialogOpen();
+    void indexMissingKeepsDialogOpen();
+    void closeBoxCreatesNothing();
+    void enterInFieldCreatesNothing();
+
+private:
+    void Put(const QString& path, const QByteArray& bytes);
+    QByteArray Get(const QString& path) const;
+    void Start(const QByteArray& index);
+    void Drain();
+    QStringList Rows() const;
+    QLineEdit* Field() const;
+    void ClickConfirm();
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_oldCwd;
+    QList<Box> m_boxes;
+};
+
+void NewRecordTest::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_oldCwd = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+    m_boxes.clear();
+    tk::SetMessageBoxHook([this](std::string_view title, std::string_view text, int flags) {
+        m_boxes.push_back({Q(title), Q(text), flags});
+        return tk::IDOK;
+    });
+}
+
+void NewRecordTest::cleanup() {
+    tk::SetMessageBoxHook({});
+    tk::CloseAllWindows();
+    // What the closed windows' widgets queue on their way out must not reach the next test.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    while (tk::WindowEvent() != tk::kEventNone || tk::EventPending()) {
+    }
+    store::CloseIndex();
+    store::ResetRecordStore();
+    QDir::setCurrent(m_oldCwd);
+    m_dir.reset();
+}
+
+void NewRecordTest::Put(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QByteArray NewRecordTest::Get(const QString& path) const {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void NewRecordTest::Start(const QByteArray& index) {
+    if (!index.isNull())
+        Put(QStringLiteral("codalune.cdl"), index);
+    QDir().mkdir(QStringLiteral("files"));
+    store::ResetRecordStore();
+    app::BuildMainWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(tk::WindowID(app::MainWindow)));
+    Drain();
+}
+
+void NewRecordTest::Drain() {
+    for (;;) {
+        const int event = tk::WindowEvent();
+        if (event == tk::kEventNone && !tk::EventPending())
+            break;
+        app::HandleEvent(event);
+    }
+}
+
+QStringList NewRecordTest::Rows() const {
+    QStringList rows;
+    for (int i = 0; i < tk::CountGadgetItems(app::RecordList); ++i)
+        rows << Q(tk::GetGadgetItemText(app::RecordList, i));
+    return rows;
+}
+
+QLineEdit* NewRecordTest::Field() const {
+    return qobject_cast<QLineEdit*>(tk::GadgetID(app::NewNameField));
+}
+
+void NewRecordTest::ClickConfirm() {
+    auto* button = qobject_cast<QPushButton*>(tk::GadgetID(app::ConfirmButton));
+    QVERIFY(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+    Drain();
+}
+
+void NewRecordTest::opensEmptyAndReplacesItself() {
+    Start("[g]\r\na = a\r\n");
+    tk::PostGadgetEvent(app::NewButton, tk::GadgetEventType::LeftClick);
+    Drain();
+    QWidget* window = tk::WindowID(app::NewRecordWindow);
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->windowTitle(), U(u8"Набери новое имя записи"));
+    QCOMPARE(window->size(), QSize(450, 70));
+    QVERIFY(Field());
+    QCOMPARE(Field()->geometry(), QRect(10, 10, 430, 20));
+    QCOMPARE(Field()->text(), QString());
+    auto* button = qobject_cast<QPushButton*>(tk::GadgetID(app::ConfirmButton));
+    QVERIFY(button);
+    QCOMPARE(button->text(), U(u8"Согласны ?"));
+    QCOMPARE(button->geometry(), QRect(140, 40, 130, 20));
+    QCOMPARE(tk::WindowNumberOf(button), int(app::NewRecordWindow));
+
+    QTest::keyClicks(Field(), QStringLiteral("typed"));
+    tk::PostGadgetEvent(app::NewButton, tk::GadgetEventType::LeftClick);
+    Drain();
+    QVERIFY(tk::IsWindow(app::NewRecordWindow));
+    QCOMPARE(Field()->text(), QString());
+    QVERIFY(tk::IsWindow(app::MainWindow));
+}
+
+void NewRecordTest::storedInGroupShown_data() {
+    QTest::addColumn<QByteArray>("index");
+    QTest::addColumn<int>("group"); // GroupCombo's entry chosen before
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QStringList>("rows");
+
+    QTest::newRow("second group shown: stored in the second, not the first")
+        << QByteArray("[one]\r\na = a\r\n[two]\r\nx = x\r\n[three]\r\n") << 1 << U(u8"Новая")
+        << (B(u8"[one]\r\na = a\r\n[two]\r\nx = x\r\nНовая = Новая\r\n[three]\r\n"))
+        << QStringList{U(u8"Новая"), QStringLiteral("x")};
+    QTest::newRow("first group shown, after its comment")
+        << QByteArray("[one]\r\na = a\r\n; end\r\n[two]\r\n") << 0 << QStringLiteral("b")
+        << QByteArray("[one]\r\na = a\r\n; end\r\nb = b\r\n[two]\r\n")
+        << QStringList{QStringLiteral("b"), QStringLiteral("a")};
+    QTest::newRow("no groups: the top section")
+        << QByteArray("; mine\r\nk = v\r\n") << -1 << QStringLiteral("n")
+        << QByteArray("; mine\r\nk = v\r\nn = n\r\n")
+        << QStringList{QStringLiteral("n"), QStringLiteral("v")};
+    QTest::newRow("empty index file")
+        << QByteArray("") << -1 << QStringLiteral("n") << QByteArray("n = n\r\n")
+        << QStringList{QStringLiteral("n")};
+    QTest::newRow("inner blanks and dots are fine")
+        << QByteArray("[g]\r\n") << 0 << QStringLiteral("a  b. c...")
+        << QByteArray("[g]\r\na  b. c... = a  b. c...\r\n")
+        << QStringList{QStringLiteral("a  b. c...")};
+}
+
+void NewRecordTest::storedInGroupShown() {
+    QFETCH(QByteArray, index);
+    QFETCH(int, group);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, stored);
+    QFETCH(QStringList, rows);
+    Start(index);
+    if (group >= 0) {
+        tk::SetGadgetState(app::GroupCombo, group);
+        tk::PostGadgetEvent(app::GroupCombo, tk::GadgetEventType::Change);
+        Drain();
+    }
+    app::OpenNewRecordWindow();
+    TypeInto(Field(), name);
+    Drain();
+    ClickConfirm();
+    QVERIFY2(m_boxes.isEmpty(), m_boxes.isEmpty() ? "" : qPrintable(m_boxes[0].text));
+    QVERIFY(!tk::IsWindow(app::NewRecordWindow));
+    QCOMPARE(Get(QStringLiteral("codalune.cdl")), stored);
+    QCOMPARE(Rows(), rows);
+    QVERIFY(!QFileInfo::exists(QStringLiteral("files/") + name + QStringLiteral(".txt")));
+
+    // After the next start the record is listed in the same group, in the first row.
+    tk::CloseAllWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Start(QByteArray());
+    if (group >= 0) {
+        tk::SetGadgetState(app::GroupCombo, group);
+        store::RefreshRecordList();
+    }
+    QCOMPARE(Rows(), rows);
+}
+
+void NewRecordTest::refusedNameKeepsDialogOpen_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");
+
+    const QString empty = U(u8"пустое имя");
+    const QString blank = U(u8"пробелом");
+    QTest::newRow("empty") << QString() << empty;
+    QTest::newRow("only blanks") << QStringLiteral("   ") << empty;
+    QTest::newRow("leading blank") << QStringLiteral(" a") << blank;
+    QTest::newRow("trailing blank") << QStringLiteral("a ") << blank;
+    QTest::newRow("trailing tab") << QStringLiteral("a\t") << blank;
+    QTest::newRow("reads back as a comment") << QStringLiteral(";a") << U(u8"«;»");
+    QTest::newRow("reads back as a group") << QStringLiteral("[a]") << U(u8"«[»");
+    QTest::newRow("reads back cut at =") << QStringLiteral("a=b") << U(u8"«=»");
+    QTest::newRow("line feed") << QStringLiteral("a\nb") << U(u8"переводы строки");
+    QTest::newRow("carriage return") << QStringLiteral("a\rb") << U(u8"переводы строки");
+    QTest::newRow("tab inside") << QStringLiteral("a\tb") << U(u8"управляющие");
+    for (const char* c : {"/", "\\", "<", ">", ":", "\"", "|", "?", "*"})
+        QTest::addRow("file name cannot hold %s", c)
+            << (QStringLiteral("a") + QString::fromLatin1(c) + QStringLiteral("b"))
+            << U(u8"не может содержать знаки");
+    QTest::newRow("dot") << QStringLiteral(".") << U(u8"«.»");
+    QTest::newRow("dot dot") << QStringLiteral("..") << U(u8"«..»");
+    QTest::newRow("too long for a file name") << QString(130, QChar(0x0416)) << U(u8"длинное");
+    QTest::newRow("not in Windows-1251") << U(u8"Готово ✓") << QStringLiteral("U+2713");
+    QTest::newRow("names a record of the group") << QStringLiteral("x") << U(u8"уже есть");
+    QTest::newRow("same name in other letter case") << QStringLiteral("X") << U(u8"уже есть");
+    QTest::newRow("same Cyrillic name in other case") << U(u8"пауза") << U(u8"уже есть");
+    QTest::newRow("key of another record") << QStringLiteral("k") << U(u8"уже есть");
+}
+
+void NewRecordTest::refusedNameKeepsDialogOpen() {
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    const QByteArray index = B(u8"[one]\r\nother = other\r\n[two]\r\nx = x\r\nПауза = Пауза\r\n"
+                               u8"k = v\r\n");
+    Start(index);
+    tk::SetGadgetState(app::GroupCombo, 1);
+    store::RefreshRecordList();
+    const QStringList rows = Rows();
+    tk::PostGadgetEvent(app::NewButton, tk::GadgetEventType::LeftClick);
+    Drain();
+    Field()->setText(name); // pasted: not every one of these can be typed
+    ClickConfirm();
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes[0].flags, tk::MB_OK | tk::MB_ICONERROR);
+    QVERIFY2(m_boxes[0].text.contains(reason), qPrintable(m_boxes[0].text));
+    QVERIFY(tk::IsWindow(app::NewRecordWindow));
+    QCOMPARE(Field()->text(), name);
+    QCOMPARE(Get(QStringLiteral("codalune.cdl")), index);
+    QCOMPARE(Rows(), rows);
+    QCOMPARE(QDir(QStringLiteral("files")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList{});
+}
+
+void NewRecordTest::indexMissingKeepsDialogOpen() {
+    Start("[g]\r\na = a\r\n");
+    QVERIFY(QFile::remove(QStringLiteral("codalune.cdl")));
+    app::OpenNewRecordWindow();
+    QTest::keyClicks(Field(), QStringLiteral("b"));
+    ClickConfirm();
+    QCOMPARE(m_boxes.size(), 1);
+    QVERIFY2(m_boxes[0].text.contains(QStringLiteral("codalune.cdl")), qPrintable(m_boxes[0].text));
+    QVERIFY(tk::IsWindow(app::NewRecordWindow));
+    QCOMPARE(Field()->text(), QStringLiteral("b"));
+    QCOMPARE(Rows(), QStringList{QStringLiteral("a")});
+    QVERIFY(!QFileInfo::exists(QStringLiteral("codalune.cdl")));
+}
+
+void NewRecordTest::closeBoxCreatesNothing() {
+    const QByteArray index("[g]\r\na = a\r\n");
+    Start(index);
+    app::OpenNewRecordWindow();
+    QTest::keyClicks(Field(), QStringLiteral("b"));
+    Drain();
+    tk::WindowID(app::NewRecordWindow)->close();
+    const int event = tk::WindowEvent();
+    QCOMPARE(event, tk::kEventCloseWindow);
+    QVERIFY(app::HandleEvent(event)); // the program goes on
+    QVERIFY(!tk::IsWindow(app::NewRecordWindow));
+    QVERIFY(tk::IsWindow(app::MainWindow));
+    QCOMPARE(Get(QStringLiteral("codalune.cdl")), index);
+    QCOMPARE(Rows(), QStringList{QStringLiteral("a")});
+    QVERIFY(m_boxes.isEmpty());
+}
+
+void NewRecordTest::enterInFieldCreatesNothing() {
+    const QByteArray index("[g]\r\na = a\r\n");
+    Start(index);
+    app::OpenNewRecordWindow();
+    QTest::keyClicks(Field(), QStringLiteral("b"));
+    QTest::keyClick(Field(), Qt::Key_Return);
+    Field()->clearFocus();
+    Drain();
+    QVERIFY(tk::IsWindow(app::NewRecordWindow));
+    QCOMPARE(Get(QStringLiteral("codalune.cdl")), index);
+    QCOMPARE(Rows(), QStringList{QStringLiteral("a")});
+}
+
+QTEST_MAIN(NewRecordTest)
+#include "new_record_widget_test.moc"

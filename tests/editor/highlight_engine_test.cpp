@@ -1,0 +1,236 @@
+#include "editor/highlight_engine.h"
+#include "platform/codepage.h"
+#include "random_lines.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <string>
+#include <vector>
+
+using editor::HighlightEngine;
+using platform::Colour;
+
+namespace {
+
+// One letter per character: '.' black, 'o' command, 'g' keyword, 'b' constant, 'c' Cyrillic.
+QString Classes(const std::vector<Colour>& colours) {
+    QString out;
+    for (Colour c : colours) {
+        if (c == 0)
+            out += QLatin1Char('.');
+        else if (c == editor::CommandColour)
+            out += QLatin1Char('o');
+        else if (c == editor::KeywordColour)
+            out += QLatin1Char('g');
+        else if (c == editor::ConstantColour)
+            out += QLatin1Char('b');
+        else if (c == editor::CyrillicColour)
+            out += QLatin1Char('c');
+        else
+            out += QLatin1Char('?');
+    }
+    return out;
+}
+
+std::vector<std::string> Fields(const std::string& words) {
+    std::vector<std::string> out;
+    size_t from = 0;
+    while (true) {
+        const size_t comma = words.find(',', from);
+        out.push_back(words.substr(from, comma == std::string::npos ? comma : comma - from));
+        if (comma == std::string::npos)
+            return out;
+        from = comma + 1;
+    }
+}
+
+// The lists applied one after the other the plain way, on a string instead of the editor:
+// every field up to the first empty one, every occurrence found again one column further on.
+std::vector<Colour> ListByList(std::span<const editor::WordList> lists, const std::string& line) {
+    std::vector<Colour> colours(line.size(), 0);
+    const std::string t = codepage::Lower(line);
+    for (const auto& list : lists) {
+        const std::string chars = codepage::Lower(list.WordChars);
+        const auto isWordChar = [&](char c) { return chars.find(c) != std::string::npos; };
+        for (const std::string& w : Fields(codepage::Lower(list.Words))) {
+            if (w.empty())
+                break;
+            for (size_t j = t.find(w); j != std::string::npos; j = t.find(w, j + 1)) {
+                const bool before = j == 0 || !isWordChar(t[j - 1]);
+                const bool after = j + w.size() == t.size() || !isWordChar(t[j + w.size()]);
+                if (before && after)
+                    std::fill_n(colours.begin() + long(j), w.size(), list.Colour);
+            }
+        }
+    }
+    return colours;
+}
+
+std::vector<Colour> Engine(const std::string& line) {
+    std::vector<Colour> colours;
+    HighlightEngine::Vocabulary().ColourLine(line, colours);
+    return colours;
+}
+
+} // namespace
+
+class HighlightEngineTest : public QObject {
+    Q_OBJECT
+private slots:
+    void coloursPerCharacter_data();
+    void coloursPerCharacter();
+    void listSubtleties_data();
+    void listSubtleties();
+    void agreesWithListByListOnCorpus();
+    void agreesWithListByListOnRandomLines();
+};
+
+void HighlightEngineTest::coloursPerCharacter_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("classes");
+    const auto row = [](const char* name, const QString& line, const char* classes) {
+        QTest::newRow(name) << line << QString::fromLatin1(classes);
+    };
+    row("small delay is the keyword", QStringLiteral("delay"), "ggggg");
+    row("Delay: the keyword list comes after the command list", QStringLiteral("Delay"), "ggggg");
+    row("capital DELAY", QStringLiteral("DELAY"), "ggggg");
+    row("letter before: MyDelay", QStringLiteral("MyDelay"), ".......");
+    row("letter after: Delayed", QStringLiteral("Delayed"), ".......");
+    row("capital letter after: DelayX", QStringLiteral("DelayX"), "......");
+    row("digit after: Delay2", QStringLiteral("Delay2"), "gggggb");
+    row("underscore before: my_Delay", QStringLiteral("my_Delay"), "...ggggg");
+    row("hash before: #Delay", QStringLiteral("#Delay"), ".ggggg");
+    row("bracket after: Delay(", QStringLiteral("Delay("), "gggggb");
+    row("indented call", QStringLiteral("  Delay(500)"), "..gggggbbbbb");
+    row("Russian letters are no word characters", QStringLiteral("ДелайDelay"), "cccccggggg");
+    row("constant over its command word", QStringLiteral("#PB_Particle_Box"), "bbbbbbbbbbbbbbbb");
+    row("letter before the hash: only Box", QStringLiteral("x#PB_Particle_Box"),
+        "..............ooo");
+    row("digit inside a command", QStringLiteral("CreateSprite3D"), "oooooooooooobo");
+    row("digits inside a command", QStringLiteral("Base64Decoder"), "oooobbooooooo");
+    row("entry with one blank", QStringLiteral("float buffer"), "oooooooooooo");
+    row("two blanks match nothing", QStringLiteral("float  buffer"), ".............");
+    row("If", QStringLiteral("If"), "gg");
+    row("IF", QStringLiteral("IF"), "gg");
+    row("EndIf", QStringLiteral("EndIf"), "ggggg");
+    row("CompilerIf", QStringLiteral("CompilerIf"), "gggggggggg");
+    row("window call", QStringLiteral("OpenWindow(0, 10, 20, 300, 200, Title$)"),
+        "oooooooooobb..bb..bb..bbb..bbb........b");
+    row("comment in Russian", QStringLiteral("; Пауза"), "c.ccccc");
+    row("capital Russian alphabet", QStringLiteral("АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ"),
+        "ccccccccccccccccccccccccccccccccc");
+    row("small Russian alphabet", QStringLiteral("абвгдеёжзийклмнопрстуфхцчшщъыьэюя"),
+        "ccccccccccccccccccccccccccccccccc");
+    row("whole constant", QStringLiteral("#PB_Window_SystemMenu"), "bbbbbbbbbbbbbbbbbbbbb");
+    row("constant that is no entry", QStringLiteral("#PB_Window_Foo"), "..............");
+    row("entry with its full stop", QStringLiteral("#WS_ICONIC."), "bbbbbbbbbbb");
+    row("without the full stop", QStringLiteral("#WS_ICONIC"), "..........");
+    row("entry with its underscore", QStringLiteral("SendMessage_(0)"), "oooooooooooobbb");
+    row("without the underscore", QStringLiteral("SendMessage(0)"), "...........bbb");
+    row("words after a comment sign", QStringLiteral(";Delay"), "cggggg");
+    row("minus and braces", QStringLiteral("a-{b}"), ".cc.c");
+    row("comparison signs", QStringLiteral("If a<>b"), "gg..bb.");
+    row("empty line", QString(), "");
+}
+
+void HighlightEngineTest::coloursPerCharacter() {
+    QFETCH(QString, line);
+    QFETCH(QString, classes);
+    const std::string ansi = codepage::FromQString(line);
+    QCOMPARE(Classes(Engine(ansi)), classes);
+    QCOMPARE(Classes(ListByList(editor::VocabularyTable, ansi)), classes);
+}
+
+void HighlightEngineTest::listSubtleties_data() {
+    QTest::addColumn<QString>("words1");
+    QTest::addColumn<QString>("chars1");
+    QTest::addColumn<QString>("words2");
+    QTest::addColumn<QString>("chars2");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("classes");
+    const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyz");
+    // Colour 1 is 'o', colour 2 'g' below.
+    QTest::newRow("empty entry ends the list")
+        << QStringLiteral("ab,,cd") << letters << QString() << QString() << QStringLiteral("ab cd")
+        << QStringLiteral("oo...");
+    QTest::newRow("trailing comma ends the list")
+        << QStringLiteral("ab,") << letters << QString() << QString() << QStringLiteral("ab")
+        << QStringLiteral("oo");
+    QTest::newRow("overlapping occurrences all count")
+        << QStringLiteral("aa") << QString() << QString() << QString() << QStringLiteral("baaab")
+        << QStringLiteral(".ooo.");
+    QTest::newRow("rejected occurrence does not hide the next one")
+        << QStringLiteral("ab") << letters << QString() << QString() << QStringLiteral("xab ab")
+        << QStringLiteral("....oo");
+    QTest::newRow("later list wins where both match")
+        << QStringLiteral("abcd") << letters << QStringLiteral("bc") << QString()
+        << QStringLiteral("abcd") << QStringLiteral("oggo");
+    QTest::newRow("earlier list keeps what the later one rejects")
+        << QStringLiteral("abcd") << letters << QStringLiteral("bc") << letters
+        << QStringLiteral("abcd") << QStringLiteral("oooo");
+    QTest::newRow("word characters are lower-cased")
+        << QStringLiteral("ab") << QStringLiteral("XYZ") << QString() << QString()
+        << QStringLiteral("xab Yab ab-") << QStringLiteral("........oo.");
+    QTest::newRow("same entry in two lists of different classes")
+        << QStringLiteral("ab") << QString() << QStringLiteral("ab") << letters
+        << QStringLiteral("xab ab") << QStringLiteral(".oo.gg");
+    QTest::newRow("Cyrillic capitals fold to small")
+        << QStringLiteral("жук") << QString() << QString() << QString() << QStringLiteral("ЖУК Жук")
+        << QStringLiteral("ooo.ooo");
+}
+
+void HighlightEngineTest::listSubtleties() {
+    QFETCH(QString, words1);
+    QFETCH(QString, chars1);
+    QFETCH(QString, words2);
+    QFETCH(QString, chars2);
+    QFETCH(QString, line);
+    QFETCH(QString, classes);
+    const std::string w1 = codepage::FromQString(words1), c1 = codepage::FromQString(chars1);
+    const std::string w2 = codepage::FromQString(words2), c2 = codepage::FromQString(chars2);
+    const std::vector<editor::WordList> lists = {{w1, c1, editor::CommandColour},
+                                                 {w2, c2, editor::KeywordColour}};
+    const HighlightEngine engine(lists);
+    const std::string ansi = codepage::FromQString(line);
+    std::vector<Colour> colours;
+    engine.ColourLine(ansi, colours);
+    QCOMPARE(Classes(colours), classes);
+    QCOMPARE(Classes(ListByList(lists, ansi)), classes);
+}
+
+void HighlightEngineTest::agreesWithListByListOnCorpus() {
+    const QDir dir(QStringLiteral(CODALUNE_TEST_DATA));
+    const QStringList files = dir.entryList({QStringLiteral("*.txt")}, QDir::Files);
+    QVERIFY(!files.isEmpty());
+    for (const QString& name : files) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            std::string line = lines[i].toStdString();
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            QVERIFY2(Engine(line) == ListByList(editor::VocabularyTable, line),
+                     qPrintable(QStringLiteral("%1 line %2").arg(name).arg(i + 1)));
+        }
+    }
+}
+
+void HighlightEngineTest::agreesWithListByListOnRandomLines() {
+    constexpr unsigned kSeed = 20240605;
+    RandomLines maker(kSeed);
+    for (int i = 0; i < 20000; ++i) {
+        const std::string line = maker.Line();
+        const auto expected = ListByList(editor::VocabularyTable, line);
+        const auto actual = Engine(line);
+        if (actual != expected)
+            QFAIL(qPrintable(
+                QStringLiteral("line %1 \"%2\":\n  engine %3\n  lists  %4")
+                    .arg(i)
+                    .arg(codepage::ToQString(line), Classes(actual), Classes(expected))));
+    }
+}
+
+QTEST_GUILESS_MAIN(HighlightEngineTest)
+#include "highlight_engine_test.moc"

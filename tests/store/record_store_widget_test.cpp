@@ -1,0 +1,833 @@
+// The record store on a real notebook: a temporary directory with codalune.cdl and files/, the
+// real MainWindow, events through the loop's HandleEvent, and message boxes answered by a hook.
+
+#include "app/main_window.h"
+#include "platform/codepage.h"
+#include "platform/rich_edit.h"
+#include "platform/toolkit.h"
+#include "store/index_file.h"
+#include "store/record_store.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <memory>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+using codepage::Ansi;
+
+namespace {
+
+QString U(const char8_t* utf8) {
+    return QString::fromUtf8(utf8);
+}
+QByteArray B(const char8_t* utf8) {
+    return QByteArray::fromStdString(Ansi(utf8));
+}
+QString Q(std::string_view ansi) {
+    return codepage::ToQString(ansi);
+}
+QString L(const char* latin1) {
+    return QString::fromLatin1(latin1);
+}
+QStringList Ls(std::initializer_list<const char*> items) {
+    QStringList list;
+    for (const char* item : items)
+        list << L(item);
+    return list;
+}
+
+struct Box {
+    QString title;
+    QString text;
+    int flags = 0;
+};
+
+constexpr char kChildVariable[] = "CODALUNE_OPEN_FAILURE_CHILD";
+
+// A file size limit makes every write past it fail with EFBIG, for root as for anyone.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, m_old.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = SIG_DFL;
+};
+
+} // namespace
+
+class RecordStoreTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void listing_data();
+    void listing();
+    void groupComboEventShowsOtherGroup();
+    void groupGoneFromFile();
+
+    void open_data();
+    void open();
+    void openWithNoRowSelected();
+    void openFailureEndsProgram_data();
+    void openFailureEndsProgram();
+
+    void recordPath_data();
+    void recordPath();
+
+    void saveWritesExactBytes_data();
+    void saveWritesExactBytes();
+    void saveOpenSaveKeepsBody();
+    void saveFailureKeepsOldBody_data();
+    void saveFailureKeepsOldBody();
+    void saveRefusesUnrepresentableText();
+
+    void unsavedEditsAskOnce_data();
+    void unsavedEditsAskOnce();
+    void clickWithoutEditsAsksNothing();
+    void failedSaveHoldsOpenBack();
+    void failedSaveKeepsMainWindowOpen();
+
+    void deleteRemovesSelectedRecordOfShownGroup();
+    void deleteWithoutSelectionDoesNothing();
+    void deleteActsOnRowNotOpenRecord();
+    void deleteFindsEntryWhoseKeyDiffers();
+    void deleteKeepsBodySharedWithOtherGroup();
+    void deleteRefusesNameLeavingFiles();
+    void deleteRefusesStaleList();
+
+    void indexFailureIsTold_data();
+    void indexFailureIsTold();
+
+private:
+    void Put(const QString& path, const QByteArray& bytes);
+    QByteArray Get(const QString& path) const;
+    void Start(const QByteArray& index);
+    QStringList Rows() const;
+    QStringList Groups() const;
+    platform::RichEdit* Editor() const;
+    void Drain();
+    void ClickRow(int row);
+    void Type(const QString& text);
+    int Questions() const;
+    QList<Box> Errors() const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_oldCwd;
+    QList<Box> m_boxes;
+    int m_answer = tk::IDNO;
+    std::vector<int> m_lockFds;
+};
+
+void RecordStoreTest::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_oldCwd = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+    m_boxes.clear();
+    m_answer = tk::IDNO;
+    tk::SetMessageBoxHook([this](std::string_view title, std::string_view text, int flags) {
+        m_boxes.push_back({Q(title), Q(text), flags});
+        return (flags & 0x0F) == tk::MB_YESNO ? m_answer : tk::IDOK;
+    });
+}
+
+void RecordStoreTest::cleanup() {
+    tk::SetMessageBoxHook({});
+    tk::CloseAllWindows();
+    // The closed windows' widgets go at the next deferred delete; what they queue on the way
+    // out (a combo box reports its list closed) must not reach the next test's gadgets.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    while (tk::WindowEvent() != tk::kEventNone || tk::EventPending()) {
+    }
+    store::CloseIndex();
+    store::ResetRecordStore();
+    for (int fd : m_lockFds)
+        ::close(fd);
+    m_lockFds.clear();
+    QDir::setCurrent(m_oldCwd);
+    m_dir.reset();
+}
+
+void RecordStoreTest::Put(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QByteArray RecordStoreTest::Get(const QString& path) const {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A notebook with that index (none for a null array) and a files directory, then MainWindow
+// as StartUp builds it.
+void RecordStoreTest::Start(const QByteArray& index) {
+    if (!index.isNull())
+        Put(QStringLiteral("codalune.cdl"), index);
+    QDir().mkdir(QStringLiteral("files"));
+    store::ResetRecordStore();
+    app::BuildMainWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(tk::WindowID(app::MainWindow)));
+    Drain();
+}
+
+QStringList RecordStoreTest::Rows() const {
+    QStringList rows;
+    for (int i = 0; i < tk::CountGadgetItems(app::RecordList); ++i)
+        rows << Q(tk::GetGadgetItemText(app::RecordList, i));
+    return rows;
+}
+
+QStringList RecordStoreTest::Groups() const {
+    QStringList groups;
+    for (int i = 0; i < tk::CountGadgetItems(app::GroupCombo); ++i)
+        groups << Q(tk::GetGadgetItemText(app::GroupCombo, i));
+    return groups;
+}
+
+platform::RichEdit* RecordStoreTest::Editor() const {
+    return qobject_cast<platform::RichEdit*>(tk::GadgetID(app::NoteEditor));
+}
+
+// Runs the loop's iterations for whatever the toolkit has queued.
+void RecordStoreTest::Drain() {
+    // A wake-up (kEventNone) may be queued among the others; only an empty queue ends it.
+    for (;;) {
+        const int event = tk::WindowEvent();
+        if (event == tk::kEventNone && !tk::EventPending())
+            break;
+        app::HandleEvent(event);
+    }
+}
+
+// A real mouse click on a row: the list raises the selection event and then the click.
+void RecordStoreTest::ClickRow(int row) {
+    auto* list = qobject_cast<QTableWidget*>(tk::GadgetID(app::RecordList));
+    QVERIFY(list);
+    const QRect cell = list->visualRect(list->model()->index(row, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+    Drain();
+}
+
+void RecordStoreTest::Type(const QString& text) {
+    Editor()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(Editor(), text);
+    Drain();
+}
+
+int RecordStoreTest::Questions() const {
+    return int(std::count_if(m_boxes.begin(), m_boxes.end(),
+                             [](const Box& b) { return (b.flags & 0x0F) == tk::MB_YESNO; }));
+}
+
+QList<Box> RecordStoreTest::Errors() const {
+    QList<Box> errors;
+    for (const Box& b : m_boxes)
+        if (b.flags & tk::MB_ICONERROR)
+            errors << b;
+    return errors;
+}
+
+// --- listing -------------------------------------------------------------------------------
+
+void RecordStoreTest::listing_data() {
+    QTest::addColumn<QByteArray>("index");
+    QTest::addColumn<QStringList>("groups");
+    QTest::addColumn<QStringList>("rows");
+
+    QTest::newRow("keys a, b, c of the first group: rows c, b, a")
+        << B(u8"[Мои записи]\r\na = a\r\n; hidden\r\nb = b\r\nc = c\r\n[Другое]\r\nx = x\r\n")
+        << QStringList{U(u8"Мои записи"), U(u8"Другое")} << Ls({"c", "b", "a"});
+    QTest::newRow("file without groups: values of the top section, reversed")
+        << QByteArray("k1 = one\r\nk2 = two\r\n") << QStringList{} << Ls({"two", "one"});
+    QTest::newRow("notebook from Windows: Cyrillic names in Windows-1251")
+        << B(u8"[Мои записи]\r\nПауза = Пауза\r\nЦикл = Цикл\r\n") << QStringList{U(u8"Мои записи")}
+        << QStringList{U(u8"Цикл"), U(u8"Пауза")};
+    QTest::newRow("no index file: both empty") << QByteArray() << QStringList{} << QStringList{};
+}
+
+void RecordStoreTest::listing() {
+    QFETCH(QByteArray, index);
+    QFETCH(QStringList, groups);
+    QFETCH(QStringList, rows);
+    Start(index);
+    QCOMPARE(Groups(), groups);
+    QCOMPARE(Q(tk::GetGadgetText(app::GroupCombo)), groups.value(0));
+    QCOMPARE(Rows(), rows);
+    QVERIFY(m_boxes.isEmpty());
+    QCOMPARE(QFileInfo::exists(QStringLiteral("codalune.cdl")), !index.isNull());
+}
+
+void RecordStoreTest::groupComboEventShowsOtherGroup() {
+    Start("[one]\r\na = a\r\n[two]\r\nx = x\r\ny = y\r\n");
+    tk::SetGadgetState(app::GroupCombo, 1);
+    tk::PostGadgetEvent(app::GroupCombo, tk::GadgetEventType::Change);
+    Drain();
+    QCOMPARE(Rows(), (Ls({"y", "x"})));
+}
+
+void RecordStoreTest::groupGoneFromFile() {
+    Start("[one]\r\na = a\r\n[two]\r\nx = x\r\n");
+    Put(QStringLiteral("codalune.cdl"), "[one]\r\na = a\r\n");
+    tk::SetGadgetState(app::GroupCombo, 1);
+    tk::PostGadgetEvent(app::GroupCombo, tk::GadgetEventType::ListClosed);
+    Drain();
+    QCOMPARE(Rows(), QStringList{});
+    QCOMPARE(Get(QStringLiteral("codalune.cdl")), QByteArray("[one]\r\na = a\r\n"));
+}
+
+// --- opening -------------------------------------------------------------------------------
+
+void RecordStoreTest::open_data() {
+    QTest::addColumn<QByteArray>("name"); // Windows-1251
+    QTest::addColumn<QString>("file");    // as the file system names it
+    QTest::addColumn<QByteArray>("body"); // null: no body file yet
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("missing body file is created empty")
+        << QByteArray("abc") << "files/abc.txt" << QByteArray() << "";
+    QTest::newRow("body bytes as they are, Windows-1251")
+        << QByteArray("abc") << "files/abc.txt" << B(u8"Пауза 5\r\n; конец\r\n")
+        << U(u8"Пауза 5\n; конец\n");
+    QTest::newRow("Cyrillic name is a UTF-8 file name")
+        << B(u8"Пауза") << U(u8"files/Пауза.txt") << QByteArray("Delay(5)") << "Delay(5)";
+    QTest::newRow("a NUL byte ends the shown text")
+        << QByteArray("abc") << "files/abc.txt" << QByteArray("before\0after", 12) << "before";
+}
+
+void RecordStoreTest::open() {
+    QFETCH(QByteArray, name);
+    QFETCH(QString, file);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, shown);
+    QDir().mkdir(QStringLiteral("files"));
+    if (!body.isNull())
+        Put(file, body);
+    Start("[g]\r\nother = other\r\n" + name + " = " + name + "\r\n");
+    QCOMPARE(Rows().value(0), Q(name.toStdString()));
+    ClickRow(0);
+    QCOMPARE(tk::GetGadgetText(app::NameField), name.toStdString());
+    QCOMPARE(store::CurrentRecordFile(), name.toStdString() + ".txt");
+    QCOMPARE(Editor()->toPlainText(), shown);
+    QVERIFY(QFileInfo(file).isFile());
+    QCOMPARE(Get(file), body.isNull() ? QByteArray("") : body);
+    QVERIFY(m_boxes.isEmpty());
+}
+
+void RecordStoreTest::openWithNoRowSelected() {
+    Start("[g]\r\na = a\r\n");
+    tk::PostGadgetEvent(app::RecordList, tk::GadgetEventType::LeftClick);
+    Drain();
+    QCOMPARE(tk::GetGadgetText(app::NameField), std::string());
+    QCOMPARE(store::CurrentRecordFile(), std::string(".txt"));
+    QVERIFY(QFileInfo(QStringLiteral("files/.txt")).isFile());
+}
+
+// The failure path ends the process, so it runs in a child: this test program started again
+// with kChildVariable naming the notebook (see main below).
+void RecordStoreTest::openFailureEndsProgram_data() {
+    QTest::addColumn<QByteArray>("index");
+    QTest::addColumn<QString>("obstacle");   // "nofiles": no files directory; else a directory
+    QTest::addColumn<QStringList>("absent"); // what must not exist afterwards
+
+    QTest::newRow("name with a slash")
+        << QByteArray("[g]\r\na/b = a/b\r\n") << "" << Ls({"files/a", "files/a/b.txt"});
+    QTest::newRow("name leading out of files") << QByteArray("[g]\r\n../outside = ../outside\r\n")
+                                               << "" << Ls({"outside.txt", "files/...txt"});
+    QTest::newRow("name with a backslash")
+        << QByteArray("[g]\r\n..\\x = ..\\x\r\n") << "" << Ls({"files/..\\x.txt"});
+    QTest::newRow("name that is ..")
+        << QByteArray("[g]\r\n.. = ..\r\n") << "" << Ls({"files/...txt"});
+    QTest::newRow("no files directory")
+        << QByteArray("[g]\r\na = a\r\n") << "nofiles" << Ls({"files"});
+    QTest::newRow("a directory where the body file should be")
+        << QByteArray("[g]\r\na = a\r\n") << "files/a.txt" << QStringList{};
+}
+
+void RecordStoreTest::openFailureEndsProgram() {
+    QFETCH(QByteArray, index);
+    QFETCH(QString, obstacle);
+    QFETCH(QStringList, absent);
+    Put(QStringLiteral("codalune.cdl"), index);
+    if (obstacle != QLatin1String("nofiles")) {
+        QVERIFY(QDir().mkdir(QStringLiteral("files")));
+        if (!obstacle.isEmpty())
+            QVERIFY(QDir().mkdir(obstacle));
+    }
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kChildVariable), m_dir->path());
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForFinished(30000));
+    const QString out = QString::fromUtf8(child.readAllStandardOutput());
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    const QString box = QStringLiteral("BOX|%1||").arg(tk::MB_ICONERROR) +
+                        U(u8"Файл не обноружен! В названии не допустимый знак! Удалить вручную "
+                          u8"запись из codalune.cdl!\n");
+    QCOMPARE(out, box); // the box, then the end: OpenRecord never returned
+    for (const QString& path : absent)
+        QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
+    QCOMPARE(Get(QStringLiteral("codalune.cdl")), index);
+}
+
+void RecordStoreTest::recordPath_data() {
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("path"); // empty: refused
+
+    QTest::newRow("plain") << QByteArray("abc") << QByteArray("files/abc.txt");
+    QTest::newRow("Windows-1251 to UTF-8")
+        << B(u8"Пауза №1") << QString::fromUtf8(u8"files/Пауза №1.txt").toUtf8();
+    QTest::newRow("unassigned byte 98 keeps its own code point")
+        << QByteArray("a\x98") << QByteArray("files/a\xC2\x98.txt");
+    QTest::newRow("empty name") << QByteArray("") << QByteArray("files/.txt");
+    QTest::newRow("dots inside a name") << QByteArray("a..b") << QByteArray("files/a..b.txt");
+    QTest::newRow("three dots") << QByteArray("...") << QByteArray("files/....txt");
+    QTest::newRow("slash") << QByteArray("a/b") << QByteArray();
+    QTest::newRow("leading out") << QByteArray("../../etc/passwd") << QByteArray();
+    QTest::newRow("backslash") << QByteArray("a\\b") << QByteArray();
+    QTest::newRow("NUL") << QByteArray("a\0b", 3) << QByteArray();
+    QTest::newRow("dot") << QByteArray(".") << QByteArray();
+    QTest::newRow("dot dot") << QByteArray("..") << QByteArray();
+}
+
+void RecordStoreTest::recordPath() {
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, path);
+    QCOMPARE(QByteArray::fromStdString(store::RecordPath(name.toStdString())), path);
+}
+
+// --- saving --------------------------------------------------------------------------------
+
+void RecordStoreTest::saveWritesExactBytes_data() {
+    QTest::addColumn<QString>("text"); // what NoteEditor holds
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("text and one CR LF") << "a\nb" << QByteArray("a\r\nb\r\n");
+    QTest::newRow("empty editor: CR LF") << "" << QByteArray("\r\n");
+    QTest::newRow("text ending with a line break: no second one") << "a\n" << QByteArray("a\r\n");
+    QTest::newRow("empty last lines stay as they are") << "a\n\n" << QByteArray("a\r\n\r\n");
+    QTest::newRow("Cyrillic in Windows-1251") << U(u8"Ёжик") << B(u8"Ёжик\r\n");
+}
+
+void RecordStoreTest::saveWritesExactBytes() {
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    Put(QStringLiteral("files/r.txt"), "old body that is longer than the new one\r\n");
+    Start("[g]\r\nr = r\r\n");
+    ClickRow(0);
+    Editor()->setPlainText(text);
+    tk::PostGadgetEvent(app::SaveButton, tk::GadgetEventType::LeftClick);
+    Drain();
+    QCOMPARE(Get(QStringLiteral("files/r.txt")), bytes);
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes[0].title, QStringLiteral("Ok"));
+    QCOMPARE(m_boxes[0].text, U(u8"Фаил сохранен"));
+    QCOMPARE(m_boxes[0].flags, tk::MB_OK);
+    QCOMPARE(QDir(QStringLiteral("files")).entryList(QDir::Files | QDir::Hidden),
+             Ls({"r.txt"})); // no temporary file left
+}
+
+void RecordStoreTest::saveOpenSaveKeepsBody() {
+    const QByteArray body("If a = 1\r\n  Debug a\r\nEndIf\r\n");
+    Put(QStringLiteral("files/r.txt"), body);
+    Start("[g]\r\nr = r\r\n");
+    for (int round = 0; round < 3; ++round) {
+        ClickRow(0);
+        QVERIFY(store::SaveRecord());
+        QCOMPARE(Get(QStringLiteral("files/r.txt")), body);
+    }
+}
+
+void RecordStoreTest::saveFailureKeepsOldBody_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("write fails half-way (file size limit)") << "limit" << U(u8"файл слишком велик");
+    QTest::newRow("a directory where the body file should be")
+        << "directory" << U(u8"на месте файла находится каталог");
+    QTest::newRow("files directory gone") << "nofiles" << U(u8"каталог не найден");
+    QTest::newRow("no record open yet") << "noRecord" << U(u8"Запись не открыта");
+}
+
+void RecordStoreTest::saveFailureKeepsOldBody() {
+    QFETCH(QString, fault);
+    QFETCH(QString, reason);
+    const QByteArray old("old body\r\n");
+    Put(QStringLiteral("files/r.txt"), old);
+    Start("[g]\r\nr = r\r\n");
+    if (fault != QLatin1String("noRecord"))
+        ClickRow(0);
+    Editor()->setPlainText(QStringLiteral("a new body, well past the size limit of the test"));
+    bool saved = true;
+    if (fault == QLatin1String("limit")) {
+        const FileSizeLimit limit(8);
+        saved = store::SaveRecord();
+    } else {
+        if (fault == QLatin1String("directory")) {
+            QVERIFY(QFile::remove(QStringLiteral("files/r.txt")));
+            QVERIFY(QDir().mkdir(QStringLiteral("files/r.txt")));
+        } else if (fault == QLatin1String("nofiles")) {
+            QVERIFY(QDir(QStringLiteral("files")).removeRecursively());
+        }
+        saved = store::SaveRecord();
+    }
+    QVERIFY(!saved);
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes[0].flags, tk::MB_OK | tk::MB_ICONERROR);
+    QVERIFY2(m_boxes[0].text.contains(reason), qPrintable(m_boxes[0].text));
+    if (fault == QLatin1String("limit") || fault == QLatin1String("directory"))
+        QVERIFY2(m_boxes[0].text.contains(QStringLiteral("files/r.txt")),
+                 qPrintable(m_boxes[0].text));
+    if (fault == QLatin1String("nofiles")) {
+        QVERIFY(!QFileInfo::exists(QStringLiteral("files"))); // never created
+    } else if (fault == QLatin1String("directory")) {
+        QVERIFY(QDir(QStringLiteral("files/r.txt")).isEmpty());
+        QCOMPARE(QDir(QStringLiteral("files"))
+                     .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+                 Ls({"r.txt"}));
+    } else {
+        QCOMPARE(Get(QStringLiteral("files/r.txt")), old);
+        QCOMPARE(QDir(QStringLiteral("files")).entryList(QDir::Files | QDir::Hidden),
+                 Ls({"r.txt"}));
+    }
+}
+
+void RecordStoreTest::saveRefusesUnrepresentableText() {
+    const QByteArray old("old\r\n");
+    Put(QStringLiteral("files/r.txt"), old);
+    Start("[g]\r\nr = r\r\n");
+    ClickRow(0);
+    const QString text = U(u8"Привет\nDebug \"✓ done\" ; 😀 and ✓ again");
+    Editor()->setPlainText(text);
+    QVERIFY(!store::SaveRecord());
+    QCOMPARE(Errors().size(), 1);
+    const QString message = Errors()[0].text;
+    QVERIFY2(message.contains(QStringLiteral("U+2713, U+1F600")), qPrintable(message));
+    QVERIFY2(message.contains(U(u8"строке 2")), qPrintable(message));
+    QCOMPARE(Get(QStringLiteral("files/r.txt")), old);
+    QCOMPARE(Editor()->toPlainText(), text); // nothing of the text is taken away
+    QVERIFY(store::HasUnsavedEdits());
+}
+
+// --- unsaved edits -------------------------------------------------------------------------
+
+void RecordStoreTest::unsavedEditsAskOnce_data() {
+    QTest::addColumn<QString>("action"); // "other": click another row; "same": the open one
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QByteArray>("fileA");
+    QTest::addColumn<QString>("editor");
+
+    QTest::newRow("other row, No: edits dropped, other record open")
+        << "other" << tk::IDNO << QByteArray("A body\r\n") << "B body\n";
+    QTest::newRow("other row, Yes: edits saved, other record open")
+        << "other" << tk::IDYES << QByteArray("A body\r\n!\r\n") << "B body\n";
+    QTest::newRow("same row, No: the saved text is back")
+        << "same" << tk::IDNO << QByteArray("A body\r\n") << "A body\n";
+    QTest::newRow("same row, Yes: edits saved and read back")
+        << "same" << tk::IDYES << QByteArray("A body\r\n!\r\n") << "A body\n!\n";
+    QTest::newRow("closing MainWindow, No: closes, file unchanged")
+        << "close" << tk::IDNO << QByteArray("A body\r\n") << "";
+    QTest::newRow("closing MainWindow, Yes: saved, then closes")
+        << "close" << tk::IDYES << QByteArray("A body\r\n!\r\n") << "";
+}
+
+void RecordStoreTest::unsavedEditsAskOnce() {
+    QFETCH(QString, action);
+    QFETCH(int, answer);
+    QFETCH(QByteArray, fileA);
+    QFETCH(QString, editor);
+    Put(QStringLiteral("files/A.txt"), "A body\r\n");
+    Put(QStringLiteral("files/B.txt"), "B body\r\n");
+    Start("[g]\r\nB = B\r\nA = A\r\n"); // rows A, B
+    ClickRow(0);
+    QCOMPARE(Q(store::CurrentRecordFile()), QStringLiteral("A.txt"));
+    Type(QStringLiteral("!"));
+    QVERIFY(store::HasUnsavedEdits());
+    m_answer = answer;
+
+    if (action == QLatin1String("close")) {
+        tk::WindowID(app::MainWindow)->close(); // the close box: a close request
+        const int event = tk::WindowEvent();
+        QCOMPARE(event, tk::kEventCloseWindow);
+        QVERIFY(!app::HandleEvent(event)); // the loop ends
+        QVERIFY(!tk::IsWindow(app::MainWindow));
+    } else {
+        ClickRow(action == QLatin1String("other") ? 1 : 0);
+        QCOMPARE(Editor()->toPlainText(), editor);
+        QVERIFY(!store::HasUnsavedEdits());
+    }
+    QCOMPARE(Questions(), 1);
+    QVERIFY2(m_boxes[0].text.contains(U(u8"«A»")), qPrintable(m_boxes[0].text));
+    QCOMPARE(Get(QStringLiteral("files/A.txt")), fileA);
+    QCOMPARE(Get(QStringLiteral("files/B.txt")), QByteArray("B body\r\n"));
+    if (action != QLatin1String("close")) {
+        // A later click reloads silently.
+        ClickRow(action == QLatin1String("other") ? 1 : 0);
+        QCOMPARE(Questions(), 1);
+    }
+}
+
+void RecordStoreTest::clickWithoutEditsAsksNothing() {
+    Put(QStringLiteral("files/A.txt"), "A\r\n");
+    Start("[g]\r\nB = B\r\nA = A\r\n");
+    ClickRow(0);
+    ClickRow(1);
+    ClickRow(0);
+    QCOMPARE(Editor()->toPlainText(), QStringLiteral("A\n"));
+    tk::WindowID(app::MainWindow)->close();
+    QVERIFY(!app::HandleEvent(tk::WindowEvent()));
+    QVERIFY(m_boxes.isEmpty());
+}
+
+// Yes, but the edits cannot be saved: the open record stays with its edits, and the click's
+// second event neither asks again nor opens.
+void RecordStoreTest::failedSaveHoldsOpenBack() {
+    Put(QStringLiteral("files/A.txt"), "A\r\n");
+    Put(QStringLiteral("files/B.txt"), "B\r\n");
+    Start("[g]\r\nB = B\r\nA = A\r\n");
+    ClickRow(0);
+    Type(QStringLiteral("edit"));
+    QVERIFY(QFile::remove(QStringLiteral("files/A.txt")));
+    QVERIFY(QDir().mkdir(QStringLiteral("files/A.txt")));
+    m_answer = tk::IDYES;
+    ClickRow(1);
+    QCOMPARE(Questions(), 1);
+    QCOMPARE(Errors().size(), 1);
+    QCOMPARE(Q(store::CurrentRecordFile()), QStringLiteral("A.txt"));
+    QCOMPARE(Q(tk::GetGadgetText(app::NameField)), QStringLiteral("A"));
+    QCOMPARE(Editor()->toPlainText(), QStringLiteral("A\nedit"));
+    QVERIFY(Get(QStringLiteral("files/B.txt")) == "B\r\n");
+
+    // A new click on B asks again; No opens B.
+    m_answer = tk::IDNO;
+    ClickRow(1);
+    QCOMPARE(Questions(), 2);
+    QCOMPARE(Q(store::CurrentRecordFile()), QStringLiteral("B.txt"));
+    QCOMPARE(Editor()->toPlainText(), QStringLiteral("B\n"));
+}
+
+void RecordStoreTest::failedSaveKeepsMainWindowOpen() {
+    Put(QStringLiteral("files/A.txt"), "A\r\n");
+    Start("[g]\r\nA = A\r\n");
+    ClickRow(0);
+    Type(QStringLiteral("x"));
+    QVERIFY(QDir(QStringLiteral("files")).removeRecursively());
+    m_answer = tk::IDYES;
+    tk::WindowID(app::MainWindow)->close();
+    QVERIFY(app::HandleEvent(tk::WindowEvent())); // the loop goes on
+    QVERIFY(tk::IsWindow(app::MainWindow));
+    QCOMPARE(Questions(), 1);
+    QCOMPARE(Errors().size(), 1);
+    QVERIFY(store::HasUnsavedEdits());
+}
+
+// --- deleting ------------------------------------------------------------------------------
+
+void RecordStoreTest::deleteRemovesSelectedRecordOfShownGroup() {
+    Put(QStringLiteral("files/x.txt"), "X\r\n");
+    Put(QStringLiteral("files/y.txt"), "Y\r\n");
+    // The group shown is the second one, not "Мои записи".
+    Start(B(u8"[Мои записи]\r\na = a\r\n[two]\r\nx = x\r\ny = y\r\n; note\r\n"));
+    tk::SetGadgetState(app::GroupCombo, 1);
+    store::RefreshRecordList();
+    QCOMPARE(Rows(), (Ls({"y", "x"})));
+    ClickRow(1); // x
+    tk::PostGadgetEvent(app::DeleteButton, tk::GadgetEventType::LeftClick);
+    Drain();
+    QCOMPARE(Get(QStringLiteral("codalune.cdl")),
+             B(u8"[Мои записи]\r\na = a\r\n[two]\r\ny = y\r\n; note\r\n"));
+    QVERIFY(!QFileInfo::exists(QStringLiteral("files/x.txt")));
+    QCOMPARE(Get(QStringLiteral("files/y.txt")), QByteArray("Y\r\n"));
+    QCOMPARE(Rows(), Ls({"y"}));
+    QVERIFY(m_boxes.isEmpty());
+}
+
+void RecordStoreTest::deleteWithoutSelectionDoesNothing() {
+    const QByteArray index("[g]\r\na = a\r\nb = b\r\n");
+    Put(QStringLiteral("files/a.txt"), "A\r\n");
+    Start(index);
+    ClickRow(1); // open a
+    tk::SetGadgetState(app::RecordList, -1);
+    store::DeleteRecord();
+    QCOMPARE(Get(QStringLiteral("codalune.cdl")), index);
+    QVERIFY(QFileInfo::exists(QStringLiteral("files/a.txt")));
+    QCOMPARE(Rows(), (Ls({"b", "a"})));
+    QVERIFY(m_boxes.isEmpty());
+}
+
+void RecordStoreTest::deleteActsOnRowNotOpenRecord() {
+    Put(QStringLiteral("files/a.txt"), "A\r\n");
+    Put(QStringLiteral("files/b.txt"), "B\r\n");
+    Start("[g]\r\na = a\r\nb = b\r\n");
+    ClickRow(1);                            // open a
+    tk::SetGadgetState(app::RecordList, 0); // b selected, a still open
+    store::DeleteRecord();
+    QCOMPARE(Get(QStringLiteral("codalune.cdl")), QByteArray("[g]\r\na = a\r\n"));
+    QVERIFY(QFileInfo::exists(QStringLiteral("files/a.txt")));
+    QVERIFY(!QFileInfo::exists(QStringLiteral("files/b.txt")));
+    QCOMPARE(Rows(), Ls({"a"}));
+}
+
+void RecordStoreTest::deleteFindsEntryWhoseKeyDiffers() {
+    // Rows: "z" (key y), "y" (key x). Deleting the row "y" must not remove the key y.
+    Start("[g]\r\nx = y\r\ny = z\r\n");
+    QCOMPARE(Rows(), (Ls({"z", "y"})));
+    tk::SetGadgetState(app::RecordList, 1);
+    store::DeleteRecord();
+    QCOMPARE(Get(QStringLiteral("codalune.cdl")), QByteArray("[g]\r\ny = z\r\n"));
+    QCOMPARE(Rows(), Ls({"z"}));
+}
+
+void RecordStoreTest::deleteKeepsBodySharedWithOtherGroup() {
+    Put(QStringLiteral("files/n.txt"), "N\r\n");
+    Start("[one]\r\nn = n\r\n[two]\r\nn = n\r\n");
+    tk::SetGadgetState(app::RecordList, 0);
+    store::DeleteRecord();
+    QCOMPARE(Get(QStringLiteral("codalune.cdl")), QByteArray("[one]\r\n[two]\r\nn = n\r\n"));
+    QCOMPARE(Get(QStringLiteral("files/n.txt")), QByteArray("N\r\n"));
+}
+
+void RecordStoreTest::deleteRefusesNameLeavingFiles() {
+    const QByteArray index("[g]\r\n../victim = ../victim\r\n");
+    Put(QStringLiteral("victim.txt"), "keep\r\n");
+    Start(index);
+    tk::SetGadgetState(app::RecordList, 0);
+    store::DeleteRecord();
+    QCOMPARE(Get(QStringLiteral("victim.txt")), QByteArray("keep\r\n"));
+    QCOMPARE(Get(QStringLiteral("codalune.cdl")), index);
+    QCOMPARE(Rows(), Ls({"../victim"}));
+    QCOMPARE(Errors().size(), 1);
+}
+
+void RecordStoreTest::deleteRefusesStaleList() {
+    Put(QStringLiteral("files/a.txt"), "A\r\n");
+    Start("[g]\r\na = a\r\nb = b\r\n");
+    const QByteArray edited("[g]\r\nb = b\r\nc = c\r\na = a\r\n"); // another program's edit
+    Put(QStringLiteral("codalune.cdl"), edited);
+    tk::SetGadgetState(app::RecordList, 0); // "b", now in another place
+    store::DeleteRecord();
+    QCOMPARE(Get(QStringLiteral("codalune.cdl")), edited);
+    QVERIFY(QFileInfo::exists(QStringLiteral("files/a.txt")));
+    QCOMPARE(Errors().size(), 1);
+    QCOMPARE(Rows(), (Ls({"a", "c", "b"}))); // what the file holds
+}
+
+// --- failures of the index -----------------------------------------------------------------
+
+void RecordStoreTest::indexFailureIsTold_data() {
+    QTest::addColumn<QString>("operation"); // "create" or "delete"
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("reason");
+
+    for (const char* op : {"create", "delete"}) {
+        const QString o = QString::fromLatin1(op);
+        QTest::addRow("%s: index file missing", op) << o << "missing" << U(u8"файл не найден");
+        QTest::addRow("%s: a directory in its place", op)
+            << o << "directory" << U(u8"на месте файла находится каталог");
+        QTest::addRow("%s: held for writing by another Codalune", op)
+            << o << "lockedWrite" << U(u8"файл занят другой программой Codalune");
+        QTest::addRow("%s: only readable (another Codalune reads it)", op)
+            << o << "lockedRead" << U(u8"файл занят другой программой Codalune");
+    }
+}
+
+void RecordStoreTest::indexFailureIsTold() {
+    QFETCH(QString, operation);
+    QFETCH(QString, fault);
+    QFETCH(QString, reason);
+    const QByteArray index("[g]\r\na = a\r\n");
+    Put(QStringLiteral("files/a.txt"), "A\r\n");
+    Start(index);
+    QCOMPARE(Rows(), Ls({"a"}));
+
+    if (fault == QLatin1String("missing")) {
+        QVERIFY(QFile::remove(QStringLiteral("codalune.cdl")));
+    } else if (fault == QLatin1String("directory")) {
+        QVERIFY(QFile::remove(QStringLiteral("codalune.cdl")));
+        QVERIFY(QDir().mkdir(QStringLiteral("codalune.cdl")));
+    } else {
+        const int fd = ::open("codalune.cdl", O_RDONLY | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        m_lockFds.push_back(fd);
+        QCOMPARE(::flock(fd, (fault == QLatin1String("lockedWrite") ? LOCK_EX : LOCK_SH) | LOCK_NB),
+                 0);
+    }
+
+    if (operation == QLatin1String("create")) {
+        QVERIFY(!store::CreateRecord("new"));
+    } else {
+        tk::SetGadgetState(app::RecordList, 0);
+        store::DeleteRecord();
+        QCOMPARE(Get(QStringLiteral("files/a.txt")), QByteArray("A\r\n"));
+    }
+    QCOMPARE(Errors().size(), 1);
+    QVERIFY2(Errors()[0].text.contains(QStringLiteral("codalune.cdl")),
+             qPrintable(Errors()[0].text));
+    QVERIFY2(Errors()[0].text.contains(reason), qPrintable(Errors()[0].text));
+    QCOMPARE(Rows(), Ls({"a"}));
+    if (fault == QLatin1String("missing"))
+        QVERIFY(!QFileInfo::exists(QStringLiteral("codalune.cdl"))); // never created
+    else if (fault == QLatin1String("directory"))
+        QVERIFY(QFileInfo(QStringLiteral("codalune.cdl")).isDir());
+    else
+        QCOMPARE(Get(QStringLiteral("codalune.cdl")), index);
+}
+
+// The child of openFailureEndsProgram: opens the first row of the notebook it is given and
+// reports every message box on its standard output. Reaching the end means OpenRecord returned.
+static int RunOpenFailureChild(const QString& notebook) {
+    QDir::setCurrent(notebook);
+    tk::SetMessageBoxHook([](std::string_view title, std::string_view text, int flags) {
+        std::printf("BOX|%d|%s|%s\n", flags, Q(title).toUtf8().constData(),
+                    Q(text).toUtf8().constData());
+        std::fflush(stdout);
+        return tk::IDOK;
+    });
+    app::BuildMainWindow();
+    tk::SetGadgetState(app::RecordList, 0);
+    store::OpenRecord();
+    std::printf("RETURNED\n");
+    return 3;
+}
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    tk::InitToolkit(argc, argv);
+    if (qEnvironmentVariableIsSet(kChildVariable))
+        return RunOpenFailureChild(qEnvironmentVariable(kChildVariable));
+    RecordStoreTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "record_store_widget_test.moc"
