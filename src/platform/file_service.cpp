@@ -45,14 +45,17 @@ bool Flush(OpenFile& f) {
 
 bool Open(int number, const std::string& path, int flags) {
     CloseFile(number);
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
+    // Non-blocking for the open itself, so that a FIFO or device under the name cannot hang the
+    // program; only regular files are kept (a directory is not a file either).
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd < 0)
         return false;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) { // a directory is not a file
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return false;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     Files()[number] = OpenFile{fd, {}};
     return true;
 }

@@ -132,12 +132,16 @@ void RichEdit::SetText(std::string_view ansi) {
     if (const auto nul = ansi.find('\0'); nul != std::string_view::npos)
         ansi = ansi.substr(0, nul);
     m_setByProgram = true;
+    ++m_revision;
+    // The shadow is rebuilt whole below; following the change line by line would only cost.
+    m_applying = true;
     setPlainText(FromAnsiText(ansi));
+    m_applying = false;
     m_colours.assign(size_t(document()->blockCount()), {});
-    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
-        m_colours[size_t(b.blockNumber())].assign(size_t(b.length() - 1), kAutoColour);
+    int line = 0;
+    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next(), ++line)
+        m_colours[size_t(line)].assign(size_t(b.length() - 1), kAutoColour);
     m_dirty.clear();
-    m_pendingFormats.clear();
     m_allDirty = true;
 }
 
@@ -174,15 +178,8 @@ void RichEdit::SetRedraw(bool on) {
     if (m_redraw == on)
         return;
     m_redraw = on;
-    if (on) {
-        std::vector<int> pending;
-        pending.swap(m_pendingFormats);
-        std::sort(pending.begin(), pending.end());
-        pending.erase(std::unique(pending.begin(), pending.end()), pending.end());
-        for (int line : pending)
-            ApplyFormats(line);
-        viewport()->update();
-    }
+    if (on)
+        viewport()->update(); // the paint puts the colours of the lines on screen in place
 }
 
 Colour RichEdit::ColourAt(int line, int column0) const {
@@ -220,13 +217,25 @@ std::vector<int> RichEdit::TakeDirtyLines(bool* allLinesDirty) {
     return lines;
 }
 
+bool RichEdit::IsOnScreen(const QTextBlock& block) const {
+    const QRectF r = blockBoundingGeometry(block).translated(contentOffset());
+    return r.bottom() >= 0 && r.top() <= viewport()->height();
+}
+
+// Colours reach the layout of a line only while the line is on screen (or when it comes into
+// view, see paintEvent): every change of a layout's formats lays the line out again, which on
+// a long record would cost far more than finding the colours.
 void RichEdit::ApplyFormats(int line) {
-    if (!m_redraw) {
-        m_pendingFormats.push_back(line);
-        return;
-    }
+    if (!m_redraw)
+        return; // the paint after redraw comes back puts them in place
     QTextBlock block = document()->findBlockByNumber(line);
-    if (!block.isValid() || line >= int(m_colours.size()))
+    if (block.isValid() && IsOnScreen(block))
+        ApplyFormatsNow(block);
+}
+
+void RichEdit::ApplyFormatsNow(QTextBlock block) {
+    const int line = block.blockNumber();
+    if (line >= int(m_colours.size()))
         return;
     const auto& colours = m_colours[size_t(line)];
     QList<QTextLayout::FormatRange> ranges;
@@ -318,9 +327,6 @@ void RichEdit::OnContentsChange(int position, int removed, int added) {
         m_dirty.clear();
         m_allDirty = true;
     }
-    for (auto& p : m_pendingFormats)
-        if (p > endLine)
-            p += delta;
     for (int l = startLine; l <= newEndLine; ++l)
         ApplyFormats(l);
 }
@@ -334,6 +340,8 @@ void RichEdit::contextMenuEvent(QContextMenuEvent* event) {
 void RichEdit::paintEvent(QPaintEvent* event) {
     if (!m_redraw)
         return;
+    for (QTextBlock b = firstVisibleBlock(); b.isValid() && IsOnScreen(b); b = b.next())
+        ApplyFormatsNow(b);
     QPlainTextEdit::paintEvent(event);
 }
 

@@ -15,6 +15,7 @@
 #include "platform/colour.h"
 
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -105,9 +106,10 @@ protected:
 private:
     void OnContentsChange(int position, int removed, int added);
     void ApplyFormats(int line);
+    void ApplyFormatsNow(QTextBlock block);
+    bool IsOnScreen(const QTextBlock& block) const;
     void ColourRange(int from, int to, Colour colour);
 
-    std::vector<int> m_pendingFormats; // lines whose formats wait for redraw to come back on
     bool m_applying = false;
     std::vector<std::vector<Colour>> m_colours; // one entry per line, one colour per character
     std::vector<int> m_dirty;

@@ -471,6 +471,15 @@ void PostWakeUp() {
 // --- windows ---------------------------------------------------------------------------------
 
 namespace {
+// A widget being torn down still reports things (a combo box closes its list as its window
+// goes); those events would land on whatever gadget takes its number next. Drop them.
+void DeleteQuietly(QWidget* widget) {
+    const size_t queued = S().queue.size();
+    delete widget;
+    if (S().queue.size() > queued)
+        S().queue.resize(queued);
+}
+
 void CentreOnScreen(QWidget* w) {
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
@@ -518,7 +527,7 @@ void CloseWindow(int number) {
     }
     if (S().gadgetList == number)
         S().gadgetList = S().windows.empty() ? -1 : S().windows.rbegin()->first;
-    delete w.data();
+    DeleteQuietly(w.data());
 }
 
 bool IsWindow(int number) {
@@ -649,7 +658,7 @@ void FreeGadget(int number) {
         return;
     QPointer<QWidget> w = it->second.widget;
     S().gadgets.erase(it);
-    delete w.data();
+    DeleteQuietly(w.data());
 }
 
 void AddGadgetItem(int gadget, int position, std::string_view text) {

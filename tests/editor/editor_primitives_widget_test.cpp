@@ -223,6 +223,7 @@ private slots:
         editor::ColourSelection(kEditor, kBlue);
         QCOMPARE(e->ColourAt(4, 0), kBlue);
         editor::SetEditorRedraw(kEditor, true);
+        e->viewport()->grab(); // the colours are in what the next paint draws
         const QList<QTextLayout::FormatRange> formats =
             e->document()->findBlockByNumber(4).layout()->formats();
         QCOMPARE(formats.size(), 1);

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 #include <memory>
 
@@ -75,12 +76,16 @@ private slots:
         QTest::newRow("read-write: a directory") << true << QStringLiteral("folder");
         QTest::newRow("read-write: in a missing directory")
             << true << QStringLiteral("nowhere/new.txt");
+        // Opening a FIFO for reading would wait for a writer for ever.
+        QTest::newRow("read: a FIFO") << false << QStringLiteral("pipe");
+        QTest::newRow("read-write: a FIFO") << true << QStringLiteral("pipe");
     }
 
     void openRefuses() {
         QFETCH(bool, readWrite);
         QFETCH(QString, name);
         QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("folder")));
+        QCOMPARE(::mkfifo(Native(Path(QStringLiteral("pipe"))).c_str(), 0644), 0);
         const std::string path = Native(Path(name));
         const bool opened =
             readWrite ? platform::OpenFileReadWrite(0, path) : platform::OpenFileRead(0, path);
