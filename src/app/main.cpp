@@ -1,3 +1,5 @@
 #include "app/main_window.h"
 
-int main(int argc, char** argv) { return app::StartUp(argc, argv); }
+int main(int argc, char** argv) {
+    return app::StartUp(argc, argv);
+}

@@ -106,7 +106,9 @@ void DispatchGadget(int gadget) {
 
 } // namespace
 
-int FontToggleState() { return g_fontToggleState; }
+int FontToggleState() {
+    return g_fontToggleState;
+}
 
 void ToggleEditorFont() {
     g_fontToggleState ^= 1;
@@ -114,7 +116,9 @@ void ToggleEditorFont() {
     tk::SetGadgetFont(NoteEditor, EditorFont);
 }
 
-void OpenCommunitySite() { tk::OpenWebAddress(kCommunityAddress); }
+void OpenCommunitySite() {
+    tk::OpenWebAddress(kCommunityAddress);
+}
 
 void BuildMainWindow() {
     g_fontToggleState = 0;
@@ -139,8 +143,8 @@ public:
     WakeUpWhenTextChanges() : m_editor(Editor()), m_revision(m_editor ? m_editor->Revision() : 0) {}
     ~WakeUpWhenTextChanges() {
         platform::RichEdit* editor = Editor();
-        if (editor && (editor != m_editor || editor->Revision() != m_revision ||
-                       editor->TextSetByProgram()))
+        if (editor &&
+            (editor != m_editor || editor->Revision() != m_revision || editor->TextSetByProgram()))
             tk::PostWakeUp();
     }
 

@@ -66,9 +66,13 @@ bool OpenFileReadWrite(int number, const std::string& path) {
     return Open(number, path, O_RDWR | O_CREAT);
 }
 
-bool OpenFileRead(int number, const std::string& path) { return Open(number, path, O_RDONLY); }
+bool OpenFileRead(int number, const std::string& path) {
+    return Open(number, path, O_RDONLY);
+}
 
-bool IsFileOpen(int number) { return Find(number) != nullptr; }
+bool IsFileOpen(int number) {
+    return Find(number) != nullptr;
+}
 
 std::int64_t FileLength(int number) {
     OpenFile* f = Find(number);
@@ -128,6 +132,8 @@ void CloseAllFiles() {
         CloseFile(Files().begin()->first);
 }
 
-bool DeleteFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool DeleteFile(const std::string& path) {
+    return ::unlink(path.c_str()) == 0;
+}
 
 } // namespace platform

@@ -86,7 +86,9 @@ int RichEdit::LineLength(int position) const {
     return b.length() - 1;
 }
 
-int RichEdit::LineCount() const { return document()->blockCount(); }
+int RichEdit::LineCount() const {
+    return document()->blockCount();
+}
 
 std::string RichEdit::GetLine(int line) const {
     const QTextBlock b = document()->findBlockByNumber(line);
@@ -145,7 +147,9 @@ void RichEdit::SetText(std::string_view ansi) {
     m_allDirty = true;
 }
 
-std::string RichEdit::SelectedText() const { return ToAnsiText(textCursor().selectedText()); }
+std::string RichEdit::SelectedText() const {
+    return ToAnsiText(textCursor().selectedText());
+}
 
 void RichEdit::ReplaceSelection(std::string_view ansi) {
     QTextCursor c = textCursor();
@@ -195,7 +199,8 @@ const std::vector<Colour>& RichEdit::LineColours(int line) const {
 }
 
 void RichEdit::SetLineColours(int line, const std::vector<Colour>& colours) {
-    if (line < 0 || line >= int(m_colours.size()) || colours.size() != m_colours[size_t(line)].size())
+    if (line < 0 || line >= int(m_colours.size()) ||
+        colours.size() != m_colours[size_t(line)].size())
         return;
     if (m_colours[size_t(line)] == colours)
         return;
@@ -282,7 +287,8 @@ void RichEdit::OnContentsChange(int position, int removed, int added) {
     // Where the removed text ended in the old lines: walk the shadow, a break counting one.
     int endLine = std::min(startLine, int(m_colours.size()) - 1);
     int remaining = column + removed;
-    while (endLine < int(m_colours.size()) - 1 && remaining > int(m_colours[size_t(endLine)].size())) {
+    while (endLine < int(m_colours.size()) - 1 &&
+           remaining > int(m_colours[size_t(endLine)].size())) {
         remaining -= int(m_colours[size_t(endLine)].size()) + 1;
         ++endLine;
     }

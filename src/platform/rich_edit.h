@@ -56,7 +56,7 @@ public:
     // Undo, redo, cut, copy, paste, replace selection, as the control's own requests.
     void UndoEdit() { undo(); }
     void RedoEdit() { redo(); }
-    std::string SelectedText() const;                     // EM_GETSELTEXT, CR LF breaks
+    std::string SelectedText() const; // EM_GETSELTEXT, CR LF breaks
     // EM_REPLACESEL, always undoable: a paste over a selection can be taken back.
     void ReplaceSelection(std::string_view ansi);
 

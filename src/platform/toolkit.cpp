@@ -126,14 +126,14 @@ protected:
         const auto button = [event] { return static_cast<QMouseEvent*>(event)->button(); };
         switch (event->type()) {
         case QEvent::MouseButtonPress:
-            message = button() == Qt::RightButton   ? WM_RBUTTONDOWN
+            message = button() == Qt::RightButton    ? WM_RBUTTONDOWN
                       : button() == Qt::MiddleButton ? WM_MBUTTONDOWN
-                                                            : WM_LBUTTONDOWN;
+                                                     : WM_LBUTTONDOWN;
             break;
         case QEvent::MouseButtonRelease:
-            message = button() == Qt::RightButton   ? WM_RBUTTONUP
+            message = button() == Qt::RightButton    ? WM_RBUTTONUP
                       : button() == Qt::MiddleButton ? WM_MBUTTONUP
-                                                            : WM_LBUTTONUP;
+                                                     : WM_LBUTTONUP;
             break;
         case QEvent::MouseButtonDblClick:
             message = button() == Qt::RightButton ? WM_RBUTTONDBLCLK : WM_LBUTTONDBLCLK;
@@ -193,8 +193,8 @@ private:
     // again over the choice once the menu has closed.
     static bool IsInsideMenu(const QWidget* widget, const QEvent* event) {
         const auto* menu = qobject_cast<const QMenu*>(widget);
-        return menu && menu->rect().contains(
-                           static_cast<const QMouseEvent*>(event)->position().toPoint());
+        return menu &&
+               menu->rect().contains(static_cast<const QMouseEvent*>(event)->position().toPoint());
     }
 
     static bool IsPointer(const QEvent* event) {
@@ -262,7 +262,9 @@ Gadget* Find(int number) {
     return &it->second;
 }
 
-QColor ToQColor(Colour c) { return QColor(platform::RedOf(c), platform::GreenOf(c), platform::BlueOf(c)); }
+QColor ToQColor(Colour c) {
+    return QColor(platform::RedOf(c), platform::GreenOf(c), platform::BlueOf(c));
+}
 
 // The combo box says when its list opens and closes.
 class Combo : public QComboBox {
@@ -422,7 +424,9 @@ void CloseAllWindows() {
         CloseWindow(n);
 }
 
-void FreeAllFonts() { S().fonts.clear(); }
+void FreeAllFonts() {
+    S().fonts.clear();
+}
 
 // --- events ----------------------------------------------------------------------------------
 
@@ -447,13 +451,25 @@ int WindowEvent() {
     return S().last.code;
 }
 
-int EventWindow() { return S().last.window; }
-int EventGadget() { return S().last.gadget; }
-int EventMenu() { return S().last.menuItem; }
-GadgetEventType EventType() { return S().last.type; }
-bool EventPending() { return !S().queue.empty(); }
+int EventWindow() {
+    return S().last.window;
+}
+int EventGadget() {
+    return S().last.gadget;
+}
+int EventMenu() {
+    return S().last.menuItem;
+}
+GadgetEventType EventType() {
+    return S().last.type;
+}
+bool EventPending() {
+    return !S().queue.empty();
+}
 
-void PostGadgetEvent(int gadget, GadgetEventType type) { QueueGadget(gadget, type); }
+void PostGadgetEvent(int gadget, GadgetEventType type) {
+    QueueGadget(gadget, type);
+}
 
 void PostMessageEvent(int window, int message) {
     Event e;
@@ -540,7 +556,9 @@ QWidget* WindowID(int number) {
     return it != S().windows.end() ? it->second.data() : nullptr;
 }
 
-int WindowNumberOf(const QWidget* widget) { return WindowOf(widget); }
+int WindowNumberOf(const QWidget* widget) {
+    return WindowOf(widget);
+}
 
 void UseGadgetList(int window) {
     if (IsWindow(window))
@@ -580,7 +598,8 @@ QWidget* ListIconGadget(int number, int x, int y, int width, int height,
     list->setStyleSheet(QStringLiteral("QTableWidget { gridline-color: palette(button); }"));
     // The selection stays visible when the list loses the focus.
     QPalette pal = list->palette();
-    pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
+    pal.setColor(QPalette::Inactive, QPalette::Highlight,
+                 pal.color(QPalette::Active, QPalette::Highlight));
     pal.setColor(QPalette::Inactive, QPalette::HighlightedText,
                  pal.color(QPalette::Active, QPalette::HighlightedText));
     list->setPalette(pal);
@@ -591,7 +610,9 @@ QWidget* ListIconGadget(int number, int x, int y, int width, int height,
 
 void FitListColumn(int gadget) {
     if (Gadget* g = Find(gadget); g && g->kind == Kind::List)
-        static_cast<QTableWidget*>(g->widget.data())->horizontalHeader()->setStretchLastSection(true);
+        static_cast<QTableWidget*>(g->widget.data())
+            ->horizontalHeader()
+            ->setStretchLastSection(true);
 }
 
 QWidget* ButtonGadget(int number, int x, int y, int width, int height, std::string_view text) {
@@ -643,7 +664,9 @@ QWidget* GadgetID(int number) {
     return g ? g->widget.data() : nullptr;
 }
 
-bool IsGadget(int number) { return Find(number) != nullptr; }
+bool IsGadget(int number) {
+    return Find(number) != nullptr;
+}
 
 int GadgetNumberOf(const QWidget* widget) {
     for (auto& [n, g] : S().gadgets)
@@ -904,8 +927,8 @@ QFont* LoadFont(int number, std::string_view face, int points, int flags) {
     if (QScreen* screen = QGuiApplication::primaryScreen())
         dpi = screen->logicalDotsPerInchY();
     font->setPixelSize(std::max(1, int(std::lround(points * dpi / 72.0))));
-    font->setStyleHint(QFont::AnyStyle, (flags & kFontHighQuality) ? QFont::PreferQuality
-                                                                     : QFont::PreferDefault);
+    font->setStyleHint(QFont::AnyStyle,
+                       (flags & kFontHighQuality) ? QFont::PreferQuality : QFont::PreferDefault);
     QFont* raw = font.get();
     S().fonts[number] = std::move(font);
     return raw;
@@ -916,7 +939,9 @@ QFont* FontID(int number) {
     return it != S().fonts.end() ? it->second.get() : nullptr;
 }
 
-void FreeFont(int number) { S().fonts.erase(number); }
+void FreeFont(int number) {
+    S().fonts.erase(number);
+}
 
 void SetGadgetFont(int gadget, int fontNumber) {
     Gadget* g = Find(gadget);
@@ -957,7 +982,9 @@ void MenuBar() {
         S().lastMenu->addSeparator();
 }
 
-void DisplayPopupMenu(int menu, QWidget* owner) { DisplayPopupMenu(menu, owner, CursorPos()); }
+void DisplayPopupMenu(int menu, QWidget* owner) {
+    DisplayPopupMenu(menu, owner, CursorPos());
+}
 
 void DisplayPopupMenu(int menu, QWidget* owner, QPoint topLeft) {
     auto it = S().menus.find(menu);
@@ -979,7 +1006,9 @@ MessageBoxHook& BoxHook() {
 }
 } // namespace
 
-void SetMessageBoxHook(MessageBoxHook hook) { BoxHook() = std::move(hook); }
+void SetMessageBoxHook(MessageBoxHook hook) {
+    BoxHook() = std::move(hook);
+}
 
 int MessageRequester(std::string_view title, std::string_view text, int flags) {
     if (BoxHook())
@@ -1041,12 +1070,15 @@ int MessageRequester(std::string_view title, std::string_view text, int flags) {
 bool OpenWebAddress(std::string_view address) {
     const QUrl url(codepage::ToQString(address), QUrl::StrictMode);
     // Only web addresses go to the desktop's handler.
-    if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
+    if (!url.isValid() ||
+        (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
         return false;
     return QDesktopServices::openUrl(url);
 }
 
-QPoint CursorPos() { return QCursor::pos(); }
+QPoint CursorPos() {
+    return QCursor::pos();
+}
 
 QRect WindowRect(const QWidget* window) {
     if (!window)

@@ -51,8 +51,18 @@ constexpr int WM_MBUTTONUP = 0x0208;
 constexpr int WM_MOUSEWHEEL = 0x020A;
 
 // Gadget event types (what happened to the gadget); the program never needs them, tests do.
-enum class GadgetEventType { Change = 0, LeftClick, RightClick, LeftDoubleClick, RightDoubleClick,
-                             DragStart, ListOpened, ListClosed, Focus, LostFocus };
+enum class GadgetEventType {
+    Change = 0,
+    LeftClick,
+    RightClick,
+    LeftDoubleClick,
+    RightDoubleClick,
+    DragStart,
+    ListOpened,
+    ListClosed,
+    Focus,
+    LostFocus
+};
 
 // Message box flags and answers (Win32 values).
 constexpr int MB_OK = 0x00;
@@ -78,15 +88,15 @@ void CloseAllWindows();
 void FreeAllFonts();
 
 // --- events ----------------------------------------------------------------------------------
-int WaitWindowEvent();         // blocks until the queue holds an event
-int WindowEvent();             // the next event if one is queued, else kEventNone; never blocks
-int EventWindow();             // of the last event handed out: its window's number, -1 if none
-int EventGadget();             // its gadget number
-int EventMenu();               // its menu item number
-GadgetEventType EventType();   // its gadget event type
+int WaitWindowEvent();       // blocks until the queue holds an event
+int WindowEvent();           // the next event if one is queued, else kEventNone; never blocks
+int EventWindow();           // of the last event handed out: its window's number, -1 if none
+int EventGadget();           // its gadget number
+int EventMenu();             // its menu item number
+GadgetEventType EventType(); // its gadget event type
 void PostGadgetEvent(int gadget, GadgetEventType type);
 void PostMessageEvent(int window, int message);
-void PostWakeUp();             // queues kEventNone: the loop runs one more iteration at once
+void PostWakeUp(); // queues kEventNone: the loop runs one more iteration at once
 bool EventPending();
 
 // --- windows ---------------------------------------------------------------------------------
@@ -95,7 +105,7 @@ bool EventPending();
 QWidget* OpenWindow(int number, int x, int y, int width, int height, std::string_view title);
 void CloseWindow(int number);
 bool IsWindow(int number);
-QWidget* WindowID(int number); // nullptr when not open
+QWidget* WindowID(int number);             // nullptr when not open
 int WindowNumberOf(const QWidget* widget); // the number of the window holding widget, -1
 void UseGadgetList(int window);
 
@@ -149,7 +159,7 @@ void SetGadgetFont(int gadget, int fontNumber);
 // --- menus -----------------------------------------------------------------------------------
 bool CreatePopupMenu(int number);
 void MenuItem(int item, std::string_view text); // into the menu created last
-void MenuBar();                                  // a separator
+void MenuBar();                                 // a separator
 // Shows the menu with its top-left corner at the given screen position (the pointer's when
 // omitted), modal; the chosen item is queued as a menu event.
 void DisplayPopupMenu(int menu, QWidget* owner);
@@ -161,12 +171,11 @@ int MessageRequester(std::string_view title, std::string_view text, int flags);
 // Tests answer message boxes through a hook instead of a modal loop: while one is set, every
 // MessageRequester hands its arguments to it and returns its answer. An empty hook restores the
 // real box.
-using MessageBoxHook =
-    std::function<int(std::string_view title, std::string_view text, int flags)>;
+using MessageBoxHook = std::function<int(std::string_view title, std::string_view text, int flags)>;
 void SetMessageBoxHook(MessageBoxHook hook);
 // Hands a web address to the desktop's default handler.
 bool OpenWebAddress(std::string_view address);
-QPoint CursorPos();                     // the pointer, screen coordinates
+QPoint CursorPos();                      // the pointer, screen coordinates
 QRect WindowRect(const QWidget* window); // screen rectangle, frame included
 
 } // namespace tk
