@@ -4,16 +4,8 @@
 #   idle:     processor time the whole process uses in 10 s without input.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${CODALUNE_BUILD_DIR:-$root/build}
-program="$build/src/codalune"
-[ -x "$program" ] || "$root/scripts/build.sh"
 . "$root/scripts/xsession.sh"
-xs_start
-trap xs_stop EXIT
-work=$(mktemp -d)
-cp -r "$root/resources/notebook/." "$work/"
-cd "$work"
-export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$work}
+xs_sample_session "$root"
 
 ticks=$(getconf CLK_TCK)
 runs=5

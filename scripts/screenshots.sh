@@ -3,16 +3,8 @@
 # open and coloured (docs/main-window.png) and the About window (docs/about-window.png).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${CODALUNE_BUILD_DIR:-$root/build}
-program="$build/src/codalune"
-[ -x "$program" ] || "$root/scripts/build.sh"
 . "$root/scripts/xsession.sh"
-xs_start
-work=$(mktemp -d)
-trap 'xs_stop; rm -rf "$work"' EXIT
-cp -r "$root/resources/notebook/." "$work/"
-cd "$work"
-export XDG_RUNTIME_DIR="$work"
+xs_sample_session "$root"
 mkdir -p "$root/docs"
 
 "$program" &

@@ -61,3 +61,18 @@ xs_close() {
     xdotool windowactivate --sync "$1" 2>/dev/null || true
     xdotool key --clearmodifiers alt+F4
 }
+
+# xs_sample_session ROOT: builds the program if needed, starts X, and works in a fresh copy of
+# the sample notebook (removed again at exit). Sets $program and $work.
+xs_sample_session() {
+    local root=$1
+    local build=${CODALUNE_BUILD_DIR:-$root/build}
+    program="$build/src/codalune"
+    [ -x "$program" ] || "$root/scripts/build.sh"
+    xs_start
+    work=$(mktemp -d)
+    trap 'xs_stop; rm -rf "$work"' EXIT
+    cp -r "$root/resources/notebook/." "$work/"
+    cd "$work"
+    export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$work}
+}
