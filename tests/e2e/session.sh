@@ -121,6 +121,7 @@ begin "start-up lists the groups and the first group's records"
 pid=$!
 main=$(xs_wait_window Codalune) || { fail "MainWindow did not appear"; exit 1; }
 sleep 0.5
+check "the window shows the program's icon" bash -c "xprop -id $main _NET_WM_ICON | grep -q 'Icon ('"
 check "the name field starts as \"Имя отсутствует\"" [ "$(name_field)" = "Имя отсутствует" ]
 click 60 62 # first row: the group's last record
 check "the first row is the group's last record, Окно" [ "$(name_field)" = "Окно" ]
