@@ -11,12 +11,12 @@
 #include "platform/codepage.h"
 #include "platform/rich_edit.h"
 #include "platform/toolkit.h"
+#include "support/notebook_fixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
-#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,13 +25,11 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
 
 #include <cmath>
-#include <memory>
 
 using codepage::Ansi;
 
@@ -102,15 +100,13 @@ public slots:
     void openUrl(const QUrl& url) { m_opened.append(url); }
 
 private:
-    std::unique_ptr<QTemporaryDir> m_notebook;
+    fixture::WorkingDir m_notebook;
     QList<QUrl> m_opened;
     QStringList m_boxes;
 
 private slots:
     void initTestCase() {
-        m_notebook = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_notebook->isValid());
-        QVERIFY(QDir::setCurrent(m_notebook->path()));
+        m_notebook.Enter();
         QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "openUrl");
         QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "openUrl");
         // A message box would wait for a user who is not there; none is expected here.
@@ -123,6 +119,7 @@ private slots:
         tk::SetMessageBoxHook({});
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
         QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        m_notebook.Leave();
     }
 
     void init() {

@@ -3,49 +3,20 @@
 
 #include "app/main_window.h"
 #include "app/new_record_window.h"
-#include "platform/codepage.h"
 #include "platform/toolkit.h"
-#include "store/index_file.h"
 #include "store/record_store.h"
+#include "support/notebook_fixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
-#include <memory>
 
-using codepage::Ansi;
+using namespace fixture;
 
-namespace {
-
-QString U(const char8_t* utf8) {
-    return QString::fromUtf8(utf8);
-}
-QByteArray B(const char8_t* utf8) {
-    return QByteArray::fromStdString(Ansi(utf8));
-}
-QString Q(std::string_view ansi) {
-    return codepage::ToQString(ansi);
-}
-
-// Typed key by key; QTest::keyClicks knows only Latin-1 keys.
-void TypeInto(QWidget* widget, const QString& text) {
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-
-struct Box {
-    QString title;
-    QString text;
-    int flags = 0;
-};
-
-} // namespace
-
-class NewRecordTest : public QObject {
+class NewRecordTest : public NotebookTest {
     Q_OBJECT
 
 private slots:
@@ -62,80 +33,16 @@ private slots:
     void enterInFieldCreatesNothing();
 
 private:
-    void Put(const QString& path, const QByteArray& bytes);
-    QByteArray Get(const QString& path) const;
-    void Start(const QByteArray& index);
-    void Drain();
-    QStringList Rows() const;
     QLineEdit* Field() const;
     void ClickConfirm();
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_oldCwd;
-    QList<Box> m_boxes;
 };
 
 void NewRecordTest::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    m_oldCwd = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(m_dir->path()));
-    m_boxes.clear();
-    tk::SetMessageBoxHook([this](std::string_view title, std::string_view text, int flags) {
-        m_boxes.push_back({Q(title), Q(text), flags});
-        return tk::IDOK;
-    });
+    EnterNotebook(tk::IDOK);
 }
 
 void NewRecordTest::cleanup() {
-    tk::SetMessageBoxHook({});
-    tk::CloseAllWindows();
-    // What the closed windows' widgets queue on their way out must not reach the next test.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    while (tk::WindowEvent() != tk::kEventNone || tk::EventPending()) {
-    }
-    store::CloseIndex();
-    store::ResetRecordStore();
-    QDir::setCurrent(m_oldCwd);
-    m_dir.reset();
-}
-
-void NewRecordTest::Put(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-QByteArray NewRecordTest::Get(const QString& path) const {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void NewRecordTest::Start(const QByteArray& index) {
-    if (!index.isNull())
-        Put(QStringLiteral("codalune.cdl"), index);
-    QDir().mkdir(QStringLiteral("files"));
-    store::ResetRecordStore();
-    app::BuildMainWindow();
-    QVERIFY(QTest::qWaitForWindowExposed(tk::WindowID(app::MainWindow)));
-    Drain();
-}
-
-void NewRecordTest::Drain() {
-    for (;;) {
-        const int event = tk::WindowEvent();
-        if (event == tk::kEventNone && !tk::EventPending())
-            break;
-        app::HandleEvent(event);
-    }
-}
-
-QStringList NewRecordTest::Rows() const {
-    QStringList rows;
-    for (int i = 0; i < tk::CountGadgetItems(app::RecordList); ++i)
-        rows << Q(tk::GetGadgetItemText(app::RecordList, i));
-    return rows;
+    LeaveNotebook();
 }
 
 QLineEdit* NewRecordTest::Field() const {

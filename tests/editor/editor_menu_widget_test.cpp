@@ -5,15 +5,14 @@
 #include "platform/codepage.h"
 #include "platform/rich_edit.h"
 #include "platform/toolkit.h"
+#include "support/notebook_fixture.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
-#include <QDir>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
@@ -145,8 +144,7 @@ private:
         QTest::mouseRelease(m_window, Qt::RightButton, {}, m_window->mapFromGlobal(global));
     }
 
-    QTemporaryDir m_dir;
-    QString m_oldDir;
+    fixture::WorkingDir m_dir;
     QWidget* m_window = nullptr;
     RichEdit* m_editor = nullptr;
 };
@@ -155,13 +153,11 @@ void EditorMenuWidgetTest::initTestCase() {
     int argc = 0;
     tk::InitToolkit(argc, nullptr);
     // MainWindow reads its notebook from the working directory: give it an empty one.
-    QVERIFY(m_dir.isValid());
-    m_oldDir = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(m_dir.path()));
+    m_dir.Enter();
 }
 
 void EditorMenuWidgetTest::cleanupTestCase() {
-    QDir::setCurrent(m_oldDir);
+    m_dir.Leave();
 }
 
 void EditorMenuWidgetTest::init() {

@@ -2,11 +2,11 @@
 // real MainWindow, events through the loop's HandleEvent, and message boxes answered by a hook.
 
 #include "app/main_window.h"
-#include "platform/codepage.h"
 #include "platform/rich_edit.h"
 #include "platform/toolkit.h"
 #include "store/index_file.h"
 #include "store/record_store.h"
+#include "support/notebook_fixture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,31 +14,20 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
-#include <memory>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
-using codepage::Ansi;
+using namespace fixture;
 
 namespace {
 
-QString U(const char8_t* utf8) {
-    return QString::fromUtf8(utf8);
-}
-QByteArray B(const char8_t* utf8) {
-    return QByteArray::fromStdString(Ansi(utf8));
-}
-QString Q(std::string_view ansi) {
-    return codepage::ToQString(ansi);
-}
 QString L(const char* latin1) {
     return QString::fromLatin1(latin1);
 }
@@ -48,12 +37,6 @@ QStringList Ls(std::initializer_list<const char*> items) {
         list << L(item);
     return list;
 }
-
-struct Box {
-    QString title;
-    QString text;
-    int flags = 0;
-};
 
 constexpr char kChildVariable[] = "CODALUNE_OPEN_FAILURE_CHILD";
 
@@ -80,7 +63,7 @@ private:
 
 } // namespace
 
-class RecordStoreTest : public QObject {
+class RecordStoreTest : public NotebookTest {
     Q_OBJECT
 
 private slots:
@@ -126,84 +109,25 @@ private slots:
     void indexFailureIsTold();
 
 private:
-    void Put(const QString& path, const QByteArray& bytes);
-    QByteArray Get(const QString& path) const;
-    void Start(const QByteArray& index);
-    QStringList Rows() const;
     QStringList Groups() const;
     platform::RichEdit* Editor() const;
-    void Drain();
     void ClickRow(int row);
     void Type(const QString& text);
     int Questions() const;
     QList<Box> Errors() const;
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_oldCwd;
-    QList<Box> m_boxes;
-    int m_answer = tk::IDNO;
     std::vector<int> m_lockFds;
 };
 
 void RecordStoreTest::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    m_oldCwd = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(m_dir->path()));
-    m_boxes.clear();
-    m_answer = tk::IDNO;
-    tk::SetMessageBoxHook([this](std::string_view title, std::string_view text, int flags) {
-        m_boxes.push_back({Q(title), Q(text), flags});
-        return (flags & 0x0F) == tk::MB_YESNO ? m_answer : tk::IDOK;
-    });
+    EnterNotebook(tk::IDNO);
 }
 
 void RecordStoreTest::cleanup() {
-    tk::SetMessageBoxHook({});
-    tk::CloseAllWindows();
-    // The closed windows' widgets go at the next deferred delete; what they queue on the way
-    // out (a combo box reports its list closed) must not reach the next test's gadgets.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    while (tk::WindowEvent() != tk::kEventNone || tk::EventPending()) {
-    }
-    store::CloseIndex();
-    store::ResetRecordStore();
+    LeaveNotebook();
     for (int fd : m_lockFds)
         ::close(fd);
     m_lockFds.clear();
-    QDir::setCurrent(m_oldCwd);
-    m_dir.reset();
-}
-
-void RecordStoreTest::Put(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-QByteArray RecordStoreTest::Get(const QString& path) const {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// A notebook with that index (none for a null array) and a files directory, then MainWindow
-// as StartUp builds it.
-void RecordStoreTest::Start(const QByteArray& index) {
-    if (!index.isNull())
-        Put(QStringLiteral("codalune.cdl"), index);
-    QDir().mkdir(QStringLiteral("files"));
-    store::ResetRecordStore();
-    app::BuildMainWindow();
-    QVERIFY(QTest::qWaitForWindowExposed(tk::WindowID(app::MainWindow)));
-    Drain();
-}
-
-QStringList RecordStoreTest::Rows() const {
-    QStringList rows;
-    for (int i = 0; i < tk::CountGadgetItems(app::RecordList); ++i)
-        rows << Q(tk::GetGadgetItemText(app::RecordList, i));
-    return rows;
 }
 
 QStringList RecordStoreTest::Groups() const {
@@ -215,17 +139,6 @@ QStringList RecordStoreTest::Groups() const {
 
 platform::RichEdit* RecordStoreTest::Editor() const {
     return qobject_cast<platform::RichEdit*>(tk::GadgetID(app::NoteEditor));
-}
-
-// Runs the loop's iterations for whatever the toolkit has queued.
-void RecordStoreTest::Drain() {
-    // A wake-up (kEventNone) may be queued among the others; only an empty queue ends it.
-    for (;;) {
-        const int event = tk::WindowEvent();
-        if (event == tk::kEventNone && !tk::EventPending())
-            break;
-        app::HandleEvent(event);
-    }
 }
 
 // A real mouse click on a row: the list raises the selection event and then the click.
@@ -385,7 +298,7 @@ void RecordStoreTest::openFailureEndsProgram() {
 
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kChildVariable), m_dir->path());
+    env.insert(QString::fromLatin1(kChildVariable), m_dir.path());
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {});
     QVERIFY(child.waitForFinished(30000));
