@@ -135,27 +135,6 @@ void BuildMainWindow() {
     store::LoadGroups();
 }
 
-// Text that an action put into NoteEditor is coloured by the cycle of the next event; when
-// the action changed the text, that next event is made to come at once instead of waiting
-// for the user to move the mouse.
-class WakeUpWhenTextChanges {
-public:
-    WakeUpWhenTextChanges() : m_editor(Editor()), m_revision(m_editor ? m_editor->Revision() : 0) {}
-    ~WakeUpWhenTextChanges() {
-        platform::RichEdit* editor = Editor();
-        if (editor &&
-            (editor != m_editor || editor->Revision() != m_revision || editor->TextSetByProgram()))
-            tk::PostWakeUp();
-    }
-
-private:
-    static platform::RichEdit* Editor() {
-        return qobject_cast<platform::RichEdit*>(tk::GadgetID(NoteEditor));
-    }
-    platform::RichEdit* m_editor;
-    quint64 m_revision;
-};
-
 bool HandleEvent(int event) {
     if (event == tk::WM_RBUTTONUP)
         editor::ShowEditorMenu();
@@ -163,16 +142,14 @@ bool HandleEvent(int event) {
     // After every event of every kind and window, before the event's own action.
     editor::RunHighlightCycle(NoteEditor);
     switch (event) {
-    case tk::kEventGadget: {
-        const WakeUpWhenTextChanges wake;
+    // Text an action puts into NoteEditor raises an event of the editor's own, so the cycle
+    // of the very next iteration colours it.
+    case tk::kEventGadget:
         DispatchGadget(tk::EventGadget());
         break;
-    }
-    case tk::kEventMenu: {
-        const WakeUpWhenTextChanges wake;
+    case tk::kEventMenu:
         editor::RunEditorCommand(tk::EventMenu());
         break;
-    }
     case tk::kEventCloseWindow:
         // Edits that could not be saved keep MainWindow open.
         if (g_eventWindowNumber == MainWindow && !store::SettleUnsavedEdits())

@@ -25,6 +25,7 @@
 #include <QScreen>
 #include <QStyleFactory>
 #include <QTableWidget>
+#include <QTextDocument>
 #include <QUrl>
 #include <QWindow>
 #include <cmath>
@@ -645,6 +646,14 @@ QWidget* StringGadget(int number, int x, int y, int width, int height, std::stri
 
 platform::RichEdit* EditorGadget(int number, int x, int y, int width, int height) {
     auto* editor = new platform::RichEdit;
+    // Every change of the text is an event of the editor's own. Text can arrive with no key
+    // event behind it (an input method commits it, a drop puts it in); the loop still runs a
+    // highlight cycle at once for it.
+    QObject::connect(editor->document(), &QTextDocument::contentsChange, editor,
+                     [number](int, int removed, int added) {
+                         if (removed != 0 || added != 0)
+                             QueueGadget(number, GadgetEventType::Change);
+                     });
     Register(number, editor, Kind::Editor, x, y, width, height);
     return editor;
 }

@@ -372,6 +372,16 @@ private slots:
         QVERIFY(!tk::IsWindow(app::NewRecordWindow));
     }
 
+    void textAnActionPutsIsColouredWithoutFurtherInput() {
+        platform::RichEdit* editor = Editor();
+        TakeAll();
+        // What OpenRecord does; then only what is queued already, no input from the user.
+        tk::SetGadgetText(app::NoteEditor, "If a = 1");
+        HandleUntil(-1);
+        QCOMPARE(editor->ColourAt(0, 0), platform::Rgb(62, 118, 56));
+        QCOMPARE(editor->ColourAt(0, 7), platform::Rgb(0, 0, 255));
+    }
+
     void fontToggleAlternatesAndKeepsTheColours() {
         platform::RichEdit* editor = Editor();
         tk::SetGadgetText(app::NoteEditor, "If a = 1\r\n  zzz qqq\r\nEndIf");

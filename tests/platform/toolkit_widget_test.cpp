@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -124,6 +125,24 @@ private slots:
         for (const Seen& s : seen)
             clicks += s.code == tk::kEventGadget && s.gadget == 18 ? 1 : 0;
         QCOMPARE(clicks, 1);
+    }
+
+    void textCommittedWithoutAKeyIsAnEventOfTheEditor() {
+        // An input method commits text with no key press or release the loop would see.
+        auto* editor = static_cast<platform::RichEdit*>(tk::GadgetID(5));
+        editor->setFocus();
+        TakeAll();
+        QInputMethodEvent commit;
+        commit.setCommitString(QString::fromUtf8(u8"Привет"));
+        QCoreApplication::sendEvent(editor, &commit);
+        QCOMPARE(editor->toPlainText(), QString::fromUtf8(u8"Привет"));
+        int edits = 0;
+        for (const Seen& s : TakeAll())
+            edits += s.code == tk::kEventGadget && s.gadget == 5 ? 1 : 0;
+        QCOMPARE(edits, 1);
+        // Colouring changes no text and raises nothing.
+        editor->SetLineColours(0, std::vector<platform::Colour>(6, platform::Rgb(29, 111, 196)));
+        QCOMPARE(Count(TakeAll(), tk::kEventGadget, 0), 0);
     }
 
     void hyperlinkRaisesAnEventOnlyForAReleaseOverIt() {
