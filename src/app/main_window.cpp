@@ -10,7 +10,6 @@
 #include "platform/file_service.h"
 #include "platform/image_gadget.h"
 #include "platform/image_registry.h"
-#include "platform/rich_edit.h"
 #include "platform/toolkit.h"
 #include "store/index_file.h"
 #include "store/record_store.h"

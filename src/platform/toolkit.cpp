@@ -295,6 +295,14 @@ public:
     }
 
 protected:
+    // Keyboard focus alone selects nothing and makes no row current, so the first arrow key
+    // selects the first row, as a list view does.
+    void focusInEvent(QFocusEvent* event) override {
+        QTableWidget::focusInEvent(event);
+        if (!selectionModel()->hasSelection())
+            selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
+
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == viewport() && (event->type() == QEvent::MouseButtonRelease ||
                                       event->type() == QEvent::MouseButtonDblClick)) {

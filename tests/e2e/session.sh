@@ -145,7 +145,7 @@ xdotool mousemove --window "$main" 600 400
 sleep 0.3
 s=$(shot open-keyboard)
 opened=$(name_field)
-check "Down opened a record of the group ($opened)" bash -c "[ '$opened' = 'Окно' ] || [ '$opened' = 'Пауза' ]"
+check "Down opened the first row, Окно ($opened)" [ "$opened" = "Окно" ]
 check "$opened: keywords green" editor_has "$s" "${green[@]}"
 check "$opened: Russian text in its blue" editor_has "$s" "${cyrillic[@]}"
 click 60 79
