@@ -416,6 +416,9 @@ void InitToolkit(int& argc, char** argv) {
     gadgetFont.setPixelSize(11);
     QApplication::setFont(gadgetFont);
     QApplication::setQuitOnLastWindowClosed(false);
+    // A window with an empty title (OpenRecord's error box) shows the application's name on
+    // X11; let that be the program's own.
+    QCoreApplication::setApplicationName(QStringLiteral("Codalune"));
     // Every window shows the program's icon; the desktop entry names the same one.
     QIcon icon;
     for (int size : {16, 24, 32, 48, 64, 128, 256})
