@@ -201,6 +201,13 @@ xs_click "$main" 400 110 3
 sleep 0.3
 import -window root "$shots/menu.png"
 read -r mx my < <(xdotool getmouselocation --shell | sed -n 's/^[XY]=//p' | tr '\n' ' ')
+menu_at=""
+for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+    [ "$id" = "$main" ] && continue
+    menu_at=$(xdotool getwindowgeometry --shell "$id" | sed -n 's/^[XY]=//p' | tr '\n' ' ')
+done
+check "EditorMenu opens one pixel left of and above the pointer ($menu_at, pointer $mx $my)" \
+    [ "$menu_at" = "$((mx - 1)) $((my - 1)) " ]
 xdotool mousemove $((mx + 30)) $((my - 1 + 73)) sleep 0.1 click 1
 sleep 0.3
 check "Копировать put the line on the X clipboard" [ "$(clipboard)" = "Delay(500) ; Пауза" ]
