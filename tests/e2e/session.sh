@@ -128,6 +128,17 @@ check "the first row is the group's last record, Окно" [ "$(name_field)" = "
 click 60 79
 check "the second row is Пауза" [ "$(name_field)" = "Пауза" ]
 
+begin "choosing another group lists its records"
+click 100 20
+keys Down Return
+click 60 62
+check "the group Графика lists Спрайт" [ "$(name_field)" = "Спрайт" ]
+check "its body file was made on opening" [ -f "$nb/files/Спрайт.txt" ]
+click 100 20
+keys Up Return
+click 60 62
+check "back in Мои записи, the first row is Окно" [ "$(name_field)" = "Окно" ]
+
 begin "a record opened by mouse is shown coloured"
 click 60 62
 s=$(shot open-mouse)
