@@ -1,5 +1,6 @@
 #include "editor/editor_menu.h"
 
+#include "app/main_window.h"
 #include "editor/editor_primitives.h"
 #include "platform/rich_edit.h"
 #include "platform/toolkit.h"
@@ -9,23 +10,19 @@
 namespace editor {
 namespace {
 
-constexpr int kMainWindow = 0;
-constexpr int kNoteEditor = 5;
-constexpr int kEditorMenu = 1;
-
 platform::RichEdit* NoteEditor() {
-    return qobject_cast<platform::RichEdit*>(tk::GadgetID(kNoteEditor));
+    return qobject_cast<platform::RichEdit*>(tk::GadgetID(app::NoteEditor));
 }
 
 } // namespace
 
 void ShowEditorMenu() {
     // By the cursor's position alone: the release may have gone to any window of the program.
-    if (!IsMouseOver(tk::GadgetID(kNoteEditor)))
+    if (!IsMouseOver(tk::GadgetID(app::NoteEditor)))
         return;
     const QPoint cursor = tk::CursorPos();
     // Brings MainWindow to the front first; shows nothing when the menu was never made.
-    tk::DisplayPopupMenu(kEditorMenu, tk::WindowID(kMainWindow), cursor - QPoint(1, 1));
+    tk::DisplayPopupMenu(app::EditorMenu, tk::WindowID(app::MainWindow), cursor - QPoint(1, 1));
 }
 
 void RunEditorCommand(int item) {

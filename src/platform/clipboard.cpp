@@ -1,7 +1,5 @@
 #include "platform/clipboard.h"
 
-#include "platform/codepage.h"
-
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -35,16 +33,6 @@ void SetText(const QString& text) {
 QString GetText() {
     QClipboard* board = System();
     return board ? TextOf(board->mimeData(QClipboard::Clipboard)) : QString();
-}
-
-void SetAnsiText(std::string_view ansi) {
-    SetText(codepage::ToQString(ansi));
-}
-
-std::string GetAnsiText() {
-    QString text = GetText();
-    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    return codepage::FromQString(text);
 }
 
 QMimeData* MimeDataFor(const QString& text) {

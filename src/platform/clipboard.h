@@ -7,13 +7,11 @@
 //
 // Like CF_TEXT, a text ends at its first NUL; line breaks travel as the platform's own.
 //
-// The editor's own cut, copy and paste use the QString pair: a character the code page cannot
-// hold stays what it is on its way in or out (saving the record later names it), instead of
-// turning into '?' here, where the user would not notice the loss.
+// Texts cross as QString, not as Windows-1251 bytes: a character the code page cannot hold
+// stays what it is on its way in or out of the editor (saving the record later names it),
+// instead of turning into '?' here, where the user would not notice the loss.
 
 #include <QString>
-#include <string>
-#include <string_view>
 
 class QMimeData;
 
@@ -23,10 +21,6 @@ namespace clipboard {
 void SetText(const QString& text);
 // The clipboard's plain text, line breaks as '\n'; empty when it holds no text.
 QString GetText();
-
-// The same in Windows-1251 bytes: CR LF line breaks out, any of CR, LF, CR LF in.
-void SetAnsiText(std::string_view ansi);
-std::string GetAnsiText();
 
 // What a drag out of the editor carries (plain text only), and the text that a drop or a paste
 // takes from mime data: the same rules as GetText.

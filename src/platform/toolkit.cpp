@@ -688,13 +688,6 @@ bool IsGadget(int number) {
     return Find(number) != nullptr;
 }
 
-int GadgetNumberOf(const QWidget* widget) {
-    for (auto& [n, g] : S().gadgets)
-        if (g.widget == widget)
-            return n;
-    return -1;
-}
-
 void FreeGadget(int number) {
     auto it = S().gadgets.find(number);
     if (it == S().gadgets.end())

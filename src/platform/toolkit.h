@@ -130,7 +130,6 @@ QWidget* AdoptGadget(int number, QWidget* gadget, int x, int y, int width, int h
 
 QWidget* GadgetID(int number); // nullptr when there is none
 bool IsGadget(int number);
-int GadgetNumberOf(const QWidget* widget); // -1 when it is no gadget
 void FreeGadget(int number);
 
 void AddGadgetItem(int gadget, int position, std::string_view text); // -1 appends, 0 first

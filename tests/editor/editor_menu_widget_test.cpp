@@ -116,7 +116,6 @@ private slots:
     void pasteIsUndoneAndRedone();
     void pasteIsAStepOfItsOwn();
     void pasteTakesPlainTextOnly();
-    void clipboardSpeaksWindows1251();
 
     void selectAllSurvivesHighlightCycles();
     void otherItemsDoNothing_data();
@@ -340,21 +339,6 @@ void EditorMenuWidgetTest::pasteTakesPlainTextOnly() {
     QGuiApplication::clipboard()->setMimeData(htmlOnly);
     editor::RunEditorCommand(Paste);
     QCOMPARE(m_editor->toPlainText(), QStringLiteral("alphabold"));
-}
-
-void EditorMenuWidgetTest::clipboardSpeaksWindows1251() {
-    // Every byte of the code page, 0x98 included, over the clipboard and back.
-    std::string all;
-    for (int b = 1; b < 256; ++b)
-        if (b != '\r' && b != '\n')
-            all.push_back(char(b));
-    clipboard::SetAnsiText(all + "\r\n" + all);
-    QCOMPARE(ClipboardText(),
-             codepage::ToQString(all) + QLatin1Char('\n') + codepage::ToQString(all));
-    QCOMPARE(clipboard::GetAnsiText(), all + "\r\n" + all);
-
-    PutOnClipboard(QString::fromUtf8(u8"Ёж\r\n→"));
-    QCOMPARE(clipboard::GetAnsiText(), Ansi(u8"Ёж\r\n?"));
 }
 
 // --- select all and the rest -----------------------------------------------------------------
