@@ -8,13 +8,14 @@
 #include "editor/highlight_cycle.h"
 #include "platform/codepage.h"
 #include "platform/file_service.h"
+#include "platform/i18n.h"
 #include "platform/image_gadget.h"
 #include "platform/image_registry.h"
 #include "platform/toolkit.h"
 #include "store/index_file.h"
 #include "store/record_store.h"
 
-using codepage::Ansi;
+using i18n::Tr;
 
 namespace app {
 namespace {
@@ -33,34 +34,34 @@ void CreateGadgets() {
     tk::ImageGadget(BannerImage, 380, 5, 60, 47, BannerImageNumber);
     tk::ImageGadget(FolderImage, 845, 5, 60, 47, FolderImageNumber);
     tk::ComboBoxGadget(GroupCombo, 5, 10, 275, 20, 350);
-    tk::ButtonGadget(DeleteButton, 340, 610, 130, 20, Ansi(u8"Удалить запись"));
-    tk::ButtonGadget(NewButton, 540, 610, 130, 20, Ansi(u8"Новая запись"));
-    tk::ButtonGadget(SaveButton, 740, 610, 130, 20, Ansi(u8"Сохранить изменения"));
-    tk::ListIconGadget(RecordList, 5, 35, 275, 585, Ansi(u8"Темы:"), 100);
+    tk::ButtonGadget(DeleteButton, 340, 610, 130, 20, Tr("MainWindow", "Удалить запись"));
+    tk::ButtonGadget(NewButton, 540, 610, 130, 20, Tr("MainWindow", "Новая запись"));
+    tk::ButtonGadget(SaveButton, 740, 610, 130, 20, Tr("MainWindow", "Сохранить изменения"));
+    tk::ListIconGadget(RecordList, 5, 35, 275, 585, Tr("MainWindow", "Темы:"), 100);
     tk::FitListColumn(RecordList);
-    tk::TextGadget(NameLabel, 290, 56, 60, 15, Ansi(u8"Имя темы :"));
-    tk::TextGadget(BodyLabel, 290, 77, 60, 15, Ansi(u8"Описание :"));
+    tk::TextGadget(NameLabel, 290, 56, 60, 15, Tr("MainWindow", "Имя темы :"));
+    tk::TextGadget(BodyLabel, 290, 77, 60, 15, Tr("MainWindow", "Описание :"));
     tk::EditorGadget(NoteEditor, 285, 95, 650, 500);
     LoadEditorFont();
     tk::SetGadgetFont(NoteEditor, EditorFont);
-    tk::CheckBoxGadget(FontToggle, 290, 33, 40, 20, "Max");
+    tk::CheckBoxGadget(FontToggle, 290, 33, 40, 20, Tr("MainWindow", "Max"));
     tk::SetGadgetState(FontToggle, 0);
     tk::HyperLinkGadget(CommunityLink, 50, 625, 100, 15, kCommunityLinkText, kLinkHover);
     tk::HyperLinkGadget(AboutLink, 925, 5, 10, 15, "?", kLinkHover);
-    tk::StringGadget(NameField, 360, 54, 470, 20, Ansi(u8"Имя отсутствует"));
+    tk::StringGadget(NameField, 360, 54, 470, 20, Tr("MainWindow", "Имя отсутствует"));
 }
 
 void CreateEditorMenu() {
     if (!tk::CreatePopupMenu(EditorMenu))
         return;
-    tk::MenuItem(1, Ansi(u8"Отменить"));
-    tk::MenuItem(2, Ansi(u8"Повторить"));
+    tk::MenuItem(1, Tr("EditorMenu", "Отменить"));
+    tk::MenuItem(2, Tr("EditorMenu", "Повторить"));
     tk::MenuBar();
-    tk::MenuItem(3, Ansi(u8"Вырезать"));
-    tk::MenuItem(4, Ansi(u8"Копировать"));
-    tk::MenuItem(5, Ansi(u8"Вставить"));
+    tk::MenuItem(3, Tr("EditorMenu", "Вырезать"));
+    tk::MenuItem(4, Tr("EditorMenu", "Копировать"));
+    tk::MenuItem(5, Tr("EditorMenu", "Вставить"));
     tk::MenuBar();
-    tk::MenuItem(6, Ansi(u8"Выделить всё"));
+    tk::MenuItem(6, Tr("EditorMenu", "Выделить всё"));
 }
 
 void DispatchGadget(int gadget) {
@@ -177,6 +178,7 @@ void Shutdown() {
 
 int StartUp(int& argc, char** argv) {
     tk::InitToolkit(argc, argv);
+    i18n::UseLanguage(QLocale::system());
     BuildMainWindow();
     RunMainLoop();
     Shutdown();
