@@ -1,6 +1,8 @@
 # The Debian package: `cpack -G DEB` in a build tree (scripts/package.sh makes a Release one)
 # writes codalune_<version>_<arch>.deb with everything `cmake --install` installs, plus the
-# files a Debian package carries: copyright, changelog, lintian overrides.
+# files a Debian package carries: copyright and changelog. lintian finds nothing to warn about
+# (tests/install/package.sh); a warning that has to stay would get an override with its reason
+# in packaging/lintian-overrides, installed as share/lintian/overrides/codalune.
 
 include(GNUInstallDirs)
 
@@ -18,8 +20,6 @@ add_custom_target(codalune_package_files ALL DEPENDS ${package_dir}/changelog.gz
 
 set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/codalune)
 install(FILES packaging/copyright ${package_dir}/changelog.gz DESTINATION ${doc_dir})
-install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-        RENAME codalune)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME codalune)
