@@ -11,7 +11,7 @@ PACKAGES=(
     fonts-dejavu-core fonts-liberation
     desktop-file-utils appstream
     qt6-l10n-tools
-    lintian dpkg-dev fakeroot groff-base mandoc man-db
+    lintian dpkg-dev groff-base mandoc man-db
 )
 
 missing=()

@@ -5,15 +5,15 @@
 // Every text the program shows is written in Russian in the source, as a plain UTF-8 literal,
 // and goes through Tr(), which answers the Windows-1251 form of its translation:
 //
-//     tk::ButtonGadget(SaveButton, 740, 610, 130, 20, i18n::Tr("MainWindow", "Сохранить
-//     изменения"));
+//     tk::ButtonGadget(SaveButton, 740, 610, 130, 20, Tr("MainWindow", "Сохранить изменения"));
 //
 // The first argument names the window (or the part of the program) the text belongs to, so one
-// Russian word can have two translations. Both arguments are string literals at the call:
-// lupdate reads them from the source. lupdate finds the calls (scripts/update_translations.sh)
-// and keeps resources/translations/*.ts; the build turns them into .qm files carried in the
-// program. A Russian system gets the source texts unchanged; any other gets the translation.
-// A text built from pieces translates each fixed piece on its own.
+// Russian word can have two translations. Both arguments are string literals at the call, since
+// lupdate reads them from the source (scripts/update_translations.sh keeps
+// resources/translations/*.ts up to date; the build turns them into .qm files carried in the
+// program). A Russian system gets the source texts unchanged; any other gets the translation.
+// A text built from pieces translates each fixed piece on its own; a text kept in a constant
+// is translated where it is shown, with the literal written there.
 
 #include <QLocale>
 #include <QStringList>
