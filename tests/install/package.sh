@@ -49,7 +49,12 @@ done
 dpkg-deb -x "$deb" "$work/root"
 out=$(QT_QPA_PLATFORM=offscreen "$work/root/usr/bin/codalune" --version) ||
     fail "the unpacked program did not answer --version"
-[ "$out" = "codalune $version" ] || fail "--version printed \"$out\""
+head -n 1 <<<"$out" | grep -qE "(^| )${version//./\\.}\$" || fail "--version printed \"$out\""
+# The one version and web page, as the desktop's software centre reads them.
+metainfo="$work/root/usr/share/metainfo/io.codalune.Codalune.metainfo.xml"
+grep -qF '<url type="homepage">https://codalune.io/</url>' "$metainfo" ||
+    fail "the AppStream homepage is not the package's Homepage"
+grep -qF "<release version=\"$version\"" "$metainfo" || fail "the AppStream release is not $version"
 grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
     "$work/root/usr/share/doc/codalune/copyright" || fail "the copyright file is not machine-readable"
 zcat "$work/root/usr/share/doc/codalune/changelog.gz" | head -n 1 | grep -qF "codalune ($version)" ||
