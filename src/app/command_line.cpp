@@ -1,8 +1,7 @@
 #include "app/command_line.h"
 
-#include "app/notebook_location.h"
-
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <array>
@@ -150,6 +149,16 @@ std::string FailureText(std::string_view error) {
 
 QString FolderArgument(const CommandLine& line) {
     return QFile::decodeName(QByteArray::fromStdString(line.folder));
+}
+
+std::string FolderArgumentError(const QString& folder) {
+    const QFileInfo info(folder);
+    const std::string shown = Quoted(QFile::encodeName(folder).toStdString());
+    if (info.isDir())
+        return {};
+    if (!info.exists())
+        return Utf8(u8"папка ") + shown + Utf8(u8" не найдена");
+    return shown + Utf8(u8" — не папка");
 }
 
 std::optional<int> AnswerWithoutWindow(const CommandLine& line, std::ostream& out,

@@ -43,6 +43,10 @@ inline constexpr int kUsageExitCode = 2;
 // FOLDER as a path; empty when none was given.
 QString FolderArgument(const CommandLine& line);
 
+// Why FOLDER cannot be used, one line; empty when it is a folder. A missing one is refused too:
+// a mistyped path should not bring the question that offers to make a notebook there.
+std::string FolderArgumentError(const QString& folder);
+
 // What is answered before any window: --help and --version are printed to out, a wrong
 // command line (a FOLDER that is not a folder included) is reported to err. Answers the exit
 // code then, and nothing when the program is to run.

@@ -52,7 +52,7 @@ void CreateGadgets() {
     tk::SetGadgetState(FontToggle, g_fontToggleState);
     tk::HyperLinkGadget(CommunityLink, 50, 625, 100, 15, kCommunityLinkText, kLinkHover);
     tk::HyperLinkGadget(AboutLink, 925, 5, 10, 15, "?", kLinkHover);
-    tk::StringGadget(NameField, 360, 54, 470, 20, Ansi(u8"Имя отсутствует"));
+    tk::StringGadget(NameField, 360, 54, 470, 20, Ansi(kNoRecordName));
 }
 
 void CreateEditorMenu() {

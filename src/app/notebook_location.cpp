@@ -23,10 +23,6 @@ using store::kRecordDirectory;
 
 constexpr char kErrorTitle[] = "Codalune";
 
-std::string Utf8(std::u8string_view text) {
-    return std::string(reinterpret_cast<const char*>(text.data()), text.size());
-}
-
 QString Absolute(const QString& path, const QString& base) {
     return QDir::cleanPath(QDir(base).absoluteFilePath(path));
 }
@@ -115,16 +111,6 @@ NotebookLocation FindNotebookFolder(const LocationInputs& in) {
 bool HoldsNotebook(const QString& folder) {
     return !folder.isEmpty() &&
            QFileInfo(QDir(folder).filePath(QString::fromLatin1(kIndexFileName))).isFile();
-}
-
-std::string FolderArgumentError(const QString& folder) {
-    const QFileInfo info(folder);
-    const std::string shown = Utf8(u8"«") + QFile::encodeName(folder).toStdString() + Utf8(u8"»");
-    if (info.isDir())
-        return {};
-    if (!info.exists())
-        return Utf8(u8"папка ") + shown + Utf8(u8" не найдена");
-    return shown + Utf8(u8" — не папка");
 }
 
 QByteArray NewNotebookIndex() {

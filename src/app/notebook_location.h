@@ -48,10 +48,6 @@ NotebookLocation FindNotebookFolder(const LocationInputs& inputs);
 // codalune.cdl is a file (or a link to one) in folder.
 bool HoldsNotebook(const QString& folder);
 
-// Why FOLDER of the command line cannot be used (UTF-8, for the terminal); empty when it is a
-// folder.
-std::string FolderArgumentError(const QString& folder);
-
 // The index of a new notebook: the one group "Мои записи", Windows-1251, CR LF.
 QByteArray NewNotebookIndex();
 

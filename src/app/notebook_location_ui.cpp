@@ -71,7 +71,7 @@ bool SwitchNotebook(const QString& folder) {
     store::ResetRecordStore();
     tk::ClearGadgetItems(GroupCombo);
     tk::ClearGadgetItems(RecordList);
-    tk::SetGadgetText(NameField, Ansi(u8"Имя отсутствует"));
+    tk::SetGadgetText(NameField, Ansi(kNoRecordName));
     tk::SetGadgetText(NoteEditor, "");
     store::LoadGroups();
     return true;

@@ -62,7 +62,7 @@ struct ScriptedUser {
         return {[this](std::string_view, std::string_view text, const std::vector<std::string>& b) {
                     questions << codepage::ToQString(text);
                     if (b != app::NotebookQuestionButtons() || answers.isEmpty())
-                        return app::QuitAnswer + 0;
+                        return int(app::QuitAnswer);
                     return answers.takeFirst();
                 },
                 [this](const QString& start) {

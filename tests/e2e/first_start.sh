@@ -43,7 +43,23 @@ stop_program() { # closes MainWindow and waits for the exit code
     pid=""
 }
 
-echo "first start on an empty home folder"
+echo "first start on an empty home folder: Escape quits"
+start_program
+box=$(xs_wait_window "$question") || { fail "the question did not appear"; exit 1; }
+xdotool windowactivate --sync "$box" 2>/dev/null
+sleep 0.3
+xdotool key --clearmodifiers Escape
+for i in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$pid" 2>/dev/null; then
+    fail "the program is still running"
+    exit 1
+fi
+wait "$pid"
+check "the exit code is 0" [ "$?" -eq 0 ]
+pid=""
+check "nothing was made" [ -z "$(ls -A "$HOME")" ]
+
+echo "again: Enter makes the notebook"
 start_program
 box=$(xs_wait_window "$question") || { fail "the question did not appear"; exit 1; }
 check "nothing is made before the answer" [ -z "$(ls -A "$HOME")" ]
