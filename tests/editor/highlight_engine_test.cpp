@@ -4,7 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -84,6 +86,7 @@ private slots:
     void listSubtleties();
     void agreesWithListByListOnCorpus();
     void agreesWithListByListOnRandomLines();
+    void coloursMatchReferenceFiles();
 };
 
 void HighlightEngineTest::coloursPerCharacter_data() {
@@ -229,6 +232,43 @@ void HighlightEngineTest::agreesWithListByListOnRandomLines() {
                 QStringLiteral("line %1 \"%2\":\n  engine %3\n  lists  %4")
                     .arg(i)
                     .arg(codepage::ToQString(line), Classes(actual), Classes(expected))));
+    }
+}
+
+// The colours of the corpus against reference files written once and read by a reviewer: the
+// engine and the list-by-list pass above read the same VocabularyTable, so a wrong entry there
+// passes both; it shows here as a changed class letter. data/<name>.ref holds, for each line of
+// data/<name>.txt, the line (as UTF-8) and under it one class letter per character. After a
+// deliberate change of the table, tests/editor/data/regenerate.sh rewrites them; read the diff.
+void HighlightEngineTest::coloursMatchReferenceFiles() {
+    const QDir dir(QStringLiteral(CODALUNE_TEST_DATA));
+    const QStringList files = dir.entryList({QStringLiteral("*.txt")}, QDir::Files);
+    QVERIFY(!files.isEmpty());
+    for (const QString& name : files) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QString reference;
+        for (QByteArray line : file.readAll().split('\n')) {
+            if (line.endsWith('\r'))
+                line.chop(1);
+            reference += codepage::ToQString(line.toStdString()) + QLatin1Char('\n');
+            reference += Classes(Engine(line.toStdString())) + QLatin1Char('\n');
+        }
+        QFile golden(dir.filePath(QFileInfo(name).completeBaseName() + QStringLiteral(".ref")));
+        if (qEnvironmentVariableIsSet("CODALUNE_REGENERATE_GOLDEN")) {
+            QVERIFY(golden.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            golden.write(reference.toUtf8());
+            continue;
+        }
+        QVERIFY2(golden.open(QIODevice::ReadOnly), qPrintable(golden.fileName()));
+        const QStringList want = QString::fromUtf8(golden.readAll()).split(QLatin1Char('\n'));
+        const QStringList got = reference.split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < std::max(want.size(), got.size()); ++i)
+            QVERIFY2(want.value(i) == got.value(i),
+                     qPrintable(QStringLiteral("%1 line %2:\n  reference %3\n  engine    %4")
+                                    .arg(golden.fileName())
+                                    .arg(i + 1)
+                                    .arg(want.value(i), got.value(i))));
     }
 }
 
