@@ -75,6 +75,31 @@ std::vector<Colour> Engine(const std::string& line) {
     return colours;
 }
 
+// The corpus: data/*.txt, Windows-1251 PureBasic snippets, split into lines without their CR LF.
+struct CorpusFile {
+    QString name;
+    QList<std::string> lines;
+};
+
+QList<CorpusFile> Corpus() {
+    const QDir dir(QStringLiteral(CODALUNE_TEST_DATA));
+    QList<CorpusFile> corpus;
+    for (const QString& name : dir.entryList({QStringLiteral("*.txt")}, QDir::Files)) {
+        QFile file(dir.filePath(name));
+        CorpusFile read{name, {}};
+        // A file that cannot be read stays without lines (a read one has at least one).
+        if (file.open(QIODevice::ReadOnly)) {
+            for (QByteArray line : file.readAll().split('\n')) {
+                if (line.endsWith('\r'))
+                    line.chop(1);
+                read.lines.push_back(line.toStdString());
+            }
+        }
+        corpus.push_back(std::move(read));
+    }
+    return corpus;
+}
+
 } // namespace
 
 class HighlightEngineTest : public QObject {
@@ -203,19 +228,14 @@ void HighlightEngineTest::listSubtleties() {
 }
 
 void HighlightEngineTest::agreesWithListByListOnCorpus() {
-    const QDir dir(QStringLiteral(CODALUNE_TEST_DATA));
-    const QStringList files = dir.entryList({QStringLiteral("*.txt")}, QDir::Files);
-    QVERIFY(!files.isEmpty());
-    for (const QString& name : files) {
-        QFile file(dir.filePath(name));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QList<QByteArray> lines = file.readAll().split('\n');
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            std::string line = lines[i].toStdString();
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
+    const QList<CorpusFile> corpus = Corpus();
+    QVERIFY(!corpus.isEmpty());
+    for (const CorpusFile& file : corpus) {
+        QVERIFY2(!file.lines.isEmpty(), qPrintable(file.name));
+        for (qsizetype i = 0; i < file.lines.size(); ++i) {
+            const std::string& line = file.lines[i];
             QVERIFY2(Engine(line) == ListByList(editor::VocabularyTable, line),
-                     qPrintable(QStringLiteral("%1 line %2").arg(name).arg(i + 1)));
+                     qPrintable(QStringLiteral("%1 line %2").arg(file.name).arg(i + 1)));
         }
     }
 }
@@ -242,19 +262,17 @@ void HighlightEngineTest::agreesWithListByListOnRandomLines() {
 // deliberate change of the table, tests/editor/data/regenerate.sh rewrites them; read the diff.
 void HighlightEngineTest::coloursMatchReferenceFiles() {
     const QDir dir(QStringLiteral(CODALUNE_TEST_DATA));
-    const QStringList files = dir.entryList({QStringLiteral("*.txt")}, QDir::Files);
-    QVERIFY(!files.isEmpty());
-    for (const QString& name : files) {
-        QFile file(dir.filePath(name));
-        QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<CorpusFile> corpus = Corpus();
+    QVERIFY(!corpus.isEmpty());
+    for (const CorpusFile& file : corpus) {
+        QVERIFY2(!file.lines.isEmpty(), qPrintable(file.name));
         QString reference;
-        for (QByteArray line : file.readAll().split('\n')) {
-            if (line.endsWith('\r'))
-                line.chop(1);
-            reference += codepage::ToQString(line.toStdString()) + QLatin1Char('\n');
-            reference += Classes(Engine(line.toStdString())) + QLatin1Char('\n');
+        for (const std::string& line : file.lines) {
+            reference += codepage::ToQString(line) + QLatin1Char('\n');
+            reference += Classes(Engine(line)) + QLatin1Char('\n');
         }
-        QFile golden(dir.filePath(QFileInfo(name).completeBaseName() + QStringLiteral(".ref")));
+        QFile golden(
+            dir.filePath(QFileInfo(file.name).completeBaseName() + QStringLiteral(".ref")));
         if (qEnvironmentVariableIsSet("CODALUNE_REGENERATE_GOLDEN")) {
             QVERIFY(golden.open(QIODevice::WriteOnly | QIODevice::Truncate));
             golden.write(reference.toUtf8());
