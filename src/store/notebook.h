@@ -57,7 +57,8 @@ public:
     Fault fault() const { return m_fault; }
     const std::string& reason() const { return m_reason; }
     const T& value() const& { return m_value; }
-    T&& value() && { return std::move(m_value); }
+    // By value, so that a loop over Records(...).value() does not outlive the temporary.
+    T value() && { return std::move(m_value); }
 
 private:
     T m_value;
