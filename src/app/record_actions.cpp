@@ -67,7 +67,7 @@ bool ListIsStale(store::Fault fault) {
 void CloseOpenRecord() {
     g_currentRecordFile.clear();
     g_storedText.clear();
-    tk::SetGadgetText(NameField, NoRecordName());
+    tk::SetGadgetText(NameField, Ansi(kNoRecordName));
     tk::SetGadgetText(NoteEditor, "");
 }
 
@@ -83,10 +83,6 @@ void UseNotebook(store::Notebook notebook) {
 
 const std::string& CurrentRecordFile() {
     return g_currentRecordFile;
-}
-
-std::string NoRecordName() {
-    return Ansi(u8"Имя отсутствует");
 }
 
 void ResetRecordActions() {

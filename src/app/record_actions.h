@@ -50,9 +50,6 @@ bool CreateRecord(std::string_view name);
 // The name of the open record's body file, "<name>.txt"; empty while no record is open.
 const std::string& CurrentRecordFile();
 
-// What NameField shows while no record is open.
-std::string NoRecordName();
-
 // True when NoteEditor holds edits of the open record that were not saved.
 bool HasUnsavedEdits();
 
