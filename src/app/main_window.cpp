@@ -5,6 +5,7 @@
 #include "app/embedded_images.h"
 #include "app/new_record_window.h"
 #include "app/notebook_location_ui.h"
+#include "app/record_actions.h"
 #include "app/settings.h"
 #include "app/tiled_background.h"
 #include "editor/editor_menu.h"
@@ -16,7 +17,6 @@
 #include "platform/image_registry.h"
 #include "platform/toolkit.h"
 #include "store/index_file.h"
-#include "store/record_store.h"
 
 #include <iostream>
 
@@ -56,35 +56,24 @@ void CreateGadgets() {
     tk::StringGadget(NameField, 360, 54, 470, 20, NoRecordName());
 }
 
-void CreateEditorMenu() {
-    if (!tk::CreatePopupMenu(EditorMenu))
-        return;
-    tk::MenuItem(1, Tr("EditorMenu", "Отменить"));
-    tk::MenuItem(2, Tr("EditorMenu", "Повторить"));
-    tk::MenuBar();
-    tk::MenuItem(3, Tr("EditorMenu", "Вырезать"));
-    tk::MenuItem(4, Tr("EditorMenu", "Копировать"));
-    tk::MenuItem(5, Tr("EditorMenu", "Вставить"));
-    tk::MenuBar();
-    tk::MenuItem(6, Tr("EditorMenu", "Выделить всё"));
-}
+constexpr editor::EditorMenuNumbers kEditorMenu{MainWindow, NoteEditor, EditorMenu};
 
-void DispatchGadget(int gadget) {
+// False when the program is to end.
+bool DispatchGadget(int gadget) {
     switch (gadget) {
     case GroupCombo:
-        store::RefreshRecordList();
+        RefreshRecordList();
         break;
     case RecordList:
-        store::OpenRecord();
-        break;
+        return OpenRecord() == AfterOpen::Continue;
     case SaveButton:
-        store::SaveRecord();
+        SaveRecord();
         break;
     case NewButton:
         OpenNewRecordWindow();
         break;
     case DeleteButton:
-        store::DeleteRecord();
+        DeleteRecord();
         break;
     case ConfirmButton:
         ConfirmNewRecord();
@@ -107,6 +96,7 @@ void DispatchGadget(int gadget) {
     default:
         break; // the iteration's highlight cycle has run
     }
+    return true;
 }
 
 } // namespace
@@ -141,13 +131,13 @@ void BuildMainWindow() {
     DecodeEmbeddedImage(embedded::FolderImage);
     tk::OpenWindow(MainWindow, 0, 0, 940, 645, "Codalune");
     CreateGadgets();
-    CreateEditorMenu();
-    store::LoadGroups();
+    editor::CreateEditorMenu(EditorMenu);
+    LoadGroups();
 }
 
 bool HandleEvent(int event) {
     if (event == tk::WM_RBUTTONUP)
-        editor::ShowEditorMenu();
+        editor::ShowEditorMenu(kEditorMenu);
     g_eventWindowNumber = tk::EventWindow();
     // After every event of every kind and window, before the event's own action.
     editor::RunHighlightCycle(NoteEditor);
@@ -155,14 +145,14 @@ bool HandleEvent(int event) {
     // Text an action puts into NoteEditor raises an event of the editor's own, so the cycle
     // of the very next iteration colours it.
     case tk::kEventGadget:
-        DispatchGadget(tk::EventGadget());
-        break;
+        // A record whose body file cannot be opened ends the program after its message.
+        return DispatchGadget(tk::EventGadget());
     case tk::kEventMenu:
-        editor::RunEditorCommand(tk::EventMenu());
+        editor::RunEditorCommand(NoteEditor, tk::EventMenu());
         break;
     case tk::kEventCloseWindow:
         // Edits that could not be saved keep MainWindow open.
-        if (g_eventWindowNumber == MainWindow && !store::SettleUnsavedEdits())
+        if (g_eventWindowNumber == MainWindow && !SettleUnsavedEdits())
             return true;
         tk::CloseWindow(g_eventWindowNumber);
         return g_eventWindowNumber != MainWindow;

@@ -48,7 +48,8 @@ int StartUp(int& argc, char** argv);
 void BuildMainWindow();
 void RunMainLoop();
 // One iteration of the loop for an event already taken from the toolkit. False when it was
-// MainWindow's close request, after which the loop ends.
+// MainWindow's close request, or an open that failed so that the program must end; the loop
+// then ends.
 bool HandleEvent(int event);
 void Shutdown();
 

@@ -3,7 +3,7 @@
 #include "app/settings.h"
 #include "platform/codepage.h"
 #include "platform/safe_file.h"
-#include "store/record_store.h"
+#include "store/notebook.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 #include "app/notebook_location_ui.h"
 
 #include "app/main_window.h"
+#include "app/record_actions.h"
 #include "platform/codepage.h"
 #include "platform/toolkit.h"
 #include "store/index_file.h"
-#include "store/record_store.h"
 
 #include <QApplication>
 #include <QDir>
@@ -57,7 +57,7 @@ NotebookPrompts DesktopPrompts() {
 }
 
 bool SwitchNotebook(const QString& folder) {
-    if (!store::SettleUnsavedEdits())
+    if (!SettleUnsavedEdits())
         return false;
     std::string error;
     if (!EnterNotebookFolder(folder, &error)) {
@@ -68,12 +68,12 @@ bool SwitchNotebook(const QString& folder) {
     if (tk::IsWindow(NewRecordWindow))
         tk::CloseWindow(NewRecordWindow);
     store::CloseIndex();
-    store::ResetRecordStore();
+    ResetRecordActions();
     tk::ClearGadgetItems(GroupCombo);
     tk::ClearGadgetItems(RecordList);
     tk::SetGadgetText(NameField, NoRecordName());
     tk::SetGadgetText(NoteEditor, "");
-    store::LoadGroups();
+    LoadGroups();
     return true;
 }
 

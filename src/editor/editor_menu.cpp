@@ -1,52 +1,69 @@
 #include "editor/editor_menu.h"
 
-#include "app/main_window.h"
 #include "editor/editor_primitives.h"
+#include "platform/i18n.h"
 #include "platform/rich_edit.h"
 #include "platform/toolkit.h"
 
 #include <QPoint>
 
 namespace editor {
-namespace {
 
-platform::RichEdit* NoteEditor() {
-    return qobject_cast<platform::RichEdit*>(tk::GadgetID(app::NoteEditor));
+bool CreateEditorMenu(int menu) {
+    if (!tk::CreatePopupMenu(menu))
+        return false;
+    struct Item {
+        EditorCommand command;
+        const char* text; // Russian, UTF-8; shown in the program's language
+        bool separatorAfter;
+    };
+    static constexpr Item kItems[] = {
+        {EditorCommand::Undo, QT_TRANSLATE_NOOP("EditorMenu", "Отменить"), false},
+        {EditorCommand::Redo, QT_TRANSLATE_NOOP("EditorMenu", "Повторить"), true},
+        {EditorCommand::Cut, QT_TRANSLATE_NOOP("EditorMenu", "Вырезать"), false},
+        {EditorCommand::Copy, QT_TRANSLATE_NOOP("EditorMenu", "Копировать"), false},
+        {EditorCommand::Paste, QT_TRANSLATE_NOOP("EditorMenu", "Вставить"), true},
+        {EditorCommand::SelectAll, QT_TRANSLATE_NOOP("EditorMenu", "Выделить всё"), false},
+    };
+    for (const Item& item : kItems) {
+        tk::MenuItem(int(item.command), i18n::Tr("EditorMenu", item.text));
+        if (item.separatorAfter)
+            tk::MenuBar();
+    }
+    return true;
 }
 
-} // namespace
-
-void ShowEditorMenu() {
+void ShowEditorMenu(const EditorMenuNumbers& numbers) {
     // By the cursor's position alone: the release may have gone to any window of the program.
-    if (!IsMouseOver(tk::GadgetID(app::NoteEditor)))
+    if (!IsMouseOver(tk::GadgetID(numbers.editor)))
         return;
     const QPoint cursor = tk::CursorPos();
-    // Brings MainWindow to the front first; shows nothing when the menu was never made.
-    tk::DisplayPopupMenu(app::EditorMenu, tk::WindowID(app::MainWindow), cursor - QPoint(1, 1));
+    // Brings the window to the front first; shows nothing when the menu was never made.
+    tk::DisplayPopupMenu(numbers.menu, tk::WindowID(numbers.window), cursor - QPoint(1, 1));
 }
 
-void RunEditorCommand(int item) {
-    platform::RichEdit* note = NoteEditor();
+void RunEditorCommand(int editor, int item) {
+    auto* note = qobject_cast<platform::RichEdit*>(tk::GadgetID(editor));
     if (!note)
         return;
     // The same operations the editor's keys run, so the menu and the keyboard cannot drift apart.
-    switch (item) {
-    case 1:
+    switch (EditorCommand(item)) {
+    case EditorCommand::Undo:
         note->UndoEdit();
         break;
-    case 2:
+    case EditorCommand::Redo:
         note->RedoEdit();
         break;
-    case 3:
+    case EditorCommand::Cut:
         note->CutToClipboard();
         break;
-    case 4:
+    case EditorCommand::Copy:
         note->CopyToClipboard();
         break;
-    case 5:
+    case EditorCommand::Paste:
         note->PasteFromClipboard();
         break;
-    case 6:
+    case EditorCommand::SelectAll:
         note->SetSelection(0, -1);
         break;
     default:

@@ -12,10 +12,12 @@
 // lupdate reads them from the source (scripts/update_translations.sh keeps
 // resources/translations/*.ts up to date; the build turns them into .qm files carried in the
 // program). A Russian system gets the source texts unchanged; any other gets the translation.
-// A text built from pieces translates each fixed piece on its own; a text kept in a constant
-// is translated where it is shown, with the literal written there.
+// A text built from pieces translates each fixed piece on its own. A text kept in a table is
+// marked where it is written, QT_TRANSLATE_NOOP("Context", "текст"), and shown through
+// Tr("Context", entry) with the same context.
 
 #include <QLocale>
+#include <QString> // QT_TRANSLATE_NOOP
 #include <QStringList>
 #include <string>
 #include <string_view>

@@ -67,7 +67,7 @@ private:
         QDir::setCurrent(QStringLiteral("/"));
         const app::StartOutcome outcome = app::OpenNotebookAtStart({}, user.Prompts());
         if (outcome == app::StartOutcome::Opened) {
-            store::ResetRecordStore();
+            app::ResetRecordActions();
             app::BuildMainWindow();
             fixture::Drain();
         }
@@ -108,7 +108,7 @@ private slots:
         QVERIFY(QDir(notebook + QStringLiteral("/files")).isEmpty());
         QCOMPARE(ComboEntries(), QStringList{U(u8"Мои записи")});
 
-        QVERIFY(store::CreateRecord(codepage::Ansi(u8"Первая")));
+        QVERIFY(app::CreateRecord(codepage::Ansi(u8"Первая")));
         QCOMPARE(Get(notebook + QStringLiteral("/codalune.cdl")),
                  B(u8"[Мои записи]\r\nПервая = Первая\r\n"));
         QCOMPARE(fixture::Rows(), QStringList{U(u8"Первая")});
@@ -223,11 +223,11 @@ private slots:
         const QString old = QDir::currentPath();
         Put(QStringLiteral("files/Old.txt"), "old body");
         tk::SetGadgetState(app::RecordList, 0);
-        store::OpenRecord();
+        (void)app::OpenRecord();
         fixture::Drain();
         tk::SetGadgetText(app::NoteEditor, "edited");
         fixture::Drain();
-        QVERIFY(store::HasUnsavedEdits());
+        QVERIFY(app::HasUnsavedEdits());
 
         const QString other = m_dir.path() + QStringLiteral("/other");
         Put(other + QStringLiteral("/codalune.cdl"), "[B]\r\nNew = New\r\n");
@@ -240,7 +240,7 @@ private slots:
         QCOMPARE(ComboEntries(), QStringList{QStringLiteral("B")});
         QCOMPARE(fixture::Rows(), QStringList{QStringLiteral("New")});
         QCOMPARE(tk::GetGadgetText(app::NoteEditor), std::string());
-        QVERIFY(store::CurrentRecordFile().empty());
+        QVERIFY(app::CurrentRecordFile().empty());
         QCOMPARE(app::settings::RecentNotebooks().value(0), other);
     }
 };
