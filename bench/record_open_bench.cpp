@@ -7,7 +7,7 @@
 #include "editor/highlight_cycle.h"
 #include "platform/codepage.h"
 #include "platform/rich_edit.h"
-#include "platform/toolkit.h"
+#include "platform/toolkit_testing.h"
 #include "store/record_store.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 
 #include "app/main_window.h"
 #include "app/new_record_window.h"
-#include "platform/toolkit.h"
+#include "platform/toolkit_testing.h"
 #include "store/record_store.h"
 #include "support/notebook_fixture.h"
 

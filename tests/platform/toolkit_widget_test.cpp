@@ -3,7 +3,7 @@
 // program's windows arriving in the queue as window-message events, each input once.
 
 #include "platform/rich_edit.h"
-#include "platform/toolkit.h"
+#include "platform/toolkit_testing.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -271,6 +271,8 @@ private slots:
 };
 
 int main(int argc, char** argv) {
+    // The test's own application object outlives every Shutdown of the program it runs.
+    QApplication application(argc, argv);
     tk::InitToolkit(argc, argv);
     ToolkitTest test;
     return QTest::qExec(&test, argc, argv);

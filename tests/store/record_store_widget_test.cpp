@@ -3,7 +3,7 @@
 
 #include "app/main_window.h"
 #include "platform/rich_edit.h"
-#include "platform/toolkit.h"
+#include "platform/toolkit_testing.h"
 #include "store/index_file.h"
 #include "store/record_store.h"
 #include "support/notebook_fixture.h"
