@@ -182,19 +182,18 @@ void MenuTitle(std::string_view title);
 void OpenSubMenu(std::string_view title);
 void CloseSubMenu();
 
-struct MenuItemOptions {
-    // A standard key (QKeySequence::Save, ::Quit, ...) where one exists, else keys in Qt's
-    // portable text ("Ctrl+Shift+F", "F2"); none when both are empty.
-    QKeySequence::StandardKey standardKey = QKeySequence::UnknownKey;
-    std::string_view keys;
-    bool checkable = false; // a check mark that flips on each choice
-};
 void MenuItem(int item, std::string_view text); // into the current menu
-void MenuItem(int item, std::string_view text, const MenuItemOptions& options);
+// With a shortcut, shown beside the text: a standard key (QKeySequence::Save, ::Quit, ...), and
+// the keys to use where the platform has no binding for it; or keys alone, in Qt's portable
+// text ("Ctrl+Shift+F", "F2").
+void MenuItem(int item, std::string_view text, QKeySequence::StandardKey standardKey,
+              std::string_view fallbackKeys = {});
+void MenuItem(int item, std::string_view text, std::string_view keys);
 void MenuBar(); // a separator
 
 // Items are addressed by their menu's number and their own.
-void SetMenuItemState(int menu, int item, bool checked); // raises no event
+// Gives the item a check mark, which from then on flips by itself on each choice; raises no event.
+void SetMenuItemState(int menu, int item, bool checked);
 bool GetMenuItemState(int menu, int item);
 void DisableMenuItem(int menu, int item, bool disabled);
 void SetMenuItemText(int menu, int item, std::string_view text);

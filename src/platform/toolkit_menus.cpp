@@ -37,6 +37,28 @@ QAction* FindItem(int menu, int item) {
     return it != m->items.end() ? it->second.data() : nullptr;
 }
 
+QKeySequence PortableKeys(std::string_view keys) {
+    return QKeySequence(codepage::ToQString(keys), QKeySequence::PortableText);
+}
+
+void AddItem(int item, std::string_view text, const QList<QKeySequence>& keys) {
+    Menu* m = FindMenu(S().lastMenu);
+    QMenu* target = CurrentMenu();
+    if (!m || !target)
+        return;
+    QAction* action = target->addAction(codepage::ToQString(text));
+    action->setShortcuts(keys);
+    const int window = m->window;
+    QObject::connect(action, &QAction::triggered, action, [item, window] {
+        Event e;
+        e.code = kEventMenu;
+        e.menuItem = item;
+        e.window = window;
+        Queue(e);
+    });
+    m->items[item] = action;
+}
+
 } // namespace
 } // namespace detail
 
@@ -85,30 +107,19 @@ void CloseSubMenu() {
 }
 
 void MenuItem(int item, std::string_view text) {
-    MenuItem(item, text, MenuItemOptions{});
+    AddItem(item, text, {});
 }
 
-void MenuItem(int item, std::string_view text, const MenuItemOptions& options) {
-    Menu* m = FindMenu(S().lastMenu);
-    QMenu* target = CurrentMenu();
-    if (!m || !target)
-        return;
-    QAction* action = target->addAction(codepage::ToQString(text));
-    if (options.standardKey != QKeySequence::UnknownKey)
-        action->setShortcuts(options.standardKey);
-    else if (!options.keys.empty())
-        action->setShortcut(
-            QKeySequence(codepage::ToQString(options.keys), QKeySequence::PortableText));
-    action->setCheckable(options.checkable);
-    const int window = m->window;
-    QObject::connect(action, &QAction::triggered, action, [item, window] {
-        Event e;
-        e.code = kEventMenu;
-        e.menuItem = item;
-        e.window = window;
-        Queue(e);
-    });
-    m->items[item] = action;
+void MenuItem(int item, std::string_view text, QKeySequence::StandardKey standardKey,
+              std::string_view fallbackKeys) {
+    QList<QKeySequence> keys = QKeySequence::keyBindings(standardKey);
+    if (keys.isEmpty() && !fallbackKeys.empty())
+        keys.append(PortableKeys(fallbackKeys));
+    AddItem(item, text, keys);
+}
+
+void MenuItem(int item, std::string_view text, std::string_view keys) {
+    AddItem(item, text, {PortableKeys(keys)});
 }
 
 void MenuBar() {
