@@ -86,7 +86,8 @@ void InitToolkit(int& argc, char** argv);
 // is where a text the program copied is handed to the clipboard manager, so it outlives the
 // program.
 void EndToolkit();
-// Closes every window, frees every gadget, menu and font. Images are freed by their registry.
+// Closes every window with its gadgets and menu bar; frees every font. Images are freed by
+// their registry.
 void CloseAllWindows();
 void FreeAllFonts();
 
