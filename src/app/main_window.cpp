@@ -1,8 +1,11 @@
 #include "app/main_window.h"
 
 #include "app/about_window.h"
+#include "app/command_line.h"
 #include "app/embedded_images.h"
 #include "app/new_record_window.h"
+#include "app/notebook_location_ui.h"
+#include "app/settings.h"
 #include "app/tiled_background.h"
 #include "editor/editor_menu.h"
 #include "editor/highlight_cycle.h"
@@ -13,6 +16,8 @@
 #include "platform/toolkit.h"
 #include "store/index_file.h"
 #include "store/record_store.h"
+
+#include <iostream>
 
 using codepage::Ansi;
 
@@ -44,10 +49,10 @@ void CreateGadgets() {
     LoadEditorFont();
     tk::SetGadgetFont(NoteEditor, EditorFont);
     tk::CheckBoxGadget(FontToggle, 290, 33, 40, 20, "Max");
-    tk::SetGadgetState(FontToggle, 0);
+    tk::SetGadgetState(FontToggle, g_fontToggleState);
     tk::HyperLinkGadget(CommunityLink, 50, 625, 100, 15, kCommunityLinkText, kLinkHover);
     tk::HyperLinkGadget(AboutLink, 925, 5, 10, 15, "?", kLinkHover);
-    tk::StringGadget(NameField, 360, 54, 470, 20, Ansi(u8"Имя отсутствует"));
+    tk::StringGadget(NameField, 360, 54, 470, 20, Ansi(kNoRecordName));
 }
 
 void CreateEditorMenu() {
@@ -111,6 +116,7 @@ int FontToggleState() {
 
 void ToggleEditorFont() {
     g_fontToggleState ^= 1;
+    settings::SetFontToggleState(g_fontToggleState);
     LoadEditorFont();
     tk::SetGadgetFont(NoteEditor, EditorFont);
 }
@@ -120,7 +126,7 @@ void OpenCommunitySite() {
 }
 
 void BuildMainWindow() {
-    g_fontToggleState = 0;
+    g_fontToggleState = settings::FontToggleState();
     g_eventWindowNumber = 0;
     editor::ResetHighlightState();
     // MainWindow's two pictures, before it opens; one that cannot be decoded leaves its image
@@ -177,7 +183,18 @@ void Shutdown() {
 }
 
 int StartUp(int& argc, char** argv) {
-    tk::InitToolkit(argc, argv);
+    // Read before the toolkit starts: --help, --version and a wrong argument need no display.
+    const CommandLine line = ParseCommandLine(argc, argv);
+    if (const std::optional<int> exitCode = AnswerWithoutWindow(line, std::cout, std::cerr))
+        return *exitCode;
+    static ToolkitArguments toolkitArguments(argc > 0 ? argv[0] : nullptr, line);
+    tk::InitToolkit(toolkitArguments.argc(), toolkitArguments.argv());
+    settings::UseUserSettings();
+    const StartOutcome outcome = OpenNotebookAtStart(FolderArgument(line), DesktopPrompts());
+    if (outcome != StartOutcome::Opened) {
+        Shutdown();
+        return outcome == StartOutcome::Quit ? 0 : 1;
+    }
     BuildMainWindow();
     RunMainLoop();
     Shutdown();

@@ -29,8 +29,9 @@ finish() {
 trap finish EXIT
 
 xs_start || exit 1
-export HOME="$work/home" XDG_RUNTIME_DIR="$work"
-mkdir -p "$HOME" "$work/notebook"
+export HOME="$work/home" XDG_RUNTIME_DIR="$work" XDG_CONFIG_HOME="$work/config"
+mkdir -p "$HOME" "$work/notebook/files"
+printf '[Group]\r\n' >"$work/notebook/codalune.cdl"
 # A manager that keeps a text only when it is handed over, never by reading the clipboard itself.
 /usr/bin/python3 "$here/clipboard_manager.py" >"$work/manager.log" 2>&1 &
 manager=$!
@@ -43,7 +44,7 @@ fi
 
 clipboard() { xclip -o -selection clipboard 2>/dev/null; }
 
-# copy_in_program TEXT: starts the program in an empty notebook folder, types TEXT into the
+# copy_in_program TEXT: starts the program in a notebook without records, types TEXT into the
 # editor and copies it with Ctrl+A, Ctrl+C. Sets $pid and $main.
 copy_in_program() {
     (cd "$work/notebook" && exec "$program") >>"$work/program.log" 2>&1 &
