@@ -174,6 +174,7 @@ void Shutdown() {
     tk::FreeAllImages();
     tk::FreeAllFonts();
     platform::CloseAllFiles();
+    tk::EndToolkit();
 }
 
 int StartUp(int& argc, char** argv) {
