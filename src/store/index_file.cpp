@@ -118,6 +118,21 @@ public:
         return b < 0 ? kUndecodable : b;
     }
 
+    // Calls each(byte) for the decoded bytes of text, up to its end. False when the text cannot
+    // be decoded, or as soon as each answers false.
+    template <typename Each> static bool Walk(std::string_view text, Each each) {
+        Utf8Decoder decoder(text);
+        for (;;) {
+            const int b = decoder.Next();
+            if (b == kUndecodable)
+                return false;
+            if (b == kEnd)
+                return true;
+            if (!each(char(b)))
+                return false;
+        }
+    }
+
 private:
     std::string_view m_text;
     std::size_t m_pos = 0;
@@ -143,15 +158,12 @@ std::string ToUtf8(std::string_view ansi) {
 std::string FromUtf8(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
-    Utf8Decoder decoder(utf8);
-    for (;;) {
-        const int b = decoder.Next();
-        if (b == Utf8Decoder::kEnd)
-            return out;
-        if (b == Utf8Decoder::kUndecodable)
-            return {};
-        out.push_back(char(b));
-    }
+    if (!Utf8Decoder::Walk(utf8, [&out](char b) {
+            out.push_back(b);
+            return true;
+        }))
+        return {};
+    return out;
 }
 
 // --- the document ----------------------------------------------------------------------------
@@ -192,18 +204,15 @@ bool IndexDocument::NameMatches(std::string_view stored, std::string_view given)
     // Compared as decoded, so that a name written as real UTF-8 by a text editor ("Мои записи"
     // as D0 9C ...) and the same name in the form this program writes (C3 8C ...) both match
     // the Windows-1251 name. A name that cannot be decoded matches nothing, not even "".
-    Utf8Decoder decoder(stored);
     std::size_t i = 0;
-    for (;;) {
-        const int b = decoder.Next();
-        if (b == Utf8Decoder::kUndecodable)
-            return false;
-        if (b == Utf8Decoder::kEnd)
-            return i == given.size();
-        if (i == given.size() || FoldAscii(char(b)) != FoldAscii(given[i]))
-            return false;
-        ++i;
-    }
+    return Utf8Decoder::Walk(stored,
+                             [&](char b) {
+                                 if (i == given.size() || FoldAscii(b) != FoldAscii(given[i]))
+                                     return false;
+                                 ++i;
+                                 return true;
+                             }) &&
+           i == given.size();
 }
 
 bool IndexDocument::Own(std::string_view text, std::uint32_t& offset) {
@@ -606,20 +615,14 @@ bool IndexDocument::StoredNameHash(std::string_view stored, std::uint64_t& hash)
         hash ^= static_cast<unsigned char>(FoldAscii(c));
         hash *= 1099511628211ull;
     };
-    if (Encoding != kEncodingUtf8) {
-        for (const char c : stored)
-            add(c);
-        return true;
-    }
-    Utf8Decoder decoder(stored);
-    for (;;) {
-        const int b = decoder.Next();
-        if (b == Utf8Decoder::kUndecodable)
-            return false;
-        if (b == Utf8Decoder::kEnd)
+    if (Encoding == kEncodingUtf8)
+        return Utf8Decoder::Walk(stored, [&add](char b) {
+            add(b);
             return true;
-        add(char(b));
-    }
+        });
+    for (const char c : stored)
+        add(c);
+    return true;
 }
 
 std::size_t IndexDocument::SectionEnd(std::size_t start) const {
@@ -823,6 +826,9 @@ IndexDocument& ProcessIndex() {
 
 bool OpenIndex(std::string_view fileName) {
     return ProcessIndex().OpenIndex(fileName);
+}
+bool OpenIndex(std::string_view fileName, std::chrono::milliseconds lockWait) {
+    return ProcessIndex().OpenIndex(fileName, lockWait);
 }
 bool CloseIndex() {
     return ProcessIndex().CloseIndex();

@@ -222,6 +222,7 @@ private:
 // The process-wide document and the operations over it.
 IndexDocument& ProcessIndex();
 bool OpenIndex(std::string_view fileName);
+bool OpenIndex(std::string_view fileName, std::chrono::milliseconds lockWait);
 bool CloseIndex();
 std::string LastIndexError();
 bool ExamineGroups();

@@ -5,6 +5,7 @@
 #include "platform/codepage.h"
 #include "platform/file_service.h"
 #include "platform/safe_file.h"
+#include "support/file_bytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,19 +24,9 @@
 
 namespace {
 
-QByteArray Contents(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-bool Write(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
-std::string Native(const QString& path) {
-    return QFile::encodeName(path).toStdString();
-}
+using support::Contents;
+using support::Native;
+using support::WriteBytes;
 
 QStringList Names(const QString& dir) {
     return QDir(dir).entryList(
@@ -79,7 +70,7 @@ private slots:
     void longNamesAreSavable() {
         QFETCH(QString, name);
         const QString path = Path(name);
-        QVERIFY(Write(path, "old\r\n"));
+        QVERIFY(WriteBytes(path, "old\r\n"));
         const platform::FileResult result = platform::ReplaceFileContents(Native(path), "new\r\n");
         QVERIFY2(result.ok, result.errorText.c_str());
         QCOMPARE(Contents(path), QByteArray("new\r\n"));
@@ -127,7 +118,7 @@ private slots:
             else if (name.endsWith(QStringLiteral("bb.tmp")))
                 QVERIFY(QFile::link(Path(QStringLiteral("codalune.cdl")), Path(name)));
             else
-                QVERIFY(Write(Path(name), "x"));
+                QVERIFY(WriteBytes(Path(name), "x"));
         }
         // Earlier versions' names count only when older than ten minutes.
         for (const QString& name : {removed[1], removed[2], kept[2], kept[3]})
@@ -154,7 +145,7 @@ private slots:
             QByteArray body = "version " + QByteArray::number(n) + "\r\n";
             return body + QByteArray(256 * 1024, char('a' + n % 26));
         };
-        QVERIFY(Write(path, version(0)));
+        QVERIFY(WriteBytes(path, version(0)));
         QRandomGenerator random(99);
         int interrupted = 0;
         for (int round = 0; round < 150; ++round) {
@@ -205,13 +196,13 @@ private slots:
         QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("outside")));
         QVERIFY(QFile::link(Path(QStringLiteral("real")), Path(QStringLiteral("notebook"))));
         const QString files = Path(QStringLiteral("notebook/files"));
-        QVERIFY(Write(files + QStringLiteral("/x.txt"), "inside\r\n"));
-        QVERIFY(Write(Path(QStringLiteral("outside/x.txt")), "outside\r\n"));
+        QVERIFY(WriteBytes(files + QStringLiteral("/x.txt"), "inside\r\n"));
+        QVERIFY(WriteBytes(Path(QStringLiteral("outside/x.txt")), "outside\r\n"));
         QVERIFY(QFile::link(Path(QStringLiteral("outside/x.txt")),
                             files + QStringLiteral("/chain.txt")));
         const QString y = files + QStringLiteral("/y.txt");
         if (link.isEmpty()) {
-            QVERIFY(Write(y, "inside\r\n"));
+            QVERIFY(WriteBytes(y, "inside\r\n"));
         } else {
             QString target = link;
             if (target.startsWith(QLatin1Char('@')))
