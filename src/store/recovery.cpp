@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,6 +72,41 @@ void GuessFromFileName(std::string_view id, RecoveredText& out) {
         stem = stem.substr(0, dot);
     out.group.clear();
     out.name = codepage::FromQString(QString::fromUtf8(stem.data(), qsizetype(stem.size())));
+}
+
+// The temporary file of a writer that was killed half-way: ".<name>.<pid>-<time>.txt.tmp" whose
+// process is gone. One of a live process (another Codalune writing now) stays.
+bool IsStaleTemporary(std::string_view file) {
+    constexpr std::string_view kEnd = ".txt.tmp";
+    constexpr std::size_t kStampLength = 25; // see TimeStampName
+    if (file.size() < 1 + kEnd.size() + kStampLength + 3 || file.front() != '.' ||
+        file.substr(file.size() - kEnd.size()) != kEnd)
+        return false;
+    std::string_view rest = file.substr(0, file.size() - kEnd.size() - kStampLength);
+    if (rest.back() != '-')
+        return false;
+    rest.remove_suffix(1);
+    const std::size_t dot = rest.rfind('.');
+    if (dot == std::string_view::npos || dot + 1 == rest.size())
+        return false;
+    long pid = 0;
+    for (const char c : rest.substr(dot + 1)) {
+        if (c < '0' || c > '9' || pid > 1'000'000'000)
+            return false;
+        pid = pid * 10 + (c - '0');
+    }
+    return pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
+void RemoveStaleTemporaries(const std::string& directory) {
+    DIR* dir = ::opendir(directory.c_str());
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (IsStaleTemporary(entry->d_name))
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
 }
 
 int g_sessionEndPipe[2] = {-1, -1};
@@ -156,6 +192,7 @@ Result<std::vector<Recovery>> ListRecoveries(std::string_view folder) {
     if (const int error = ListNames(directory, names))
         return Result<std::vector<Recovery>>::Failed(
             error, Reason(u8"не удалось прочитать тексты для восстановления", error));
+    RemoveStaleTemporaries(directory);
     std::vector<Recovery> list;
     for (const std::string& name : names) {
         if (!IsRecoveryId(name))

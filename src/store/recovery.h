@@ -68,7 +68,8 @@ struct RecoveredText {
 };
 
 // Oldest first. A file whose first lines do not read is listed too, its name taken from its
-// file name and its whole contents as the body.
+// file name and its whole contents as the body. Temporary files that killed writers left behind
+// go.
 Result<std::vector<Recovery>> ListRecoveries(std::string_view folder);
 Result<RecoveredText> ReadRecovery(std::string_view folder, std::string_view id);
 // ReadRecovery, then the file goes.
