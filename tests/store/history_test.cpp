@@ -98,6 +98,16 @@ class HistoryTest : public QObject {
     }
     void Prepare(Setup setup);
 
+    // A failure with that errno and a reason, and the folder as before was.
+    template <typename R>
+    void ExpectRefused(const R& result, int error, const fixture::FolderTree& before) {
+        QVERIFY(!result);
+        QCOMPARE(result.error(), error);
+        QVERIFY(!result.reason().empty());
+        const fixture::FolderTree after = fixture::ReadTree(m_dir->path());
+        QVERIFY2(after == before, qPrintable(fixture::TreeDifference(before, after)));
+    }
+
 private slots:
     void initTestCase() { std::signal(SIGXFSZ, SIG_IGN); }
     void init() {
@@ -285,11 +295,7 @@ void HistoryTest::failedSaveLeavesTheFolderAsItWas() {
         FileSizeLimit limit(limited ? 4096 : RLIM_INFINITY);
         saved = SaveWithVersion(m_folder, Body(), bytes);
     }
-    QVERIFY(!saved);
-    QCOMPARE(saved.error(), error);
-    QVERIFY(!saved.reason().empty());
-    const fixture::FolderTree after = fixture::ReadTree(m_dir->path());
-    QVERIFY2(after == before, qPrintable(fixture::TreeDifference(before, after)));
+    ExpectRefused(saved, error, before);
 }
 
 void HistoryTest::trashKeepsOddNames_data() {
@@ -470,11 +476,7 @@ void HistoryTest::failedTrashMoveLeavesTheFolderAsItWas() {
         FileSizeLimit limit(setup == Setup::SizeLimitOnManifest ? 4096 : RLIM_INFINITY);
         moved = MoveToTrash(m_folder, "G", "a", Body());
     }
-    QVERIFY(!moved);
-    QCOMPARE(moved.error(), error);
-    QVERIFY(!moved.reason().empty());
-    const fixture::FolderTree after = fixture::ReadTree(m_dir->path());
-    QVERIFY2(after == before, qPrintable(fixture::TreeDifference(before, after)));
+    ExpectRefused(moved, error, before);
 }
 
 void HistoryTest::failedRestoreLeavesTheFolderAsItWas_data() {
@@ -511,11 +513,7 @@ void HistoryTest::failedRestoreLeavesTheFolderAsItWas() {
         FileSizeLimit limit(setup == Setup::SizeLimitOnManifest ? 4096 : RLIM_INFINITY);
         restored = RestoreFromTrash(m_folder, id, Body());
     }
-    QVERIFY(!restored);
-    QCOMPARE(restored.error(), error);
-    QVERIFY(!restored.reason().empty());
-    const fixture::FolderTree after = fixture::ReadTree(m_dir->path());
-    QVERIFY2(after == before, qPrintable(fixture::TreeDifference(before, after)));
+    ExpectRefused(restored, error, before);
 }
 
 // ---- kills

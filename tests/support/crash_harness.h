@@ -119,40 +119,38 @@ inline int RunCrashSeries(const std::function<void()>& setup, const std::functio
                           const std::function<void()>& check, int timedRuns,
                           std::uint32_t seed = 20261222) {
     int killed = 0;
-    for (int step = 1; step < 10000; ++step) {
+    // One run: the files put in place, op killed as kill does it, the files checked. False when
+    // the series has to stop (a failed check, or op ran to its end in the step series).
+    const auto run = [&](const std::function<End()>& kill, bool stopWhenFinished) {
         setup();
         if (QTest::currentTestFailed())
-            return killed;
-        const End end = KillAtStep(op, step);
+            return false;
+        const End end = kill();
         if (end == End::Failed) {
             QTest::qFail("the operation's child failed", __FILE__, __LINE__);
-            return killed;
+            return false;
         }
         check();
         if (QTest::currentTestFailed())
-            return killed;
-        if (end == End::Finished)
+            return false;
+        if (end == End::Killed)
+            ++killed;
+        return end == End::Killed || !stopWhenFinished;
+    };
+    for (int step = 1; step < 10000; ++step) {
+        if (!run([&] { return KillAtStep(op, step); }, true))
             break;
-        ++killed;
     }
+    if (QTest::currentTestFailed())
+        return killed;
     setup();
     const std::int64_t length = std::max<std::int64_t>(MeasureMicroseconds(op), 1);
     std::mt19937 random(seed);
     std::uniform_int_distribution<std::int64_t> when(0, length + length / 4);
-    for (int run = 0; run < timedRuns; ++run) {
-        setup();
-        if (QTest::currentTestFailed())
-            return killed;
-        const End end = KillAfter(op, when(random));
-        if (end == End::Failed) {
-            QTest::qFail("the operation's child failed", __FILE__, __LINE__);
-            return killed;
-        }
-        check();
-        if (QTest::currentTestFailed())
-            return killed;
-        if (end == End::Killed)
-            ++killed;
+    for (int i = 0; i < timedRuns; ++i) {
+        const std::int64_t delay = when(random);
+        if (!run([&] { return KillAfter(op, delay); }, false))
+            break;
     }
     return killed;
 }
