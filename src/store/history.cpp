@@ -284,6 +284,20 @@ Result<std::string> KeepVersion(std::string_view folder, const std::string& body
     return BaseName(versionPath);
 }
 
+Status DropVersion(std::string_view folder, const std::string& bodyPath, std::string_view id) {
+    if (!IsPlainId(id))
+        return FailPlain<Done>(u8"версия не найдена", ENOENT);
+    const std::string directory = Join(folder, VersionsRelative(bodyPath));
+    if (::unlink(Join(directory, id).c_str()) != 0)
+        return errno == ENOENT ? FailPlain<Done>(u8"версия не найдена", ENOENT)
+                               : Fail<Done>(u8"не удалось удалить версию", errno);
+    // Empty folders go; rmdir leaves any that still hold something.
+    ::rmdir(directory.c_str());
+    ::rmdir(Join(folder, kVersionsDirectory).c_str());
+    ::rmdir(Join(folder, kHistoryDirectory).c_str());
+    return Succeeded();
+}
+
 Status SaveWithVersion(std::string_view folder, const std::string& bodyPath,
                        std::string_view bytes) {
     struct stat info {};

@@ -39,6 +39,11 @@ struct Version {
 // file yet).
 Result<std::string> KeepVersion(std::string_view folder, const std::string& bodyPath);
 
+// Takes back a version that KeepVersion kept for a save that then failed, with the folders that
+// only it filled, so that the notebook folder is as it was before. For callers that write the
+// body themselves; SaveWithVersion does this on its own.
+Status DropVersion(std::string_view folder, const std::string& bodyPath, std::string_view id);
+
 // A save that keeps the replaced body first: KeepVersion, then the atomic replace. When the
 // replace fails the kept version goes again, so the folder is as it was. A body that already
 // holds exactly these bytes is left alone and no version is kept.

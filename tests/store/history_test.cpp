@@ -16,6 +16,7 @@
 #include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace store::history;
@@ -124,6 +125,7 @@ private slots:
     void restoreMakesTheCurrentTextAVersion();
     void versionsFollowARename();
     void versionIdsStayInsideTheirFolder();
+    void droppedVersionLeavesTheFolderAsItWas();
     void failedSaveLeavesTheFolderAsItWas_data();
     void failedSaveLeavesTheFolderAsItWas();
 
@@ -133,6 +135,7 @@ private slots:
     void restoreGivesTheBodyBack();
     void orphansAndStaleLinesInTheTrash();
     void emptyTrashRemovesEverything();
+    void twoProcessesShareOneManifest();
     void restorePlaceAndFreeName_data();
     void restorePlaceAndFreeName();
     void failedTrashMoveLeavesTheFolderAsItWas_data();
@@ -229,6 +232,18 @@ void HistoryTest::versionIdsStayInsideTheirFolder() {
     QVERIFY(SaveWithVersion(m_folder, Body(), "y"));
     for (const char* id : {"../../../secret.txt", "..", ".hidden.txt", "", "a/b.txt"})
         QVERIFY2(!ReadVersion(m_folder, Body(), id), id);
+}
+
+void HistoryTest::droppedVersionLeavesTheFolderAsItWas() {
+    Put(QStringLiteral("files/a.txt"), "old");
+    const fixture::FolderTree before = fixture::ReadTree(m_dir->path());
+    const auto kept = KeepVersion(m_folder, Body());
+    QVERIFY(kept);
+    QCOMPARE(ReadVersion(m_folder, Body(), kept.value()).value(), "old");
+    QVERIFY(DropVersion(m_folder, Body(), kept.value()));
+    const fixture::FolderTree after = fixture::ReadTree(m_dir->path());
+    QVERIFY2(after == before, qPrintable(fixture::TreeDifference(before, after)));
+    QCOMPARE(DropVersion(m_folder, Body(), kept.value()).error(), ENOENT);
 }
 
 void HistoryTest::Prepare(Setup setup) {
@@ -409,6 +424,38 @@ void HistoryTest::emptyTrashRemovesEverything() {
     QVERIFY(EmptyTrash(m_folder));
     QVERIFY(ListTrash(m_folder).value().empty());
     QCOMPARE(Names(QStringLiteral(".codalune/trash")), QStringList());
+}
+
+// Two Codalune processes deleting at once: the folder lock keeps each manifest rewrite whole
+// and none lost.
+void HistoryTest::twoProcessesShareOneManifest() {
+    constexpr int kProcesses = 4, kEach = 10;
+    for (int p = 0; p < kProcesses; ++p)
+        for (int i = 0; i < kEach; ++i)
+            Put(QStringLiteral("files/r%1-%2.txt").arg(p).arg(i), QByteArray::number(p * 100 + i));
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            bool ok = true;
+            for (int i = 0; i < kEach; ++i) {
+                const std::string name = "r" + std::to_string(p) + '-' + std::to_string(i);
+                ok = MoveToTrash(m_folder, "G", name, S(("files/" + name + ".txt").c_str())).ok() &&
+                     ok;
+            }
+            ::_exit(ok ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    for (const pid_t pid : children) {
+        int status = 0;
+        QCOMPARE(::waitpid(pid, &status, 0), pid);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const auto listed = ListTrash(m_folder).value();
+    QCOMPARE(listed.size(), std::size_t(kProcesses * kEach));
+    for (const TrashEntry& e : listed)
+        QVERIFY2(!e.orphan, e.id.c_str());
 }
 
 void HistoryTest::restorePlaceAndFreeName_data() {
