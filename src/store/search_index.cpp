@@ -243,8 +243,9 @@ struct SearchIndex::Impl {
     // A record known to the search: as the program named it, and as the cache holds it.
     struct Entry {
         SearchRecord Record;
-        std::int64_t Id = 0; // its row in the cache; 0 while it has none
-        FileStamp Stamp;     // the body file's, when the cache's copy was read
+        std::string NameForm; // SearchForm(Record.Name), kept: every query looks at every name
+        std::int64_t Id = 0;  // its row in the cache; 0 while it has none
+        FileStamp Stamp;      // the body file's, when the cache's copy was read
         std::uint64_t Order = 0;
         bool Listed = true; // false: in the cache only, to be removed
     };
@@ -352,6 +353,7 @@ void SearchIndex::RecordChanged(const SearchRecord& record) {
         if (added)
             it->second.Order = m->NextOrder++;
         it->second.Record = record;
+        it->second.NameForm = SearchForm(record.Name);
         it->second.Listed = true;
         m->Jobs.push_back({Impl::JobKind::Changed, std::move(key)});
     }
@@ -407,8 +409,9 @@ void SearchIndex::Impl::CreateSchema() {
     Exec(db, "PRAGMA journal_mode=WAL");
     Exec(db, "PRAGMA synchronous=NORMAL");
     Exec(db, "BEGIN");
-    Exec(db, "CREATE TABLE IF NOT EXISTS records(id INTEGER PRIMARY KEY, grp BLOB NOT NULL, "
-             "name BLOB NOT NULL, path BLOB NOT NULL, size INTEGER NOT NULL, mtime INTEGER NOT NULL)");
+    Exec(db,
+         "CREATE TABLE IF NOT EXISTS records(id INTEGER PRIMARY KEY, grp BLOB NOT NULL, "
+         "name BLOB NOT NULL, path BLOB NOT NULL, size INTEGER NOT NULL, mtime INTEGER NOT NULL)");
     // Kept apart from the list of records, so that reading the list reads no body.
     Exec(db, "CREATE TABLE IF NOT EXISTS bodies(id INTEGER PRIMARY KEY, body BLOB NOT NULL)");
     // Contentless: the text indexed is the body's SearchForm in UTF-8, rebuilt from `bodies`
@@ -450,6 +453,7 @@ void SearchIndex::Impl::LoadCache() {
             e.Id = st.Int(0);
             e.Record.Group = std::string(st.Blob(1));
             e.Record.Name = std::string(st.Blob(2));
+            e.NameForm = SearchForm(e.Record.Name);
             e.Record.BodyPath = std::string(st.Blob(3));
             e.Stamp = {st.Int(4), st.Int(5)};
             e.Listed = false;
@@ -491,6 +495,7 @@ void SearchIndex::Impl::Reconcile() {
             continue; // the same record twice: the first one counts
         const bool samePath = !added && e.Record.BodyPath == records[i].BodyPath;
         e.Record = std::move(records[i]);
+        e.NameForm = SearchForm(e.Record.Name);
         e.Listed = true;
         e.Order = NextOrder++;
         if (e.Id == 0 || !samePath || !(e.Stamp == stamps[i]))
@@ -623,6 +628,7 @@ void SearchIndex::Impl::Run() {
                 Changed.notify_all();
                 Reconcile();
                 checked = true;
+                Changed.notify_all();
             }
             std::unique_lock lock(Mutex);
             Changed.wait(lock,
@@ -715,7 +721,7 @@ SearchResult SearchIndex::Impl::Find(std::string_view query, const SearchOptions
     {
         std::lock_guard lock(Mutex);
         for (const auto& [id, e] : ById) {
-            const auto matches = FindMatchesInForm(SearchForm(e->Record.Name), form, options);
+            const auto matches = FindMatchesInForm(e->NameForm, form, options);
             if (matches.empty())
                 continue;
             Found& f = found[id];
@@ -747,11 +753,23 @@ SearchResult SearchIndex::Impl::Find(std::string_view query, const SearchOptions
             f->Hit.Group = e->second->Record.Group;
             f->Hit.Name = e->second->Record.Name;
         }
-        const auto lines = SplitLines(body);
+        // The lines are walked once, up to the last one with a match.
+        int lineNumber = 1;
+        size_t lineStart = 0;
+        auto lineEnd = [&] {
+            size_t end = lineStart;
+            while (end < body.size() && body[end] != '\r' && body[end] != '\n')
+                ++end;
+            return end;
+        };
         for (const TextMatch& t : matches) {
             if (f->Hit.Lines.empty() || f->Hit.Lines.back().Line != t.Line) {
-                const std::string_view text = lines[size_t(t.Line - 1)];
-                f->Hit.Lines.push_back({t.Line, std::string(text), {}});
+                for (; lineNumber < t.Line; ++lineNumber) {
+                    const size_t end = lineEnd();
+                    lineStart = end + (body.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+                }
+                f->Hit.Lines.push_back(
+                    {t.Line, std::string(body.substr(lineStart, lineEnd() - lineStart)), {}});
             }
             SearchLine& line = f->Hit.Lines.back();
             line.Marks.push_back({t.Column, std::min(t.Length, int(line.Text.size()) - t.Column)});

@@ -6,6 +6,7 @@
 #include <QChar>
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace store {
 
@@ -32,18 +33,26 @@ bool IsSearchWordChar(unsigned char byte) {
 }
 
 std::string SearchForm(std::string_view text) {
-    std::string form;
-    form.reserve(text.size());
+    // The lower-casing as a table of our own: SearchForm runs over every body a query looks at.
+    static const std::array<char, 256> lower = [] {
+        std::array<char, 256> t{};
+        for (int b = 0; b < 256; ++b)
+            t[size_t(b)] = char(codepage::LowerByte(static_cast<unsigned char>(b)));
+        return t;
+    }();
+    std::string form(text.size(), '\0');
+    size_t n = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c == '\r') {
-            form += '\n';
+            form[n++] = '\n';
             if (i + 1 < text.size() && text[i + 1] == '\n')
                 ++i;
         } else {
-            form += char(codepage::LowerByte(c));
+            form[n++] = lower[c];
         }
     }
+    form.resize(n);
     return form;
 }
 
@@ -78,8 +87,14 @@ std::vector<TextMatch> FindMatchesInForm(std::string_view form, std::string_view
     int occurrencesLine = 0;
     std::vector<editor::HighlightEngine::Occurrence> occurrences;
 
-    for (size_t at = form.find(query); at != std::string_view::npos;
-         at = form.find(query, at + 1)) {
+    // glibc's memmem (two-way) rather than find, which tries every occurrence of the first
+    // character: in a common letter that is most of the text.
+    auto next = [&](size_t from) -> size_t {
+        const void* p =
+            ::memmem(form.data() + from, form.size() - from, query.data(), query.size());
+        return p ? size_t(static_cast<const char*>(p) - form.data()) : std::string_view::npos;
+    };
+    for (size_t at = next(0); at != std::string_view::npos; at = next(at + 1)) {
         for (; counted < at; ++counted) {
             if (form[counted] == '\n') {
                 ++line;
