@@ -13,8 +13,9 @@
 // The queries: "rare" is a word in one record, "some" a word in about 1 % of them, "many" a
 // word in about half of them, "two" a query of two letters (no trigram: the cached bodies are
 // scanned). hits is the number of records found. rss_MB is the process's resident set after
-// the run (the notebook indexed, the cache open); maxrss_MB its peak so far. cache_MB is the
-// size of the cache file.
+// the run (the notebook indexed, the cache open), rss_index_MB how much of it came with the
+// search (the rest is the benchmark's own list of records and bodies made); maxrss_MB the peak
+// so far. cache_MB is the size of the cache file.
 //
 // CODALUNE_BENCH_RECORDS sets another number of records (the bodies keep their mean size).
 
@@ -52,6 +53,7 @@ struct Bench {
     double bodyBytes = 0;
     std::unique_ptr<store::SearchIndex> index;
     double indexSeconds = 0;
+    double rssBefore = 0; // the process with the notebook made, before any index
 };
 
 std::string A(std::u8string_view s) {
@@ -149,6 +151,7 @@ void Report(benchmark::State& state, size_t hits) {
     const Bench& b = TheBench();
     state.counters["hits"] = double(hits);
     state.counters["rss_MB"] = RssBytes() / 1e6;
+    state.counters["rss_index_MB"] = (RssBytes() - b.rssBefore) / 1e6;
     state.counters["maxrss_MB"] = MaxRssBytes() / 1e6;
     std::error_code ec;
     state.counters["cache_MB"] = double(fs::file_size(b.cache, ec)) / 1e6;
@@ -157,6 +160,8 @@ void Report(benchmark::State& state, size_t hits) {
 store::SearchIndex& Indexed() {
     Bench& b = TheBench();
     if (!b.index) {
+        static const double before = RssBytes();
+        b.rssBefore = before;
         const auto begin = std::chrono::steady_clock::now();
         b.index = std::make_unique<store::SearchIndex>(b.cache);
         b.index->Open(b.records);

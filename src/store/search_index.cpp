@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <deque>
 #include <fcntl.h>
+#include <malloc.h>
 #include <mutex>
 #include <optional>
 #include <sys/stat.h>
@@ -37,6 +38,10 @@ constexpr auto kBatchTime = std::chrono::milliseconds(40);
 // A query is narrowed by at most this many of its three-character pieces; more would cost the
 // index more than the exact search of the few records left saves.
 constexpr size_t kMaxQueryPieces = 12;
+
+// Long walks over the records let go of the lock after this many, so that a query or a call
+// of the program waits for a few milliseconds at most.
+constexpr size_t kLockedSteps = 2048;
 
 // The UTF-8 form of each byte of a text in SearchForm, as the trigram index sees it. NUL, which
 // the tokenizer is not meant to see, stands as a blank: the index then finds a record too many
@@ -460,8 +465,13 @@ void SearchIndex::Impl::LoadCache() {
             rows.emplace_back(KeyOf(e.Record.Group, e.Record.Name), std::move(e));
         }
     }
-    std::lock_guard lock(Mutex);
+    std::unique_lock lock(Mutex);
+    size_t step = 0;
     for (auto& [key, row] : rows) {
+        if (++step % kLockedSteps == 0) { // let the program's calls in
+            lock.unlock();
+            lock.lock();
+        }
         auto [it, added] = Entries.try_emplace(key, std::move(row));
         if (!added) { // the program already named it (a change handed over early)
             it->second.Id = row.Id;
@@ -484,10 +494,14 @@ void SearchIndex::Impl::Reconcile() {
     for (size_t i = 0; i < records.size(); ++i)
         stamps[i] = StampOf(records[i].BodyPath);
 
-    std::lock_guard lock(Mutex);
+    std::unique_lock lock(Mutex);
     // Entries read from the cache are not listed until the program names them; those made by
     // a change handed over since Open are.
     for (size_t i = 0; i < records.size(); ++i) {
+        if (i % kLockedSteps == 0 && i > 0) { // let the queries in
+            lock.unlock();
+            lock.lock();
+        }
         std::string key = KeyOf(records[i].Group, records[i].Name);
         auto [it, added] = Entries.try_emplace(key);
         Entry& e = it->second;
@@ -642,6 +656,7 @@ void SearchIndex::Impl::Run() {
             Busy = true;
             Exec(Writer.Db, "BEGIN IMMEDIATE");
             const auto begin = std::chrono::steady_clock::now();
+            const bool hadPending = !Pending.empty();
             // The program's own changes first, then indexing, in one transaction for a while.
             while (!Jobs.empty()) {
                 const Job job = std::move(Jobs.front());
@@ -655,12 +670,16 @@ void SearchIndex::Impl::Run() {
                 WriteOne(key, lock);
                 ++RunDone;
             }
+            const bool runEnded = hadPending && Pending.empty();
             lock.unlock();
             Exec(Writer.Db, "COMMIT");
             lock.lock();
             Busy = false;
             lock.unlock();
             Changed.notify_all();
+            // A long run leaves many freed pages behind in this thread's heap: hand them back.
+            if (runEnded && RunTotal > 1000)
+                ::malloc_trim(0);
         } catch (const SqlError&) {
             {
                 std::lock_guard lock(Mutex);
