@@ -110,7 +110,7 @@ void MakeNotebook(Bench& b) {
         const std::string name = A(u8"Запись ") + std::to_string(i);
         const fs::path path = b.dir / "files" / (codepage::AnsiToUtf8(name) + ".txt");
         std::ofstream(path, std::ios::binary) << body;
-        b.records.push_back({A(u8"Группа ") + std::to_string(i / 1000), name, path});
+        b.records.push_back({A(u8"Группа ") + std::to_string(i / 1000), name, path.string()});
         b.bodyBytes += double(body.size());
     }
 }

@@ -110,7 +110,7 @@ struct FileStamp {
     friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
 
-FileStamp StampOf(const std::filesystem::path& path) {
+FileStamp StampOf(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return {};
@@ -119,7 +119,7 @@ FileStamp StampOf(const std::filesystem::path& path) {
 }
 
 // The body file's bytes and the stamp they were read under; empty for a missing file.
-std::string ReadBody(const std::filesystem::path& path, FileStamp& stamp) {
+std::string ReadBody(const std::string& path, FileStamp& stamp) {
     std::string body;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -521,6 +521,10 @@ void SearchIndex::Impl::Reconcile() {
     RunDone = 0;
     RunTotal = int(Pending.size());
     Checked = true;
+    lock.unlock();
+    records = {};
+    // The list handed over at Open and the stamps are gone: their pages go back to the system.
+    ::malloc_trim(0);
 }
 
 void SearchIndex::Impl::RemoveRow(std::int64_t id) {
@@ -562,7 +566,7 @@ bool SearchIndex::Impl::WriteOne(const std::string& key, std::unique_lock<std::m
         Sql("INSERT INTO records(grp, name, path, size, mtime) VALUES(?,?,?,?,?)")
             .BindBlob(1, record.Group)
             .BindBlob(2, record.Name)
-            .BindBlob(3, record.BodyPath.native())
+            .BindBlob(3, record.BodyPath)
             .Bind(4, stamp.Size)
             .Bind(5, stamp.MTime)
             .Run();

@@ -31,8 +31,9 @@ namespace store {
 struct SearchRecord {
     std::string Group; // Windows-1251
     std::string Name;  // Windows-1251; with Group, what tells records apart
-    // The body file's path in the file system's encoding; a missing file is an empty body.
-    std::filesystem::path BodyPath;
+    // The body file's path in the file system's encoding (what store::RecordPath gives); a
+    // missing file is an empty body.
+    std::string BodyPath;
 };
 
 // A part of a line: where it begins (from 0) and how long it is.

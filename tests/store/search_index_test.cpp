@@ -191,7 +191,8 @@ const std::vector<std::string>& Pieces() {
                                                     "aaaaa",
                                                     "aa",
                                                     A(u8"ёЁж"),
-                                                    A(u8"Ёлка"), A(u8" ж,"),
+                                                    A(u8"Ёлка"),
+                                                    A(u8" ж,"),
                                                     A(u8"конец"),
                                                     A(u8"начало"),
                                                     " ",
@@ -253,7 +254,7 @@ public:
     std::vector<SearchRecord> List() const {
         std::vector<SearchRecord> list;
         for (const Record& r : m_records)
-            list.push_back({r.group, r.name, Path(r.name)});
+            list.push_back({r.group, r.name, Path(r.name).string()});
         return list;
     }
     std::filesystem::path Cache() const {
@@ -375,12 +376,12 @@ private slots:
         QCOMPARE(FindWhenIndexed(index, "alpha").Hits.size(), size_t(1));
 
         notebook.WriteBody("one", "delta");
-        index.RecordChanged({"G", "one", notebook.Path("one")});
+        index.RecordChanged({"G", "one", notebook.Path("one").string()});
         QCOMPARE(FindWhenIndexed(index, "alpha").Hits.size(), size_t(0));
         QCOMPARE(FindWhenIndexed(index, "delta").Hits.size(), size_t(1));
 
         notebook.WriteBody("three", "delta delta");
-        index.RecordChanged({"H", "three", notebook.Path("three")});
+        index.RecordChanged({"H", "three", notebook.Path("three").string()});
         auto hits = FindWhenIndexed(index, "delta").Hits;
         QCOMPARE(hits.size(), size_t(2));
         QCOMPARE(hits[0].Name, std::string("three")); // two matches before one
@@ -389,7 +390,7 @@ private slots:
         QCOMPARE(FindWhenIndexed(index, "delta").Hits.size(), size_t(1));
 
         std::filesystem::rename(notebook.Path("two"), notebook.Path("zwei"));
-        index.RecordRenamed("G", "two", {"K", "zwei", notebook.Path("zwei")});
+        index.RecordRenamed("G", "two", {"K", "zwei", notebook.Path("zwei").string()});
         hits = FindWhenIndexed(index, "gamma").Hits;
         QCOMPARE(hits.size(), size_t(1));
         QCOMPARE(hits[0].Group, std::string("K"));
