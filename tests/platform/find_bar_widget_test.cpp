@@ -6,6 +6,7 @@
 #include "platform/codepage.h"
 #include "platform/find_bar.h"
 #include "platform/rich_edit.h"
+#include "support/notebook_fixture.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -17,16 +18,10 @@ using platform::GoToLineBar;
 using platform::RichEdit;
 using platform::TextRange;
 
+using fixture::TypeInto;
+using fixture::U;
+
 namespace {
-
-QString U(const char8_t* utf8) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(utf8));
-}
-
-void Type(QWidget* w, const QString& text) {
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
 
 struct Window {
     QWidget top;
@@ -96,7 +91,7 @@ private slots:
         w.bar->MatchCaseBox()->setChecked(matchCase);
         w.bar->WholeWordBox()->setChecked(wholeWord);
         QVERIFY(w.bar->FindField()->hasFocus());
-        Type(w.bar->FindField(), needle);
+        TypeInto(w.bar->FindField(), needle);
         QList<int> found;
         for (const TextRange& r : w.bar->Matches()) {
             found << r.Start;
@@ -118,7 +113,7 @@ private slots:
     void steppingAndClosing() {
         Window w(QStringLiteral("Delay(1)\nx = 1 : Delay(2)\nDelay(3)"));
         w.bar->OpenFind();
-        Type(w.bar->FindField(), QStringLiteral("delay"));
+        TypeInto(w.bar->FindField(), QStringLiteral("delay"));
         QCOMPARE(w.bar->CurrentMatch(), 0);
         QTest::keyClick(w.bar->FindField(), Qt::Key_Return);
         QCOMPARE(w.bar->CurrentMatch(), 1);
@@ -157,7 +152,7 @@ private slots:
         const quint64 revision = w.editor->Revision();
 
         w.bar->OpenFind();
-        Type(w.bar->FindField(), QStringLiteral("window"));
+        TypeInto(w.bar->FindField(), QStringLiteral("window"));
         QCOMPARE(w.editor->extraSelections().size(), 2);
         for (const auto& mark : w.editor->extraSelections()) {
             QVERIFY(mark.format.hasProperty(QTextFormat::BackgroundBrush));
@@ -176,11 +171,11 @@ private slots:
     void marksFollowEdits() {
         Window w(QStringLiteral("abc abc"));
         w.bar->OpenFind();
-        Type(w.bar->FindField(), QStringLiteral("abc"));
+        TypeInto(w.bar->FindField(), QStringLiteral("abc"));
         QCOMPARE(w.bar->Matches().size(), 2);
         w.editor->moveCursor(QTextCursor::End);
         w.editor->setFocus();
-        Type(w.editor, QStringLiteral(" abc"));
+        TypeInto(w.editor, QStringLiteral(" abc"));
         QTRY_COMPARE(w.bar->Matches().size(), 3);
         QCOMPARE(w.editor->extraSelections().size(), 3);
     }
@@ -192,10 +187,10 @@ private slots:
         Window w(text);
         w.bar->OpenReplace();
         QVERIFY(w.bar->ReplaceShown());
-        Type(w.bar->FindField(), U(u8"пауза"));
+        TypeInto(w.bar->FindField(), U(u8"пауза"));
         w.bar->WholeWordBox()->setChecked(true);
         w.bar->ReplaceField()->setFocus();
-        Type(w.bar->ReplaceField(), QStringLiteral("Delay"));
+        TypeInto(w.bar->ReplaceField(), QStringLiteral("Delay"));
         QCOMPARE(w.bar->CurrentMatch(), 0); // found as typed, kept as the option changed
         QTest::keyClick(w.bar->ReplaceField(), Qt::Key_Return);
         QCOMPARE(w.editor->toPlainText(), U(u8"Delay(1)\nпауза(2) ПАУЗА(3)\nпаузами"));
@@ -236,7 +231,7 @@ private slots:
         QCOMPARE(w.lineBar->Field()->text(), QStringLiteral("4"));
         QVERIFY(w.lineBar->Field()->hasFocus());
         QTest::keyClick(w.lineBar->Field(), Qt::Key_Backspace);
-        Type(w.lineBar->Field(), typed);
+        TypeInto(w.lineBar->Field(), typed);
         QTest::keyClick(w.lineBar->Field(), Qt::Key_Return);
         QVERIFY(!w.lineBar->isVisible());
         QVERIFY(w.editor->hasFocus());
@@ -244,7 +239,7 @@ private slots:
         QCOMPARE(w.editor->textCursor().positionInBlock(), 0);
 
         w.lineBar->Open();
-        Type(w.lineBar->Field(), QStringLiteral("1"));
+        TypeInto(w.lineBar->Field(), QStringLiteral("1"));
         QTest::keyClick(w.lineBar->Field(), Qt::Key_Escape);
         QVERIFY(!w.lineBar->isVisible());
         QCOMPARE(w.editor->textCursor().blockNumber(), line);

@@ -3,6 +3,7 @@
 // and Shift+F3, Esc; the options reach the search; the matches are marked in the list.
 
 #include "platform/search_panel.h"
+#include "support/notebook_fixture.h"
 
 #include <QCheckBox>
 #include <QImage>
@@ -19,11 +20,10 @@ using platform::SearchPanel;
 using platform::SearchQuery;
 using platform::SearchRow;
 
-namespace {
+using fixture::TypeInto;
+using fixture::U;
 
-QString U(const char8_t* utf8) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(utf8));
-}
+namespace {
 
 // A small fixed "notebook": a row for every line that holds the query, case ignored.
 struct FakeSearch {
@@ -55,11 +55,6 @@ struct FakeSearch {
         return seen;
     }
 };
-
-void Type(QWidget* w, const QString& text) {
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
 
 } // namespace
 
@@ -93,7 +88,7 @@ private slots:
     void answersAsTheUserTypes() {
         SearchPanel* panel = MakePanel();
         QSignalSpy answered(panel, &SearchPanel::Answered);
-        Type(panel->Field(), U(u8"ПАУЗА"));
+        TypeInto(panel->Field(), U(u8"ПАУЗА"));
         QVERIFY(answered.wait());
         QCOMPARE(m_fake->Seen().size(), 1);
         QCOMPARE(m_fake->Seen().first().Text, U(u8"ПАУЗА"));
@@ -113,7 +108,7 @@ private slots:
         QCOMPARE(panel->RowCount(), 0);
         QCOMPARE(m_fake->Seen().size(), 1);
 
-        Type(panel->Field(), QStringLiteral("zzz"));
+        TypeInto(panel->Field(), QStringLiteral("zzz"));
         QVERIFY(answered.wait());
         QCOMPARE(panel->StatusText(), U(u8"Ничего не найдено"));
     }
@@ -124,7 +119,7 @@ private slots:
         SearchPanel* panel = MakePanel();
         QSignalSpy answered(panel, &SearchPanel::Answered);
         QSignalSpy chosen(panel, &SearchPanel::ResultChosen);
-        Type(panel->Field(), QStringLiteral("e")); // OpenWindow, Delay, EndIf
+        TypeInto(panel->Field(), QStringLiteral("e")); // OpenWindow, Delay, EndIf
         QVERIFY(answered.wait());
         QCOMPARE(panel->RowCount(), 3);
 
@@ -164,7 +159,7 @@ private slots:
         SearchPanel* panel = MakePanel();
         panel->SetPause(10000);
         QSignalSpy chosen(panel, &SearchPanel::ResultChosen);
-        Type(panel->Field(), QStringLiteral("endif"));
+        TypeInto(panel->Field(), QStringLiteral("endif"));
         QTest::keyClick(panel->Field(), Qt::Key_Return);
         QVERIFY(chosen.wait());
         QCOMPARE(chosen.first().at(0).toInt(), 0);
@@ -193,9 +188,9 @@ private slots:
         panel.show();
         QVERIFY(QTest::qWaitForWindowActive(&panel));
         QSignalSpy answered(&panel, &SearchPanel::Answered);
-        Type(panel.Field(), QStringLiteral("a"));
+        TypeInto(panel.Field(), QStringLiteral("a"));
         QTRY_COMPARE(running.load(), 1);
-        Type(panel.Field(), QStringLiteral("b"));
+        TypeInto(panel.Field(), QStringLiteral("b"));
         QCOMPARE(panel.Field()->text(), QStringLiteral("ab"));
         QVERIFY(answered.wait());
         QCOMPARE(cancelledSeen.load(), 1);
@@ -208,7 +203,7 @@ private slots:
     void optionsReachTheSearch() {
         SearchPanel* panel = MakePanel();
         QSignalSpy answered(panel, &SearchPanel::Answered);
-        Type(panel->Field(), QStringLiteral("delay"));
+        TypeInto(panel->Field(), QStringLiteral("delay"));
         QVERIFY(answered.wait());
         panel->WholeWordBox()->setFocus();
         QTest::keyClick(panel->WholeWordBox(), Qt::Key_Space);
@@ -227,7 +222,7 @@ private slots:
     void matchMarked() {
         SearchPanel* panel = MakePanel();
         QSignalSpy answered(panel, &SearchPanel::Answered);
-        Type(panel->Field(), QStringLiteral("OpenWindow"));
+        TypeInto(panel->Field(), QStringLiteral("OpenWindow"));
         QVERIFY(answered.wait());
         panel->ResultList()->clearSelection();
         panel->ResultList()->setCurrentItem(nullptr);
