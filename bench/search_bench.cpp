@@ -3,6 +3,8 @@
 //
 //   Indexing         a first indexing of the whole notebook into an empty cache (one run)
 //   Query/<q>        a query once the notebook is indexed: the search's answer, hits and lines
+//   QueryBest2000/<q> the same, the best 2,000 records handed out with their lines (as the
+//                    search window shows them); hits counts all
 //   PlainScan/<q>    the same answer by reading and searching every body file
 //   FirstQuery/<q>   a SearchIndex made on the existing cache, opened on the notebook's records
 //                    and asked one query: what the first query after start costs (the check of
@@ -198,6 +200,18 @@ void BM_Query(benchmark::State& state) {
     Report(state, hits);
 }
 
+// As the search window asks: the best 2,000 records, all of them counted and ranked.
+void BM_QueryBest2000(benchmark::State& state) {
+    store::SearchIndex& index = Indexed();
+    size_t hits = 0;
+    for (auto _ : state) {
+        auto result = index.Find(QueryOf(int(state.range(0))), {}, {}, 2000);
+        hits = result.TotalHits;
+        benchmark::DoNotOptimize(result);
+    }
+    Report(state, hits);
+}
+
 void BM_PlainScan(benchmark::State& state) {
     const Bench& b = TheBench();
     Indexed(); // the same process state as beside the queries
@@ -254,6 +268,7 @@ void BM_Save(benchmark::State& state) {
 
 BENCHMARK(BM_Indexing)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_Query)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_QueryBest2000)->DenseRange(1, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainScan)
     ->DenseRange(0, 3)
     ->Unit(benchmark::kMillisecond)

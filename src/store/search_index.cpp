@@ -312,7 +312,7 @@ struct SearchIndex::Impl {
     bool WriteOne(const std::string& key, std::unique_lock<std::mutex>& lock);
     void RemoveRow(std::int64_t id);
     SearchResult Find(std::string_view query, const SearchOptions& options,
-                      const std::function<bool()>& cancelled);
+                      const std::function<bool()>& cancelled, size_t maxHits);
 };
 
 SearchIndex::SearchIndex(std::filesystem::path databaseFile)
@@ -403,8 +403,8 @@ int SearchIndex::RebuildCount() const {
 }
 
 SearchResult SearchIndex::Find(std::string_view query, const SearchOptions& options,
-                               const std::function<bool()>& cancelled) const {
-    return m->Find(query, options, cancelled);
+                               const std::function<bool()>& cancelled, size_t maxHits) const {
+    return m->Find(query, options, cancelled, maxHits);
 }
 
 // ---- the worker ----
@@ -715,8 +715,36 @@ void SearchIndex::Impl::Run() {
 
 // ---- the queries ----
 
+namespace {
+
+// The lines of body where hit's matches begin, walked once up to the last of them.
+void AddLines(SearchHit& hit, std::string_view body) {
+    int lineNumber = 1;
+    size_t lineStart = 0;
+    auto lineEnd = [&] {
+        size_t end = lineStart;
+        while (end < body.size() && body[end] != '\r' && body[end] != '\n')
+            ++end;
+        return end;
+    };
+    for (const TextMatch& t : hit.Matches) {
+        if (hit.Lines.empty() || hit.Lines.back().Line != t.Line) {
+            for (; lineNumber < t.Line; ++lineNumber) {
+                const size_t end = lineEnd();
+                lineStart = end + (body.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+            }
+            hit.Lines.push_back(
+                {t.Line, std::string(body.substr(lineStart, lineEnd() - lineStart)), {}});
+        }
+        SearchLine& line = hit.Lines.back();
+        line.Marks.push_back({t.Column, std::min(t.Length, int(line.Text.size()) - t.Column)});
+    }
+}
+
+} // namespace
+
 SearchResult SearchIndex::Impl::Find(std::string_view query, const SearchOptions& options,
-                                     const std::function<bool()>& cancelled) {
+                                     const std::function<bool()>& cancelled, size_t maxHits) {
     SearchResult result;
     {
         std::unique_lock lock(Mutex);
@@ -776,27 +804,6 @@ SearchResult SearchIndex::Impl::Find(std::string_view query, const SearchOptions
             f->Hit.Group = e->second->Record.Group;
             f->Hit.Name = e->second->Record.Name;
         }
-        // The lines are walked once, up to the last one with a match.
-        int lineNumber = 1;
-        size_t lineStart = 0;
-        auto lineEnd = [&] {
-            size_t end = lineStart;
-            while (end < body.size() && body[end] != '\r' && body[end] != '\n')
-                ++end;
-            return end;
-        };
-        for (const TextMatch& t : matches) {
-            if (f->Hit.Lines.empty() || f->Hit.Lines.back().Line != t.Line) {
-                for (; lineNumber < t.Line; ++lineNumber) {
-                    const size_t end = lineEnd();
-                    lineStart = end + (body.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-                }
-                f->Hit.Lines.push_back(
-                    {t.Line, std::string(body.substr(lineStart, lineEnd() - lineStart)), {}});
-            }
-            SearchLine& line = f->Hit.Lines.back();
-            line.Marks.push_back({t.Column, std::min(t.Length, int(line.Text.size()) - t.Column)});
-        }
         f->Hit.Matches = std::move(matches);
     };
 
@@ -839,6 +846,33 @@ SearchResult SearchIndex::Impl::Find(std::string_view query, const SearchOptions
                 searchBody(st.Int(0), st.Blob(1));
             }
         }
+
+        std::vector<Found*> order;
+        order.reserve(found.size());
+        for (auto& [id, f] : found)
+            order.push_back(&f);
+        std::sort(order.begin(), order.end(), [](const Found* a, const Found* b) {
+            const bool an = !a->Hit.NameMarks.empty(), bn = !b->Hit.NameMarks.empty();
+            if (an != bn)
+                return an;
+            if (a->Hit.MatchCount() != b->Hit.MatchCount())
+                return a->Hit.MatchCount() > b->Hit.MatchCount();
+            return a->Order < b->Order;
+        });
+        result.TotalHits = order.size();
+        order.resize(std::min(order.size(), maxHits));
+        // Only the hits handed out get their lines: the body is read a second time for them.
+        Statement body(Reader.Db, "SELECT body FROM bodies WHERE id=?");
+        result.Hits.reserve(order.size());
+        for (Found* f : order) {
+            if (!f->Hit.Matches.empty()) {
+                body.Bind(1, f->Id);
+                if (body.Step())
+                    AddLines(f->Hit, body.Blob(0));
+                body.Reset();
+            }
+            result.Hits.push_back(std::move(f->Hit));
+        }
     } catch (const SqlError& error) {
         if (error.Damage()) {
             std::lock_guard lock(Mutex);
@@ -849,21 +883,6 @@ SearchResult SearchIndex::Impl::Find(std::string_view query, const SearchOptions
         return result;
     }
 
-    std::vector<Found*> order;
-    order.reserve(found.size());
-    for (auto& [id, f] : found)
-        order.push_back(&f);
-    std::sort(order.begin(), order.end(), [](const Found* a, const Found* b) {
-        const bool an = !a->Hit.NameMarks.empty(), bn = !b->Hit.NameMarks.empty();
-        if (an != bn)
-            return an;
-        if (a->Hit.MatchCount() != b->Hit.MatchCount())
-            return a->Hit.MatchCount() > b->Hit.MatchCount();
-        return a->Order < b->Order;
-    });
-    result.Hits.reserve(order.size());
-    for (Found* f : order)
-        result.Hits.push_back(std::move(f->Hit));
     return result;
 }
 

@@ -17,6 +17,7 @@
 
 #include "store/search_match.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -62,6 +63,7 @@ struct SearchResult {
     // Best first: records with a match in the name before the others, then by the number of
     // matches, then in the notebook's order.
     std::vector<SearchHit> Hits;
+    std::size_t TotalHits = 0; // how many records matched, Hits.size() or more
     // False while records are still being indexed (a first indexing, a rebuild): hits in them
     // may be missing until it ends.
     bool Complete = true;
@@ -99,11 +101,13 @@ public:
     void RecordRenamed(std::string_view oldGroup, std::string_view oldName,
                        const SearchRecord& record);
 
-    // Every record whose name or body holds query. Thread-safe; waits only for Open's first
-    // reading of the cache (the list of records, not their bodies). `cancelled` is asked now
-    // and then; when it answers true the search stops with Cancelled set.
+    // Every record whose name or body holds query, the best maxHits of them handed out (all
+    // are counted and ranked). Thread-safe; waits only for Open's first reading of the cache
+    // (the list of records, not their bodies). `cancelled` is asked now and then; when it
+    // answers true the search stops with Cancelled set.
     SearchResult Find(std::string_view query, const SearchOptions& options,
-                      const std::function<bool()>& cancelled = {}) const;
+                      const std::function<bool()>& cancelled = {},
+                      std::size_t maxHits = std::size_t(-1)) const;
 
     SearchProgress Progress() const;
 

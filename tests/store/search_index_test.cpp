@@ -334,6 +334,13 @@ private slots:
             const QStringList expected =
                 PlainScan(notebook.Records(), query.toStdString(), options);
             QCOMPARE(Describe(result), expected);
+            QCOMPARE(result.TotalHits, size_t(expected.size()));
+            // The best few alone: the same first rows, all of them counted.
+            const auto few = index.Find(query.toStdString(), options, {}, 3);
+            QCOMPARE(Describe(few), expected.mid(0, 3));
+            QCOMPARE(few.TotalHits, size_t(expected.size()));
+            for (size_t i = 0; i < few.Hits.size(); ++i)
+                QCOMPARE(few.Hits[i].Lines.size(), result.Hits[i].Lines.size());
             // The row tests what it says: every generated notebook has hits, but for the rows
             // that must have none.
             QCOMPARE(expected.isEmpty(), query.isEmpty() || QTest::currentDataTag()[0] == 'n');
