@@ -4,11 +4,11 @@
 // the engine's for scale.
 
 #include "app/main_window.h"
+#include "app/record_actions.h"
 #include "editor/highlight_cycle.h"
 #include "platform/codepage.h"
 #include "platform/rich_edit.h"
-#include "platform/toolkit.h"
-#include "store/record_store.h"
+#include "platform/toolkit_testing.h"
 
 #include <QApplication>
 #include <QDir>
@@ -50,7 +50,7 @@ platform::RichEdit* Editor() {
 void OpenTheRecord() {
     editor::ResetHighlightState();
     tk::SetGadgetState(app::RecordList, 0);
-    store::OpenRecord();
+    (void)app::OpenRecord();
 }
 
 void BM_OpenRecord_ReadAndSetText(benchmark::State& state) {

@@ -128,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     store::IndexDocument doc;
     Check(doc.OpenIndex(path) == !onName, "OpenIndex answered wrongly");
 
-    // As the record store lists them: all group names first (selecting a group moves the
+    // As the program lists them: all group names first (selecting a group moves the
     // enumeration's cursor), then the keys of each.
     std::vector<std::string> names;
     if (doc.ExamineGroups())

@@ -75,4 +75,6 @@ xs_sample_session() {
     cp -r "$root/resources/notebook/." "$work/"
     cd "$work"
     export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$work}
+    # What the program remembers (font toggle, last notebook) stays with the copy.
+    export XDG_CONFIG_HOME="$work/config"
 }

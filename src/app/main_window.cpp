@@ -1,8 +1,12 @@
 #include "app/main_window.h"
 
 #include "app/about_window.h"
+#include "app/command_line.h"
 #include "app/embedded_images.h"
 #include "app/new_record_window.h"
+#include "app/notebook_location_ui.h"
+#include "app/record_actions.h"
+#include "app/settings.h"
 #include "app/tiled_background.h"
 #include "editor/editor_menu.h"
 #include "editor/highlight_cycle.h"
@@ -12,7 +16,8 @@
 #include "platform/image_registry.h"
 #include "platform/toolkit.h"
 #include "store/index_file.h"
-#include "store/record_store.h"
+
+#include <iostream>
 
 using codepage::Ansi;
 
@@ -44,41 +49,30 @@ void CreateGadgets() {
     LoadEditorFont();
     tk::SetGadgetFont(NoteEditor, EditorFont);
     tk::CheckBoxGadget(FontToggle, 290, 33, 40, 20, "Max");
-    tk::SetGadgetState(FontToggle, 0);
+    tk::SetGadgetState(FontToggle, g_fontToggleState);
     tk::HyperLinkGadget(CommunityLink, 50, 625, 100, 15, kCommunityLinkText, kLinkHover);
     tk::HyperLinkGadget(AboutLink, 925, 5, 10, 15, "?", kLinkHover);
-    tk::StringGadget(NameField, 360, 54, 470, 20, Ansi(u8"Имя отсутствует"));
+    tk::StringGadget(NameField, 360, 54, 470, 20, Ansi(kNoRecordName));
 }
 
-void CreateEditorMenu() {
-    if (!tk::CreatePopupMenu(EditorMenu))
-        return;
-    tk::MenuItem(1, Ansi(u8"Отменить"));
-    tk::MenuItem(2, Ansi(u8"Повторить"));
-    tk::MenuBar();
-    tk::MenuItem(3, Ansi(u8"Вырезать"));
-    tk::MenuItem(4, Ansi(u8"Копировать"));
-    tk::MenuItem(5, Ansi(u8"Вставить"));
-    tk::MenuBar();
-    tk::MenuItem(6, Ansi(u8"Выделить всё"));
-}
+constexpr editor::EditorMenuNumbers kEditorMenu{MainWindow, NoteEditor, EditorMenu};
 
-void DispatchGadget(int gadget) {
+// False when the program is to end.
+bool DispatchGadget(int gadget) {
     switch (gadget) {
     case GroupCombo:
-        store::RefreshRecordList();
+        RefreshRecordList();
         break;
     case RecordList:
-        store::OpenRecord();
-        break;
+        return OpenRecord() == AfterOpen::Continue;
     case SaveButton:
-        store::SaveRecord();
+        SaveRecord();
         break;
     case NewButton:
         OpenNewRecordWindow();
         break;
     case DeleteButton:
-        store::DeleteRecord();
+        DeleteRecord();
         break;
     case ConfirmButton:
         ConfirmNewRecord();
@@ -101,6 +95,7 @@ void DispatchGadget(int gadget) {
     default:
         break; // the iteration's highlight cycle has run
     }
+    return true;
 }
 
 } // namespace
@@ -111,6 +106,7 @@ int FontToggleState() {
 
 void ToggleEditorFont() {
     g_fontToggleState ^= 1;
+    settings::SetFontToggleState(g_fontToggleState);
     LoadEditorFont();
     tk::SetGadgetFont(NoteEditor, EditorFont);
 }
@@ -120,7 +116,7 @@ void OpenCommunitySite() {
 }
 
 void BuildMainWindow() {
-    g_fontToggleState = 0;
+    g_fontToggleState = settings::FontToggleState();
     g_eventWindowNumber = 0;
     editor::ResetHighlightState();
     // MainWindow's two pictures, before it opens; one that cannot be decoded leaves its image
@@ -130,13 +126,13 @@ void BuildMainWindow() {
     DecodeEmbeddedImage(embedded::FolderImage);
     tk::OpenWindow(MainWindow, 0, 0, 940, 645, "Codalune");
     CreateGadgets();
-    CreateEditorMenu();
-    store::LoadGroups();
+    editor::CreateEditorMenu(EditorMenu);
+    LoadGroups();
 }
 
 bool HandleEvent(int event) {
     if (event == tk::WM_RBUTTONUP)
-        editor::ShowEditorMenu();
+        editor::ShowEditorMenu(kEditorMenu);
     g_eventWindowNumber = tk::EventWindow();
     // After every event of every kind and window, before the event's own action.
     editor::RunHighlightCycle(NoteEditor);
@@ -144,14 +140,14 @@ bool HandleEvent(int event) {
     // Text an action puts into NoteEditor raises an event of the editor's own, so the cycle
     // of the very next iteration colours it.
     case tk::kEventGadget:
-        DispatchGadget(tk::EventGadget());
-        break;
+        // A record whose body file cannot be opened ends the program after its message.
+        return DispatchGadget(tk::EventGadget());
     case tk::kEventMenu:
-        editor::RunEditorCommand(tk::EventMenu());
+        editor::RunEditorCommand(NoteEditor, tk::EventMenu());
         break;
     case tk::kEventCloseWindow:
         // Edits that could not be saved keep MainWindow open.
-        if (g_eventWindowNumber == MainWindow && !store::SettleUnsavedEdits())
+        if (g_eventWindowNumber == MainWindow && !SettleUnsavedEdits())
             return true;
         tk::CloseWindow(g_eventWindowNumber);
         return g_eventWindowNumber != MainWindow;
@@ -173,10 +169,22 @@ void Shutdown() {
     tk::FreeAllImages();
     tk::FreeAllFonts();
     platform::CloseAllFiles();
+    tk::EndToolkit();
 }
 
 int StartUp(int& argc, char** argv) {
-    tk::InitToolkit(argc, argv);
+    // Read before the toolkit starts: --help, --version and a wrong argument need no display.
+    const CommandLine line = ParseCommandLine(argc, argv);
+    if (const std::optional<int> exitCode = AnswerWithoutWindow(line, std::cout, std::cerr))
+        return *exitCode;
+    static ToolkitArguments toolkitArguments(argc > 0 ? argv[0] : nullptr, line);
+    tk::InitToolkit(toolkitArguments.argc(), toolkitArguments.argv());
+    settings::UseUserSettings();
+    const StartOutcome outcome = OpenNotebookAtStart(FolderArgument(line), DesktopPrompts());
+    if (outcome != StartOutcome::Opened) {
+        Shutdown();
+        return outcome == StartOutcome::Quit ? 0 : 1;
+    }
     BuildMainWindow();
     RunMainLoop();
     Shutdown();

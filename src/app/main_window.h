@@ -29,11 +29,16 @@ enum GadgetNumber {
 enum MenuNumber { EditorMenu = 1 };
 enum FontNumber { EditorFont = 17 };
 
+// What NameField shows while no record is open.
+inline constexpr char8_t kNoRecordName[] = u8"Имя отсутствует";
+
 // The community of the language the notebook keeps snippets of.
 inline constexpr char kCommunityAddress[] = "https://www.purebasic.fr/";
 inline constexpr char kCommunityLinkText[] = "www.purebasic.fr";
 
-// Builds everything, runs the loop, shuts down. Returns the process's exit code (always 0).
+// Reads the command line, finds the notebook (asking the user when there is none) and changes
+// into it, builds everything, runs the loop, shuts down. Returns the process's exit code: 0; 2
+// for a wrong command line; 1 when the notebook's folder could not be entered.
 int StartUp(int& argc, char** argv);
 
 // The pieces of StartUp, for tests: BuildMainWindow opens MainWindow with its gadgets and
@@ -41,7 +46,8 @@ int StartUp(int& argc, char** argv);
 void BuildMainWindow();
 void RunMainLoop();
 // One iteration of the loop for an event already taken from the toolkit. False when it was
-// MainWindow's close request, after which the loop ends.
+// MainWindow's close request, or an open that failed so that the program must end; the loop
+// then ends.
 bool HandleEvent(int event);
 void Shutdown();
 

@@ -1,9 +1,9 @@
 #include "app/new_record_window.h"
 
 #include "app/main_window.h"
+#include "app/record_actions.h"
 #include "platform/codepage.h"
 #include "platform/toolkit.h"
-#include "store/record_store.h"
 
 #include <QLineEdit>
 
@@ -27,12 +27,12 @@ void ConfirmNewRecord() {
     if (!missing.isEmpty()) {
         tk::MessageRequester("Codalune",
                              Ansi(u8"В имени есть знаки, которых нет в кодировке Windows-1251: ") +
-                                 store::CodePointList(missing) + ".",
+                                 codepage::CodePointList(missing) + ".",
                              tk::MB_OK | tk::MB_ICONERROR);
         tk::SetActiveGadget(NewNameField);
         return;
     }
-    if (store::CreateRecord(tk::GetGadgetText(NewNameField)))
+    if (CreateRecord(tk::GetGadgetText(NewNameField)))
         tk::CloseWindow(NewRecordWindow);
     else
         tk::SetActiveGadget(NewNameField);

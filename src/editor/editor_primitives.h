@@ -1,7 +1,7 @@
 #pragma once
 
-// The line-and-column primitives over NoteEditor. The editor is named by its gadget number
-// (always 5) and looked up through the toolkit before every request, like every gadget.
+// The line-and-column primitives over an editor gadget. The editor is named by the gadget number
+// its caller passes and looked up through the toolkit before every request, like every gadget.
 //
 // Numbering: GetCaretLine and SetCaret count lines from 1, SelectRange and GetLineText from 0;
 // columns always count from 1.

@@ -1,5 +1,6 @@
 #include "platform/codepage.h"
 
+#include <QList>
 #include <array>
 
 namespace codepage {
@@ -142,6 +143,26 @@ std::string Ansi(std::u8string_view utf8) {
 
 std::string AnsiToUtf8(std::string_view ansi) {
     return ToQString(ansi).toStdString();
+}
+
+std::string CodePointList(const QString& characters) {
+    std::string out;
+    for (const char32_t ch : characters.toUcs4()) {
+        if (!out.empty())
+            out += ", ";
+        out +=
+            QStringLiteral("U+%1").arg(uint(ch), 4, 16, QLatin1Char('0')).toUpper().toStdString();
+    }
+    return out;
+}
+
+bool EqualFoldingAscii(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (FoldAscii(a[i]) != FoldAscii(b[i]))
+            return false;
+    return true;
 }
 
 } // namespace codepage

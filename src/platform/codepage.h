@@ -35,7 +35,20 @@ QString Unrepresentable(const QString& text);
 // A Windows-1251 string from a UTF-8 literal in our own sources: Ansi(u8"Темы:").
 std::string Ansi(std::u8string_view utf8);
 
-// UTF-8 file-system names from Windows-1251 names and back (record file names).
+// The UTF-8 file-system name of a Windows-1251 name (record file names).
 std::string AnsiToUtf8(std::string_view ansi);
+
+// Characters as the user can name them in a Windows-1251 message: "U+2713, U+1F600".
+std::string CodePointList(const QString& characters);
+
+// The index file's own rules for names: a blank is a space or a tab, and only A to Z fold to
+// a to z.
+inline bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+inline char FoldAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
+}
+bool EqualFoldingAscii(std::string_view a, std::string_view b);
 
 } // namespace codepage

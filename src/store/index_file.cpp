@@ -15,15 +15,12 @@ namespace {
 
 constexpr std::uint32_t kMaxOffset = 0xFFFFFFF0u;
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
 bool IsLineBreak(char c) {
     return c == '\r' || c == '\n';
 }
-char FoldAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
-}
+using codepage::EqualFoldingAscii;
+using codepage::FoldAscii;
+using codepage::IsBlank;
 
 // Every text that comes in is a C string by nature: a NUL ends it. Letting one through would
 // write a NUL into the file, and the reader ends the file's text at a NUL, so everything after
@@ -33,36 +30,9 @@ std::string_view CText(std::string_view text) {
     return nul == std::string_view::npos ? text : text.substr(0, nul);
 }
 
-bool EqualFoldingAscii(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (FoldAscii(a[i]) != FoldAscii(b[i]))
-            return false;
-    return true;
-}
-
-// The Windows-1251 byte of a character of the Cyrillic block U+0400..U+045F (-1 where the code
-// page has none), so that decoding a Russian UTF-8 text is not a table search per letter.
-const std::array<std::int16_t, 0x60>& CyrillicBytes() {
-    static const std::array<std::int16_t, 0x60> table = [] {
-        std::array<std::int16_t, 0x60> t{};
-        t.fill(-1);
-        for (int b = 0x80; b < 0x100; ++b) {
-            const char16_t u = codepage::ToUnicode(static_cast<unsigned char>(b));
-            if (u >= 0x400 && u < 0x460)
-                t[u - 0x400] = std::int16_t(b);
-        }
-        return t;
-    }();
-    return table;
-}
-
 int ByteOfCodePoint(char32_t cp) {
     if (cp <= 0xFF)
         return int(cp); // the inverse of ToUtf8, which writes every byte as U+0000..U+00FF
-    if (cp >= 0x400 && cp < 0x460)
-        return CyrillicBytes()[cp - 0x400];
     return codepage::FromUnicode(cp);
 }
 
@@ -152,6 +122,15 @@ std::string FromUtf8(std::string_view utf8) {
             return {};
         out.push_back(char(b));
     }
+}
+
+std::string DecodedValue(std::string_view stored, int encoding) {
+    while (!stored.empty() && IsBlank(stored.front()))
+        stored.remove_prefix(1);
+    std::string decoded = encoding == kEncodingUtf8 ? FromUtf8(stored) : std::string(stored);
+    while (!decoded.empty() && IsBlank(decoded.back()))
+        decoded.pop_back();
+    return decoded;
 }
 
 // --- the document ----------------------------------------------------------------------------
@@ -543,13 +522,7 @@ bool IndexDocument::NextKey() {
 std::string IndexDocument::KeyValue() const {
     if (!Usable() || CurrentKey == kNone || Entries[CurrentKey].Kind != EntryKind::Pair)
         return {};
-    std::string_view value = TextOf(Entries[CurrentKey]);
-    while (!value.empty() && IsBlank(value.front()))
-        value.remove_prefix(1);
-    std::string decoded = Decode(value);
-    while (!decoded.empty() && IsBlank(decoded.back()))
-        decoded.pop_back();
-    return decoded;
+    return DecodedValue(TextOf(Entries[CurrentKey]), Encoding);
 }
 
 // --- changes ---------------------------------------------------------------------------------

@@ -55,6 +55,9 @@ std::string ToUtf8(std::string_view ansi);
 // decoded NUL ends the text, as any NUL does.
 std::string FromUtf8(std::string_view utf8);
 
+// A pair's name as the list shows it: the stored value without the blanks around it, decoded.
+std::string DecodedValue(std::string_view stored, int encoding);
+
 class IndexDocument {
 public:
     IndexDocument() = default;

@@ -3,8 +3,8 @@
 
 #include "app/main_window.h"
 #include "app/new_record_window.h"
-#include "platform/toolkit.h"
-#include "store/record_store.h"
+#include "app/record_actions.h"
+#include "platform/toolkit_testing.h"
 #include "support/notebook_fixture.h"
 
 #include <QDir>
@@ -138,7 +138,7 @@ void NewRecordTest::storedInGroupShown() {
     Start(QByteArray());
     if (group >= 0) {
         tk::SetGadgetState(app::GroupCombo, group);
-        store::RefreshRecordList();
+        app::RefreshRecordList();
     }
     QCOMPARE(Rows(), rows);
 }
@@ -167,6 +167,9 @@ void NewRecordTest::refusedNameKeepsDialogOpen_data() {
     QTest::newRow("dot") << QStringLiteral(".") << U(u8"«.»");
     QTest::newRow("dot dot") << QStringLiteral("..") << U(u8"«..»");
     QTest::newRow("too long for a file name") << QString(130, QChar(0x0416)) << U(u8"длинное");
+    for (const char* device : {"con", "NUL", "Com1", "lpt9.txt", "aux.tar.gz"})
+        QTest::addRow("Windows device name %s", device)
+            << QString::fromLatin1(device) << U(u8"занято Windows для устройства");
     QTest::newRow("not in Windows-1251") << U(u8"Готово ✓") << QStringLiteral("U+2713");
     QTest::newRow("names a record of the group") << QStringLiteral("x") << U(u8"уже есть");
     QTest::newRow("same name in other letter case") << QStringLiteral("X") << U(u8"уже есть");
@@ -181,7 +184,7 @@ void NewRecordTest::refusedNameKeepsDialogOpen() {
                                u8"k = v\r\n");
     Start(index);
     tk::SetGadgetState(app::GroupCombo, 1);
-    store::RefreshRecordList();
+    app::RefreshRecordList();
     const QStringList rows = Rows();
     tk::PostGadgetEvent(app::NewButton, tk::GadgetEventType::LeftClick);
     Drain();

@@ -114,6 +114,8 @@ alive() { kill -0 "$pid" 2>/dev/null; }
 xs_start || exit 1
 cd "$nb"
 export XDG_RUNTIME_DIR="$work"
+# The program remembers settings (the font toggle, the last notebook); the user's stay untouched.
+export XDG_CONFIG_HOME="$work/config"
 start=$(date +%s)
 
 begin "start-up lists the groups and the first group's records"

@@ -4,7 +4,7 @@
 #include "platform/clipboard.h"
 #include "platform/codepage.h"
 #include "platform/rich_edit.h"
-#include "platform/toolkit.h"
+#include "platform/toolkit_testing.h"
 #include "support/notebook_fixture.h"
 
 #include <QApplication>
@@ -25,7 +25,15 @@ namespace {
 
 constexpr int kNoteEditor = 5;
 
-enum Item { Undo = 1, Redo = 2, Cut = 3, Copy = 4, Paste = 5, SelectAll = 6 };
+using editor::EditorCommand;
+enum Item {
+    Undo = int(EditorCommand::Undo),
+    Redo = int(EditorCommand::Redo),
+    Cut = int(EditorCommand::Cut),
+    Copy = int(EditorCommand::Copy),
+    Paste = int(EditorCommand::Paste),
+    SelectAll = int(EditorCommand::SelectAll),
+};
 
 // Clipboard contents for a row: null QString means "no text at all".
 void PutOnClipboard(const QString& text) {
@@ -216,7 +224,7 @@ void EditorMenuWidgetTest::copyAndCut() {
     Select(m_editor, anchor, position);
     PutOnClipboard(QStringLiteral("before"));
 
-    editor::RunEditorCommand(item);
+    editor::RunEditorCommand(app::NoteEditor, item);
 
     QCOMPARE(ClipboardText(), clipboard);
     QCOMPARE(QByteArray::fromStdString(m_editor->GetText()), after);
@@ -225,13 +233,13 @@ void EditorMenuWidgetTest::copyAndCut() {
 void EditorMenuWidgetTest::cutIsUndoneAndRedone() {
     SetText("alpha beta gamma");
     Select(m_editor, 6, 11);
-    editor::RunEditorCommand(Cut);
+    editor::RunEditorCommand(app::NoteEditor, Cut);
     QCOMPARE(ClipboardText(), QStringLiteral("beta "));
     QCOMPARE(m_editor->GetText(), std::string("alpha gamma"));
 
-    editor::RunEditorCommand(Undo);
+    editor::RunEditorCommand(app::NoteEditor, Undo);
     QCOMPARE(m_editor->GetText(), std::string("alpha beta gamma"));
-    editor::RunEditorCommand(Redo);
+    editor::RunEditorCommand(app::NoteEditor, Redo);
     QCOMPARE(m_editor->GetText(), std::string("alpha gamma"));
 }
 
@@ -274,7 +282,7 @@ void EditorMenuWidgetTest::paste() {
     QFETCH(QString, after);
 
     const std::pair<const char*, std::function<void()>> ways[] = {
-        {"menu", [] { editor::RunEditorCommand(Paste); }},
+        {"menu", [] { editor::RunEditorCommand(app::NoteEditor, Paste); }},
         {"Ctrl+V", [this] { QTest::keyClick(m_editor, Qt::Key_V, Qt::ControlModifier); }},
         {"Shift+Insert", [this] { QTest::keyClick(m_editor, Qt::Key_Insert, Qt::ShiftModifier); }},
     };
@@ -292,12 +300,12 @@ void EditorMenuWidgetTest::pasteIsUndoneAndRedone() {
     SetText("alpha beta");
     Select(m_editor, 6, 10);
     PutOnClipboard(QStringLiteral("X\nY"));
-    editor::RunEditorCommand(Paste);
+    editor::RunEditorCommand(app::NoteEditor, Paste);
     QCOMPARE(m_editor->GetText(), std::string("alpha X\r\nY"));
 
-    editor::RunEditorCommand(Undo);
+    editor::RunEditorCommand(app::NoteEditor, Undo);
     QCOMPARE(m_editor->GetText(), std::string("alpha beta"));
-    editor::RunEditorCommand(Redo);
+    editor::RunEditorCommand(app::NoteEditor, Redo);
     QCOMPARE(m_editor->GetText(), std::string("alpha X\r\nY"));
 }
 
@@ -306,13 +314,13 @@ void EditorMenuWidgetTest::pasteIsAStepOfItsOwn() {
     m_editor->setFocus();
     QTest::keyClicks(m_editor, QStringLiteral("ab"));
     PutOnClipboard(QStringLiteral("cd"));
-    editor::RunEditorCommand(Paste);
+    editor::RunEditorCommand(app::NoteEditor, Paste);
     QTest::keyClicks(m_editor, QStringLiteral("ef"));
     QCOMPARE(m_editor->toPlainText(), QStringLiteral("abcdef"));
 
-    editor::RunEditorCommand(Undo);
+    editor::RunEditorCommand(app::NoteEditor, Undo);
     QCOMPARE(m_editor->toPlainText(), QStringLiteral("abcd"));
-    editor::RunEditorCommand(Undo);
+    editor::RunEditorCommand(app::NoteEditor, Undo);
     QCOMPARE(m_editor->toPlainText(), QStringLiteral("ab"));
 }
 
@@ -337,7 +345,7 @@ void EditorMenuWidgetTest::pasteTakesPlainTextOnly() {
     auto* htmlOnly = new QMimeData;
     htmlOnly->setHtml(QStringLiteral("<i>x</i>"));
     QGuiApplication::clipboard()->setMimeData(htmlOnly);
-    editor::RunEditorCommand(Paste);
+    editor::RunEditorCommand(app::NoteEditor, Paste);
     QCOMPARE(m_editor->toPlainText(), QStringLiteral("alphabold"));
 }
 
@@ -348,7 +356,7 @@ void EditorMenuWidgetTest::selectAllSurvivesHighlightCycles() {
     editor::RunHighlightCycle(kNoteEditor);
     m_editor->SetSelection(3, 3);
 
-    editor::RunEditorCommand(SelectAll);
+    editor::RunEditorCommand(app::NoteEditor, SelectAll);
     const int end = m_editor->document()->characterCount() - 1;
     QCOMPARE(m_editor->GetSelection().cpMin, 0);
     QCOMPARE(m_editor->GetSelection().cpMax, end);
@@ -375,7 +383,7 @@ void EditorMenuWidgetTest::otherItemsDoNothing() {
     SetText("alpha beta");
     Select(m_editor, 8, 2);
     PutOnClipboard(QStringLiteral("clip"));
-    editor::RunEditorCommand(item);
+    editor::RunEditorCommand(app::NoteEditor, item);
     QCOMPARE(m_editor->GetText(), std::string("alpha beta"));
     QCOMPARE(m_editor->textCursor().anchor(), 8);
     QCOMPARE(m_editor->textCursor().position(), 2);
@@ -442,7 +450,7 @@ void EditorMenuWidgetTest::keysDoWhatTheMenuDoes() {
         const QTextCursor c = m_editor->textCursor();
         return Outcome{m_editor->toPlainText(), ClipboardText(), c.anchor(), c.position()};
     };
-    const Outcome byMenu = run([item] { editor::RunEditorCommand(item); });
+    const Outcome byMenu = run([item] { editor::RunEditorCommand(app::NoteEditor, item); });
     const Outcome byKey =
         run([&] { QTest::keyClick(m_editor, Qt::Key(key), Qt::KeyboardModifiers(modifiers)); });
 

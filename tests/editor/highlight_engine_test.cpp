@@ -4,7 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -73,6 +75,31 @@ std::vector<Colour> Engine(const std::string& line) {
     return colours;
 }
 
+// The corpus: data/*.txt, Windows-1251 PureBasic snippets, split into lines without their CR LF.
+struct CorpusFile {
+    QString name;
+    QList<std::string> lines;
+};
+
+QList<CorpusFile> Corpus() {
+    const QDir dir(QStringLiteral(CODALUNE_TEST_DATA));
+    QList<CorpusFile> corpus;
+    for (const QString& name : dir.entryList({QStringLiteral("*.txt")}, QDir::Files)) {
+        QFile file(dir.filePath(name));
+        CorpusFile read{name, {}};
+        // A file that cannot be read stays without lines (a read one has at least one).
+        if (file.open(QIODevice::ReadOnly)) {
+            for (QByteArray line : file.readAll().split('\n')) {
+                if (line.endsWith('\r'))
+                    line.chop(1);
+                read.lines.push_back(line.toStdString());
+            }
+        }
+        corpus.push_back(std::move(read));
+    }
+    return corpus;
+}
+
 } // namespace
 
 class HighlightEngineTest : public QObject {
@@ -84,6 +111,7 @@ private slots:
     void listSubtleties();
     void agreesWithListByListOnCorpus();
     void agreesWithListByListOnRandomLines();
+    void coloursMatchReferenceFiles();
 };
 
 void HighlightEngineTest::coloursPerCharacter_data() {
@@ -200,19 +228,14 @@ void HighlightEngineTest::listSubtleties() {
 }
 
 void HighlightEngineTest::agreesWithListByListOnCorpus() {
-    const QDir dir(QStringLiteral(CODALUNE_TEST_DATA));
-    const QStringList files = dir.entryList({QStringLiteral("*.txt")}, QDir::Files);
-    QVERIFY(!files.isEmpty());
-    for (const QString& name : files) {
-        QFile file(dir.filePath(name));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QList<QByteArray> lines = file.readAll().split('\n');
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            std::string line = lines[i].toStdString();
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
+    const QList<CorpusFile> corpus = Corpus();
+    QVERIFY(!corpus.isEmpty());
+    for (const CorpusFile& file : corpus) {
+        QVERIFY2(!file.lines.isEmpty(), qPrintable(file.name));
+        for (qsizetype i = 0; i < file.lines.size(); ++i) {
+            const std::string& line = file.lines[i];
             QVERIFY2(Engine(line) == ListByList(editor::VocabularyTable, line),
-                     qPrintable(QStringLiteral("%1 line %2").arg(name).arg(i + 1)));
+                     qPrintable(QStringLiteral("%1 line %2").arg(file.name).arg(i + 1)));
         }
     }
 }
@@ -229,6 +252,41 @@ void HighlightEngineTest::agreesWithListByListOnRandomLines() {
                 QStringLiteral("line %1 \"%2\":\n  engine %3\n  lists  %4")
                     .arg(i)
                     .arg(codepage::ToQString(line), Classes(actual), Classes(expected))));
+    }
+}
+
+// The colours of the corpus against reference files written once and read by a reviewer: the
+// engine and the list-by-list pass above read the same VocabularyTable, so a wrong entry there
+// passes both; it shows here as a changed class letter. data/<name>.ref holds, for each line of
+// data/<name>.txt, the line (as UTF-8) and under it one class letter per character. After a
+// deliberate change of the table, tests/editor/data/regenerate.sh rewrites them; read the diff.
+void HighlightEngineTest::coloursMatchReferenceFiles() {
+    const QDir dir(QStringLiteral(CODALUNE_TEST_DATA));
+    const QList<CorpusFile> corpus = Corpus();
+    QVERIFY(!corpus.isEmpty());
+    for (const CorpusFile& file : corpus) {
+        QVERIFY2(!file.lines.isEmpty(), qPrintable(file.name));
+        QString reference;
+        for (const std::string& line : file.lines) {
+            reference += codepage::ToQString(line) + QLatin1Char('\n');
+            reference += Classes(Engine(line)) + QLatin1Char('\n');
+        }
+        QFile golden(
+            dir.filePath(QFileInfo(file.name).completeBaseName() + QStringLiteral(".ref")));
+        if (qEnvironmentVariableIsSet("CODALUNE_REGENERATE_GOLDEN")) {
+            QVERIFY(golden.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            golden.write(reference.toUtf8());
+            continue;
+        }
+        QVERIFY2(golden.open(QIODevice::ReadOnly), qPrintable(golden.fileName()));
+        const QStringList want = QString::fromUtf8(golden.readAll()).split(QLatin1Char('\n'));
+        const QStringList got = reference.split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < std::max(want.size(), got.size()); ++i)
+            QVERIFY2(want.value(i) == got.value(i),
+                     qPrintable(QStringLiteral("%1 line %2:\n  reference %3\n  engine    %4")
+                                    .arg(golden.fileName())
+                                    .arg(i + 1)
+                                    .arg(want.value(i), got.value(i))));
     }
 }
 

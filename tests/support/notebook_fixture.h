@@ -7,10 +7,10 @@
 #pragma once
 
 #include "app/main_window.h"
+#include "app/record_actions.h"
 #include "platform/codepage.h"
-#include "platform/toolkit.h"
+#include "platform/toolkit_testing.h"
 #include "store/index_file.h"
-#include "store/record_store.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -86,7 +86,7 @@ inline QByteArray Get(const QString& path) {
 
 // Runs the loop's iterations for whatever the toolkit has queued.
 inline void Drain() {
-    // A wake-up (kEventNone) may be queued among the others; only an empty queue ends it.
+    // Only an empty queue ends it.
     for (;;) {
         const int event = tk::WindowEvent();
         if (event == tk::kEventNone && !tk::EventPending())
@@ -101,7 +101,7 @@ inline void Start(const QByteArray& index) {
     if (!index.isNull())
         Put(QStringLiteral("codalune.cdl"), index);
     QDir().mkdir(QStringLiteral("files"));
-    store::ResetRecordStore();
+    app::ResetRecordActions();
     app::BuildMainWindow();
     QVERIFY(QTest::qWaitForWindowExposed(tk::WindowID(app::MainWindow)));
     Drain();
@@ -143,7 +143,7 @@ protected:
         while (tk::WindowEvent() != tk::kEventNone || tk::EventPending()) {
         }
         store::CloseIndex();
-        store::ResetRecordStore();
+        app::ResetRecordActions();
         m_dir.Leave();
     }
 

@@ -1,11 +1,11 @@
-// The record store on a real notebook: a temporary directory with codalune.cdl and files/, the
+// The record actions on a real notebook: a temporary directory with codalune.cdl and files/, the
 // real MainWindow, events through the loop's HandleEvent, and message boxes answered by a hook.
 
 #include "app/main_window.h"
+#include "app/record_actions.h"
 #include "platform/rich_edit.h"
-#include "platform/toolkit.h"
+#include "platform/toolkit_testing.h"
 #include "store/index_file.h"
-#include "store/record_store.h"
 #include "support/notebook_fixture.h"
 
 #include <QApplication>
@@ -63,7 +63,7 @@ private:
 
 } // namespace
 
-class RecordStoreTest : public NotebookTest {
+class RecordActionsTest : public NotebookTest {
     Q_OBJECT
 
 private slots:
@@ -81,9 +81,6 @@ private slots:
     void openFailureEndsProgram_data();
     void openFailureEndsProgram();
 
-    void recordPath_data();
-    void recordPath();
-
     void saveWritesExactBytes_data();
     void saveWritesExactBytes();
     void saveOpenSaveKeepsBody();
@@ -100,6 +97,7 @@ private slots:
     void deleteRemovesSelectedRecordOfShownGroup();
     void deleteWithoutSelectionDoesNothing();
     void deleteActsOnRowNotOpenRecord();
+    void deleteOfOpenRecordClosesIt();
     void deleteFindsEntryWhoseKeyDiffers();
     void deleteKeepsBodySharedWithOtherGroup();
     void deleteRefusesNameLeavingFiles();
@@ -119,30 +117,30 @@ private:
     std::vector<int> m_lockFds;
 };
 
-void RecordStoreTest::init() {
+void RecordActionsTest::init() {
     EnterNotebook(tk::IDNO);
 }
 
-void RecordStoreTest::cleanup() {
+void RecordActionsTest::cleanup() {
     LeaveNotebook();
     for (int fd : m_lockFds)
         ::close(fd);
     m_lockFds.clear();
 }
 
-QStringList RecordStoreTest::Groups() const {
+QStringList RecordActionsTest::Groups() const {
     QStringList groups;
     for (int i = 0; i < tk::CountGadgetItems(app::GroupCombo); ++i)
         groups << Q(tk::GetGadgetItemText(app::GroupCombo, i));
     return groups;
 }
 
-platform::RichEdit* RecordStoreTest::Editor() const {
+platform::RichEdit* RecordActionsTest::Editor() const {
     return qobject_cast<platform::RichEdit*>(tk::GadgetID(app::NoteEditor));
 }
 
 // A real mouse click on a row: the list raises the selection event and then the click.
-void RecordStoreTest::ClickRow(int row) {
+void RecordActionsTest::ClickRow(int row) {
     auto* list = qobject_cast<QTableWidget*>(tk::GadgetID(app::RecordList));
     QVERIFY(list);
     const QRect cell = list->visualRect(list->model()->index(row, 0));
@@ -150,18 +148,18 @@ void RecordStoreTest::ClickRow(int row) {
     Drain();
 }
 
-void RecordStoreTest::Type(const QString& text) {
+void RecordActionsTest::Type(const QString& text) {
     Editor()->moveCursor(QTextCursor::End);
     QTest::keyClicks(Editor(), text);
     Drain();
 }
 
-int RecordStoreTest::Questions() const {
+int RecordActionsTest::Questions() const {
     return int(std::count_if(m_boxes.begin(), m_boxes.end(),
                              [](const Box& b) { return (b.flags & 0x0F) == tk::MB_YESNO; }));
 }
 
-QList<Box> RecordStoreTest::Errors() const {
+QList<Box> RecordActionsTest::Errors() const {
     QList<Box> errors;
     for (const Box& b : m_boxes)
         if (b.flags & tk::MB_ICONERROR)
@@ -171,7 +169,7 @@ QList<Box> RecordStoreTest::Errors() const {
 
 // --- listing -------------------------------------------------------------------------------
 
-void RecordStoreTest::listing_data() {
+void RecordActionsTest::listing_data() {
     QTest::addColumn<QByteArray>("index");
     QTest::addColumn<QStringList>("groups");
     QTest::addColumn<QStringList>("rows");
@@ -187,7 +185,7 @@ void RecordStoreTest::listing_data() {
     QTest::newRow("no index file: both empty") << QByteArray() << QStringList{} << QStringList{};
 }
 
-void RecordStoreTest::listing() {
+void RecordActionsTest::listing() {
     QFETCH(QByteArray, index);
     QFETCH(QStringList, groups);
     QFETCH(QStringList, rows);
@@ -199,7 +197,7 @@ void RecordStoreTest::listing() {
     QCOMPARE(QFileInfo::exists(QStringLiteral("codalune.cdl")), !index.isNull());
 }
 
-void RecordStoreTest::groupComboEventShowsOtherGroup() {
+void RecordActionsTest::groupComboEventShowsOtherGroup() {
     Start("[one]\r\na = a\r\n[two]\r\nx = x\r\ny = y\r\n");
     tk::SetGadgetState(app::GroupCombo, 1);
     tk::PostGadgetEvent(app::GroupCombo, tk::GadgetEventType::Change);
@@ -207,7 +205,7 @@ void RecordStoreTest::groupComboEventShowsOtherGroup() {
     QCOMPARE(Rows(), (Ls({"y", "x"})));
 }
 
-void RecordStoreTest::groupGoneFromFile() {
+void RecordActionsTest::groupGoneFromFile() {
     Start("[one]\r\na = a\r\n[two]\r\nx = x\r\n");
     Put(QStringLiteral("codalune.cdl"), "[one]\r\na = a\r\n");
     tk::SetGadgetState(app::GroupCombo, 1);
@@ -219,7 +217,7 @@ void RecordStoreTest::groupGoneFromFile() {
 
 // --- opening -------------------------------------------------------------------------------
 
-void RecordStoreTest::open_data() {
+void RecordActionsTest::open_data() {
     QTest::addColumn<QByteArray>("name"); // Windows-1251
     QTest::addColumn<QString>("file");    // as the file system names it
     QTest::addColumn<QByteArray>("body"); // null: no body file yet
@@ -236,7 +234,7 @@ void RecordStoreTest::open_data() {
         << QByteArray("abc") << "files/abc.txt" << QByteArray("before\0after", 12) << "before";
 }
 
-void RecordStoreTest::open() {
+void RecordActionsTest::open() {
     QFETCH(QByteArray, name);
     QFETCH(QString, file);
     QFETCH(QByteArray, body);
@@ -248,25 +246,25 @@ void RecordStoreTest::open() {
     QCOMPARE(Rows().value(0), Q(name.toStdString()));
     ClickRow(0);
     QCOMPARE(tk::GetGadgetText(app::NameField), name.toStdString());
-    QCOMPARE(store::CurrentRecordFile(), name.toStdString() + ".txt");
+    QCOMPARE(app::CurrentRecordFile(), name.toStdString() + ".txt");
     QCOMPARE(Editor()->toPlainText(), shown);
     QVERIFY(QFileInfo(file).isFile());
     QCOMPARE(Get(file), body.isNull() ? QByteArray("") : body);
     QVERIFY(m_boxes.isEmpty());
 }
 
-void RecordStoreTest::openWithNoRowSelected() {
+void RecordActionsTest::openWithNoRowSelected() {
     Start("[g]\r\na = a\r\n");
     tk::PostGadgetEvent(app::RecordList, tk::GadgetEventType::LeftClick);
     Drain();
     QCOMPARE(tk::GetGadgetText(app::NameField), std::string());
-    QCOMPARE(store::CurrentRecordFile(), std::string(".txt"));
+    QCOMPARE(app::CurrentRecordFile(), std::string(".txt"));
     QVERIFY(QFileInfo(QStringLiteral("files/.txt")).isFile());
 }
 
 // The failure path ends the process, so it runs in a child: this test program started again
 // with kChildVariable naming the notebook (see main below).
-void RecordStoreTest::openFailureEndsProgram_data() {
+void RecordActionsTest::openFailureEndsProgram_data() {
     QTest::addColumn<QByteArray>("index");
     QTest::addColumn<QString>("obstacle");   // "nofiles": no files directory; else a directory
     QTest::addColumn<QStringList>("absent"); // what must not exist afterwards
@@ -285,7 +283,7 @@ void RecordStoreTest::openFailureEndsProgram_data() {
         << QByteArray("[g]\r\na = a\r\n") << "files/a.txt" << QStringList{};
 }
 
-void RecordStoreTest::openFailureEndsProgram() {
+void RecordActionsTest::openFailureEndsProgram() {
     QFETCH(QByteArray, index);
     QFETCH(QString, obstacle);
     QFETCH(QStringList, absent);
@@ -308,41 +306,15 @@ void RecordStoreTest::openFailureEndsProgram() {
     const QString box = QStringLiteral("BOX|%1||").arg(tk::MB_ICONERROR) +
                         U(u8"Файл не обноружен! В названии не допустимый знак! Удалить вручную "
                           u8"запись из codalune.cdl!\n");
-    QCOMPARE(out, box); // the box, then the end: OpenRecord never returned
+    QCOMPARE(out, box); // the box, then the end
     for (const QString& path : absent)
         QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
     QCOMPARE(Get(QStringLiteral("codalune.cdl")), index);
 }
 
-void RecordStoreTest::recordPath_data() {
-    QTest::addColumn<QByteArray>("name");
-    QTest::addColumn<QByteArray>("path"); // empty: refused
-
-    QTest::newRow("plain") << QByteArray("abc") << QByteArray("files/abc.txt");
-    QTest::newRow("Windows-1251 to UTF-8")
-        << B(u8"Пауза №1") << QString::fromUtf8(u8"files/Пауза №1.txt").toUtf8();
-    QTest::newRow("unassigned byte 98 keeps its own code point")
-        << QByteArray("a\x98") << QByteArray("files/a\xC2\x98.txt");
-    QTest::newRow("empty name") << QByteArray("") << QByteArray("files/.txt");
-    QTest::newRow("dots inside a name") << QByteArray("a..b") << QByteArray("files/a..b.txt");
-    QTest::newRow("three dots") << QByteArray("...") << QByteArray("files/....txt");
-    QTest::newRow("slash") << QByteArray("a/b") << QByteArray();
-    QTest::newRow("leading out") << QByteArray("../../etc/passwd") << QByteArray();
-    QTest::newRow("backslash") << QByteArray("a\\b") << QByteArray();
-    QTest::newRow("NUL") << QByteArray("a\0b", 3) << QByteArray();
-    QTest::newRow("dot") << QByteArray(".") << QByteArray();
-    QTest::newRow("dot dot") << QByteArray("..") << QByteArray();
-}
-
-void RecordStoreTest::recordPath() {
-    QFETCH(QByteArray, name);
-    QFETCH(QByteArray, path);
-    QCOMPARE(QByteArray::fromStdString(store::RecordPath(name.toStdString())), path);
-}
-
 // --- saving --------------------------------------------------------------------------------
 
-void RecordStoreTest::saveWritesExactBytes_data() {
+void RecordActionsTest::saveWritesExactBytes_data() {
     QTest::addColumn<QString>("text"); // what NoteEditor holds
     QTest::addColumn<QByteArray>("bytes");
 
@@ -353,7 +325,7 @@ void RecordStoreTest::saveWritesExactBytes_data() {
     QTest::newRow("Cyrillic in Windows-1251") << U(u8"Ёжик") << B(u8"Ёжик\r\n");
 }
 
-void RecordStoreTest::saveWritesExactBytes() {
+void RecordActionsTest::saveWritesExactBytes() {
     QFETCH(QString, text);
     QFETCH(QByteArray, bytes);
     Put(QStringLiteral("files/r.txt"), "old body that is longer than the new one\r\n");
@@ -371,18 +343,18 @@ void RecordStoreTest::saveWritesExactBytes() {
              Ls({"r.txt"})); // no temporary file left
 }
 
-void RecordStoreTest::saveOpenSaveKeepsBody() {
+void RecordActionsTest::saveOpenSaveKeepsBody() {
     const QByteArray body("If a = 1\r\n  Debug a\r\nEndIf\r\n");
     Put(QStringLiteral("files/r.txt"), body);
     Start("[g]\r\nr = r\r\n");
     for (int round = 0; round < 3; ++round) {
         ClickRow(0);
-        QVERIFY(store::SaveRecord());
+        QVERIFY(app::SaveRecord());
         QCOMPARE(Get(QStringLiteral("files/r.txt")), body);
     }
 }
 
-void RecordStoreTest::saveFailureKeepsOldBody_data() {
+void RecordActionsTest::saveFailureKeepsOldBody_data() {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("reason");
 
@@ -393,7 +365,7 @@ void RecordStoreTest::saveFailureKeepsOldBody_data() {
     QTest::newRow("no record open yet") << "noRecord" << U(u8"Запись не открыта");
 }
 
-void RecordStoreTest::saveFailureKeepsOldBody() {
+void RecordActionsTest::saveFailureKeepsOldBody() {
     QFETCH(QString, fault);
     QFETCH(QString, reason);
     const QByteArray old("old body\r\n");
@@ -405,7 +377,7 @@ void RecordStoreTest::saveFailureKeepsOldBody() {
     bool saved = true;
     if (fault == QLatin1String("limit")) {
         const FileSizeLimit limit(8);
-        saved = store::SaveRecord();
+        saved = app::SaveRecord();
     } else {
         if (fault == QLatin1String("directory")) {
             QVERIFY(QFile::remove(QStringLiteral("files/r.txt")));
@@ -413,7 +385,7 @@ void RecordStoreTest::saveFailureKeepsOldBody() {
         } else if (fault == QLatin1String("nofiles")) {
             QVERIFY(QDir(QStringLiteral("files")).removeRecursively());
         }
-        saved = store::SaveRecord();
+        saved = app::SaveRecord();
     }
     QVERIFY(!saved);
     QCOMPARE(m_boxes.size(), 1);
@@ -436,26 +408,26 @@ void RecordStoreTest::saveFailureKeepsOldBody() {
     }
 }
 
-void RecordStoreTest::saveRefusesUnrepresentableText() {
+void RecordActionsTest::saveRefusesUnrepresentableText() {
     const QByteArray old("old\r\n");
     Put(QStringLiteral("files/r.txt"), old);
     Start("[g]\r\nr = r\r\n");
     ClickRow(0);
     const QString text = U(u8"Привет\nDebug \"✓ done\" ; 😀 and ✓ again");
     Editor()->setPlainText(text);
-    QVERIFY(!store::SaveRecord());
+    QVERIFY(!app::SaveRecord());
     QCOMPARE(Errors().size(), 1);
     const QString message = Errors()[0].text;
     QVERIFY2(message.contains(QStringLiteral("U+2713, U+1F600")), qPrintable(message));
     QVERIFY2(message.contains(U(u8"строке 2")), qPrintable(message));
     QCOMPARE(Get(QStringLiteral("files/r.txt")), old);
     QCOMPARE(Editor()->toPlainText(), text); // nothing of the text is taken away
-    QVERIFY(store::HasUnsavedEdits());
+    QVERIFY(app::HasUnsavedEdits());
 }
 
 // --- unsaved edits -------------------------------------------------------------------------
 
-void RecordStoreTest::unsavedEditsAskOnce_data() {
+void RecordActionsTest::unsavedEditsAskOnce_data() {
     QTest::addColumn<QString>("action"); // "other": click another row; "same": the open one
     QTest::addColumn<int>("answer");
     QTest::addColumn<QByteArray>("fileA");
@@ -475,7 +447,7 @@ void RecordStoreTest::unsavedEditsAskOnce_data() {
         << "close" << tk::IDYES << QByteArray("A body\r\n!\r\n") << "";
 }
 
-void RecordStoreTest::unsavedEditsAskOnce() {
+void RecordActionsTest::unsavedEditsAskOnce() {
     QFETCH(QString, action);
     QFETCH(int, answer);
     QFETCH(QByteArray, fileA);
@@ -484,9 +456,9 @@ void RecordStoreTest::unsavedEditsAskOnce() {
     Put(QStringLiteral("files/B.txt"), "B body\r\n");
     Start("[g]\r\nB = B\r\nA = A\r\n"); // rows A, B
     ClickRow(0);
-    QCOMPARE(Q(store::CurrentRecordFile()), QStringLiteral("A.txt"));
+    QCOMPARE(Q(app::CurrentRecordFile()), QStringLiteral("A.txt"));
     Type(QStringLiteral("!"));
-    QVERIFY(store::HasUnsavedEdits());
+    QVERIFY(app::HasUnsavedEdits());
     m_answer = answer;
 
     if (action == QLatin1String("close")) {
@@ -498,7 +470,7 @@ void RecordStoreTest::unsavedEditsAskOnce() {
     } else {
         ClickRow(action == QLatin1String("other") ? 1 : 0);
         QCOMPARE(Editor()->toPlainText(), editor);
-        QVERIFY(!store::HasUnsavedEdits());
+        QVERIFY(!app::HasUnsavedEdits());
     }
     QCOMPARE(Questions(), 1);
     QVERIFY2(m_boxes[0].text.contains(U(u8"«A»")), qPrintable(m_boxes[0].text));
@@ -511,7 +483,7 @@ void RecordStoreTest::unsavedEditsAskOnce() {
     }
 }
 
-void RecordStoreTest::clickWithoutEditsAsksNothing() {
+void RecordActionsTest::clickWithoutEditsAsksNothing() {
     Put(QStringLiteral("files/A.txt"), "A\r\n");
     Start("[g]\r\nB = B\r\nA = A\r\n");
     ClickRow(0);
@@ -525,7 +497,7 @@ void RecordStoreTest::clickWithoutEditsAsksNothing() {
 
 // Yes, but the edits cannot be saved: the open record stays with its edits, and the click's
 // second event neither asks again nor opens.
-void RecordStoreTest::failedSaveHoldsOpenBack() {
+void RecordActionsTest::failedSaveHoldsOpenBack() {
     Put(QStringLiteral("files/A.txt"), "A\r\n");
     Put(QStringLiteral("files/B.txt"), "B\r\n");
     Start("[g]\r\nB = B\r\nA = A\r\n");
@@ -537,7 +509,7 @@ void RecordStoreTest::failedSaveHoldsOpenBack() {
     ClickRow(1);
     QCOMPARE(Questions(), 1);
     QCOMPARE(Errors().size(), 1);
-    QCOMPARE(Q(store::CurrentRecordFile()), QStringLiteral("A.txt"));
+    QCOMPARE(Q(app::CurrentRecordFile()), QStringLiteral("A.txt"));
     QCOMPARE(Q(tk::GetGadgetText(app::NameField)), QStringLiteral("A"));
     QCOMPARE(Editor()->toPlainText(), QStringLiteral("A\nedit"));
     QVERIFY(Get(QStringLiteral("files/B.txt")) == "B\r\n");
@@ -546,11 +518,11 @@ void RecordStoreTest::failedSaveHoldsOpenBack() {
     m_answer = tk::IDNO;
     ClickRow(1);
     QCOMPARE(Questions(), 2);
-    QCOMPARE(Q(store::CurrentRecordFile()), QStringLiteral("B.txt"));
+    QCOMPARE(Q(app::CurrentRecordFile()), QStringLiteral("B.txt"));
     QCOMPARE(Editor()->toPlainText(), QStringLiteral("B\n"));
 }
 
-void RecordStoreTest::failedSaveKeepsMainWindowOpen() {
+void RecordActionsTest::failedSaveKeepsMainWindowOpen() {
     Put(QStringLiteral("files/A.txt"), "A\r\n");
     Start("[g]\r\nA = A\r\n");
     ClickRow(0);
@@ -562,18 +534,18 @@ void RecordStoreTest::failedSaveKeepsMainWindowOpen() {
     QVERIFY(tk::IsWindow(app::MainWindow));
     QCOMPARE(Questions(), 1);
     QCOMPARE(Errors().size(), 1);
-    QVERIFY(store::HasUnsavedEdits());
+    QVERIFY(app::HasUnsavedEdits());
 }
 
 // --- deleting ------------------------------------------------------------------------------
 
-void RecordStoreTest::deleteRemovesSelectedRecordOfShownGroup() {
+void RecordActionsTest::deleteRemovesSelectedRecordOfShownGroup() {
     Put(QStringLiteral("files/x.txt"), "X\r\n");
     Put(QStringLiteral("files/y.txt"), "Y\r\n");
     // The group shown is the second one, not "Мои записи".
     Start(B(u8"[Мои записи]\r\na = a\r\n[two]\r\nx = x\r\ny = y\r\n; note\r\n"));
     tk::SetGadgetState(app::GroupCombo, 1);
-    store::RefreshRecordList();
+    app::RefreshRecordList();
     QCOMPARE(Rows(), (Ls({"y", "x"})));
     ClickRow(1); // x
     tk::PostGadgetEvent(app::DeleteButton, tk::GadgetEventType::LeftClick);
@@ -586,70 +558,104 @@ void RecordStoreTest::deleteRemovesSelectedRecordOfShownGroup() {
     QVERIFY(m_boxes.isEmpty());
 }
 
-void RecordStoreTest::deleteWithoutSelectionDoesNothing() {
+void RecordActionsTest::deleteWithoutSelectionDoesNothing() {
     const QByteArray index("[g]\r\na = a\r\nb = b\r\n");
     Put(QStringLiteral("files/a.txt"), "A\r\n");
     Start(index);
     ClickRow(1); // open a
     tk::SetGadgetState(app::RecordList, -1);
-    store::DeleteRecord();
+    app::DeleteRecord();
     QCOMPARE(Get(QStringLiteral("codalune.cdl")), index);
     QVERIFY(QFileInfo::exists(QStringLiteral("files/a.txt")));
     QCOMPARE(Rows(), (Ls({"b", "a"})));
     QVERIFY(m_boxes.isEmpty());
 }
 
-void RecordStoreTest::deleteActsOnRowNotOpenRecord() {
+void RecordActionsTest::deleteActsOnRowNotOpenRecord() {
     Put(QStringLiteral("files/a.txt"), "A\r\n");
     Put(QStringLiteral("files/b.txt"), "B\r\n");
     Start("[g]\r\na = a\r\nb = b\r\n");
     ClickRow(1);                            // open a
     tk::SetGadgetState(app::RecordList, 0); // b selected, a still open
-    store::DeleteRecord();
+    app::DeleteRecord();
     QCOMPARE(Get(QStringLiteral("codalune.cdl")), QByteArray("[g]\r\na = a\r\n"));
     QVERIFY(QFileInfo::exists(QStringLiteral("files/a.txt")));
     QVERIFY(!QFileInfo::exists(QStringLiteral("files/b.txt")));
     QCOMPARE(Rows(), Ls({"a"}));
+    QCOMPARE(app::CurrentRecordFile(), std::string("a.txt")); // still open
+    QCOMPARE(Editor()->toPlainText(), QStringLiteral("A\n"));
 }
 
-void RecordStoreTest::deleteFindsEntryWhoseKeyDiffers() {
+// Open b, edit it, delete it: nothing is asked, no record is open any more, and a save after it
+// brings no body file back.
+void RecordActionsTest::deleteOfOpenRecordClosesIt() {
+    Put(QStringLiteral("files/a.txt"), "A\r\n");
+    Put(QStringLiteral("files/b.txt"), "B\r\n");
+    Start("[g]\r\na = a\r\nb = b\r\n"); // rows b, a
+    ClickRow(0);
+    Type(QStringLiteral("typed"));
+    QVERIFY(app::HasUnsavedEdits());
+    tk::PostGadgetEvent(app::DeleteButton, tk::GadgetEventType::LeftClick);
+    Drain();
+    QCOMPARE(Get(QStringLiteral("codalune.cdl")), QByteArray("[g]\r\na = a\r\n"));
+    QVERIFY(!QFileInfo::exists(QStringLiteral("files/b.txt")));
+    QCOMPARE(Rows(), Ls({"a"}));
+    QCOMPARE(app::CurrentRecordFile(), std::string());
+    QCOMPARE(Q(tk::GetGadgetText(app::NameField)), U(u8"Имя отсутствует"));
+    QCOMPARE(Editor()->toPlainText(), QString());
+    QVERIFY(!app::HasUnsavedEdits());
+    QVERIFY(m_boxes.isEmpty());
+
+    QVERIFY(!app::SaveRecord());
+    QCOMPARE(Errors().size(), 1);
+    QVERIFY2(Errors()[0].text.contains(U(u8"Запись не открыта")), qPrintable(Errors()[0].text));
+    QVERIFY(!QFileInfo::exists(QStringLiteral("files/b.txt")));
+    QCOMPARE(QDir(QStringLiteral("files")).entryList(QDir::Files | QDir::Hidden), Ls({"a.txt"}));
+
+    // Closing the program asks nothing either.
+    tk::WindowID(app::MainWindow)->close();
+    QVERIFY(!app::HandleEvent(tk::WindowEvent()));
+    QCOMPARE(Questions(), 0);
+}
+
+void RecordActionsTest::deleteFindsEntryWhoseKeyDiffers() {
     // Rows: "z" (key y), "y" (key x). Deleting the row "y" must not remove the key y.
     Start("[g]\r\nx = y\r\ny = z\r\n");
     QCOMPARE(Rows(), (Ls({"z", "y"})));
     tk::SetGadgetState(app::RecordList, 1);
-    store::DeleteRecord();
+    app::DeleteRecord();
     QCOMPARE(Get(QStringLiteral("codalune.cdl")), QByteArray("[g]\r\ny = z\r\n"));
     QCOMPARE(Rows(), Ls({"z"}));
 }
 
-void RecordStoreTest::deleteKeepsBodySharedWithOtherGroup() {
+void RecordActionsTest::deleteKeepsBodySharedWithOtherGroup() {
     Put(QStringLiteral("files/n.txt"), "N\r\n");
     Start("[one]\r\nn = n\r\n[two]\r\nn = n\r\n");
     tk::SetGadgetState(app::RecordList, 0);
-    store::DeleteRecord();
+    app::DeleteRecord();
     QCOMPARE(Get(QStringLiteral("codalune.cdl")), QByteArray("[one]\r\n[two]\r\nn = n\r\n"));
     QCOMPARE(Get(QStringLiteral("files/n.txt")), QByteArray("N\r\n"));
 }
 
-void RecordStoreTest::deleteRefusesNameLeavingFiles() {
+void RecordActionsTest::deleteRefusesNameLeavingFiles() {
     const QByteArray index("[g]\r\n../victim = ../victim\r\n");
     Put(QStringLiteral("victim.txt"), "keep\r\n");
     Start(index);
     tk::SetGadgetState(app::RecordList, 0);
-    store::DeleteRecord();
+    app::DeleteRecord();
     QCOMPARE(Get(QStringLiteral("victim.txt")), QByteArray("keep\r\n"));
     QCOMPARE(Get(QStringLiteral("codalune.cdl")), index);
     QCOMPARE(Rows(), Ls({"../victim"}));
     QCOMPARE(Errors().size(), 1);
 }
 
-void RecordStoreTest::deleteRefusesStaleList() {
+void RecordActionsTest::deleteRefusesStaleList() {
     Put(QStringLiteral("files/a.txt"), "A\r\n");
     Start("[g]\r\na = a\r\nb = b\r\n");
     const QByteArray edited("[g]\r\nb = b\r\nc = c\r\na = a\r\n"); // another program's edit
     Put(QStringLiteral("codalune.cdl"), edited);
     tk::SetGadgetState(app::RecordList, 0); // "b", now in another place
-    store::DeleteRecord();
+    app::DeleteRecord();
     QCOMPARE(Get(QStringLiteral("codalune.cdl")), edited);
     QVERIFY(QFileInfo::exists(QStringLiteral("files/a.txt")));
     QCOMPARE(Errors().size(), 1);
@@ -658,7 +664,7 @@ void RecordStoreTest::deleteRefusesStaleList() {
 
 // --- failures of the index -----------------------------------------------------------------
 
-void RecordStoreTest::indexFailureIsTold_data() {
+void RecordActionsTest::indexFailureIsTold_data() {
     QTest::addColumn<QString>("operation"); // "create" or "delete"
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("reason");
@@ -675,7 +681,7 @@ void RecordStoreTest::indexFailureIsTold_data() {
     }
 }
 
-void RecordStoreTest::indexFailureIsTold() {
+void RecordActionsTest::indexFailureIsTold() {
     QFETCH(QString, operation);
     QFETCH(QString, fault);
     QFETCH(QString, reason);
@@ -698,10 +704,10 @@ void RecordStoreTest::indexFailureIsTold() {
     }
 
     if (operation == QLatin1String("create")) {
-        QVERIFY(!store::CreateRecord("new"));
+        QVERIFY(!app::CreateRecord("new"));
     } else {
         tk::SetGadgetState(app::RecordList, 0);
-        store::DeleteRecord();
+        app::DeleteRecord();
         QCOMPARE(Get(QStringLiteral("files/a.txt")), QByteArray("A\r\n"));
     }
     QCOMPARE(Errors().size(), 1);
@@ -717,8 +723,9 @@ void RecordStoreTest::indexFailureIsTold() {
         QCOMPARE(Get(QStringLiteral("codalune.cdl")), index);
 }
 
-// The child of openFailureEndsProgram: opens the first row of the notebook it is given and
-// reports every message box on its standard output. Reaching the end means OpenRecord returned.
+// The child of openFailureEndsProgram: clicks the first row of the notebook it is given, runs the
+// loop as StartUp does and reports every message box on its standard output. The loop ends only
+// when the program is to end.
 static int RunOpenFailureChild(const QString& notebook) {
     QDir::setCurrent(notebook);
     tk::SetMessageBoxHook([](std::string_view title, std::string_view text, int flags) {
@@ -729,9 +736,10 @@ static int RunOpenFailureChild(const QString& notebook) {
     });
     app::BuildMainWindow();
     tk::SetGadgetState(app::RecordList, 0);
-    store::OpenRecord();
-    std::printf("RETURNED\n");
-    return 3;
+    tk::PostGadgetEvent(app::RecordList, tk::GadgetEventType::LeftClick);
+    app::RunMainLoop();
+    app::Shutdown();
+    return 0;
 }
 
 int main(int argc, char** argv) {
@@ -739,8 +747,8 @@ int main(int argc, char** argv) {
     tk::InitToolkit(argc, argv);
     if (qEnvironmentVariableIsSet(kChildVariable))
         return RunOpenFailureChild(qEnvironmentVariable(kChildVariable));
-    RecordStoreTest test;
+    RecordActionsTest test;
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "record_store_widget_test.moc"
+#include "record_actions_widget_test.moc"

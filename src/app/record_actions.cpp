@@ -1,0 +1,263 @@
+#include "app/record_actions.h"
+
+#include "app/main_window.h"
+#include "editor/editor_primitives.h"
+#include "platform/codepage.h"
+#include "platform/rich_edit.h"
+#include "platform/toolkit.h"
+
+#include <QTextDocument>
+#include <vector>
+
+using codepage::Ansi;
+
+namespace app {
+namespace {
+
+store::Notebook g_notebook;
+// The records behind RecordList's rows, row by row: what tells the entry of a row exactly,
+// however the names repeat.
+std::vector<store::RecordId> g_rowIds;
+std::string g_currentRecordFile;
+// NoteEditor's text as the open record's body file holds it (after the open or the last save):
+// what tells unsaved edits apart. Compared as the document's raw text, so that a character the
+// code page cannot hold still counts as a change.
+QString g_storedText;
+// An open that was held back because saving the edits failed, and the editor revision then.
+// The click's second event (the button's release) must not ask again.
+bool g_heldBack = false;
+quint64 g_heldRevision = 0;
+
+constexpr std::string_view kTitle = "Codalune";
+
+platform::RichEdit* Editor() {
+    return qobject_cast<platform::RichEdit*>(tk::GadgetID(NoteEditor));
+}
+
+QString RawText(const platform::RichEdit* editor) {
+    return editor ? editor->document()->toRawText() : QString();
+}
+
+void ShowError(const std::string& text) {
+    tk::MessageRequester(kTitle, text, tk::MB_OK | tk::MB_ICONERROR);
+}
+
+std::string Quoted(std::string_view name) {
+    return Ansi(u8"«") + std::string(name) + Ansi(u8"»");
+}
+
+// The path as the user reads it in a message.
+std::string ShownPath(std::string_view name) {
+    return std::string(store::kRecordDirectory) + "/" + std::string(name) +
+           store::kRecordFileSuffix;
+}
+
+std::string RecordNameOf(std::string_view recordFile) {
+    constexpr std::string_view suffix = store::kRecordFileSuffix;
+    if (recordFile.ends_with(suffix))
+        recordFile.remove_suffix(suffix.size());
+    return std::string(recordFile);
+}
+
+// A list that no longer matches the file is shown again as the file holds it.
+bool ListIsStale(store::Fault fault) {
+    return fault == store::Fault::GroupGone || fault == store::Fault::StaleList;
+}
+
+void CloseOpenRecord() {
+    g_currentRecordFile.clear();
+    g_storedText.clear();
+    tk::SetGadgetText(NameField, Ansi(kNoRecordName));
+    tk::SetGadgetText(NoteEditor, "");
+}
+
+} // namespace
+
+const store::Notebook& CurrentNotebook() {
+    return g_notebook;
+}
+
+void UseNotebook(store::Notebook notebook) {
+    g_notebook = std::move(notebook);
+}
+
+const std::string& CurrentRecordFile() {
+    return g_currentRecordFile;
+}
+
+void ResetRecordActions() {
+    g_notebook = store::Notebook();
+    g_rowIds.clear();
+    g_currentRecordFile.clear();
+    g_storedText.clear();
+    g_heldBack = false;
+    g_heldRevision = 0;
+}
+
+void LoadGroups() {
+    if (const auto groups = g_notebook.Groups()) {
+        for (const store::Group& group : groups.value())
+            tk::AddGadgetItem(GroupCombo, -1, group.name);
+        tk::SetGadgetState(GroupCombo, 0);
+    }
+    RefreshRecordList();
+}
+
+void RefreshRecordList() {
+    tk::ClearGadgetItems(RecordList);
+    g_rowIds.clear();
+    const auto records = g_notebook.Records(tk::GetGadgetText(GroupCombo));
+    if (!records)
+        return;
+    for (const store::Record& record : records.value()) {
+        tk::AddGadgetItem(RecordList, -1, record.name);
+        g_rowIds.push_back(record.id);
+    }
+}
+
+bool HasUnsavedEdits() {
+    if (g_currentRecordFile.empty())
+        return false; // no record open: nothing the text could be saved to
+    const platform::RichEdit* editor = Editor();
+    return editor && RawText(editor) != g_storedText;
+}
+
+bool SettleUnsavedEdits() {
+    if (!HasUnsavedEdits())
+        return true;
+    const int answer =
+        tk::MessageRequester(kTitle,
+                             Ansi(u8"В записи ") + Quoted(RecordNameOf(g_currentRecordFile)) +
+                                 Ansi(u8" есть несохранённые изменения. Сохранить их?"),
+                             tk::MB_YESNO | tk::MB_ICONQUESTION);
+    return answer != tk::IDYES || SaveRecord();
+}
+
+AfterOpen OpenRecord() {
+    platform::RichEdit* editor = Editor();
+    const std::string name = tk::GetGadgetText(RecordList);
+
+    // A click on a row raises the row's selection and then the click itself. When the first
+    // held the open back, the second is the same click: it must neither ask again nor open.
+    if (g_heldBack) {
+        g_heldBack = false;
+        if (tk::EventType() == tk::GadgetEventType::LeftClick && editor &&
+            editor->Revision() == g_heldRevision)
+            return AfterOpen::Continue;
+    }
+    if (!SettleUnsavedEdits()) {
+        // The edits could not be saved: they stay, and so does the open record. Without a
+        // selection, the next click on any row raises a fresh selection event, so the held-back
+        // state never swallows a later, deliberate click.
+        g_heldBack = true;
+        g_heldRevision = editor ? editor->Revision() : 0;
+        tk::SetGadgetState(RecordList, -1);
+        return AfterOpen::Continue;
+    }
+
+    tk::SetGadgetText(NameField, name);
+    g_currentRecordFile = name + store::kRecordFileSuffix;
+    const auto body = g_notebook.ReadBody(name);
+    if (!body) {
+        tk::MessageRequester(
+            "",
+            Ansi(u8"Файл не обноружен! В названии не допустимый знак! Удалить вручную запись из "
+                 u8"codalune.cdl!"),
+            tk::MB_OK | tk::MB_ICONERROR);
+        return AfterOpen::EndProgram;
+    }
+    tk::SetGadgetText(NoteEditor, body.value());
+    g_storedText = RawText(editor);
+    return AfterOpen::Continue;
+}
+
+bool SaveRecord() {
+    if (g_currentRecordFile.empty()) {
+        ShowError(Ansi(u8"Запись не открыта, сохранять нечего. Выберите запись в списке."));
+        return false;
+    }
+    const std::string name = RecordNameOf(g_currentRecordFile);
+    const std::string shown = ShownPath(name);
+    platform::RichEdit* editor = Editor();
+    if (!editor)
+        return false;
+
+    // The body file holds Windows-1251; a character pasted from another program that the code
+    // page cannot hold would silently become "?".
+    const QString plain = editor->toPlainText();
+    const QString missing = codepage::Unrepresentable(plain);
+    if (!missing.isEmpty()) {
+        const QString first = missing.left(missing.at(0).isHighSurrogate() ? 2 : 1);
+        const qsizetype at = plain.indexOf(first);
+        const qsizetype line = plain.left(at).count(QLatin1Char('\n')) + 1;
+        ShowError(Ansi(u8"Файл ") + shown +
+                  Ansi(u8" не сохранён: в тексте есть знаки, которых нет в кодировке "
+                       u8"Windows-1251: ") +
+                  codepage::CodePointList(missing) + Ansi(u8" (первый из них в строке ") +
+                  std::to_string(line) + Ansi(u8"). Замените или удалите их и сохраните снова."));
+        return false;
+    }
+
+    std::string body = editor::GetEditorText(NoteEditor);
+    // The body read back ends with the line break the last save added: another one at every
+    // save would grow the body by an empty line each time.
+    if (body.empty() || (body.back() != '\n' && body.back() != '\r'))
+        body += "\r\n";
+    if (const store::Status saved = g_notebook.SaveBody(name, body); !saved) {
+        ShowError(Ansi(u8"Не удалось сохранить файл ") + shown + ": " + saved.reason());
+        return false;
+    }
+    g_storedText = RawText(editor);
+    tk::MessageRequester("Ok", Ansi(u8"Фаил сохранен"), tk::MB_OK);
+    return true;
+}
+
+void DeleteRecord() {
+    const int row = tk::GetGadgetState(RecordList);
+    if (row < 0)
+        return;
+    const std::string name = tk::GetGadgetText(RecordList);
+    // A row the ids do not match (the list was changed behind them) names no entry: the
+    // Notebook refuses it as a stale list.
+    store::RecordId id;
+    if (std::size_t(row) < g_rowIds.size() && g_rowIds[std::size_t(row)].name == name)
+        id = g_rowIds[std::size_t(row)];
+    else
+        id.entry = std::size_t(-1);
+    id.name = name;
+    id.group = tk::GetGadgetText(GroupCombo);
+
+    const auto deleted = g_notebook.Delete(id);
+    if (!deleted) {
+        ShowError(Ansi(u8"Запись ") + Quoted(name) + Ansi(u8" не удалена: ") + deleted.reason());
+        if (ListIsStale(deleted.fault()))
+            RefreshRecordList();
+        return;
+    }
+    tk::RemoveGadgetItem(RecordList, row);
+    store::Notebook::AfterRemoval(g_rowIds, id);
+    // Saving the open record after this would bring its body file back as an orphan.
+    if (g_currentRecordFile == name + store::kRecordFileSuffix)
+        CloseOpenRecord();
+}
+
+bool CreateRecord(std::string_view name) {
+    const std::string group = tk::GetGadgetText(GroupCombo);
+    const auto created = g_notebook.Create(group, name);
+    if (!created) {
+        // A refused name is told as it is; every other failure names the record.
+        ShowError(created.fault() == store::Fault::NameRefused
+                      ? created.reason()
+                      : Ansi(u8"Запись ") + Quoted(name) + Ansi(u8" не создана: ") +
+                            created.reason());
+        if (created.fault() == store::Fault::GroupGone)
+            RefreshRecordList();
+        return false;
+    }
+    tk::AddGadgetItem(RecordList, 0, name);
+    store::Notebook::AfterInsertion(g_rowIds, created.value());
+    g_rowIds.insert(g_rowIds.begin(), created.value());
+    return true;
+}
+
+} // namespace app

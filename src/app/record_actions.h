@@ -1,0 +1,65 @@
+#pragma once
+
+// The record actions: what the program does when the user picks a group or a record, saves,
+// creates or deletes. Each reads the gadgets it needs, asks the Notebook, and shows the
+// Notebook's reason in a message box when something fails.
+//
+// The notebook is the working directory, as StartUp finds it; UseNotebook points the actions
+// at another folder.
+
+#include "store/notebook.h"
+
+#include <string>
+#include <string_view>
+
+namespace app {
+
+// The notebook the actions work on.
+const store::Notebook& CurrentNotebook();
+void UseNotebook(store::Notebook notebook);
+
+// Fills GroupCombo with the index file's groups in file order, selects the first (raising no
+// event) and fills RecordList. A missing or unreadable index leaves both empty, silently.
+void LoadGroups();
+
+// Shows in RecordList the records of the group GroupCombo shows (the top section when it shows
+// none), last key first.
+void RefreshRecordList();
+
+enum class AfterOpen { Continue, EndProgram };
+
+// Opens the record of RecordList's selected row: its name into NameField, its body into
+// NoteEditor. Unsaved edits of the open record are offered for saving first. A body file that
+// cannot be opened is told in an error box, after which the program is to end: EndProgram.
+[[nodiscard]] AfterOpen OpenRecord();
+
+// Writes NoteEditor's text into the open record's body file, replacing the old body only once
+// the new one is on the disk. True when it was saved; every failure is shown in a message box.
+bool SaveRecord();
+
+// Removes the selected row's record: exactly that entry of the group GroupCombo shows, its body
+// file and its row. With no row selected it does nothing. Deleting the open record closes it.
+void DeleteRecord();
+
+// Adds a record of that name to the group GroupCombo shows and its row to the top of
+// RecordList. Refuses, with a message, a name the notebook cannot hold (see
+// store::CheckNewRecordName) or one that already names a record of that group. True when the
+// record was stored in codalune.cdl.
+bool CreateRecord(std::string_view name);
+
+// The name of the open record's body file, "<name>.txt"; empty while no record is open.
+const std::string& CurrentRecordFile();
+
+// True when NoteEditor holds edits of the open record that were not saved.
+bool HasUnsavedEdits();
+
+// Before the open record's edits would be thrown away (another record opened, the program
+// closed): asks whether to save them. True when the caller may go on: there were none, the user
+// declined, or they were saved. False when saving them failed; the edits are then still there.
+bool SettleUnsavedEdits();
+
+// Back to the state at program start (no record open, the working directory's notebook).
+// StartUp's clearing of the variables, and tests.
+void ResetRecordActions();
+
+} // namespace app

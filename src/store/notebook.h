@@ -1,0 +1,171 @@
+#pragma once
+
+// Notebook: one notebook folder, its index file codalune.cdl and the body files under files/,
+// with no window, gadget or message box anywhere behind it.
+//
+// A record is a key/value entry of codalune.cdl (the value is the record's name) and a body file
+// files/<name>.txt holding the body's Windows-1251 bytes and nothing else. Every operation opens
+// the index, does its work and closes it again, so another Codalune on the same folder sees each
+// change at once and the lock is never held between two operations. Every text that crosses this
+// interface is Windows-1251, and every failure comes back as a Result with a reason the caller
+// can show; nothing here throws, asks or ends the process.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace store {
+
+inline constexpr char kIndexFileName[] = "codalune.cdl";
+inline constexpr char kRecordDirectory[] = "files";
+inline constexpr char kRecordFileSuffix[] = ".txt";
+
+// What went wrong, for callers that act on the kind (refresh a stale list, close a record ...);
+// the reason's text is for the user.
+enum class Fault : std::uint8_t {
+    None,
+    IndexUnavailable, // codalune.cdl could not be opened for writing (missing, locked, ...)
+    IndexNotWritten,  // the change did not reach the disk; the old file is untouched
+    GroupGone,        // no group of that name in codalune.cdl
+    GroupsAppeared,   // the file has gained groups since it was listed without any
+    NameRefused,      // the name cannot be a record's name (see CheckNewRecordName)
+    NameTaken,        // the group already holds a record of that name
+    NameLeavesFiles,  // the name does not make a body file under files/ ("/", "..", NUL ...)
+    StaleList,        // the record is no longer where the caller saw it
+    AmbiguousKey,     // an earlier entry of the section has the same key
+    KeyNotFound,      // the index operation found no entry to change
+    BodyUnavailable,  // the body file could not be created or read
+    BodyNotWritten,   // the new body did not reach the disk; the old one is untouched
+};
+
+// The outcome of an operation: a value, or a fault with its reason (a Russian sentence part in
+// Windows-1251, without the "record not saved: " lead-in, which is the caller's).
+template <typename T> class [[nodiscard]] Result {
+public:
+    Result(T value) : m_value(std::move(value)) {}
+    static Result Failed(Fault fault, std::string reason) {
+        Result r{T{}};
+        r.m_fault = fault;
+        r.m_reason = std::move(reason);
+        return r;
+    }
+    bool ok() const { return m_fault == Fault::None; }
+    explicit operator bool() const { return ok(); }
+    Fault fault() const { return m_fault; }
+    const std::string& reason() const { return m_reason; }
+    const T& value() const& { return m_value; }
+    // By value, so that a loop over Records(...).value() does not outlive the temporary.
+    T value() && { return std::move(m_value); }
+
+private:
+    T m_value;
+    Fault m_fault = Fault::None;
+    std::string m_reason;
+};
+
+struct Done {};
+using Status = Result<Done>;
+inline Status Succeeded() {
+    return Status(Done{});
+}
+
+// Where a record stands in codalune.cdl, exact even where names repeat or do not decode: the
+// group line that opens its section (ordinal from 1 in file order; 0 for the top section before
+// the first group line) and the entry's position among all entries of the document (group,
+// comment and pair lines, from 0). The names are checked again before any change, so an id
+// that another program's edit has moved refuses the change instead of hitting another entry.
+struct RecordId {
+    std::size_t groupOrdinal = 0;
+    std::size_t entry = 0;
+    std::string group; // the section's group name as listed ("" for the top section)
+    std::string name;  // the record's name as listed
+    friend bool operator==(const RecordId&, const RecordId&) = default;
+};
+
+struct Record {
+    RecordId id;
+    std::string key;  // as the file holds it, decoded; a hand-written key may differ from the name
+    std::string name; // the value, decoded and trimmed: what the list shows
+};
+
+struct Group {
+    std::size_t ordinal = 0; // from 1, in file order
+    std::string name;
+};
+
+// A record together with its body file, for whatever walks the whole notebook (a search index).
+struct RecordFile {
+    Record record;
+    std::string bodyPath; // empty for a name that makes no body file (see RecordPath)
+};
+
+// The one way from a record name to a path: files/<name>.txt, the name converted from
+// Windows-1251 to UTF-8 as Windows converts an 8-bit program's file names. Empty for a name the
+// file system does not allow: one holding "/", "\" or NUL, or one that is "." or "..". No name
+// yields a path outside files.
+std::string RecordPath(std::string_view name);
+
+// Why name cannot be a new record's name, as a Russian sentence in Windows-1251; empty when it
+// can. Looks at the name alone: the index file must read it back as the same record, and its
+// body file must be a plain file name under files, on this system and on Windows (so neither
+// Windows' reserved device names).
+std::string CheckNewRecordName(std::string_view name);
+
+class Notebook {
+public:
+    // The notebook in that folder; "" is the working directory, and then every path this
+    // class hands out is relative ("files/a.txt"), as the messages show them.
+    explicit Notebook(std::string folder = {});
+
+    const std::string& Folder() const { return m_folder; }
+    // A path inside the notebook: the folder joined with a relative path.
+    std::string PathOf(std::string_view relative) const;
+    std::string IndexPath() const { return PathOf(kIndexFileName); }
+    // RecordPath under this notebook's folder; empty where RecordPath is.
+    std::string BodyPath(std::string_view name) const;
+
+    // The groups in file order. A missing or unreadable index has none (and no failure: a
+    // notebook without an index is an empty one).
+    Result<std::vector<Group>> Groups() const;
+
+    // The records of the first group of that name (the top section for ""), last key first,
+    // as the list shows them. GroupGone when no group has that name.
+    Result<std::vector<Record>> Records(std::string_view group) const;
+
+    // Every record of every section in file order, with its body file.
+    Result<std::vector<RecordFile>> AllRecords() const;
+
+    // The body's bytes. A record's body file comes into being the first time it is read.
+    Result<std::string> ReadBody(std::string_view name) const;
+
+    // Replaces the body file's contents, the old body staying until the new one is on the disk.
+    Status SaveBody(std::string_view name, std::string_view bytes) const;
+
+    // Adds a record of that name (key and value alike) at the end of that group's section (the
+    // top section for ""). Refuses a name CheckNewRecordName refuses and one that already
+    // names, or keys, a record of the section in any letter case.
+    Result<RecordId> Create(std::string_view group, std::string_view name) const;
+
+    // Removes exactly that entry and, unless a record of another section shares it, its body
+    // file. True in the value when the body file was removed.
+    Result<bool> Delete(const RecordId& id) const;
+
+    // Keeps a caller's list of ids in step with a change it made itself: the entry positions
+    // behind a removed or added entry move by one.
+    static void AfterRemoval(std::vector<RecordId>& ids, const RecordId& removed);
+    static void AfterInsertion(std::vector<RecordId>& ids, const RecordId& added);
+
+    // Later operations (rename, move to another group, new/rename/delete group, delete to a
+    // trash, versions on save, file stamps for outside changes, a notebook opened read-only
+    // with its reason) take a RecordId or a group name like those above, return a Result, and
+    // go through the helpers of notebook.cpp that open the index for a change, write it back
+    // and abandon it, so that their failures read alike.
+
+private:
+    std::string m_folder;
+};
+
+} // namespace store

@@ -1,0 +1,187 @@
+// The command line: what is ours, what is passed on to the toolkit, what is refused; and the
+// program itself run with --help, --version and wrong arguments, where no display may be
+// needed and the exit code and the texts are what a script sees.
+
+#include "app/command_line.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sstream>
+
+using Action = app::CommandLine::Action;
+
+Q_DECLARE_METATYPE(Action)
+
+namespace {
+
+// Texts in the tables are UTF-8 bytes, as the terminal gets them; words are split at spaces.
+std::vector<std::string> Split(const QByteArray& words) {
+    std::vector<std::string> out;
+    for (const QByteArray& w : words.split(' '))
+        if (!w.isEmpty())
+            out.push_back(w.toStdString());
+    return out;
+}
+
+QByteArray U(const char8_t* utf8) {
+    return QByteArray(reinterpret_cast<const char*>(utf8));
+}
+
+QByteArray VersionLine() {
+    return QByteArray("Codalune ") + app::ProgramVersion() + "\n";
+}
+
+} // namespace
+
+class CommandLineTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void parse_data() {
+        QTest::addColumn<QByteArray>("arguments");
+        QTest::addColumn<Action>("action");
+        QTest::addColumn<QByteArray>("folder");
+        QTest::addColumn<QByteArray>("toolkit");
+        QTest::addColumn<QByteArray>("error");
+        const auto row = [](const char* name, const QByteArray& arguments, Action action,
+                            const QByteArray& folder, const QByteArray& toolkit,
+                            const QByteArray& error) {
+            QTest::newRow(name) << arguments << action << folder << toolkit << error;
+        };
+        row("nothing", "", Action::Run, "", "", "");
+        row("a folder", "notes", Action::Run, "notes", "", "");
+        row("help", "--help", Action::Help, "", "", "");
+        row("short help", "-h", Action::Help, "", "", "");
+        row("version", "--version", Action::Version, "", "", "");
+        row("help wins over version", "--version --help", Action::Help, "", "", "");
+        row("toolkit option with its value, then the folder", "-platform offscreen notes",
+            Action::Run, "notes", "-platform offscreen", "");
+        row("toolkit options in every spelling", "--style=fusion -reverse -display :3 notes",
+            Action::Run, "notes", "--style=fusion -reverse -display :3", "");
+        row("a toolkit option's value is not the folder", "notes -qwindowtitle other", Action::Run,
+            "notes", "-qwindowtitle other", "");
+        row("after -- a dash starts a folder", "-- -notes", Action::Run, "-notes", "", "");
+        row("unknown option", "--frobnicate notes", Action::Fail, "", "",
+            U(u8"неизвестный параметр «--frobnicate»"));
+        row("a flag given a value", "-reverse=1", Action::Fail, "", "",
+            U(u8"неизвестный параметр «-reverse=1»"));
+        row("two folders", "one two", Action::Fail, "", "",
+            U(u8"лишний аргумент «two»: можно указать только одну папку"));
+        row("a toolkit option without its value", "notes -platform", Action::Fail, "", "",
+            U(u8"параметру «-platform» нужно значение"));
+    }
+    void parse() {
+        QFETCH(QByteArray, arguments);
+        QFETCH(Action, action);
+        QFETCH(QByteArray, folder);
+        QFETCH(QByteArray, toolkit);
+        QFETCH(QByteArray, error);
+        const app::CommandLine line = app::ParseCommandLine(Split(arguments));
+        QCOMPARE(line.action, action);
+        QCOMPARE(QByteArray::fromStdString(line.error), error);
+        if (action == Action::Fail)
+            return;
+        QCOMPARE(QByteArray::fromStdString(line.folder), folder);
+        QCOMPARE(line.toolkitArguments, Split(toolkit));
+    }
+
+    // What the toolkit is given: the program's name and its own options, never the folder.
+    void toolkitArgumentsHoldOnlyTheToolkitsOptions() {
+        const app::CommandLine line = app::ParseCommandLine(Split("-platform offscreen notes"));
+        app::ToolkitArguments arguments("codalune", line);
+        QCOMPARE(arguments.argc(), 3);
+        QCOMPARE(QByteArray(arguments.argv()[0]), QByteArray("codalune"));
+        QCOMPARE(QByteArray(arguments.argv()[1]), QByteArray("-platform"));
+        QCOMPARE(QByteArray(arguments.argv()[2]), QByteArray("offscreen"));
+        QCOMPARE(arguments.argv()[3], nullptr);
+    }
+
+    void answerWithoutWindow_data() {
+        QTest::addColumn<QByteArray>("arguments");
+        QTest::addColumn<int>("exitCode"); // -1: the program runs
+        QTest::addColumn<QByteArray>("out");
+        QTest::addColumn<QByteArray>("err");
+        const auto row = [](const char* name, const QByteArray& arguments, int exitCode,
+                            const QByteArray& out, const QByteArray& err) {
+            QTest::newRow(name) << arguments << exitCode << out << err;
+        };
+        // %d is a temporary folder holding the file a-file.
+        row("a folder that is one", "%d", -1, "", "");
+        row("no folder", "", -1, "", "");
+        row("version", "--version", 0, VersionLine(), "");
+        row("a missing folder", "%d/missing", 2, "",
+            U(u8"codalune: папка «%d/missing» не найдена\nСправка: codalune --help\n"));
+        row("a file for the folder", "%d/a-file", 2, "",
+            U(u8"codalune: «%d/a-file» — не папка\nСправка: codalune --help\n"));
+        row("unknown option", "-x", 2, "",
+            U(u8"codalune: неизвестный параметр «-x»\nСправка: codalune --help\n"));
+    }
+    void answerWithoutWindow() {
+        QFETCH(QByteArray, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, out);
+        QFETCH(QByteArray, err);
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("a-file")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        arguments.replace("%d", QFile::encodeName(dir.path()));
+        err.replace("%d", QFile::encodeName(dir.path()));
+
+        std::ostringstream outStream, errStream;
+        const std::optional<int> answer =
+            app::AnswerWithoutWindow(app::ParseCommandLine(Split(arguments)), outStream, errStream);
+        QCOMPARE(answer.value_or(-1), exitCode);
+        QCOMPARE(QByteArray::fromStdString(outStream.str()), out);
+        QCOMPARE(QByteArray::fromStdString(errStream.str()), err);
+    }
+
+    // The program itself, with no display at all: these answers must not open the toolkit.
+    void theProgramAnswersWithoutDisplay_data() {
+        QTest::addColumn<QByteArray>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("outStart");
+        QTest::addColumn<QByteArray>("errStart");
+        const auto row = [](const char* name, const QByteArray& arguments, int exitCode,
+                            const QByteArray& out, const QByteArray& err) {
+            QTest::newRow(name) << arguments << exitCode << out << err;
+        };
+        row("help", "--help", 0, U(u8"Использование: codalune [ПАПКА]\n"), "");
+        row("version", "--version", 0, VersionLine(), "");
+        row("version after a toolkit option", "-platform xcb --version", 0, VersionLine(), "");
+        row("unknown option", "--frobnicate", 2, "",
+            U(u8"codalune: неизвестный параметр «--frobnicate»\n"));
+        row("a file for the folder", CODALUNE_PROGRAM, 2, "",
+            U(u8"codalune: «" CODALUNE_PROGRAM "» — не папка\n"));
+        row("a missing folder", "/nonexistent/notebook", 2, "",
+            U(u8"codalune: папка «/nonexistent/notebook» не найдена\n"));
+    }
+    void theProgramAnswersWithoutDisplay() {
+        QFETCH(QByteArray, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, outStart);
+        QFETCH(QByteArray, errStart);
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QString::fromLatin1(name));
+        program.setProcessEnvironment(environment);
+        QStringList list;
+        for (const std::string& a : Split(arguments))
+            list << QString::fromStdString(a);
+        program.start(QStringLiteral(CODALUNE_PROGRAM), list);
+        QVERIFY(program.waitForFinished(20000));
+        const QByteArray out = program.readAllStandardOutput();
+        const QByteArray err = program.readAllStandardError();
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), exitCode);
+        // Nothing where nothing is expected; the first lines where they are.
+        QVERIFY2(outStart.isEmpty() ? out.isEmpty() : out.startsWith(outStart), out.constData());
+        QVERIFY2(errStart.isEmpty() ? err.isEmpty() : err.startsWith(errStart), err.constData());
+    }
+};
+
+QTEST_GUILESS_MAIN(CommandLineTest)
+#include "command_line_test.moc"

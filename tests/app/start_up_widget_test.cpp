@@ -1,0 +1,249 @@
+// Starting Codalune as a user does from the desktop: with a home folder and no notebook
+// anywhere, each answer of the question; the notebook found again on the next start; the font
+// toggle remembered between runs; the question box itself; and switching to another notebook
+// while MainWindow is open. HOME, the working directory and the settings file are temporary.
+
+#include "app/main_window.h"
+#include "app/notebook_location.h"
+#include "app/notebook_location_ui.h"
+#include "app/settings.h"
+#include "support/notebook_fixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+using fixture::B;
+using fixture::Get;
+using fixture::Put;
+using fixture::U;
+
+namespace {
+
+// The user's answers, in turn; a question beyond them is a failure and is answered "quit".
+struct Answers {
+    QList<int> answers;
+    QStringList folders;
+    QStringList asked;
+    QStringList errors;
+
+    app::NotebookPrompts Prompts() {
+        return {
+            [this](std::string_view, std::string_view text, const std::vector<std::string>&) {
+                asked << fixture::Q(text);
+                return answers.isEmpty() ? int(app::QuitAnswer) : answers.takeFirst();
+            },
+            [this](const QString&) { return folders.isEmpty() ? QString() : folders.takeFirst(); },
+            [this](std::string_view, std::string_view text) { errors << fixture::Q(text); }};
+    }
+};
+
+QStringList ComboEntries() {
+    QStringList entries;
+    auto* combo = qobject_cast<QComboBox*>(tk::GadgetID(app::GroupCombo));
+    for (int i = 0; combo && i < combo->count(); ++i)
+        entries << combo->itemText(i);
+    return entries;
+}
+
+} // namespace
+
+class StartUpTest : public fixture::NotebookTest {
+    Q_OBJECT
+
+private:
+    QString m_home;
+    QByteArray m_oldHome;
+    QByteArray m_oldNotebook;
+
+    QString Settings() const { return m_dir.path() + QStringLiteral("/settings.ini"); }
+
+    // A start as StartUp makes it, from the working directory "/", with the user's answers;
+    // MainWindow is built when a notebook was opened.
+    app::StartOutcome Start(Answers& user) {
+        QDir::setCurrent(QStringLiteral("/"));
+        const app::StartOutcome outcome = app::OpenNotebookAtStart({}, user.Prompts());
+        if (outcome == app::StartOutcome::Opened) {
+            app::ResetRecordActions();
+            app::BuildMainWindow();
+            fixture::Drain();
+        }
+        return outcome;
+    }
+
+private slots:
+    void init() {
+        EnterNotebook(tk::IDNO);
+        m_home = m_dir.path() + QStringLiteral("/home");
+        QVERIFY(QDir().mkpath(m_home));
+        m_oldHome = qgetenv("HOME");
+        m_oldNotebook = qgetenv(app::kNotebookVariable);
+        qputenv("HOME", QFile::encodeName(m_home));
+        qunsetenv(app::kNotebookVariable);
+        app::settings::UseSettingsFile(Settings());
+    }
+    void cleanup() {
+        app::settings::CloseSettings();
+        qputenv("HOME", m_oldHome);
+        if (!m_oldNotebook.isNull())
+            qputenv(app::kNotebookVariable, m_oldNotebook);
+        LeaveNotebook();
+    }
+
+    // The first start: the question, "make", a notebook in ~/Codalune that MainWindow shows and
+    // that takes a record; the next start opens it without asking.
+    void firstStartMakesTheNotebookAndTheNextOpensIt() {
+        Answers user;
+        user.answers = {app::MakeNotebookAnswer};
+        QCOMPARE(Start(user), app::StartOutcome::Opened);
+        QCOMPARE(user.asked.size(), 1);
+        const QString notebook = m_home + QStringLiteral("/Codalune");
+        QVERIFY2(user.asked[0].startsWith(U(u8"Папки «") + notebook + U(u8"» нет.")),
+                 qPrintable(user.asked[0]));
+        QCOMPARE(QDir::currentPath(), notebook);
+        QCOMPARE(Get(notebook + QStringLiteral("/codalune.cdl")), B(u8"[Мои записи]\r\n"));
+        QVERIFY(QDir(notebook + QStringLiteral("/files")).isEmpty());
+        QCOMPARE(ComboEntries(), QStringList{U(u8"Мои записи")});
+
+        QVERIFY(app::CreateRecord(codepage::Ansi(u8"Первая")));
+        QCOMPARE(Get(notebook + QStringLiteral("/codalune.cdl")),
+                 B(u8"[Мои записи]\r\nПервая = Первая\r\n"));
+        QCOMPARE(fixture::Rows(), QStringList{U(u8"Первая")});
+
+        tk::CloseAllWindows();
+        Answers again; // no answers: any question would quit
+        QCOMPARE(Start(again), app::StartOutcome::Opened);
+        QVERIFY(again.asked.isEmpty());
+        QCOMPARE(QDir::currentPath(), notebook);
+        QCOMPARE(fixture::Rows(), QStringList{U(u8"Первая")});
+        QCOMPARE(app::settings::RecentNotebooks(), QStringList{notebook});
+    }
+
+    // "Quit": no notebook, no folder, nothing remembered.
+    void quitMakesNothing() {
+        Answers user;
+        user.answers = {app::QuitAnswer};
+        QCOMPARE(Start(user), app::StartOutcome::Quit);
+        QCOMPARE(user.asked.size(), 1);
+        QVERIFY(QDir(m_home).isEmpty());
+        QVERIFY(!QFile::exists(Settings()));
+        QVERIFY(!tk::IsWindow(app::MainWindow));
+    }
+
+    // "Choose another folder": the dialog's folder holds a notebook, which opens and is
+    // remembered.
+    void chooseAnotherFolderOpensItsNotebook() {
+        const QString other = m_dir.path() + QStringLiteral("/other");
+        Put(other + QStringLiteral("/codalune.cdl"), B(u8"[Графика]\r\nСпрайт = Спрайт\r\n"));
+        QVERIFY(QDir().mkpath(other + QStringLiteral("/files")));
+        Answers user;
+        user.answers = {app::ChooseFolderAnswer};
+        user.folders = {other};
+        QCOMPARE(Start(user), app::StartOutcome::Opened);
+        QCOMPARE(QDir::currentPath(), other);
+        QCOMPARE(ComboEntries(), QStringList{U(u8"Графика")});
+        QCOMPARE(fixture::Rows(), QStringList{U(u8"Спрайт")});
+        QCOMPARE(app::settings::LastNotebook(), other);
+        QVERIFY(QDir(m_home).isEmpty());
+    }
+
+    // The font toggle's state is read when MainWindow is built and written at each toggle.
+    void fontToggleIsRemembered() {
+        fixture::Start(B(u8"[Мои записи]\r\n"));
+        auto* box = qobject_cast<QCheckBox*>(tk::GadgetID(app::FontToggle));
+        QVERIFY(box && !box->isChecked());
+        QCOMPARE(app::FontToggleState(), 0); // the first run's
+        QCOMPARE(tk::FontID(app::EditorFont)->family(), QStringLiteral("Courier"));
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, 10));
+        fixture::Drain();
+        QCOMPARE(app::FontToggleState(), 1);
+        QVERIFY(Get(Settings()).contains("fontToggleState=1"));
+
+        tk::CloseAllWindows();
+        app::BuildMainWindow();
+        fixture::Drain();
+        box = qobject_cast<QCheckBox*>(tk::GadgetID(app::FontToggle));
+        QVERIFY(box && box->isChecked());
+        QCOMPARE(app::FontToggleState(), 1);
+        QCOMPARE(tk::FontID(app::EditorFont)->family(), QStringLiteral("Courier New"));
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, 10));
+        fixture::Drain();
+        QVERIFY(!box->isChecked());
+        QVERIFY(Get(Settings()).contains("fontToggleState=0"));
+    }
+
+    // The question box as shown: its text, its buttons in order, the one clicked answered;
+    // Escape answers the last.
+    void questionBox_data() {
+        QTest::addColumn<int>("click"); // -1: Escape
+        QTest::addColumn<int>("answer");
+        QTest::newRow("first") << 0 << 0;
+        QTest::newRow("middle") << 1 << 1;
+        QTest::newRow("last") << 2 << 2;
+        QTest::newRow("escape") << -1 << 2;
+    }
+    void questionBox() {
+        QFETCH(int, click);
+        QFETCH(int, answer);
+        const std::vector<std::string> names = app::NotebookQuestionButtons();
+        QStringList seen;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            seen << box->windowTitle() << box->text();
+            const QList<QAbstractButton*> buttons = box->buttons();
+            for (QAbstractButton* b : buttons)
+                seen << b->text();
+            if (click < 0)
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                for (QAbstractButton* b : buttons)
+                    if (b->text() == fixture::Q(names[std::size_t(click)]))
+                        b->click();
+        });
+        QCOMPARE(
+            app::AskWithButtons(app::NotebookQuestionTitle(), codepage::Ansi(u8"Вопрос?"), names),
+            answer);
+        QCOMPARE(seen.mid(0, 2), (QStringList{U(u8"Записная книжка не найдена"), U(u8"Вопрос?")}));
+        QStringList texts = seen.mid(2);
+        texts.sort();
+        QStringList expected{U(u8"Создать книжку"), U(u8"Выбрать папку…"), U(u8"Выход")};
+        expected.sort();
+        QCOMPARE(texts, expected);
+    }
+
+    // Switching notebooks with an edited record: the edits are offered for saving into the old
+    // notebook, then MainWindow shows the new one with no record open.
+    void switchNotebookSettlesEditsFirst() {
+        fixture::Start(B(u8"[A]\r\nOld = Old\r\n"));
+        const QString old = QDir::currentPath();
+        Put(QStringLiteral("files/Old.txt"), "old body");
+        tk::SetGadgetState(app::RecordList, 0);
+        (void)app::OpenRecord();
+        fixture::Drain();
+        tk::SetGadgetText(app::NoteEditor, "edited");
+        fixture::Drain();
+        QVERIFY(app::HasUnsavedEdits());
+
+        const QString other = m_dir.path() + QStringLiteral("/other");
+        Put(other + QStringLiteral("/codalune.cdl"), "[B]\r\nNew = New\r\n");
+        QVERIFY(QDir().mkpath(other + QStringLiteral("/files")));
+        m_answer = tk::IDYES;
+        QVERIFY(app::SwitchNotebook(other));
+        fixture::Drain();
+        QCOMPARE(Get(old + QStringLiteral("/files/Old.txt")), QByteArray("edited\r\n"));
+        QCOMPARE(QDir::currentPath(), other);
+        QCOMPARE(ComboEntries(), QStringList{QStringLiteral("B")});
+        QCOMPARE(fixture::Rows(), QStringList{QStringLiteral("New")});
+        QCOMPARE(tk::GetGadgetText(app::NoteEditor), std::string());
+        QVERIFY(app::CurrentRecordFile().empty());
+        QCOMPARE(app::settings::RecentNotebooks().value(0), other);
+    }
+};
+
+QTEST_MAIN(StartUpTest)
+#include "start_up_widget_test.moc"

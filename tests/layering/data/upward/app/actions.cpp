@@ -1,0 +1,2 @@
+#include "app/actions.h"
+#include "store/notes.h"

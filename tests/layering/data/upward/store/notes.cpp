@@ -1,0 +1,1 @@
+#include "app/actions.h"
