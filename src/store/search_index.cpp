@@ -315,6 +315,14 @@ struct SearchIndex::Impl {
                       const std::function<bool()>& cancelled, size_t maxHits);
 };
 
+std::vector<SearchRecord> SearchRecordsOf(const std::vector<RecordFile>& records) {
+    std::vector<SearchRecord> out;
+    out.reserve(records.size());
+    for (const RecordFile& r : records)
+        out.push_back({r.record.id.group, r.record.name, r.bodyPath});
+    return out;
+}
+
 SearchIndex::SearchIndex(std::filesystem::path databaseFile)
     : m(std::make_unique<Impl>(std::move(databaseFile))) {}
 

@@ -15,6 +15,7 @@
 // worker thread; queries run on the caller's thread, on their own connection, and never wait
 // for the worker's writing (the database is in write-ahead-log mode).
 
+#include "store/notebook.h"
 #include "store/search_match.h"
 
 #include <cstddef>
@@ -36,6 +37,10 @@ struct SearchRecord {
     // missing file is an empty body.
     std::string BodyPath;
 };
+
+// What Notebook::AllRecords gives, as the search takes it: every record by its group and
+// name, with its body file.
+std::vector<SearchRecord> SearchRecordsOf(const std::vector<RecordFile>& records);
 
 // A part of a line: where it begins (from 0) and how long it is.
 struct LineMark {

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -512,6 +513,36 @@ private slots:
         QCOMPARE(SearchIndex::CacheFileFor((b.path() + QStringLiteral("/link")).toStdString()),
                  fileA);
         QVERIFY(SearchIndex::CacheFileFor(b.path().toStdString()) != fileA);
+    }
+
+    // A notebook folder as the Notebook lists it: every section's records, found by their
+    // group and name, with their bodies.
+    void fromANotebook() {
+        QTemporaryDir dir;
+        const QString root = dir.path();
+        auto put = [&](const QString& path, const std::string& bytes) {
+            QDir().mkpath(QFileInfo(root + u'/' + path).path());
+            QFile f(root + u'/' + path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes.data(), qint64(bytes.size()));
+        };
+        put(QStringLiteral("codalune.cdl"),
+            A(u8"top = Верх\r\n[Звук]\r\nb = Beep\r\n[Время]\r\np = Пауза\r\n"));
+        put(QStringLiteral("files/Beep.txt"), "Beep_(440, 100)");
+        put(QString::fromUtf8(u8"files/Пауза.txt"), "Delay(10)");
+        put(QString::fromUtf8(u8"files/Верх.txt"), "Delay(1) : Beep_(1, 1)");
+        store::Notebook notebook(root.toStdString());
+        const auto all = notebook.AllRecords();
+        QVERIFY(all.ok());
+        SearchIndex index((root + QStringLiteral("/cache/search.sqlite")).toStdString());
+        index.Open(store::SearchRecordsOf(all.value()));
+        const auto hits = FindWhenIndexed(index, "delay").Hits;
+        QCOMPARE(hits.size(), size_t(2));
+        QCOMPARE(hits[0].Group, std::string());
+        QCOMPARE(hits[0].Name, A(u8"Верх"));
+        QCOMPARE(hits[1].Group, A(u8"Время"));
+        QCOMPARE(hits[1].Name, A(u8"Пауза"));
+        QCOMPARE(FindWhenIndexed(index, "beep_(").Hits.size(), size_t(2));
     }
 
     // A query is given up when asked to; one before Open answers incomplete.
