@@ -337,7 +337,10 @@ SearchIndex::~SearchIndex() {
 }
 
 std::filesystem::path SearchIndex::CacheFileFor(const std::filesystem::path& notebookDirectory) {
-    const QString dir = QString::fromStdString(notebookDirectory.string());
+    // "" is the working directory, as for the Notebook.
+    const QString dir = notebookDirectory.empty()
+                            ? QDir::currentPath()
+                            : QString::fromStdString(notebookDirectory.string());
     QString canonical = QFileInfo(dir).canonicalFilePath();
     if (canonical.isEmpty())
         canonical = QFileInfo(dir).absoluteFilePath();
@@ -622,19 +625,21 @@ void SearchIndex::Impl::Rebuild() {
     ++Rebuilds;
     ById.clear();
     Pending.clear();
+    // The notebook's order, so that a rebuild fills the cache as a first indexing would.
+    std::vector<std::pair<std::uint64_t, const std::string*>> order;
+    order.reserve(Entries.size());
     for (auto it = Entries.begin(); it != Entries.end();) {
         if (!it->second.Listed) {
             it = Entries.erase(it);
             continue;
         }
         it->second.Id = 0;
-        Pending.push_back(it->first);
+        order.emplace_back(it->second.Order, &it->first);
         ++it;
     }
-    // The notebook's order, so that a rebuild fills the cache as a first indexing would.
-    std::sort(Pending.begin(), Pending.end(), [&](const std::string& a, const std::string& b) {
-        return Entries[a].Order < Entries[b].Order;
-    });
+    std::sort(order.begin(), order.end());
+    for (const auto& [rank, key] : order)
+        Pending.push_back(*key);
     Jobs.erase(std::remove_if(Jobs.begin(), Jobs.end(),
                               [](const Job& j) { return j.Kind == JobKind::Removed; }),
                Jobs.end());

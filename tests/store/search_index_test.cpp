@@ -513,6 +513,11 @@ private slots:
         QCOMPARE(SearchIndex::CacheFileFor((b.path() + QStringLiteral("/link")).toStdString()),
                  fileA);
         QVERIFY(SearchIndex::CacheFileFor(b.path().toStdString()) != fileA);
+        const QString old = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(a.path()));
+        const auto fromHere = SearchIndex::CacheFileFor({});
+        QDir::setCurrent(old);
+        QCOMPARE(fromHere, fileA);
     }
 
     // A notebook folder as the Notebook lists it: every section's records, found by their
