@@ -193,6 +193,7 @@ const std::vector<std::string>& Pieces() {
                                                     "aa",
                                                     A(u8"ёЁж"),
                                                     A(u8"Ёлка"),
+                                                    "Title$ = \"q\"",
                                                     A(u8" ж,"),
                                                     A(u8"конец"),
                                                     A(u8"начало"),
@@ -316,6 +317,7 @@ private slots:
         row("two line breaks", "\r\n\r\n");
         row("line break, whole word", A(u8"конец\nначало"), true);
         row("NUL in the query", std::string("l\0b", 3));
+        row("quotes in the query", "= \"q\"");
         row("every record: in the name", A(u8"ЗАПИСЬ"));
         row("no hit", "zzqqzz");
         row("no hit, short", "zq");
