@@ -37,6 +37,91 @@
     </message>
 </context>
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>«</source>
+        <translation>“</translation>
+    </message>
+    <message>
+        <source>»</source>
+        <translation>”</translation>
+    </message>
+    <message>
+        <source>лишний аргумент </source>
+        <translation>extra argument </translation>
+    </message>
+    <message>
+        <source>: можно указать только одну папку</source>
+        <translation>: only one folder can be given</translation>
+    </message>
+    <message>
+        <source>параметру </source>
+        <translation>option </translation>
+    </message>
+    <message>
+        <source> нужно значение</source>
+        <translation> needs a value</translation>
+    </message>
+    <message>
+        <source>неизвестный параметр </source>
+        <translation>unknown option </translation>
+    </message>
+    <message>
+        <source>Использование: codalune [ПАПКА]
+
+Codalune — записная книжка для фрагментов кода PureBasic и заметок к ним.
+
+Открывает записную книжку из ПАПКИ. Без ПАПКИ книжка ищется так: рабочая
+папка, если в ней есть codalune.cdl; иначе папка из переменной окружения
+CODALUNE_NOTEBOOK; иначе книжка, открытая в прошлый раз; иначе ~/Codalune.
+Если в папке нет codalune.cdl, программа предложит создать в ней новую
+записную книжку или выбрать другую папку.
+
+Параметры:
+  -h, --help     показать эту справку и выйти
+  -v, --version  показать версию и выйти
+  --             всё, что дальше, — ПАПКА, даже если начинается с «-»
+
+Принимаются и общие параметры Qt, например -platform, -style, -display.
+</source>
+        <translation>Usage: codalune [FOLDER]
+
+Codalune is a notebook for PureBasic code snippets and notes on them.
+
+Opens the notebook in FOLDER. Without FOLDER, it opens the working folder if
+that holds codalune.cdl; else the folder that the environment variable
+CODALUNE_NOTEBOOK names; else the notebook opened last time; else ~/Codalune.
+If the folder holds no codalune.cdl, the program offers to create a new
+notebook there or to choose another folder.
+
+Options:
+  -h, --help     show this help and exit
+  -v, --version  show the version and exit
+  --             everything after it is FOLDER, even if it begins with &quot;-&quot;
+
+Qt&apos;s common options are accepted too, for example -platform, -style, -display.
+</translation>
+    </message>
+    <message>
+        <source>Справка: codalune --help
+</source>
+        <translation>Help: codalune --help
+</translation>
+    </message>
+    <message>
+        <source>папка </source>
+        <translation>folder </translation>
+    </message>
+    <message>
+        <source> не найдена</source>
+        <translation> not found</translation>
+    </message>
+    <message>
+        <source> — не папка</source>
+        <translation> is not a folder</translation>
+    </message>
+</context>
+<context>
     <name>EditorMenu</name>
     <message>
         <source>Отменить</source>
@@ -61,6 +146,29 @@
     <message>
         <source>Выделить всё</source>
         <translation>Select all</translation>
+    </message>
+</context>
+<context>
+    <name>IndexFile</name>
+    <message>
+        <source>файл не найден</source>
+        <translation>file not found</translation>
+    </message>
+    <message>
+        <source>файл тем временем создан другой программой</source>
+        <translation>another program created the file meanwhile</translation>
+    </message>
+    <message>
+        <source>файл повреждён: нулевой байт в позиции </source>
+        <translation>the file is damaged: a zero byte at offset </translation>
+    </message>
+    <message>
+        <source> (строка </source>
+        <translation> (line </translation>
+    </message>
+    <message>
+        <source>); записи после этого места не прочитаны, при записи файла они сохраняются без изменений</source>
+        <translation>); the records after that point were not read, and they are kept unchanged when the file is written</translation>
     </message>
 </context>
 <context>
@@ -240,6 +348,81 @@
     </message>
 </context>
 <context>
+    <name>NotebookLocation</name>
+    <message>
+        <source>«</source>
+        <translation>“</translation>
+    </message>
+    <message>
+        <source>»</source>
+        <translation>”</translation>
+    </message>
+    <message>
+        <source>Мои записи</source>
+        <translation>My records</translation>
+    </message>
+    <message>
+        <source>Не удалось создать записную книжку в папке </source>
+        <translation>Could not create a notebook in the folder </translation>
+    </message>
+    <message>
+        <source>в ней уже есть «files», и это не папка, а записям нужна папка files</source>
+        <translation>it already holds “files”, which is not a folder, and the records need a folder files</translation>
+    </message>
+    <message>
+        <source>в ней уже есть codalune.cdl</source>
+        <translation>it already holds codalune.cdl</translation>
+    </message>
+    <message>
+        <source>Создать книжку</source>
+        <translation>Create notebook</translation>
+    </message>
+    <message>
+        <source>Выбрать папку…</source>
+        <translation>Choose folder…</translation>
+    </message>
+    <message>
+        <source>Выход</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>Записная книжка не найдена</source>
+        <translation>Notebook not found</translation>
+    </message>
+    <message>
+        <source>В папке </source>
+        <translation>The folder </translation>
+    </message>
+    <message>
+        <source> нет записной книжки (файла codalune.cdl).</source>
+        <translation> holds no notebook (no codalune.cdl file).</translation>
+    </message>
+    <message>
+        <source>Папки </source>
+        <translation>The folder </translation>
+    </message>
+    <message>
+        <source> нет.</source>
+        <translation> does not exist.</translation>
+    </message>
+    <message>
+        <source>
+
+Создать в ней новую записную книжку, выбрать другую папку или выйти?</source>
+        <translation>
+
+Create a new notebook there, choose another folder, or quit?</translation>
+    </message>
+    <message>
+        <source>Не удалось открыть записную книжку в папке </source>
+        <translation>Could not open the notebook in the folder </translation>
+    </message>
+    <message>
+        <source>Папка записной книжки</source>
+        <translation>Notebook folder</translation>
+    </message>
+</context>
+<context>
     <name>RecordActions</name>
     <message>
         <source>«</source>
@@ -300,6 +483,73 @@
     <message>
         <source> не создана: </source>
         <translation> was not created: </translation>
+    </message>
+</context>
+<context>
+    <name>SafeFile</name>
+    <message>
+        <source>нет места на диске</source>
+        <translation>no space left on the disk</translation>
+    </message>
+    <message>
+        <source>файл слишком велик</source>
+        <translation>the file is too large</translation>
+    </message>
+    <message>
+        <source>нет доступа</source>
+        <translation>permission denied</translation>
+    </message>
+    <message>
+        <source>диск доступен только для чтения</source>
+        <translation>the disk is read-only</translation>
+    </message>
+    <message>
+        <source>каталог не найден</source>
+        <translation>directory not found</translation>
+    </message>
+    <message>
+        <source>на месте файла находится каталог</source>
+        <translation>there is a directory in the file&apos;s place</translation>
+    </message>
+    <message>
+        <source>это не обычный файл</source>
+        <translation>not a regular file</translation>
+    </message>
+    <message>
+        <source>файл уже существует</source>
+        <translation>the file already exists</translation>
+    </message>
+    <message>
+        <source>файл занят другой программой Codalune</source>
+        <translation>another Codalune is using the file</translation>
+    </message>
+    <message>
+        <source>символическая ссылка ведёт за пределы папки записей</source>
+        <translation>a symbolic link leads outside the records folder</translation>
+    </message>
+    <message>
+        <source>слишком много символических ссылок</source>
+        <translation>too many symbolic links</translation>
+    </message>
+    <message>
+        <source>слишком длинное имя файла</source>
+        <translation>the file name is too long</translation>
+    </message>
+    <message>
+        <source>открыто слишком много файлов</source>
+        <translation>too many open files</translation>
+    </message>
+    <message>
+        <source>недостаточно памяти</source>
+        <translation>not enough memory</translation>
+    </message>
+    <message>
+        <source>ошибка ввода-вывода</source>
+        <translation>input/output error</translation>
+    </message>
+    <message>
+        <source>системная ошибка </source>
+        <translation>system error </translation>
     </message>
 </context>
 </TS>
