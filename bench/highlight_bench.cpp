@@ -8,10 +8,10 @@
 #include "platform/codepage.h"
 #include "platform/rich_edit.h"
 #include "platform/toolkit.h"
+#include "records.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -20,59 +20,8 @@ namespace {
 constexpr int kNoteEditor = 5;
 constexpr int kRecordLines = 10000;
 
-// A record as people write them: procedures, windows and gadgets, loops, constants, strings and
-// comments in Russian, indented.
-std::string MakeRecord(int lines) {
-    static const char8_t* const kTemplates[] = {
-        u8"; Обработка события номер %n",
-        u8"Procedure.l Handler%n(Window.l, Gadget.l)",
-        u8"  Protected Result.l = 0, Text$ = \"Привет, мир\"",
-        u8"  If OpenWindow(%n, 100, 100, 640, 480, \"Окно %n\", #PB_Window_SystemMenu | "
-        u8"#PB_Window_ScreenCentered)",
-        u8"    ButtonGadget(%n, 10, 10, 120, 24, \"Сохранить\")",
-        u8"    StringGadget(%n, 10, 40, 300, 20, Text$)",
-        u8"    ListIconGadget(%n, 10, 70, 400, 300, \"Имя\", 200, #PB_ListIcon_FullRowSelect)",
-        u8"    SetGadgetText(%n, Str(Result) + \" записей\")",
-        u8"  EndIf",
-        u8"  Repeat",
-        u8"    Event = WaitWindowEvent()",
-        u8"    Select Event",
-        u8"      Case #PB_Event_Gadget",
-        u8"        If EventGadget() = %n : Result + 1 : EndIf",
-        u8"      Case #PB_Event_CloseWindow",
-        u8"        Break",
-        u8"    EndSelect",
-        u8"  Until Event = #PB_Event_CloseWindow",
-        u8"  For i = 0 To %n : Delay(10) : Next",
-        u8"  While Eof(0) = 0 : Line$ = ReadString(0) : Wend",
-        u8"  CreateSprite3D(%n, %n) : DisplaySprite3D(%n, x, y, 255)",
-        u8"  Base64Encoder(@Buffer, %n, @Output, 1024) ; кодируем в Base64",
-        u8"  MessageRequester(\"Ошибка\", \"Файл не найден: \" + File$, #MB_ICONERROR)",
-        u8"  ProcedureReturn Result",
-        u8"EndProcedure",
-        u8"",
-        u8"#Window_%n = %n ; ПОСТОЯННАЯ",
-        u8"CompilerIf #PB_Compiler_OS = #PB_OS_Windows : SendMessage_(hWnd, #WM_CLOSE, 0, 0) : "
-        u8"CompilerEndIf",
-        u8"x = (a + b) * %n - c / 2 ; {вычисление}",
-        u8"If x < 10 And y > -5 : Debug \"мало\" : EndIf",
-    };
-    std::mt19937 random(2024);
-    std::string out;
-    for (int i = 0; i < lines; ++i) {
-        const std::u8string_view t = kTemplates[i % std::size(kTemplates)];
-        std::string line = codepage::Ansi(t);
-        for (size_t at = line.find("%n"); at != std::string::npos; at = line.find("%n"))
-            line.replace(at, 2, std::to_string(random() % 1000));
-        if (i)
-            out += "\r\n";
-        out += line;
-    }
-    return out;
-}
-
 const std::string& Record() {
-    static const std::string record = MakeRecord(kRecordLines);
+    static const std::string record = bench::MakeRecord(kRecordLines);
     return record;
 }
 
