@@ -154,7 +154,7 @@ void HighlightWidgetTest::engineEqualsReferenceOnCorpus() {
     SetText(text);
     editor::RunReferenceHighlightCycle(kNoteEditor);
     const Colours reference = ColoursOf(m_editor);
-    QCOMPARE(editor::LastHighlightedText, m_editor->GetText());
+    QCOMPARE(editor::LastHighlightedText(kNoteEditor), m_editor->GetText());
 
     SetText(text);
     editor::RunHighlightCycle(kNoteEditor);
@@ -304,7 +304,7 @@ void HighlightWidgetTest::caretAndFocusAfterCycleThatRan() {
     QCOMPARE(m_editor->textCursor().position(), Position(m_editor, expectedLine, expectedColumn));
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(m_editor));
     QVERIFY(m_editor->isEnabled());
-    QCOMPARE(editor::LastHighlightedText, m_editor->GetText());
+    QCOMPARE(editor::LastHighlightedText(kNoteEditor), m_editor->GetText());
 }
 
 void HighlightWidgetTest::unchangedTextTouchesNothing() {
@@ -333,12 +333,12 @@ void HighlightWidgetTest::unchangedTextTouchesNothing() {
 void HighlightWidgetTest::emptiedEditorStoresEmptyText() {
     SetText("Delay(1)");
     editor::RunHighlightCycle(kNoteEditor);
-    QCOMPARE(editor::LastHighlightedText, std::string("Delay(1)"));
+    QCOMPARE(editor::LastHighlightedText(kNoteEditor), std::string("Delay(1)"));
     m_editor->SetSelection(0, -1);
     m_editor->ReplaceSelection({});
     editor::RunHighlightCycle(kNoteEditor);
     QVERIFY(editor::TextChanged);
-    QCOMPARE(editor::LastHighlightedText, std::string());
+    QCOMPARE(editor::LastHighlightedText(kNoteEditor), std::string());
     QCOMPARE(editor::GetLineCount(kNoteEditor), 0);
 }
 
@@ -359,7 +359,7 @@ void HighlightWidgetTest::sameTextSetByProgramIsColouredAgain() {
     // A cycle that ran, like the one after the first opening: the focus goes to the editor.
     QVERIFY(editor::TextChanged);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(m_editor));
-    QCOMPARE(editor::LastHighlightedText, m_editor->GetText());
+    QCOMPARE(editor::LastHighlightedText(kNoteEditor), m_editor->GetText());
 
     // And only once: the next event finds nothing to do.
     editor::RunHighlightCycle(kNoteEditor);
