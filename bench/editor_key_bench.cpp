@@ -8,6 +8,8 @@
 // 310,000 pixels), and paints, the number of paint events. At the end the program prints the
 // ratio of the 20 MB key to the 100-line key.
 //
+// Two more records hold one long line each: 1 MB (keys and opening) and 10 MB (opening).
+//
 // Open: the record put into the editor (SetGadgetText), the first cycle and the first paint:
 // the time until the record is shown coloured and takes keys.
 
@@ -19,6 +21,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPaintEvent>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
@@ -50,14 +53,31 @@ const std::string& Record(int which) {
     case 2:
         text = bench::MakeRecord(0, 1024 * 1024);
         break;
-    default:
+    case 3:
         text = bench::MakeRecord(0, 20 * 1024 * 1024);
         break;
+    default: {
+        // One line: the record's lines joined by blanks.
+        text = bench::MakeRecord(0, which == 4 ? 1024 * 1024 : 10 * 1024 * 1024);
+        std::string line;
+        line.reserve(text.size());
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+                line += "  ";
+                ++i;
+            } else {
+                line += text[i];
+            }
+        }
+        text = std::move(line);
+        break;
+    }
     }
     return records.emplace(which, std::move(text)).first->second;
 }
 
-const char* const kNames[] = {"100_lines", "10000_lines", "1MB", "20MB"};
+const char* const kNames[] = {"100_lines", "10000_lines",  "1MB",
+                              "20MB",      "1MB_one_line", "10MB_one_line"};
 
 // Counts what the viewport paints.
 class PaintCounter : public QObject {
@@ -105,7 +125,7 @@ void BM_Key(benchmark::State& state) {
     Open(which);
     platform::RichEdit* e = Editor();
     const int line = e->LineCount() / 2;
-    const int at = e->LineIndex(line) + 6;
+    const int at = e->LineIndex(line) + std::min(6, e->LineLength(e->LineIndex(line)));
     e->SetSelection(at, at);
     e->centerCursor();
     RunLoopUntilIdle();
@@ -158,8 +178,8 @@ private:
 
 } // namespace
 
-BENCHMARK(BM_Key)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
-BENCHMARK(BM_Open)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Key)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+BENCHMARK(BM_Open)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

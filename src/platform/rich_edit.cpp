@@ -18,12 +18,24 @@ namespace platform {
 namespace {
 
 // Line breaks in any of the three conventions become the document's own ('\n'); a NUL byte
-// becomes the placeholder that shows it.
+// becomes the placeholder that shows it. One pass: QString::replace on a large record with a
+// line break every few dozen characters costs far more than the conversion itself.
 QString FromAnsiText(std::string_view ansi) {
-    QString text = codepage::ToQString(ansi);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    text.replace(QChar(0), QChar(codepage::kNulPlaceholder));
+    QString text(qsizetype(ansi.size()), Qt::Uninitialized);
+    QChar* d = text.data();
+    for (size_t i = 0; i < ansi.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(ansi[i]);
+        if (c == '\r') {
+            if (i + 1 < ansi.size() && ansi[i + 1] == '\n')
+                ++i;
+            *d++ = QLatin1Char('\n');
+        } else if (c == 0) {
+            *d++ = QChar(codepage::kNulPlaceholder);
+        } else {
+            *d++ = QChar(codepage::ToUnicode(c));
+        }
+    }
+    text.truncate(d - text.constData());
     return text;
 }
 
@@ -361,12 +373,19 @@ void RichEdit::ApplyFormatsNow(QTextBlock block) {
     if (block.layout()->formats() == ranges)
         return;
     // Layout formats are what a syntax highlighter uses: they live beside the text, so the undo
-    // history and the document's revision never see them. The line lays itself out again and
-    // asks for the repaint of its own rectangle.
+    // history and the document's revision never see them. The line lays itself out again; the
+    // repaint it asks for is the line's own rectangle, asked here: the document's layout would
+    // often ask for the whole view. In a paint, the line is being painted anyway.
     m_applying = true;
-    block.layout()->setFormats(ranges);
-    document()->markContentsDirty(block.position(), block.length());
+    {
+        const QSignalBlocker quiet(document()->documentLayout());
+        block.layout()->setFormats(ranges);
+        document()->markContentsDirty(block.position(), block.length());
+    }
     m_applying = false;
+    if (!m_inPaint)
+        viewport()->update(
+            blockBoundingGeometry(block).translated(contentOffset()).toAlignedRect());
 }
 
 void RichEdit::OnContentsChange(int position, int removed, int added) {
@@ -412,12 +431,10 @@ void RichEdit::paintEvent(QPaintEvent* event) {
         m_paintSkipped = true;
         return;
     }
-    {
-        // Lines that came into view get their colours now, in this very paint: the update that
-        // a layout asks for after its formats changed would only paint them a second time.
-        const QSignalBlocker quiet(document()->documentLayout());
-        ForEachVisibleBlock([this](const QTextBlock& b) { ApplyFormatsNow(b); });
-    }
+    // Lines that came into view get their colours now, in this very paint.
+    m_inPaint = true;
+    ForEachVisibleBlock([this](const QTextBlock& b) { ApplyFormatsNow(b); });
+    m_inPaint = false;
     QPlainTextEdit::paintEvent(event);
 }
 

@@ -158,6 +158,7 @@ private:
     std::vector<TextMark::Fingerprint> m_setFingerprints;
     bool m_redraw = true;
     bool m_paintSkipped = false;
+    bool m_inPaint = false;
     bool m_setByProgram = false;
     quint64 m_revision = 0;
 };
