@@ -159,29 +159,45 @@ std::string RichEdit::GetText() const {
 
 void RichEdit::SetText(std::string_view ansi) {
     const QString text = FromAnsiText(ansi);
-    m_setByProgram = true;
-    ++m_revision;
-    const int oldLines = m_colours.LineCount();
-    // The table is rebuilt whole below; following the change line by line would only cost.
-    m_applying = true;
-    setPlainText(text);
-    m_applying = false;
-    ResetColours();
-    m_saved.OnEdit(0, oldLines - 1, oldLines);
-    m_coloured.OnEdit(0, oldLines - 1, oldLines);
     // The lines' fingerprints from the text in hand, in one pass without a string per line.
-    m_setFingerprints.clear();
-    m_setFingerprints.reserve(size_t(document()->blockCount()));
+    std::vector<TextMark::Fingerprint> fingerprints;
     TextMark::Hasher h;
     for (QChar ch : text) {
         if (ch == QLatin1Char('\n')) {
-            m_setFingerprints.push_back(h.Value());
+            fingerprints.push_back(h.Value());
             h = {};
         } else {
             h.Add(ch.unicode());
         }
     }
-    m_setFingerprints.push_back(h.Value());
+    fingerprints.push_back(h.Value());
+    m_setByProgram = true;
+    ++m_revision;
+    const int oldLines = m_colours.LineCount();
+    m_saved.OnEdit(0, oldLines - 1, oldLines);
+    m_coloured.OnEdit(0, oldLines - 1, oldLines);
+    if (!m_setFingerprints.empty() && fingerprints == m_setFingerprints) {
+        // The very text set last, not edited since (a click on a record opens it twice): the
+        // document is not rebuilt, which for a large record costs seconds. What setting it does
+        // is done all the same: the colours become automatic, the caret goes to the start, the
+        // view to the top, and the text's listeners hear of a change.
+        ResetColours();
+        setTextCursor(QTextCursor(document()));
+        verticalScrollBar()->setValue(0);
+        horizontalScrollBar()->setValue(0);
+        const int length = document()->characterCount();
+        m_applying = true;
+        emit document()->contentsChange(0, length, length);
+        m_applying = false;
+        viewport()->update();
+        return;
+    }
+    // The table is rebuilt whole below; following the change line by line would only cost.
+    m_applying = true;
+    setPlainText(text);
+    m_applying = false;
+    ResetColours();
+    m_setFingerprints = std::move(fingerprints);
     if (int(m_setFingerprints.size()) != document()->blockCount())
         m_setFingerprints.clear(); // the document split the text otherwise: read it back instead
 }
