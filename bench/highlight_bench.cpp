@@ -3,6 +3,10 @@
 // colouring the whole text, recolouring after a one-character edit, and an event that changed
 // nothing. The reference is measured on prefixes of the record as well (its cost grows with the
 // lines); compare the two per line through the "per_line" counter.
+//
+// The engine's cycle only marks the lines it must colour; their colours are computed when the
+// lines are shown or read. So that the two do the same work, each engine run here reads the
+// colours of the lines the cycle colours: all of them, or the edited one.
 
 #include "editor/highlight_cycle.h"
 #include "platform/codepage.h"
@@ -39,6 +43,12 @@ platform::RichEdit* Editor() {
 
 using Cycle = void (*)(int);
 
+void ReadColours(int from, int to) {
+    platform::RichEdit* e = Editor();
+    for (int line = from; line < to; ++line)
+        benchmark::DoNotOptimize(e->ColourAt(line, 0));
+}
+
 void Fresh(const std::string& text) {
     editor::ResetHighlightState();
     Editor()->SetText(text);
@@ -59,6 +69,7 @@ void FullColouring(benchmark::State& state, Cycle cycle) {
         Fresh(text);
         state.ResumeTiming();
         cycle(kNoteEditor);
+        ReadColours(0, Editor()->LineCount());
     }
     PerLine(state, lines);
 }
@@ -77,6 +88,7 @@ void OneCharacterEdit(benchmark::State& state, Cycle cycle) {
         e->ReplaceSelection("x");
         state.ResumeTiming();
         cycle(kNoteEditor);
+        ReadColours(lines / 2, lines / 2 + 1);
         state.PauseTiming();
         e->SetSelection(at, at + 1);
         e->ReplaceSelection({});
