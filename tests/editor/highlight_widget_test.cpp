@@ -318,8 +318,14 @@ void HighlightWidgetTest::linesScrolledIntoViewAreColoured() {
         text += "Delay(" + std::to_string(i) + codepage::Ansi(u8") ; Пауза\r\n");
     SetText(text);
     editor::RunHighlightCycle(kNoteEditor);
+    QCoreApplication::processEvents();
+    PaintLog log;
+    m_editor->viewport()->installEventFilter(&log);
     m_editor->verticalScrollBar()->setValue(m_editor->verticalScrollBar()->maximum() / 2);
-    m_editor->viewport()->repaint();
+    QCoreApplication::processEvents();
+    // The lines that came into view were coloured in the paint that showed them: no second one.
+    QCOMPARE(log.rects.size(), 1);
+    m_editor->viewport()->removeEventFilter(&log);
     // What is on screen carries the engine's colours as formats of its lines.
     int shown = 0;
     for (QTextBlock b = m_editor->cursorForPosition(QPoint(4, 4)).block();
