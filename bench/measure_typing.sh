@@ -56,9 +56,9 @@ rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
 
 printf '%-12s %10s %10s %12s %10s %10s %10s\n' record open_ms settled_ms memory_MB \
     key_first key_settled cpu_per_key
-for spec in "lines 100 100_lines" "lines 10000 10000_lines" "bytes 1048576 1MB" \
+for record in "lines 100 100_lines" "lines 10000 10000_lines" "bytes 1048576 1MB" \
     "bytes 20971520 20MB"; do
-    set -- $spec
+    set -- $record
     nb="$work/nb_$3"
     mkdir -p "$nb/files"
     printf '[g]\r\nr = r\r\n' >"$nb/codalune.cdl"

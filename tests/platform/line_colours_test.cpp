@@ -38,8 +38,8 @@ char LetterOf(Colour c) {
 }
 
 // "rr.g|bb|~" -> a table of three lines, the last ruled (its length after the "~").
-LineColours Table(const QString& spec) {
-    const QStringList lines = spec.split(QLatin1Char('|'));
+LineColours Table(const QString& picture) {
+    const QStringList lines = picture.split(QLatin1Char('|'));
     std::vector<int> lengths;
     for (const QString& l : lines)
         lengths.push_back(l.startsWith(QLatin1Char('~')) ? l.mid(1).toInt() : int(l.size()));
@@ -59,7 +59,7 @@ LineColours Table(const QString& spec) {
     return table;
 }
 
-QString Spec(const LineColours& table) {
+QString Picture(const LineColours& table) {
     QStringList lines;
     for (int i = 0; i < table.LineCount(); ++i) {
         if (table.StateOf(i) == LineColours::State::Ruled) {
@@ -129,7 +129,7 @@ private slots:
         std::vector<int> newLengths(lengths.begin(), lengths.end());
         LineColours::Edit e;
         QVERIFY(table.Splice(line, column, removed, newLengths, &e));
-        QCOMPARE(Spec(table), after);
+        QCOMPARE(Picture(table), after);
         QCOMPARE((QList<int>{e.firstLine, e.oldLastLine, e.newLastLine}), edit);
         QCOMPARE(e.oldLineCount, int(before.count(QLatin1Char('|'))) + 1);
     }
@@ -153,7 +153,7 @@ private slots:
         LineColours table = Table(QStringLiteral("rrgg|bb"));
         std::vector<int> newLengths(lengths.begin(), lengths.end());
         QVERIFY(!table.Splice(line, column, removed, newLengths, nullptr));
-        QCOMPARE(Spec(table), QStringLiteral("rrgg|bb"));
+        QCOMPARE(Picture(table), QStringLiteral("rrgg|bb"));
     }
 
     void dirtyLinesFollowTheEdits() {
