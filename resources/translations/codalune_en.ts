@@ -346,6 +346,14 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
         <source>её ключ не найден в codalune.cdl.</source>
         <translation>its key was not found in codalune.cdl.</translation>
     </message>
+    <message>
+        <source>файл удалён или переименован другой программой.</source>
+        <translation>the file was deleted or renamed by another program.</translation>
+    </message>
+    <message>
+        <source>файл изменён другой программой после того, как был открыт или сохранён здесь.</source>
+        <translation>another program changed the file after it was opened or saved here.</translation>
+    </message>
 </context>
 <context>
     <name>NotebookLocation</name>
@@ -416,6 +424,61 @@ Create a new notebook there, choose another folder, or quit?</translation>
     <message>
         <source>Папка записной книжки</source>
         <translation>Notebook folder</translation>
+    </message>
+</context>
+<context>
+    <name>OutsideChanges</name>
+    <message>
+        <source>«</source>
+        <translation>“</translation>
+    </message>
+    <message>
+        <source>»</source>
+        <translation>”</translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать файл </source>
+        <translation>Could not read the file </translation>
+    </message>
+    <message>
+        <source>Файл </source>
+        <translation>The file </translation>
+    </message>
+    <message>
+        <source> изменён другой программой после того, как запись </source>
+        <translation> was changed by another program after the record </translation>
+    </message>
+    <message>
+        <source> только что изменён другой программой, а в записи </source>
+        <translation> has just been changed by another program, and the record </translation>
+    </message>
+    <message>
+        <source> была открыта здесь. Какой текст оставить?</source>
+        <translation> was opened here. Which text do you want to keep?</translation>
+    </message>
+    <message>
+        <source> здесь есть несохранённые правки. Какой текст оставить?</source>
+        <translation> has unsaved edits here. Which text do you want to keep?</translation>
+    </message>
+    <message>
+        <source>Текст с диска</source>
+        <translation>Text on disk</translation>
+    </message>
+    <message>
+        <source>Текст отсюда</source>
+        <translation>Text here</translation>
+    </message>
+    <message>
+        <source>Сравнить…</source>
+        <translation>Compare…</translation>
+    </message>
+    <message>
+        <source>На диске (другая программа):</source>
+        <translation>On disk (another program):</translation>
+    </message>
+    <message>
+        <source>Здесь (в редакторе):</source>
+        <translation>Here (in the editor):</translation>
     </message>
 </context>
 <context>

@@ -5,6 +5,7 @@
 #include "app/embedded_images.h"
 #include "app/new_record_window.h"
 #include "app/notebook_location_ui.h"
+#include "app/outside_changes.h"
 #include "app/record_actions.h"
 #include "app/settings.h"
 #include "app/tiled_background.h"
@@ -12,6 +13,7 @@
 #include "editor/highlight_cycle.h"
 #include "platform/codepage.h"
 #include "platform/file_service.h"
+#include "platform/file_watch.h"
 #include "platform/i18n.h"
 #include "platform/image_gadget.h"
 #include "platform/image_registry.h"
@@ -149,6 +151,10 @@ bool HandleEvent(int event) {
         return DispatchGadget(tk::EventGadget());
     case tk::kEventMenu:
         editor::RunEditorCommand(NoteEditor, tk::EventMenu());
+        break;
+    // Another program changed the notebook's files; after the cycle, like any action.
+    case tk::kEventFileChanged:
+        HandleOutsideChange();
         break;
     case tk::kEventCloseWindow:
         // Edits that could not be saved keep MainWindow open.

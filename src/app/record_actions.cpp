@@ -1,12 +1,14 @@
 #include "app/record_actions.h"
 
 #include "app/main_window.h"
+#include "app/outside_changes.h"
 #include "editor/editor_primitives.h"
 #include "platform/codepage.h"
 #include "platform/i18n.h"
 #include "platform/rich_edit.h"
 #include "platform/toolkit.h"
 
+#include <algorithm>
 #include <vector>
 
 using i18n::Tr;
@@ -19,6 +21,8 @@ store::Notebook g_notebook;
 // however the names repeat.
 std::vector<store::RecordId> g_rowIds;
 std::string g_currentRecordFile;
+// The open record's body file as it was last read or written here: what a save checks first.
+store::FileStamp g_bodyStamp;
 // An open that was held back because saving the edits failed, and the editor revision then.
 // The click's second event (the button's release) must not ask again.
 bool g_heldBack = false;
@@ -58,8 +62,20 @@ bool ListIsStale(store::Fault fault) {
 
 void CloseOpenRecord() {
     g_currentRecordFile.clear();
+    g_bodyStamp = {};
     tk::SetGadgetText(NameField, NoRecordName());
     tk::SetGadgetText(NoteEditor, "");
+    WatchNotebook();
+}
+
+bool SameRows(const std::vector<store::Record>& records) {
+    if (records.size() != g_rowIds.size() ||
+        int(records.size()) != tk::CountGadgetItems(RecordList))
+        return false;
+    for (std::size_t i = 0; i < records.size(); ++i)
+        if (records[i].id != g_rowIds[i])
+            return false;
+    return true;
 }
 
 } // namespace
@@ -80,11 +96,91 @@ void ResetRecordActions() {
     g_notebook = store::Notebook();
     g_rowIds.clear();
     g_currentRecordFile.clear();
+    g_bodyStamp = {};
     g_heldBack = false;
     g_heldRevision = 0;
+    StopWatchingNotebook();
+}
+
+std::string OpenRecordName() {
+    return RecordNameOf(g_currentRecordFile);
+}
+
+const store::FileStamp& OpenBodyStamp() {
+    return g_bodyStamp;
+}
+
+void SetOpenBodyStamp(const store::FileStamp& stamp) {
+    g_bodyStamp = stamp;
+}
+
+void ShowBodyFromDisk(std::string_view bytes, const store::FileStamp& stamp) {
+    platform::RichEdit* editor = Editor();
+    int line = 0;
+    int column = 0;
+    if (editor) {
+        const int caret = editor->textCursor().position();
+        line = editor->LineFromChar(caret);
+        column = caret - editor->LineIndex(line);
+    }
+    tk::SetGadgetText(NoteEditor, bytes);
+    g_bodyStamp = stamp;
+    if (!editor)
+        return;
+    line = std::min(line, editor->LineCount() - 1);
+    const int start = editor->LineIndex(line);
+    const int at = start + std::min(column, editor->LineLength(start));
+    editor->SetSelection(at, at);
+    editor->MarkUnmodified();
+}
+
+void ReloadGroupsAndRows() {
+    const std::string shown = tk::GetGadgetText(GroupCombo);
+    const int row = tk::GetGadgetState(RecordList);
+    const std::string selected = row >= 0 ? tk::GetGadgetText(RecordList) : std::string();
+
+    std::vector<std::string> names;
+    if (const auto groups = g_notebook.Groups())
+        for (const store::Group& group : groups.value())
+            names.push_back(group.name);
+    bool sameGroups = int(names.size()) == tk::CountGadgetItems(GroupCombo);
+    for (std::size_t i = 0; sameGroups && i < names.size(); ++i)
+        sameGroups = tk::GetGadgetItemText(GroupCombo, int(i)) == names[i];
+    if (!sameGroups) {
+        tk::ClearGadgetItems(GroupCombo);
+        int show = -1;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            tk::AddGadgetItem(GroupCombo, -1, names[i]);
+            if (show < 0 && names[i] == shown)
+                show = int(i);
+        }
+        show = std::max(show, 0);
+        tk::SetGadgetState(GroupCombo, show);
+    }
+
+    const auto records = g_notebook.Records(tk::GetGadgetText(GroupCombo));
+    if (!records || !sameGroups || !SameRows(records.value())) {
+        RefreshRecordList();
+        for (std::size_t i = 0; !selected.empty() && i < g_rowIds.size(); ++i)
+            if (g_rowIds[i].name == selected) {
+                tk::SetGadgetState(RecordList, int(i));
+                break;
+            }
+    }
+
+    const std::string open = OpenRecordName();
+    if (open.empty() || HasUnsavedEdits())
+        return;
+    bool exists = false;
+    if (const auto all = g_notebook.AllRecords())
+        for (const store::RecordFile& file : all.value())
+            exists = exists || file.record.name == open;
+    if (!exists)
+        CloseOpenRecord();
 }
 
 void LoadGroups() {
+    WatchNotebook(); // first, so that a change made while the lists are read is seen
     if (const auto groups = g_notebook.Groups()) {
         for (const store::Group& group : groups.value())
             tk::AddGadgetItem(GroupCombo, -1, group.name);
@@ -149,7 +245,7 @@ AfterOpen OpenRecord() {
 
     tk::SetGadgetText(NameField, name);
     g_currentRecordFile = name + store::kRecordFileSuffix;
-    const auto body = g_notebook.ReadBody(name);
+    const auto body = g_notebook.ReadBody(name, &g_bodyStamp);
     if (!body) {
         tk::MessageRequester(
             "",
@@ -162,10 +258,14 @@ AfterOpen OpenRecord() {
     tk::SetGadgetText(NoteEditor, body.value());
     if (editor)
         editor->MarkUnmodified();
+    WatchNotebook();
     return AfterOpen::Continue;
 }
 
-bool SaveRecord() {
+namespace {
+
+// SaveRecord; with outside, over the change made outside that the user has chosen to replace.
+bool SaveOpenRecord(const store::FileStamp* outside) {
     if (g_currentRecordFile.empty()) {
         ShowError(
             Tr("RecordActions", "Запись не открыта, сохранять нечего. Выберите запись в списке."));
@@ -199,14 +299,29 @@ bool SaveRecord() {
     // save would grow the body by an empty line each time.
     if (body.empty() || (body.back() != '\n' && body.back() != '\r'))
         body += "\r\n";
-    if (const store::Status saved = g_notebook.SaveBody(name, body); !saved) {
+    const auto saved = outside ? g_notebook.SaveBodyKeepingOutside(name, body, *outside)
+                               : g_notebook.SaveBody(name, body, g_bodyStamp);
+    if (!saved) {
+        if (saved.fault() == store::Fault::BodyChangedOutside)
+            return SettleOutsideChange(true);
         ShowError(Tr("RecordActions", "Не удалось сохранить файл ") + shown + ": " +
                   saved.reason());
         return false;
     }
+    g_bodyStamp = saved.value();
     editor->MarkUnmodified();
     tk::MessageRequester("Ok", Tr("RecordActions", "Фаил сохранен"), tk::MB_OK);
     return true;
+}
+
+} // namespace
+
+bool SaveRecord() {
+    return SaveOpenRecord(nullptr);
+}
+
+bool SaveRecordOver(const store::FileStamp& outside) {
+    return SaveOpenRecord(&outside);
 }
 
 void DeleteRecord() {

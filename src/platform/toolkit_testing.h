@@ -7,6 +7,7 @@
 #include "platform/toolkit.h"
 
 #include <functional>
+#include <utility>
 
 class QAction;
 
@@ -31,8 +32,11 @@ QAction* MenuItemID(int menu, int item);
 // answer is a button index, and QuestionButtons() tells the buttons it has. An empty hook
 // restores the real boxes.
 constexpr int kQuestionBox = 0x10000;
+// A CompareRequester's flags carry kCompareBox as well; ComparedTexts() tells its two texts.
+constexpr int kCompareBox = 0x20000;
 using MessageBoxHook = std::function<int(std::string_view title, std::string_view text, int flags)>;
 void SetMessageBoxHook(MessageBoxHook hook);
-const std::vector<std::string>& QuestionButtons(); // of the question being answered
+const std::vector<std::string>& QuestionButtons();          // of the question being answered
+const std::pair<std::string, std::string>& ComparedTexts(); // of the comparison being answered
 
 } // namespace tk

@@ -4,6 +4,7 @@
 #include "platform/file_service.h"
 #include "platform/i18n.h"
 #include "platform/safe_file.h"
+#include "store/history.h"
 #include "store/index_file.h"
 
 #include <algorithm>
@@ -203,7 +204,7 @@ Result<std::vector<RecordFile>> Notebook::AllRecords() const {
     return files;
 }
 
-Result<std::string> Notebook::ReadBody(std::string_view name) const {
+Result<std::string> Notebook::ReadBody(std::string_view name, FileStamp* stamp) const {
     const std::string path = BodyPath(name);
     if (path.empty())
         return Result<std::string>::Failed(Fault::NameLeavesFiles,
@@ -222,20 +223,72 @@ Result<std::string> Notebook::ReadBody(std::string_view name) const {
         body.resize(std::size_t(got > 0 ? got : 0));
     }
     platform::CloseFile(1);
+    // From the bytes read, not from a second read: a change that lands in between reads as a
+    // change at the next check, never as the text the caller holds.
+    if (stamp)
+        *stamp = StampWritten(path, body);
     return body;
 }
 
-Status Notebook::SaveBody(std::string_view name, std::string_view bytes) const {
+FileStamp Notebook::StampBody(std::string_view name) const {
+    const std::string path = BodyPath(name);
+    return path.empty() ? FileStamp{} : StampFile(path);
+}
+
+Result<FileStamp> Notebook::SaveBody(std::string_view name, std::string_view bytes,
+                                     const FileStamp& seen) const {
+    using R = Result<FileStamp>;
     const std::string path = BodyPath(name);
     if (path.empty())
-        return Status::Failed(Fault::NameLeavesFiles,
-                              Tr("Notebook", "в названии недопустимый знак."));
+        return R::Failed(Fault::NameLeavesFiles, Tr("Notebook", "в названии недопустимый знак."));
+    // Another program may write between this check and the rename below; the window is that of
+    // one write, where without the check it would be everything since the record was opened.
+    FileStamp now;
+    switch (CheckFile(path, seen, &now)) {
+    case FileChange::Unchanged:
+    case FileChange::TouchedOnly:
+        break;
+    case FileChange::Gone:
+        return R::Failed(Fault::BodyChangedOutside,
+                         Tr("Notebook", "файл удалён или переименован другой программой."));
+    case FileChange::Changed:
+        // Something that is not a readable file stands in the way: the write would not get past
+        // it, and what it holds cannot be compared.
+        if (now.kind == FileStamp::Kind::Unreadable)
+            return R::Failed(Fault::BodyNotWritten,
+                             platform::ErrorText(now.error) +
+                                 Tr("Notebook", ". Прежнее содержимое файла не изменено."));
+        return R::Failed(Fault::BodyChangedOutside,
+                         Tr("Notebook", "файл изменён другой программой после того, как был "
+                                        "открыт или сохранён здесь."));
+    }
     const platform::FileResult result = platform::ReplaceFileContents(path, bytes);
     if (!result.ok)
-        return Status::Failed(Fault::BodyNotWritten,
-                              result.errorText +
-                                  Tr("Notebook", ". Прежнее содержимое файла не изменено."));
-    return Succeeded();
+        return R::Failed(Fault::BodyNotWritten,
+                         result.errorText +
+                             Tr("Notebook", ". Прежнее содержимое файла не изменено."));
+    // Our own write, stamped as such: the watcher's report of it then reads as no change.
+    return StampWritten(path, bytes);
+}
+
+Result<FileStamp> Notebook::SaveBodyKeepingOutside(std::string_view name, std::string_view bytes,
+                                                   const FileStamp& outside) const {
+    using R = Result<FileStamp>;
+    const std::string path = BodyPath(name);
+    if (path.empty())
+        return R::Failed(Fault::NameLeavesFiles, Tr("Notebook", "в названии недопустимый знак."));
+    // Only the body the caller has seen becomes a version: one changed again since is refused
+    // by SaveBody, and its version would keep a text that is still in place.
+    if (CheckFile(path, outside) == FileChange::Changed)
+        return SaveBody(name, bytes, outside);
+    const auto kept = history::KeepVersion(m_folder, path);
+    if (!kept)
+        return R::Failed(Fault::BodyNotWritten,
+                         kept.reason() + Tr("Notebook", ". Прежнее содержимое файла не изменено."));
+    Result<FileStamp> saved = SaveBody(name, bytes, outside);
+    if (!saved && !kept.value().empty())
+        (void)history::DropVersion(m_folder, path, kept.value());
+    return saved;
 }
 
 Result<RecordId> Notebook::Create(std::string_view group, std::string_view name) const {

@@ -10,6 +10,8 @@
 // interface is Windows-1251, and every failure comes back as a Result with a reason the caller
 // can show; nothing here throws, asks or ends the process.
 
+#include "store/file_stamp.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -27,18 +29,20 @@ inline constexpr char kRecordFileSuffix[] = ".txt";
 // the reason's text is for the user.
 enum class Fault : std::uint8_t {
     None,
-    IndexUnavailable, // codalune.cdl could not be opened for writing (missing, locked, ...)
-    IndexNotWritten,  // the change did not reach the disk; the old file is untouched
-    GroupGone,        // no group of that name in codalune.cdl
-    GroupsAppeared,   // the file has gained groups since it was listed without any
-    NameRefused,      // the name cannot be a record's name (see CheckNewRecordName)
-    NameTaken,        // the group already holds a record of that name
-    NameLeavesFiles,  // the name does not make a body file under files/ ("/", "..", NUL ...)
-    StaleList,        // the record is no longer where the caller saw it
-    AmbiguousKey,     // an earlier entry of the section has the same key
-    KeyNotFound,      // the index operation found no entry to change
-    BodyUnavailable,  // the body file could not be created or read
-    BodyNotWritten,   // the new body did not reach the disk; the old one is untouched
+    IndexUnavailable,   // codalune.cdl could not be opened for writing (missing, locked, ...)
+    IndexNotWritten,    // the change did not reach the disk; the old file is untouched
+    GroupGone,          // no group of that name in codalune.cdl
+    GroupsAppeared,     // the file has gained groups since it was listed without any
+    NameRefused,        // the name cannot be a record's name (see CheckNewRecordName)
+    NameTaken,          // the group already holds a record of that name
+    NameLeavesFiles,    // the name does not make a body file under files/ ("/", "..", NUL ...)
+    StaleList,          // the record is no longer where the caller saw it
+    AmbiguousKey,       // an earlier entry of the section has the same key
+    KeyNotFound,        // the index operation found no entry to change
+    BodyUnavailable,    // the body file could not be created or read
+    BodyNotWritten,     // the new body did not reach the disk; the old one is untouched
+    BodyChangedOutside, // another program changed, replaced or removed the body file since the
+                        // caller last read or wrote it; the file is untouched
 };
 
 // The outcome of an operation: a value, or a fault with its reason (a Russian sentence part in
@@ -138,11 +142,26 @@ public:
     // Every record of every section in file order, with its body file.
     Result<std::vector<RecordFile>> AllRecords() const;
 
-    // The body's bytes. A record's body file comes into being the first time it is read.
-    Result<std::string> ReadBody(std::string_view name) const;
+    // The body's bytes. A record's body file comes into being the first time it is read. With
+    // stamp, the body file as these bytes were read from it, for the next SaveBody.
+    Result<std::string> ReadBody(std::string_view name, FileStamp* stamp = nullptr) const;
 
-    // Replaces the body file's contents, the old body staying until the new one is on the disk.
-    Status SaveBody(std::string_view name, std::string_view bytes) const;
+    // The body file's stamp as it stands now (Missing for a name that makes no body file).
+    FileStamp StampBody(std::string_view name) const;
+
+    // Replaces the body file's contents, the old body staying until the new one is on the disk,
+    // but only while the file still holds what seen (from ReadBody or the previous SaveBody)
+    // says the caller last read or wrote: written again with the same bytes is no change, and
+    // anything else (other bytes, a file put in its place, the file removed, a file where there
+    // was none) is refused with BodyChangedOutside, the file untouched. The value is the stamp
+    // of the file just written, for the next save.
+    Result<FileStamp> SaveBody(std::string_view name, std::string_view bytes,
+                               const FileStamp& seen) const;
+
+    // The caller has now seen the change made outside (outside: its stamp) and replaces it all
+    // the same: the outside body is kept among the record's versions first, then SaveBody.
+    Result<FileStamp> SaveBodyKeepingOutside(std::string_view name, std::string_view bytes,
+                                             const FileStamp& outside) const;
 
     // Adds a record of that name (key and value alike) at the end of that group's section (the
     // top section for ""). Refuses a name CheckNewRecordName refuses and one that already
@@ -159,7 +178,7 @@ public:
     static void AfterInsertion(std::vector<RecordId>& ids, const RecordId& added);
 
     // Later operations (rename, move to another group, new/rename/delete group, delete to a
-    // trash, versions on save, file stamps for outside changes, a notebook opened read-only
+    // trash, versions on save, a notebook opened read-only
     // with its reason) take a RecordId or a group name like those above, return a Result, and
     // go through the helpers of notebook.cpp that open the index for a change, write it back
     // and abandon it, so that their failures read alike.

@@ -333,7 +333,8 @@ void NotebookTest::saveBody() {
         QVERIFY(QDir(At(QStringLiteral("files"))).removeRecursively());
     }
     const std::string body = codepage::Ansi(u8"Ёжик\r\n");
-    const store::Status saved = m_notebook->SaveBody(S(name), body);
+    // The caller has seen the obstacle: these are failures of the write itself.
+    const auto saved = m_notebook->SaveBody(S(name), body, m_notebook->StampBody(S(name)));
     QCOMPARE(saved.fault(), fault);
     QVERIFY2(Q(saved.reason()).contains(reason), qPrintable(Q(saved.reason())));
     if (fault == Fault::None)
