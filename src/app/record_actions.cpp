@@ -3,10 +3,13 @@
 #include "app/main_window.h"
 #include "editor/editor_primitives.h"
 #include "platform/codepage.h"
+#include "platform/i18n.h"
 #include "platform/rich_edit.h"
 #include "platform/toolkit.h"
+#include "store/recovery.h"
 
 #include <QTextDocument>
+#include <algorithm>
 #include <vector>
 
 using codepage::Ansi;
@@ -27,6 +30,12 @@ QString g_storedText;
 // The click's second event (the button's release) must not ask again.
 bool g_heldBack = false;
 quint64 g_heldRevision = 0;
+// Where the open record's unsaved text goes when the session ends under the program: named at
+// the open, since the end of a session is no moment to allocate or to ask.
+store::history::RecoverySlot g_recovery;
+// The recovery file whose text NoteEditor holds as the open record's unsaved edits; it goes
+// once they are saved or given up.
+std::string g_restoredFrom;
 
 constexpr std::string_view kTitle = "Codalune";
 
@@ -64,7 +73,15 @@ bool ListIsStale(store::Fault fault) {
     return fault == store::Fault::GroupGone || fault == store::Fault::StaleList;
 }
 
+void DropRestoredText() {
+    if (!g_restoredFrom.empty())
+        (void)store::history::DiscardRecovery(g_notebook.Folder(), g_restoredFrom);
+    g_restoredFrom.clear();
+}
+
 void CloseOpenRecord() {
+    DropRestoredText();
+    g_recovery = {};
     g_currentRecordFile.clear();
     g_storedText.clear();
     tk::SetGadgetText(NameField, NoRecordName());
@@ -92,6 +109,8 @@ void ResetRecordActions() {
     g_storedText.clear();
     g_heldBack = false;
     g_heldRevision = 0;
+    g_recovery = {};
+    g_restoredFrom.clear();
 }
 
 void LoadGroups() {
@@ -130,7 +149,10 @@ bool SettleUnsavedEdits() {
                              Ansi(u8"В записи ") + Quoted(RecordNameOf(g_currentRecordFile)) +
                                  Ansi(u8" есть несохранённые изменения. Сохранить их?"),
                              tk::MB_YESNO | tk::MB_ICONQUESTION);
-    return answer != tk::IDYES || SaveRecord();
+    if (answer == tk::IDYES)
+        return SaveRecord();
+    DropRestoredText(); // the user gave the edits up
+    return true;
 }
 
 AfterOpen OpenRecord() {
@@ -155,9 +177,21 @@ AfterOpen OpenRecord() {
         return AfterOpen::Continue;
     }
 
+    DropRestoredText(); // settled: saved, given up, or never changed
     tk::SetGadgetText(NameField, name);
     g_currentRecordFile = name + store::kRecordFileSuffix;
     const auto body = g_notebook.ReadBody(name);
+    if (body.fault() == store::Fault::BodyOutside) {
+        // Another record's file, or none of the notebook's: not shown, and never written.
+        CloseOpenRecord();
+        ShowError(
+            i18n::Tr("RecordActions", "Запись ") + Quoted(name) +
+            i18n::Tr("RecordActions", " не открыта. Файл ") + ShownPath(name) + ": " +
+            body.reason() +
+            i18n::Tr("RecordActions",
+                     " Codalune не читает и не пишет файлы вне папки files записной книжки."));
+        return AfterOpen::Continue;
+    }
     if (!body) {
         tk::MessageRequester(
             "",
@@ -168,6 +202,8 @@ AfterOpen OpenRecord() {
     }
     tk::SetGadgetText(NoteEditor, body.value());
     g_storedText = RawText(editor);
+    g_recovery.Prepare(g_notebook.Folder(), tk::GetGadgetText(GroupCombo), name,
+                       g_notebook.BodyPath(name));
     return AfterOpen::Continue;
 }
 
@@ -208,6 +244,7 @@ bool SaveRecord() {
         return false;
     }
     g_storedText = RawText(editor);
+    DropRestoredText();
     tk::MessageRequester("Ok", Ansi(u8"Фаил сохранен"), tk::MB_OK);
     return true;
 }
@@ -258,6 +295,55 @@ bool CreateRecord(std::string_view name) {
     store::Notebook::AfterInsertion(g_rowIds, created.value());
     g_rowIds.insert(g_rowIds.begin(), created.value());
     return true;
+}
+
+int KeepEditsForRecovery() {
+    if (!HasUnsavedEdits())
+        return 0;
+    const std::string text = editor::GetEditorText(NoteEditor);
+    const int error = g_recovery.Write(text.data(), text.size());
+    if (error == 0)
+        DropRestoredText(); // the new file holds these edits too
+    // Settled either way: the session is ending, and no question may hold it up.
+    g_storedText = RawText(Editor());
+    return error;
+}
+
+bool RestoreRecoveredText(std::string_view group, std::string_view name, std::string_view text,
+                          std::string recoveryId) {
+    // The record's group and row, as the user would pick them.
+    int groupIndex = -1;
+    for (int i = 0; i < tk::CountGadgetItems(GroupCombo) && groupIndex < 0; ++i)
+        if (tk::GetGadgetItemText(GroupCombo, i) == group)
+            groupIndex = i;
+    if (groupIndex >= 0) {
+        tk::SetGadgetState(GroupCombo, groupIndex);
+        RefreshRecordList();
+    } else if (!group.empty() || tk::CountGadgetItems(GroupCombo) > 0) {
+        return false;
+    }
+    const auto row = std::find_if(g_rowIds.begin(), g_rowIds.end(),
+                                  [&](const store::RecordId& id) { return id.name == name; });
+    if (row == g_rowIds.end())
+        return false;
+    tk::SetGadgetState(RecordList, int(row - g_rowIds.begin()));
+    // A body file that cannot be opened ends the program after a click; here the recovered
+    // text is shown instead, so nothing of it is lost.
+    if (OpenRecord() == AfterOpen::EndProgram ||
+        g_currentRecordFile != std::string(name) + store::kRecordFileSuffix) {
+        CloseOpenRecord();
+        return false;
+    }
+    tk::SetGadgetText(NoteEditor, text);
+    g_restoredFrom = std::move(recoveryId);
+    return true;
+}
+
+void ShowRecoveredText(std::string_view text) {
+    CloseOpenRecord();
+    tk::SetGadgetText(NameField,
+                      i18n::Tr("RecordActions", "Восстановленный текст (не сохранён в записи)"));
+    tk::SetGadgetText(NoteEditor, text);
 }
 
 } // namespace app
