@@ -91,7 +91,7 @@ RecoveryAnswer AskAbout(const store::history::Recovery& recovery, bool listed) {
 }
 
 void ShowFailure(const std::string& reason) {
-    tk::MessageRequester(kTitle, Tr("NotebookSession", "Текст для восстановления: ") + reason + ".",
+    tk::MessageRequester(kTitle, Tr("NotebookSession", "Прерванный сеанс: ") + reason + ".",
                          tk::MB_OK | tk::MB_ICONERROR);
 }
 
