@@ -4,6 +4,7 @@
 #include "platform/codepage.h"
 #include "platform/safe_file.h"
 #include "store/notebook.h"
+#include "support/crash_harness.h"
 #include "support/folder_tree.h"
 
 #include <QDir>
@@ -104,6 +105,7 @@ private slots:
     void notebookReachedThroughLinks_data();
     void notebookReachedThroughLinks();
     void staleTemporariesGo();
+    void killedWritesLeaveNoTemporaryAfterTheNextStart();
 
 private:
     void Put(const QString& relative, const QByteArray& bytes);
@@ -815,6 +817,37 @@ void NotebookTest::staleTemporariesGo() {
     ::close(holder);
     const fixture::FolderTree after = fixture::ReadTree(m_dir->path());
     QVERIFY2(after == expected, qPrintable(fixture::TreeDifference(expected, after)));
+}
+
+// A save and a create killed at any moment: each file is its old or its new self, whole, and the
+// clean-up of the next start leaves no temporary file anywhere in the notebook.
+void NotebookTest::killedWritesLeaveNoTemporaryAfterTheNextStart() {
+    QByteArray index = "[g]\r\n";
+    for (int i = 0; i < 5000; ++i)
+        index += "record " + QByteArray::number(i) + " = record " + QByteArray::number(i) + "\r\n";
+    const QByteArray oldBody(256 * 1024, 'o');
+    const QByteArray newBody(256 * 1024, 'n');
+    const auto setup = [&] {
+        QDir(m_dir->path()).removeRecursively();
+        QVERIFY(QDir().mkpath(At(QStringLiteral("files"))));
+        Put(QStringLiteral("codalune.cdl"), index);
+        Put(QStringLiteral("files/a.txt"), oldBody);
+    };
+    const auto op = [&] {
+        (void)m_notebook->SaveBody("a", S(newBody));
+        (void)m_notebook->Create("g", "new");
+    };
+    const auto check = [&] {
+        const QByteArray body = Get(QStringLiteral("files/a.txt"));
+        QVERIFY(body == oldBody || body == newBody);
+        const QByteArray now = Get(QStringLiteral("codalune.cdl"));
+        QVERIFY(now == index || now == index + "new = new\r\n");
+        m_notebook->RemoveStaleTemporaries();
+        const fixture::FolderTree tree = fixture::ReadTree(m_dir->path());
+        for (auto it = tree.begin(); it != tree.end(); ++it)
+            QVERIFY2(!it.key().endsWith(QStringLiteral(".tmp")), qPrintable(it.key()));
+    };
+    QVERIFY(crash::RunCrashSeries(setup, op, check, 300) > 0);
 }
 
 QTEST_GUILESS_MAIN(NotebookTest)
