@@ -173,7 +173,7 @@ AfterOpen OpenRecord() {
     g_currentRecordFile = name + store::kRecordFileSuffix;
     const auto body = g_notebook.ReadBody(name);
     if (body.fault() == store::Fault::BodyOutside) {
-        // Another record's file, or none of the notebook's: not shown, and never written.
+        // A file outside the notebook's files/: neither shown nor ever written.
         CloseOpenRecord();
         ShowError(Tr("RecordActions", "Запись ") + Quoted(name) +
                   Tr("RecordActions", " не открыта. Файл ") + ShownPath(name) + ": " +
