@@ -26,24 +26,9 @@ bytes() { od -An -tx1 <"$1" 2>/dev/null | tr -d ' \n'; }
 hex() { printf "$1" | od -An -tx1 | tr -d ' \n'; }
 
 click() { xs_click "$main" "$1" "$2"; }
-other_window() { # a window of the program other than MainWindow
-    local id i
-    for i in $(seq 50); do
-        for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
-            [ "$id" != "${main:-}" ] && [ -n "$(xdotool getwindowname "$id" 2>/dev/null)" ] &&
-                { echo "$id"; return 0; }
-        done
-        sleep 0.1
-    done
-    return 1
-}
 answer_box() { # answer_box KEY: a box of the program is up; answer it with a key
-    local box
-    box=$(other_window) || { fail "no box came up"; return 1; }
-    xdotool windowactivate --sync "$box" 2>/dev/null
-    sleep 0.3
-    xdotool key --clearmodifiers "$1"
-    sleep 0.5
+    xs_answer_box "$pid" "$main" "$1" || fail "no box came up"
+    sleep 0.1
 }
 ended() { # waits for the program's end; its exit code must be 0
     local i
@@ -56,7 +41,18 @@ ended() { # waits for the program's end; its exit code must be 0
 start_program() {
     (cd "$nb" && exec "$program" >>"$work/program.log" 2>&1) &
     pid=$!
-    main=$(xs_wait_window Codalune) || { fail "MainWindow did not appear"; exit 1; }
+    # The boxes are titled "Codalune" too: MainWindow is the one of its width.
+    local id i
+    main=""
+    for i in $(seq 100); do
+        for id in $(xdotool search --onlyvisible --pid "$pid" --name '^Codalune$' 2>/dev/null); do
+            [ "$(xdotool getwindowgeometry "$id" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')" \
+                -ge 900 ] && main=$id
+        done
+        [ -n "$main" ] && break
+        sleep 0.1
+    done
+    [ -n "$main" ] || { fail "MainWindow did not appear"; exit 1; }
     sleep 0.5
 }
 
