@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QPointer>
+#include <QTimer>
 #include <algorithm>
 #include <map>
 
@@ -18,6 +19,9 @@ public:
     PathWatch(int number, QObject* parent) : QObject(parent), m_number(number) {
         connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &PathWatch::Changed);
         connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &PathWatch::Changed);
+        m_settle.setSingleShot(true);
+        m_settle.setInterval(kSettleMs);
+        connect(&m_settle, &QTimer::timeout, this, &PathWatch::Report);
     }
 
     void Watch(QStringList paths) {
@@ -41,7 +45,17 @@ private:
             m_watcher.addPaths(missing);
     }
 
+    // A program that writes in place cuts the file and then fills it, two changes a moment
+    // apart: the report waits until the file has been quiet for a little while, so that the
+    // program does not look in between (it would see an empty file, and ask about it).
+    static constexpr int kSettleMs = 150;
+
     void Changed() {
+        TakeBack();
+        m_settle.start();
+    }
+
+    void Report() {
         TakeBack();
         auto& queue = detail::S().queue;
         const bool waiting =
@@ -59,6 +73,7 @@ private:
     int m_number;
     QFileSystemWatcher m_watcher;
     QStringList m_wanted;
+    QTimer m_settle;
 };
 
 std::map<int, QPointer<PathWatch>>& Watches() {

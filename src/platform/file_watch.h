@@ -4,11 +4,12 @@
 //
 // A watch is a set of files and folders under a number of the program's choosing. Its changes
 // reach the loop as kEventFileChanged events (EventGadget() is the watch's number), one at a
-// time: while one waits in the queue, more changes raise no second one, so a burst of writes
-// costs one look. The event says only that something may have changed; the program compares
-// what it holds with the disk to know what. A file that is replaced by a rename or removed
-// drops out of the system's watch: it is taken back each time a change is reported and the path
-// exists again, and watching the folder as well reports the rename that brings it back.
+// time, once the files have been quiet for a moment: while one waits in the queue, more changes
+// raise no second one, so a burst of writes costs one look. The event says only that something may
+// have changed; the program compares what it holds with the disk to know what. A file that is
+// replaced by a rename or removed drops out of the system's watch: it is taken back each time a
+// change is reported and the path exists again, and watching the folder as well reports the rename
+// that brings it back.
 
 #include <string>
 #include <vector>

@@ -12,6 +12,7 @@
 
 #include "store/file_stamp.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -40,6 +41,7 @@ enum class Fault : std::uint8_t {
     AmbiguousKey,       // an earlier entry of the section has the same key
     KeyNotFound,        // the index operation found no entry to change
     BodyUnavailable,    // the body file could not be created or read
+    BodyOutside,        // the body file is a link that leads out of files/ (or a loop of links)
     BodyNotWritten,     // the new body did not reach the disk; the old one is untouched
     BodyChangedOutside, // another program changed, replaced or removed the body file since the
                         // caller last read or wrote it; the file is untouched
@@ -118,6 +120,15 @@ std::string RecordPath(std::string_view name);
 // Windows' reserved device names).
 std::string CheckNewRecordName(std::string_view name);
 
+// What a look at the index found, for the start of a session on the notebook.
+struct IndexHealth {
+    bool lockedByOther = false;     // another Codalune held it for the whole wait
+    bool damaged = false;           // the reader stopped at a NUL byte (see IndexDamage)
+    std::uint64_t damageOffset = 0; // of that byte, from the file's first byte
+    std::uint64_t damageLine = 0;   // its line, from 1
+    std::uint64_t keptBytes = 0;    // from there to the end: kept as they stand, never listed
+};
+
 class Notebook {
 public:
     // The notebook in that folder; "" is the working directory, and then every path this
@@ -142,8 +153,19 @@ public:
     // Every record of every section in file order, with its body file.
     Result<std::vector<RecordFile>> AllRecords() const;
 
-    // The body's bytes. A record's body file comes into being the first time it is read. With
-    // stamp, the body file as these bytes were read from it, for the next SaveBody.
+    // Opens the index as the start of a session does, waiting up to lockWait for another
+    // Codalune's lock, and tells what it found. Changes nothing.
+    IndexHealth CheckIndex(std::chrono::milliseconds lockWait) const;
+
+    // Removes the temporary files that a Codalune killed in the middle of a write left in the
+    // notebook folder, files/ and the folders of .codalune/ (see platform::RemoveStaleTemporaries:
+    // one that a running Codalune is writing stays). Answers how many went.
+    int RemoveStaleTemporaries() const;
+
+    // The body's bytes. A record's body file comes into being the first time it is read.
+    // A body file that is a link is followed only while it stays inside files/: one that leads
+    // out (or a loop of links) is neither created nor read, BodyOutside. With stamp, the body
+    // file as these bytes were read from it, for the next SaveBody.
     Result<std::string> ReadBody(std::string_view name, FileStamp* stamp = nullptr) const;
 
     // The body file's stamp as it stands now (Missing for a name that makes no body file).
@@ -153,8 +175,9 @@ public:
     // but only while the file still holds what seen (from ReadBody or the previous SaveBody)
     // says the caller last read or wrote: written again with the same bytes is no change, and
     // anything else (other bytes, a file put in its place, the file removed, a file where there
-    // was none) is refused with BodyChangedOutside, the file untouched. The value is the stamp
-    // of the file just written, for the next save.
+    // was none) is refused with BodyChangedOutside, the file untouched. Refused (BodyOutside)
+    // for a body file that is a link leading out of files/. The value is the stamp of the file
+    // just written, for the next save.
     Result<FileStamp> SaveBody(std::string_view name, std::string_view bytes,
                                const FileStamp& seen) const;
 

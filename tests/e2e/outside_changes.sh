@@ -43,24 +43,10 @@ editor_text() { # what NoteEditor shows, copied as a user would
     xclip -o -selection clipboard 2>/dev/null
     keys ctrl+End
 }
-box() { # the program's window other than MainWindow, once it is up
-    local id i
-    for i in $(seq 60); do
-        for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
-            [ "$id" != "$main" ] && [ -n "$(xdotool getwindowname "$id" 2>/dev/null)" ] &&
-                { echo "$id"; return 0; }
-        done
-        sleep 0.1
-    done
-    return 1
-}
-answer() { # answer KEY...: the box that is up gets these keys
-    local id
-    id=$(box) || return 1
-    xdotool windowactivate --sync "$id" 2>/dev/null
-    sleep 0.3
-    xdotool key --clearmodifiers "$@"
-    sleep 0.5
+answer() { # answer KEY...: the box that is up, once it has settled, gets the keys one by one
+    xs_other_window "$pid" "$main" >/dev/null || return 1
+    sleep 0.6
+    xs_answer_box "$pid" "$main" --delay 300 "$@"
 }
 no_box() { ! xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vqx "$main"; }
 versions() { cat "$nb"/.codalune/versions/snippet.txt/* 2>/dev/null; }
