@@ -629,6 +629,112 @@ void IndexDocument::RemoveKey(std::string_view key) {
     Modified = true;
 }
 
+bool IndexDocument::EntryIs(std::size_t position, const EntryView& expected) const {
+    if (!Usable() || position >= Entries.size())
+        return false;
+    const IndexEntry& e = Entries[position];
+    return e.Kind == expected.Kind && TextOf(e) == expected.Text &&
+           (e.Kind != EntryKind::Pair || KeyOf(e) == expected.Key);
+}
+
+void IndexDocument::EraseEntry(std::size_t at) {
+    Entries.erase(Entries.begin() + std::ptrdiff_t(at));
+    if (CurrentKey == at)
+        CurrentKey = kNone;
+    else if (CurrentKey != kNone && CurrentKey > at)
+        --CurrentKey;
+    if (CurrentGroup == at)
+        CurrentGroup = kNone;
+    else if (CurrentGroup != kNone && CurrentGroup > at)
+        --CurrentGroup;
+    Modified = true;
+}
+
+bool IndexDocument::SetOwnedTexts(IndexEntry& entry, std::string_view key, std::string_view text) {
+    try {
+        const std::string storedKey = Encode(CText(key));
+        const std::string storedText = Encode(CText(text));
+        if (OwnedTexts.size() + storedKey.size() + storedText.size() > kMaxOffset)
+            return false;
+        OwnedTexts.reserve(OwnedTexts.size() + storedKey.size() + storedText.size());
+        Own(storedKey, entry.KeyOffset);
+        Own(storedText, entry.TextOffset);
+        entry.KeyLength = std::uint32_t(storedKey.size());
+        entry.TextLength = std::uint32_t(storedText.size());
+        entry.KeyOwned = true;
+        entry.TextOwned = true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+bool IndexDocument::RemoveEntryAt(std::size_t position, const EntryView& expected) {
+    if (!EntryIs(position, expected))
+        return false;
+    EraseEntry(position);
+    return true;
+}
+
+bool IndexDocument::ReplacePairAt(std::size_t position, const EntryView& expected,
+                                  std::string_view key, std::string_view value) {
+    if (expected.Kind != EntryKind::Pair || !EntryIs(position, expected))
+        return false;
+    if (!SetOwnedTexts(Entries[position], key, value))
+        return false;
+    Modified = true;
+    return true;
+}
+
+bool IndexDocument::RenameGroupAt(std::size_t position, const EntryView& expected,
+                                  std::string_view name) {
+    if (expected.Kind != EntryKind::Group || !EntryIs(position, expected))
+        return false;
+    if (!SetOwnedTexts(Entries[position], {}, name))
+        return false;
+    Modified = true;
+    return true;
+}
+
+bool IndexDocument::AppendGroup(std::string_view name) {
+    if (!Usable())
+        return false;
+    IndexEntry group;
+    group.Kind = EntryKind::Group;
+    try {
+        Entries.reserve(Entries.size() + 1);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (!SetOwnedTexts(group, {}, name))
+        return false;
+    Entries.push_back(group);
+    Modified = true;
+    return true;
+}
+
+bool IndexDocument::InsertPairAt(std::size_t position, std::string_view key,
+                                 std::string_view value) {
+    if (!Usable() || position > Entries.size())
+        return false;
+    IndexEntry pair;
+    pair.Kind = EntryKind::Pair;
+    try {
+        Entries.reserve(Entries.size() + 1);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (!SetOwnedTexts(pair, key, value))
+        return false;
+    Entries.insert(Entries.begin() + std::ptrdiff_t(position), pair);
+    if (CurrentKey != kNone && CurrentKey >= position)
+        ++CurrentKey;
+    if (CurrentGroup != kNone && CurrentGroup >= position)
+        ++CurrentGroup;
+    Modified = true;
+    return true;
+}
+
 // --- the process-wide document ---------------------------------------------------------------
 
 IndexDocument& ProcessIndex() {

@@ -96,6 +96,24 @@ public:
     int FileEncoding() const { return Encoding; }
     bool IsModified() const { return Modified; }
     std::vector<EntryView> EntryList() const;
+
+    // One entry addressed exactly: position is its index in EntryList(), and expected is what
+    // the caller last saw there. Nothing happens, and the answer is false, when the document is
+    // not usable, the position is past the end, or the entry there is no longer exactly the
+    // expected one (kind and bytes of key and text).
+    bool RemoveEntryAt(std::size_t position, const EntryView& expected);
+    // Sets the key and value (Windows-1251, converted like WriteKey's) of the Pair entry at
+    // position, under the same check. The entry stays where it is.
+    bool ReplacePairAt(std::size_t position, const EntryView& expected, std::string_view key,
+                       std::string_view value);
+    // Gives the Group entry at position another name, under the same check.
+    bool RenameGroupAt(std::size_t position, const EntryView& expected, std::string_view name);
+    // Adds a group line at the end of the document, opening an empty section. False when the
+    // document is not usable.
+    bool AppendGroup(std::string_view name);
+    // Inserts a pair entry at position (at most EntryList().size()). False when the document is
+    // not usable or the position is past the end.
+    bool InsertPairAt(std::size_t position, std::string_view key, std::string_view value);
     // The exact bytes the write-back puts into the file.
     std::string BuildOutput() const;
 
@@ -131,6 +149,11 @@ private:
     // Where the search of WriteKey and RemoveKey begins: after CurrentGroup, or at the start.
     std::size_t SectionStart() const { return CurrentGroup == kNone ? 0 : CurrentGroup + 1; }
     std::size_t FindKeyInSection(std::string_view key) const;
+    bool EntryIs(std::size_t position, const EntryView& expected) const;
+    void EraseEntry(std::size_t position);
+    // The texts in the file's encoding, owned, into entry; false (entry unchanged) when they
+    // do not fit or memory runs out.
+    bool SetOwnedTexts(IndexEntry& entry, std::string_view key, std::string_view text);
 
     platform::LockedFile FileHandle;
     std::optional<std::string> RememberedName;

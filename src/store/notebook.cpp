@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <climits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using codepage::Ansi;
 
@@ -96,6 +99,76 @@ template <typename T> Result<T> Abandon(IndexDocument& doc, Fault fault, std::st
     return Result<T>::Failed(fault, std::move(reason));
 }
 
+std::string GroupGoneReason(std::string_view group) {
+    return Ansi(u8"группы ") + Quoted(group) + Ansi(u8" больше нет в codalune.cdl.");
+}
+
+std::string TakenReason(std::string_view group, std::string_view name) {
+    return (group.empty() ? Ansi(u8"уже есть запись ")
+                          : Ansi(u8"в группе ") + Quoted(group) + Ansi(u8" уже есть запись ")) +
+           Quoted(name) + ".";
+}
+
+// The record of the section that a record of that name would clash with: one whose key or name
+// is the name in any letter case (a key of that name would be overwritten by WriteKey, a name
+// would make a second row with the same body file, on Windows regardless of letter case). The
+// entry `except` is the record that takes the name itself.
+const Record* Clash(const std::vector<Record>& section, std::string_view name,
+                    std::size_t except = std::size_t(-1)) {
+    const std::string folded = codepage::Lower(name);
+    for (const Record& r : section)
+        if (r.id.entry != except &&
+            (codepage::Lower(r.key) == folded || codepage::Lower(r.name) == folded))
+            return &r;
+    return nullptr;
+}
+
+// The record an id names, checked against the document as it stands now: its section holds,
+// at the id's entry, a record of the id's name.
+Result<Record> Locate(IndexDocument& doc, const RecordId& id) {
+    const std::size_t ordinal = SectionOrdinal(doc, id.group);
+    if (ordinal == kNoSection)
+        return Result<Record>::Failed(Fault::GroupGone, GroupGoneReason(id.group));
+    for (Record& r : ReadSection(doc, ordinal))
+        if (r.id.entry == id.entry && ordinal == id.groupOrdinal && r.name == id.name)
+            return std::move(r);
+    return Result<Record>::Failed(Fault::StaleList,
+                                  Ansi(u8"список записей не совпадает с codalune.cdl (файл изменён "
+                                       u8"другой программой). Список обновлён."));
+}
+
+bool SharesBody(const IndexDocument& doc, const Record& record) {
+    for (const Record& r : ReadAll(doc))
+        if (r.id.entry != record.id.entry && r.name == record.name)
+            return true;
+    return false;
+}
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// A second name for the body file, which never replaces a file: link(2) fails with EEXIST. A
+// file system without hard links gets a copy, written whole before it bears the name.
+int LinkNoReplace(const std::string& from, const std::string& to) {
+    if (::link(from.c_str(), to.c_str()) == 0)
+        return 0;
+    const int error = errno;
+    if (error != EPERM && error != EOPNOTSUPP && error != EXDEV && error != EMLINK)
+        return error;
+    if (!platform::OpenFileRead(1, from))
+        return errno != 0 ? errno : EIO;
+    std::string bytes(std::size_t(std::max<std::int64_t>(platform::FileLength(1), 0)), '\0');
+    const std::int64_t got = platform::ReadData(1, bytes.data(), std::int64_t(bytes.size()));
+    platform::CloseFile(1);
+    if (got != std::int64_t(bytes.size()))
+        return EIO;
+    const platform::FileResult copied =
+        platform::ReplaceFileContents(to, bytes, platform::ReplaceMode::CreateOnly);
+    return copied.ok ? 0 : copied.error;
+}
+
 bool IsReservedOnWindows(std::string_view name) {
     // The device names hold for the part before the first dot, in any case.
     const std::string stem = codepage::Lower(name.substr(0, name.find('.')));
@@ -144,6 +217,24 @@ std::string CheckNewRecordName(std::string_view name) {
                     u8"LPT1–LPT9, также с любым расширением): такой файл там не создать.");
     if (codepage::AnsiToUtf8(name).size() + std::string_view(kRecordFileSuffix).size() > NAME_MAX)
         return Ansi(u8"Имя записи слишком длинное для имени файла.");
+    return {};
+}
+
+std::string CheckGroupName(std::string_view name) {
+    if (name.empty() || std::all_of(name.begin(), name.end(), codepage::IsBlank))
+        return Ansi(u8"Введите имя группы: пустое имя не подходит.");
+    if (codepage::IsBlank(name.front()) || codepage::IsBlank(name.back()))
+        return Ansi(u8"Имя группы не может начинаться или кончаться пробелом.");
+    // The index file would read these back as another group, a comment or two lines.
+    if (name.front() == ';' || name.front() == '[')
+        return Ansi(u8"Имя группы не может начинаться со знака «;» или «[».");
+    if (name.find(']') != std::string_view::npos)
+        return Ansi(u8"Имя группы не может содержать знак «]».");
+    if (name.find('=') != std::string_view::npos)
+        return Ansi(u8"Имя группы не может содержать знак «=».");
+    for (const char c : name)
+        if (static_cast<unsigned char>(c) < 0x20)
+            return Ansi(u8"Имя группы не может содержать переводы строки и управляющие знаки.");
     return {};
 }
 
@@ -325,6 +416,145 @@ Result<bool> Notebook::Delete(const RecordId& id) const {
     if (!bodyShared)
         platform::DeleteFile(path);
     return !bodyShared;
+}
+
+Result<RecordId> Notebook::Rename(const RecordId& id, std::string_view newName) const {
+    using R = Result<RecordId>;
+    if (std::string reason = CheckNewRecordName(newName); !reason.empty())
+        return R::Failed(Fault::NameRefused, std::move(reason));
+    if (newName == id.name)
+        return R::Failed(Fault::SamePlace, Ansi(u8"у записи уже это имя."));
+    const std::string oldPath = BodyPath(id.name);
+    const std::string newPath = BodyPath(newName);
+    if (oldPath.empty())
+        return R::Failed(Fault::NameLeavesFiles, Ansi(u8"в названии недопустимый знак."));
+    IndexDocument doc;
+    if (Status opened = OpenForChange(doc, IndexPath()); !opened)
+        return R::Failed(opened.fault(), opened.reason());
+    const auto located = Locate(doc, id);
+    if (!located)
+        return Abandon<RecordId>(doc, located.fault(), located.reason());
+    const Record& record = located.value();
+    if (const Record* taken = Clash(ReadSection(doc, id.groupOrdinal), newName, id.entry))
+        return Abandon<RecordId>(doc, Fault::NameTaken, TakenReason(id.group, taken->name));
+    if (Exists(newPath))
+        return Abandon<RecordId>(doc, Fault::BodyInTheWay,
+                                 Ansi(u8"файл ") + std::string(kRecordDirectory) + "/" +
+                                     std::string(newName) + kRecordFileSuffix +
+                                     Ansi(u8" уже есть (тело другой записи или чужой файл)."));
+    const bool shared = SharesBody(doc, record);
+    const bool hasBody = Exists(oldPath);
+
+    // The body first gets its second name, then the index the new name, and only then does the
+    // body lose the old one: at every point the index names a body file that is there.
+    if (hasBody) {
+        if (const int error = LinkNoReplace(oldPath, newPath); error != 0)
+            return Abandon<RecordId>(
+                doc, error == EEXIST ? Fault::BodyInTheWay : Fault::BodyNotMoved,
+                Ansi(u8"файл записи не переименован: ") + platform::ErrorText(error) + ".");
+    }
+    const std::vector<EntryView> entries = doc.EntryList();
+    if (!doc.ReplacePairAt(id.entry, entries[id.entry], newName, newName)) {
+        if (hasBody)
+            ::unlink(newPath.c_str());
+        return Abandon<RecordId>(doc, Fault::KeyNotFound,
+                                 Ansi(u8"её строку в codalune.cdl не удалось изменить."));
+    }
+    if (Status written = WriteBack(doc); !written) {
+        if (hasBody)
+            ::unlink(newPath.c_str());
+        return R::Failed(written.fault(), written.reason());
+    }
+    // Records of other groups that bear the old name keep its body file.
+    if (hasBody && !shared)
+        ::unlink(oldPath.c_str());
+    RecordId renamed = id;
+    renamed.name = std::string(newName);
+    return renamed;
+}
+
+Result<RecordId> Notebook::MoveToGroup(const RecordId& id, std::string_view group) const {
+    using R = Result<RecordId>;
+    IndexDocument doc;
+    if (Status opened = OpenForChange(doc, IndexPath()); !opened)
+        return R::Failed(opened.fault(), opened.reason());
+    const auto located = Locate(doc, id);
+    if (!located)
+        return Abandon<RecordId>(doc, located.fault(), located.reason());
+    const Record& record = located.value();
+    const std::size_t target = group.empty() ? kNoSection : SectionOrdinal(doc, group);
+    if (target == kNoSection)
+        return Abandon<RecordId>(doc, Fault::GroupGone, GroupGoneReason(group));
+    if (target == id.groupOrdinal)
+        return Abandon<RecordId>(doc, Fault::SamePlace,
+                                 Ansi(u8"запись уже в группе ") + Quoted(group) + ".");
+    if (const Record* taken = Clash(ReadSection(doc, target), record.name))
+        return Abandon<RecordId>(doc, Fault::NameTaken, TakenReason(group, taken->name));
+
+    // The target section's end: its next group line, or the end of the file.
+    const std::vector<EntryView> entries = doc.EntryList();
+    std::size_t at = 0;
+    for (std::size_t n = 0; at < entries.size(); ++at) {
+        if (entries[at].Kind == EntryKind::Group && n++ == target)
+            break;
+    }
+    const std::size_t removedAt = id.entry;
+    const std::size_t insertAt = at > removedAt ? at - 1 : at;
+    if (!doc.RemoveEntryAt(removedAt, entries[removedAt]) ||
+        !doc.InsertPairAt(insertAt, record.key, record.name))
+        return Abandon<RecordId>(doc, Fault::KeyNotFound,
+                                 Ansi(u8"её строку в codalune.cdl не удалось перенести."));
+    if (Status written = WriteBack(doc); !written)
+        return R::Failed(written.fault(), written.reason());
+    return RecordId{target, insertAt, std::string(group), record.name};
+}
+
+Status Notebook::NewGroup(std::string_view name) const {
+    if (std::string reason = CheckGroupName(name); !reason.empty())
+        return Status::Failed(Fault::NameRefused, std::move(reason));
+    IndexDocument doc;
+    if (Status opened = OpenForChange(doc, IndexPath()); !opened)
+        return opened;
+    const std::string folded = codepage::Lower(name);
+    if (doc.ExamineGroups())
+        while (doc.NextGroup())
+            if (codepage::Lower(doc.GroupName()) == folded)
+                return Abandon<Done>(doc, Fault::NameTaken,
+                                     Ansi(u8"группа ") + Quoted(doc.GroupName()) +
+                                         Ansi(u8" уже есть."));
+    if (!doc.AppendGroup(name))
+        return Abandon<Done>(doc, Fault::IndexNotWritten, Ansi(u8"не хватило памяти."));
+    return WriteBack(doc);
+}
+
+Status Notebook::RenameGroup(std::string_view oldName, std::string_view newName) const {
+    if (std::string reason = CheckGroupName(newName); !reason.empty())
+        return Status::Failed(Fault::NameRefused, std::move(reason));
+    if (oldName == newName)
+        return Status::Failed(Fault::SamePlace, Ansi(u8"у группы уже это имя."));
+    IndexDocument doc;
+    if (Status opened = OpenForChange(doc, IndexPath()); !opened)
+        return opened;
+    const std::size_t ordinal = oldName.empty() ? kNoSection : SectionOrdinal(doc, oldName);
+    if (ordinal == kNoSection)
+        return Abandon<Done>(doc, Fault::GroupGone, GroupGoneReason(oldName));
+    const std::string folded = codepage::Lower(newName);
+    const std::vector<EntryView> entries = doc.EntryList();
+    std::size_t position = 0;
+    for (std::size_t i = 0, n = 0; i < entries.size(); ++i) {
+        if (entries[i].Kind != EntryKind::Group)
+            continue;
+        const std::string name = doc.FileEncoding() == kEncodingUtf8 ? FromUtf8(entries[i].Text)
+                                                                     : std::string(entries[i].Text);
+        if (++n == ordinal)
+            position = i;
+        else if (codepage::Lower(name) == folded)
+            return Abandon<Done>(doc, Fault::NameTaken,
+                                 Ansi(u8"группа ") + Quoted(name) + Ansi(u8" уже есть."));
+    }
+    if (!doc.RenameGroupAt(position, entries[position], newName))
+        return Abandon<Done>(doc, Fault::IndexNotWritten, Ansi(u8"не хватило памяти."));
+    return WriteBack(doc);
 }
 
 void Notebook::AfterRemoval(std::vector<RecordId>& ids, const RecordId& removed) {

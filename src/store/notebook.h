@@ -39,6 +39,9 @@ enum class Fault : std::uint8_t {
     KeyNotFound,      // the index operation found no entry to change
     BodyUnavailable,  // the body file could not be created or read
     BodyNotWritten,   // the new body did not reach the disk; the old one is untouched
+    BodyInTheWay,     // a file already bears the body file's new name
+    BodyNotMoved,     // the body file could not be given its new name
+    SamePlace,        // the record already is where it was to go
 };
 
 // The outcome of an operation: a value, or a fault with its reason (a Russian sentence part in
@@ -114,6 +117,11 @@ std::string RecordPath(std::string_view name);
 // Windows' reserved device names).
 std::string CheckNewRecordName(std::string_view name);
 
+// Why name cannot be a group's name, as CheckNewRecordName tells it of a record; empty when it
+// can. The index file must read the group line back as the same group: no "]", no line break,
+// no leading ";" or "[", no "=", no blanks at either end, not empty (that is the top section).
+std::string CheckGroupName(std::string_view name);
+
 class Notebook {
 public:
     // The notebook in that folder; "" is the working directory, and then every path this
@@ -152,6 +160,26 @@ public:
     // Removes exactly that entry and, unless a record of another section shares it, its body
     // file. True in the value when the body file was removed.
     Result<bool> Delete(const RecordId& id) const;
+
+    // Gives the record another name: its key and value, and its body file, which keeps its
+    // versions. Refuses what Create refuses for the name in the record's section (the record
+    // itself aside, so a change of letter case is a rename), and a name whose body file is
+    // already there. The body file gets its new name before the index does and loses the old
+    // one after it, so a crash between any two steps leaves the record readable under one name
+    // or the other; a failure leaves the notebook as it was. The value is the record's new id
+    // (the entry stays where it was in its section).
+    Result<RecordId> Rename(const RecordId& id, std::string_view newName) const;
+
+    // Moves the record to the end of that group's section, keeping its key, name and body
+    // (which belongs to the name, not to the group). Refused when that group already holds a
+    // record of the name in any letter case. The value is the record's new id.
+    Result<RecordId> MoveToGroup(const RecordId& id, std::string_view group) const;
+
+    // A group line of that name at the end of codalune.cdl, opening an empty section. Refuses
+    // what CheckGroupName refuses and a name a group already bears in any letter case.
+    Status NewGroup(std::string_view name) const;
+    // The first group of that name gets the new one; its records stay as they are.
+    Status RenameGroup(std::string_view oldName, std::string_view newName) const;
 
     // Keeps a caller's list of ids in step with a change it made itself: the entry positions
     // behind a removed or added entry move by one.
