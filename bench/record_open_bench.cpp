@@ -8,7 +8,7 @@
 #include "editor/highlight_cycle.h"
 #include "platform/codepage.h"
 #include "platform/rich_edit.h"
-#include "platform/toolkit.h"
+#include "platform/toolkit_testing.h"
 
 #include <QApplication>
 #include <QDir>

@@ -7,7 +7,7 @@ PACKAGES=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev libpng-dev zlib1g-dev
     libbenchmark-dev
-    xvfb xauth xdotool x11-utils imagemagick xclip openbox
+    xvfb xauth xdotool x11-utils imagemagick xclip openbox python3-xlib
     fonts-dejavu-core fonts-liberation
     desktop-file-utils appstream
 )

@@ -169,6 +169,7 @@ void Shutdown() {
     tk::FreeAllImages();
     tk::FreeAllFonts();
     platform::CloseAllFiles();
+    tk::EndToolkit();
 }
 
 int StartUp(int& argc, char** argv) {

@@ -9,7 +9,7 @@
 #include "platform/image_gadget.h"
 #include "platform/image_registry.h"
 #include "platform/png_decoder.h"
-#include "platform/toolkit.h"
+#include "platform/toolkit_testing.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -10,7 +10,7 @@
 #include "editor/editor_primitives.h"
 #include "platform/codepage.h"
 #include "platform/rich_edit.h"
-#include "platform/toolkit.h"
+#include "platform/toolkit_testing.h"
 #include "support/notebook_fixture.h"
 
 #include <QApplication>
@@ -386,8 +386,8 @@ private slots:
         platform::RichEdit* editor = Editor();
         tk::SetGadgetText(app::NoteEditor, "If a = 1\r\n  zzz qqq\r\nEndIf");
         // One iteration, so that whatever colours the loop gives new text are in place.
-        tk::PostWakeUp();
-        HandleUntil(tk::kEventNone);
+        tk::PostMessageEvent(app::MainWindow, tk::WM_MOUSEMOVE);
+        HandleUntil(tk::WM_MOUSEMOVE);
         editor::SelectRange(app::NoteEditor, 1, 3, 1, -1); // "zzz qqq"
         editor::ColourSelection(app::NoteEditor, kRed);
         editor::SelectRange(app::NoteEditor, 0, 0, 0, 0);
@@ -497,6 +497,8 @@ private slots:
 };
 
 int main(int argc, char** argv) {
+    // The test's own application object outlives every Shutdown of the program it runs.
+    QApplication application(argc, argv);
     tk::InitToolkit(argc, argv);
     MainWindowTest test;
     return QTest::qExec(&test, argc, argv);

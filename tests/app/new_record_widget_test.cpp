@@ -4,7 +4,7 @@
 #include "app/main_window.h"
 #include "app/new_record_window.h"
 #include "app/record_actions.h"
-#include "platform/toolkit.h"
+#include "platform/toolkit_testing.h"
 #include "support/notebook_fixture.h"
 
 #include <QDir>

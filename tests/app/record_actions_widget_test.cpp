@@ -4,7 +4,7 @@
 #include "app/main_window.h"
 #include "app/record_actions.h"
 #include "platform/rich_edit.h"
-#include "platform/toolkit.h"
+#include "platform/toolkit_testing.h"
 #include "store/index_file.h"
 #include "support/notebook_fixture.h"
 

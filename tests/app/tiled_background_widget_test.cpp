@@ -2,7 +2,7 @@
 // tiles land, and that everything but the background stays the window's own.
 
 #include "app/tiled_background.h"
-#include "platform/toolkit.h"
+#include "platform/toolkit_testing.h"
 
 #include <QPaintEvent>
 #include <QScreen>

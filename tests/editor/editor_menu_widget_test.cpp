@@ -4,7 +4,7 @@
 #include "platform/clipboard.h"
 #include "platform/codepage.h"
 #include "platform/rich_edit.h"
-#include "platform/toolkit.h"
+#include "platform/toolkit_testing.h"
 #include "support/notebook_fixture.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "editor/highlight_engine.h"
 #include "platform/codepage.h"
 #include "platform/rich_edit.h"
-#include "platform/toolkit.h"
+#include "platform/toolkit_testing.h"
 #include "random_lines.h"
 
 #include <QApplication>

@@ -17,7 +17,12 @@ foreach(line IN LISTS lines)
     if(NOT DEFINED lowest_of_${dir} OR CMAKE_MATCH_1 LESS lowest_of_${dir})
         set(lowest_of_${dir} ${CMAKE_MATCH_1})
     endif()
+    if(NOT DEFINED highest_of_${dir} OR CMAKE_MATCH_1 GREATER highest_of_${dir})
+        set(highest_of_${dir} ${CMAKE_MATCH_1})
+    endif()
 endforeach()
+
+file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.cpp ${SOURCE_DIR}/*.h)
 
 # The rank of a file under SOURCE_DIR, into the variable named by out; empty when unknown.
 function(rank_of path out)
@@ -29,14 +34,40 @@ function(rank_of path out)
     get_filename_component(dir ${path} DIRECTORY)
     if(DEFINED rank_of_${source})
         set(${out} ${rank_of_${source}} PARENT_SCOPE)
-    elseif(DEFINED lowest_of_${dir})
-        set(${out} ${lowest_of_${dir}} PARENT_SCOPE)
+    elseif(DEFINED includer_of_${path})
+        set(${out} ${includer_of_${path}} PARENT_SCOPE)
+    elseif(DEFINED highest_of_${dir})
+        set(${out} ${highest_of_${dir}} PARENT_SCOPE)
     else()
         set(${out} "" PARENT_SCOPE)
     endif()
 endfunction()
 
-file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.cpp ${SOURCE_DIR}/*.h)
+# A header without a source of its own name (a toolkit's internal header, a plain type) belongs
+# to the lowest layer of the files that include it, so that what it includes is checked against
+# that layer; one that no source includes (a header for tests) to the highest layer of its
+# directory. Headers include headers, so the lowest includer is settled over a few passes.
+foreach(pass RANGE 3)
+    foreach(file IN LISTS files)
+        rank_of(${file} own)
+        if(own STREQUAL "")
+            continue()
+        endif()
+        file(STRINGS ${SOURCE_DIR}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+        foreach(include IN LISTS includes)
+            if(include MATCHES "\"([^\"]+)\"")
+                set(header ${CMAKE_MATCH_1})
+                string(REGEX REPLACE "\\.h$" ".cpp" source "${header}")
+                if(NOT DEFINED rank_of_${source} AND (NOT DEFINED includer_of_${header}
+                   OR own LESS includer_of_${header}))
+                    set(includer_of_${header} ${own})
+                endif()
+            endif()
+        endforeach()
+    endforeach()
+endforeach()
+
+
 set(faults 0)
 foreach(file IN LISTS files)
     rank_of(${file} own)

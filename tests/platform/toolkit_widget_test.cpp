@@ -2,18 +2,27 @@
 // lifetimes, close requests that ask instead of closing, and the input that reaches the
 // program's windows arriving in the queue as window-message events, each input once.
 
+#include "platform/codepage.h"
 #include "platform/rich_edit.h"
-#include "platform/toolkit.h"
+#include "platform/toolkit_testing.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <cstdio>
 
 namespace {
+
+// Set in the environment of a copy of this program that runs as a program of its own: it lets
+// the toolkit make the application object and end it (see main()).
+constexpr char kEndChild[] = "CODALUNE_TOOLKIT_END_CHILD";
 
 struct Seen {
     int code = 0;
@@ -268,9 +277,131 @@ private slots:
                                     .arg(Describe(seen))));
         }
     }
+
+    // Every gadget kind answers the generic operations it has; the others answer nothing.
+    void genericOperationsByKind_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("count");     // after two items were added
+        QTest::addColumn<QString>("item1"); // the second item's text
+        QTest::addColumn<int>("state");     // after SetGadgetState(1)
+        QTest::addColumn<QString>("text");  // after SetGadgetText("Новый") (or the items)
+        QTest::newRow("combo box: items, the chosen one is state and text")
+            << "combo" << 2 << "Второй" << 1 << "Второй";
+        QTest::newRow("list view: rows, the selected one is state and text")
+            << "list" << 2 << "Второй" << 1 << "Второй";
+        QTest::newRow("editor: items are lines, text is the whole")
+            << "editor" << 2 << "b" << 0 << "Новый";
+        QTest::newRow("check box: a text and a state") << "check" << 0 << "" << 1 << "Новый";
+        QTest::newRow("button: a text, no state") << "button" << 0 << "" << 0 << "Новый";
+        QTest::newRow("label: a text") << "label" << 0 << "" << 0 << "Новый";
+        QTest::newRow("string field: a text") << "string" << 0 << "" << 0 << "Новый";
+        QTest::newRow("hyperlink: a text") << "link" << 0 << "" << 0 << "Новый";
+        QTest::newRow("adopted widget: nothing") << "adopted" << 0 << "" << 0 << "";
+    }
+    void genericOperationsByKind() {
+        QFETCH(QString, kind);
+        QFETCH(int, count);
+        QFETCH(QString, item1);
+        QFETCH(int, state);
+        QFETCH(QString, text);
+        tk::UseGadgetList(0);
+        constexpr int n = 40;
+        if (kind == QLatin1String("combo"))
+            tk::ComboBoxGadget(n, 10, 250, 100, 20, 100);
+        else if (kind == QLatin1String("list"))
+            tk::ListIconGadget(n, 10, 250, 100, 40, "Col", 50);
+        else if (kind == QLatin1String("editor"))
+            tk::EditorGadget(n, 10, 250, 100, 40);
+        else if (kind == QLatin1String("check"))
+            tk::CheckBoxGadget(n, 10, 250, 100, 20, "x");
+        else if (kind == QLatin1String("button"))
+            tk::ButtonGadget(n, 10, 250, 100, 20, "x");
+        else if (kind == QLatin1String("label"))
+            tk::TextGadget(n, 10, 250, 100, 20, "x");
+        else if (kind == QLatin1String("string"))
+            tk::StringGadget(n, 10, 250, 100, 20, "x");
+        else if (kind == QLatin1String("link"))
+            tk::HyperLinkGadget(n, 10, 250, 100, 20, "x", platform::Rgb(255, 0, 0));
+        else
+            tk::AdoptGadget(n, new QWidget, 10, 250, 100, 20);
+        const auto ansi = [](const QString& t) { return codepage::FromQString(t); };
+        if (kind == QLatin1String("editor")) {
+            tk::SetGadgetText(n, "a\r\nb");
+        } else {
+            tk::AddGadgetItem(n, -1, ansi(QStringLiteral("Второй")));
+            tk::AddGadgetItem(n, 0, ansi(QStringLiteral("Первый")));
+        }
+        QCOMPARE(tk::CountGadgetItems(n), count);
+        QCOMPARE(codepage::ToQString(tk::GetGadgetItemText(n, 1)), item1);
+        tk::SetGadgetState(n, 1);
+        QCOMPARE(tk::GetGadgetState(n), state);
+        if (count == 0 || kind == QLatin1String("editor"))
+            tk::SetGadgetText(n, ansi(QStringLiteral("Новый")));
+        QCOMPARE(codepage::ToQString(tk::GetGadgetText(n)), text);
+        // Neither items nor state raise events; only what the user does.
+        const QList<Seen> seen = TakeAll();
+        for (const Seen& s : seen)
+            QVERIFY2(s.code != tk::kEventGadget || s.gadget != n || kind == QLatin1String("editor"),
+                     qPrintable(Describe(seen)));
+        tk::ClearGadgetItems(n);
+        QCOMPARE(tk::CountGadgetItems(n), 0);
+        tk::FreeGadget(n);
+    }
+
+    // deleteLater from the program's loop code (between two waits, outside any Qt event
+    // handler) is honoured in the next wait, before the wait hands out an event.
+    void deferredDeletesRunInTheWait() {
+        QPointer<QObject> before = new QObject;
+        before->deleteLater();
+        tk::PostGadgetEvent(8, tk::GadgetEventType::LeftClick);
+        QCOMPARE(tk::WaitWindowEvent(), tk::kEventGadget);
+        QVERIFY(before.isNull());
+
+        // Deferred while the wait is blocked (from a Qt handler that runs inside it).
+        QPointer<QWidget> widget = new QWidget;
+        QTimer::singleShot(0, [&widget] {
+            widget->deleteLater();
+            tk::PostGadgetEvent(8, tk::GadgetEventType::LeftClick);
+        });
+        QCOMPARE(tk::WaitWindowEvent(), tk::kEventGadget);
+        QVERIFY(widget.isNull());
+    }
+
+    // With the application object the toolkit made itself, EndToolkit destroys it (Qt's
+    // platform teardown runs then); a test's own application object it leaves alone.
+    void endToolkitDestroysOnlyTheApplicationItMade() {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QLatin1String(kEndChild), QStringLiteral("1"));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForFinished(20000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        const QByteArray out = child.readAllStandardOutput();
+        QCOMPARE(out, QByteArray("destroyed gone\n"));
+        QCOMPARE(child.exitCode(), 0);
+
+        tk::EndToolkit();
+        QVERIFY(qApp);
+        QCOMPARE(tk::OpenWindow(2, 0, 0, 50, 50, "After")->isVisible(), true);
+    }
 };
 
 int main(int argc, char** argv) {
+    // The test's own application object outlives every Shutdown of the program it runs.
+    if (qEnvironmentVariableIsSet(kEndChild)) {
+        // The program's own start and end: the toolkit makes the application object and ends
+        // it, with a deletion still deferred.
+        tk::InitToolkit(argc, argv);
+        QObject::connect(qApp, &QObject::destroyed, [] { std::fputs("destroyed ", stdout); });
+        tk::OpenWindow(0, 0, 0, 100, 100, "Child");
+        (new QObject(qApp))->deleteLater();
+        tk::CloseAllWindows();
+        tk::EndToolkit();
+        std::puts(qApp ? "kept" : "gone");
+        return 0;
+    }
+    QApplication application(argc, argv);
     tk::InitToolkit(argc, argv);
     ToolkitTest test;
     return QTest::qExec(&test, argc, argv);

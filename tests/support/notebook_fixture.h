@@ -9,7 +9,7 @@
 #include "app/main_window.h"
 #include "app/record_actions.h"
 #include "platform/codepage.h"
-#include "platform/toolkit.h"
+#include "platform/toolkit_testing.h"
 #include "store/index_file.h"
 
 #include <QByteArray>
@@ -86,7 +86,7 @@ inline QByteArray Get(const QString& path) {
 
 // Runs the loop's iterations for whatever the toolkit has queued.
 inline void Drain() {
-    // A wake-up (kEventNone) may be queued among the others; only an empty queue ends it.
+    // Only an empty queue ends it.
     for (;;) {
         const int event = tk::WindowEvent();
         if (event == tk::kEventNone && !tk::EventPending())
