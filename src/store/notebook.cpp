@@ -169,6 +169,21 @@ int LinkNoReplace(const std::string& from, const std::string& to) {
     return copied.ok ? 0 : copied.error;
 }
 
+// Where an entry added to the section goes: before the group line after it (its ordinal + 1st
+// group line), or at the end of the document.
+std::size_t SectionEnd(const IndexDocument& doc, std::size_t ordinal) {
+    const std::vector<EntryView> entries = doc.EntryList();
+    std::size_t groups = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].Kind == EntryKind::Group && groups++ == ordinal)
+            return i;
+    return entries.size();
+}
+
+template <typename T, typename H> Result<T> HistoryFailure(const H& failed) {
+    return Result<T>::Failed(Fault::HistoryFailed, failed.reason() + ".");
+}
+
 bool IsReservedOnWindows(std::string_view name) {
     // The device names hold for the part before the first dot, in any case.
     const std::string stem = codepage::Lower(name.substr(0, name.find('.')));
@@ -317,10 +332,10 @@ Status Notebook::SaveBody(std::string_view name, std::string_view bytes) const {
     const std::string path = BodyPath(name);
     if (path.empty())
         return Status::Failed(Fault::NameLeavesFiles, Ansi(u8"в названии недопустимый знак."));
-    const platform::FileResult result = platform::ReplaceFileContents(path, bytes);
-    if (!result.ok)
+    const history::Status saved = history::SaveWithVersion(m_folder, path, bytes);
+    if (!saved)
         return Status::Failed(Fault::BodyNotWritten,
-                              result.errorText + Ansi(u8". Прежнее содержимое файла не изменено."));
+                              saved.reason() + Ansi(u8". Прежнее содержимое файла не изменено."));
     return Succeeded();
 }
 
@@ -411,10 +426,21 @@ Result<bool> Notebook::Delete(const RecordId& id) const {
     const std::vector<Record> rest = ReadAll(doc);
     const bool bodyShared =
         std::any_of(rest.begin(), rest.end(), [&](const Record& r) { return r.name == id.name; });
-    if (Status written = WriteBack(doc); !written)
+    // The body goes first: until the index is written the record is still listed, and its
+    // body waits in the trash.
+    std::string trashed;
+    if (!bodyShared) {
+        const auto moved = history::MoveToTrash(m_folder, id.group, id.name, path);
+        if (!moved)
+            return Abandon<bool>(doc, Fault::HistoryFailed, moved.reason() + ".");
+        trashed = moved.value().id;
+    }
+    history::PassStep();
+    if (Status written = WriteBack(doc); !written) {
+        if (!bodyShared)
+            (void)history::RestoreFromTrash(m_folder, trashed, path);
         return R::Failed(written.fault(), written.reason());
-    if (!bodyShared)
-        platform::DeleteFile(path);
+    }
     return !bodyShared;
 }
 
@@ -460,14 +486,22 @@ Result<RecordId> Notebook::Rename(const RecordId& id, std::string_view newName) 
         return Abandon<RecordId>(doc, Fault::KeyNotFound,
                                  Ansi(u8"её строку в codalune.cdl не удалось изменить."));
     }
+    history::PassStep();
     if (Status written = WriteBack(doc); !written) {
         if (hasBody)
             ::unlink(newPath.c_str());
         return R::Failed(written.fault(), written.reason());
     }
-    // Records of other groups that bear the old name keep its body file.
-    if (hasBody && !shared)
-        ::unlink(oldPath.c_str());
+    history::PassStep();
+    // Records of other groups that bear the old name keep its body file and its versions. The
+    // versions follow the record where they can; where they cannot, they stay under the old
+    // name, the rename itself done.
+    if (!shared) {
+        (void)history::CarryVersions(m_folder, oldPath, newPath);
+        history::PassStep();
+        if (hasBody)
+            ::unlink(oldPath.c_str());
+    }
     RecordId renamed = id;
     renamed.name = std::string(newName);
     return renamed;
@@ -491,13 +525,8 @@ Result<RecordId> Notebook::MoveToGroup(const RecordId& id, std::string_view grou
     if (const Record* taken = Clash(ReadSection(doc, target), record.name))
         return Abandon<RecordId>(doc, Fault::NameTaken, TakenReason(group, taken->name));
 
-    // The target section's end: its next group line, or the end of the file.
     const std::vector<EntryView> entries = doc.EntryList();
-    std::size_t at = 0;
-    for (std::size_t n = 0; at < entries.size(); ++at) {
-        if (entries[at].Kind == EntryKind::Group && n++ == target)
-            break;
-    }
+    const std::size_t at = SectionEnd(doc, target);
     const std::size_t removedAt = id.entry;
     const std::size_t insertAt = at > removedAt ? at - 1 : at;
     if (!doc.RemoveEntryAt(removedAt, entries[removedAt]) ||
@@ -555,6 +584,170 @@ Status Notebook::RenameGroup(std::string_view oldName, std::string_view newName)
     if (!doc.RenameGroupAt(position, entries[position], newName))
         return Abandon<Done>(doc, Fault::IndexNotWritten, Ansi(u8"не хватило памяти."));
     return WriteBack(doc);
+}
+
+Result<std::size_t> Notebook::DeleteGroup(std::string_view name) const {
+    using R = Result<std::size_t>;
+    IndexDocument doc;
+    if (Status opened = OpenForChange(doc, IndexPath()); !opened)
+        return R::Failed(opened.fault(), opened.reason());
+    const std::size_t ordinal = name.empty() ? kNoSection : SectionOrdinal(doc, name);
+    if (ordinal == kNoSection)
+        return Abandon<std::size_t>(doc, Fault::GroupGone, GroupGoneReason(name));
+    const std::vector<Record> all = ReadAll(doc);
+    std::vector<std::pair<std::string, std::string>> trashed; // trash id, body path
+    auto putBack = [&] {
+        for (auto it = trashed.rbegin(); it != trashed.rend(); ++it)
+            (void)history::RestoreFromTrash(m_folder, it->first, it->second);
+    };
+    std::size_t count = 0;
+    for (const Record& r : all) {
+        if (r.id.groupOrdinal != ordinal)
+            continue;
+        ++count;
+        const bool shared = std::any_of(all.begin(), all.end(), [&](const Record& other) {
+            return other.id.groupOrdinal != ordinal && other.name == r.name;
+        });
+        const std::string path = BodyPath(r.name);
+        if (shared || path.empty())
+            continue;
+        const auto moved = history::MoveToTrash(m_folder, name, r.name, path);
+        if (!moved) {
+            putBack();
+            return Abandon<std::size_t>(doc, Fault::HistoryFailed,
+                                        Ansi(u8"запись ") + Quoted(r.name) + ": " +
+                                            moved.reason() + ".");
+        }
+        trashed.emplace_back(moved.value().id, path);
+        history::PassStep();
+    }
+    // The section from its group line to the next one, comments included.
+    // Removed from the back, so the positions before each removal stay as listed (and a removal
+    // leaves the texts the views point into where they are).
+    const std::vector<EntryView> entries = doc.EntryList();
+    const std::size_t end = SectionEnd(doc, ordinal);
+    std::size_t begin = end;
+    while (begin > 0 && entries[begin - 1].Kind != EntryKind::Group)
+        --begin;
+    --begin; // the group line
+    for (std::size_t at = end; at-- > begin;)
+        doc.RemoveEntryAt(at, entries[at]);
+    if (Status written = WriteBack(doc); !written) {
+        putBack();
+        return R::Failed(written.fault(), written.reason());
+    }
+    return count;
+}
+
+Result<std::vector<history::TrashEntry>> Notebook::Trash() const {
+    auto listed = history::ListTrash(m_folder);
+    if (!listed)
+        return HistoryFailure<std::vector<history::TrashEntry>>(listed);
+    return std::move(listed).value();
+}
+
+Result<RecordId> Notebook::RestoreFromTrash(const std::string& trashId,
+                                            std::string_view fallbackGroup) const {
+    using R = Result<RecordId>;
+    const auto listed = history::ListTrash(m_folder);
+    if (!listed)
+        return HistoryFailure<RecordId>(listed);
+    const auto& entries = listed.value();
+    const auto entry = std::find_if(entries.begin(), entries.end(),
+                                    [&](const history::TrashEntry& e) { return e.id == trashId; });
+    if (entry == entries.end())
+        return R::Failed(Fault::KeyNotFound, Ansi(u8"записи больше нет в корзине."));
+
+    IndexDocument doc;
+    if (Status opened = OpenForChange(doc, IndexPath()); !opened)
+        return R::Failed(opened.fault(), opened.reason());
+    // The top section is a place only in a notebook without groups, where it is the one shown.
+    auto placeOf = [&](std::string_view group) {
+        if (group.empty()) {
+            const std::vector<EntryView> all = doc.EntryList();
+            const bool hasGroups = std::any_of(all.begin(), all.end(), [](const EntryView& e) {
+                return e.Kind == EntryKind::Group;
+            });
+            return hasGroups ? kNoSection : std::size_t(0);
+        }
+        return SectionOrdinal(doc, group);
+    };
+    const bool groupExists = placeOf(entry->group) != kNoSection;
+    const history::RestorePlace place = history::PlaceForRestore(
+        *entry, groupExists, fallbackGroup, [&](std::string_view group, std::string_view name) {
+            const std::size_t ordinal = placeOf(group);
+            const std::string path = BodyPath(name);
+            return path.empty() || Exists(path) ||
+                   (ordinal != kNoSection && Clash(ReadSection(doc, ordinal), name));
+        });
+    const std::size_t ordinal = placeOf(place.group);
+    if (ordinal == kNoSection)
+        return Abandon<RecordId>(doc, Fault::GroupGone, GroupGoneReason(place.group));
+    const std::string path = BodyPath(place.name);
+    if (path.empty())
+        return Abandon<RecordId>(doc, Fault::NameLeavesFiles,
+                                 Ansi(u8"в названии недопустимый знак."));
+    const std::size_t at = SectionEnd(doc, ordinal);
+    if (!doc.InsertPairAt(at, place.name, place.name))
+        return Abandon<RecordId>(doc, Fault::IndexNotWritten, Ansi(u8"не хватило памяти."));
+    // The key first: a crash before the body is back leaves the record listed and its body
+    // still in the trash.
+    if (Status written = WriteBack(doc); !written)
+        return R::Failed(written.fault(), written.reason());
+    history::PassStep();
+    RecordId id{ordinal, at, place.group, place.name};
+    if (const auto restored = history::RestoreFromTrash(m_folder, trashId, path); !restored) {
+        IndexDocument undo;
+        if (OpenForChange(undo, IndexPath())) {
+            const std::vector<EntryView> now = undo.EntryList();
+            if (at < now.size())
+                undo.RemoveEntryAt(at, now[at]);
+            (void)WriteBack(undo);
+        }
+        return HistoryFailure<RecordId>(restored);
+    }
+    return id;
+}
+
+Status Notebook::EmptyTrash() const {
+    if (const auto emptied = history::EmptyTrash(m_folder); !emptied)
+        return HistoryFailure<Done>(emptied);
+    return Succeeded();
+}
+
+Result<std::vector<history::Version>> Notebook::Versions(std::string_view name) const {
+    const std::string path = BodyPath(name);
+    if (path.empty())
+        return Result<std::vector<history::Version>>::Failed(
+            Fault::NameLeavesFiles, Ansi(u8"в названии недопустимый знак."));
+    auto listed = history::ListVersions(m_folder, path);
+    if (!listed)
+        return HistoryFailure<std::vector<history::Version>>(listed);
+    return std::move(listed).value();
+}
+
+Result<std::string> Notebook::ReadVersion(std::string_view name,
+                                          std::string_view versionId) const {
+    const std::string path = BodyPath(name);
+    if (path.empty())
+        return Result<std::string>::Failed(Fault::NameLeavesFiles,
+                                           Ansi(u8"в названии недопустимый знак."));
+    auto read = history::ReadVersion(m_folder, path, versionId);
+    if (!read)
+        return HistoryFailure<std::string>(read);
+    return std::move(read).value();
+}
+
+Result<std::string> Notebook::RestoreVersion(std::string_view name,
+                                             std::string_view versionId) const {
+    const std::string path = BodyPath(name);
+    if (path.empty())
+        return Result<std::string>::Failed(Fault::NameLeavesFiles,
+                                           Ansi(u8"в названии недопустимый знак."));
+    auto restored = history::RestoreVersion(m_folder, path, versionId);
+    if (!restored)
+        return HistoryFailure<std::string>(restored);
+    return std::move(restored).value();
 }
 
 void Notebook::AfterRemoval(std::vector<RecordId>& ids, const RecordId& removed) {

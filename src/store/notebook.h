@@ -10,6 +10,8 @@
 // interface is Windows-1251, and every failure comes back as a Result with a reason the caller
 // can show; nothing here throws, asks or ends the process.
 
+#include "store/history.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -40,6 +42,7 @@ enum class Fault : std::uint8_t {
     BodyUnavailable,  // the body file could not be created or read
     BodyNotWritten,   // the new body did not reach the disk; the old one is untouched
     BodyInTheWay,     // a file already bears the body file's new name
+    HistoryFailed,    // the trash or the versions in .codalune/ could not be changed
     BodyNotMoved,     // the body file could not be given its new name
     SamePlace,        // the record already is where it was to go
 };
@@ -149,7 +152,8 @@ public:
     // The body's bytes. A record's body file comes into being the first time it is read.
     Result<std::string> ReadBody(std::string_view name) const;
 
-    // Replaces the body file's contents, the old body staying until the new one is on the disk.
+    // Replaces the body file's contents, the old body staying until the new one is on the disk
+    // and then kept among the record's versions (the last history::kVersionsKept).
     Status SaveBody(std::string_view name, std::string_view bytes) const;
 
     // Adds a record of that name (key and value alike) at the end of that group's section (the
@@ -157,8 +161,10 @@ public:
     // names, or keys, a record of the section in any letter case.
     Result<RecordId> Create(std::string_view group, std::string_view name) const;
 
-    // Removes exactly that entry and, unless a record of another section shares it, its body
-    // file. True in the value when the body file was removed.
+    // Removes exactly that entry and, unless a record of another section shares it, moves its
+    // body file into the trash (first the body, then the index: a crash in between leaves the
+    // record listed and its body in the trash). True in the value when the body went to the
+    // trash.
     Result<bool> Delete(const RecordId& id) const;
 
     // Gives the record another name: its key and value, and its body file, which keeps its
@@ -181,16 +187,38 @@ public:
     // The first group of that name gets the new one; its records stay as they are.
     Status RenameGroup(std::string_view oldName, std::string_view newName) const;
 
+    // Deletes the group's line and its records: each body goes to the trash (a body shared
+    // with a record of another group stays, as Delete leaves it), then the index loses the
+    // section. The value is how many records went.
+    Result<std::size_t> DeleteGroup(std::string_view name) const;
+
+    // The trash: deleted records, newest first.
+    Result<std::vector<history::TrashEntry>> Trash() const;
+    // Puts a trashed record back: into its own group while that exists, else into
+    // fallbackGroup; under its own name unless the group has that name or its body file is
+    // there, else under the first free "name (2)", "name (3)" ... The key is written before the
+    // body leaves the trash, so a crash in between leaves a record whose body is still in the
+    // trash. The value is the restored record's id.
+    Result<RecordId> RestoreFromTrash(const std::string& trashId,
+                                      std::string_view fallbackGroup) const;
+    Status EmptyTrash() const;
+
+    // The versions kept of a record's body, newest first; its text; and putting one back as
+    // the body (the present body becoming a version first). The value of RestoreVersion is the
+    // body's new bytes.
+    Result<std::vector<history::Version>> Versions(std::string_view name) const;
+    Result<std::string> ReadVersion(std::string_view name, std::string_view versionId) const;
+    Result<std::string> RestoreVersion(std::string_view name, std::string_view versionId) const;
+
     // Keeps a caller's list of ids in step with a change it made itself: the entry positions
     // behind a removed or added entry move by one.
     static void AfterRemoval(std::vector<RecordId>& ids, const RecordId& removed);
     static void AfterInsertion(std::vector<RecordId>& ids, const RecordId& added);
 
-    // Later operations (rename, move to another group, new/rename/delete group, delete to a
-    // trash, versions on save, file stamps for outside changes, a notebook opened read-only
-    // with its reason) take a RecordId or a group name like those above, return a Result, and
-    // go through the helpers of notebook.cpp that open the index for a change, write it back
-    // and abandon it, so that their failures read alike.
+    // Later operations (file stamps for outside changes, a notebook opened read-only with its
+    // reason) take a RecordId or a group name like those above, return a Result, and go
+    // through the helpers of notebook.cpp that open the index for a change, write it back and
+    // abandon it, so that their failures read alike.
 
 private:
     std::string m_folder;

@@ -1,0 +1,62 @@
+#pragma once
+
+// The ways a user manages records and groups beyond creating and deleting them: rename (F2, a
+// double-click on a row), move to another group, new/renamed/deleted groups, the trash and the
+// versions. Each opens a small window of its own (not modal, like NewRecordWindow) or asks a
+// question, and hands the answer to the record actions.
+
+#include <string_view>
+
+namespace app {
+
+// Numbers of their own, clear of MainWindow's, NewRecordWindow's and AboutWindow's.
+enum ManageWindowNumber { NameWindow = 30, MoveWindow = 31, TrashWindow = 32, VersionsWindow = 33 };
+enum ManageGadgetNumber {
+    NameEntryField = 300,
+    NameConfirmButton = 301,
+    MoveGroupList = 302,
+    MoveConfirmButton = 303,
+    TrashList = 304,
+    TrashRestoreButton = 305,
+    TrashEmptyButton = 306,
+    VersionList = 307,
+    VersionText = 308,
+    VersionCurrentText = 309,
+    VersionRestoreButton = 310,
+    VersionLabel = 311,
+    VersionCurrentLabel = 312,
+};
+// Items of the record menu; apart from EditorMenu's 1 to 6.
+enum RecordMenuItem {
+    RenameRecordItem = 200,
+    MoveRecordItem = 201,
+    TrashItem = 202,
+    VersionsItem = 203,
+    NewGroupItem = 204,
+    RenameGroupItem = 205,
+    DeleteGroupItem = 206,
+};
+// The menu bar MainWindow gets while no other part of the program gives it one.
+enum { RecordMenuBar = 40 };
+
+// The items of the record menu into the menu being built (after tk::MenuTitle): Переименовать…
+// (F2), Переместить в группу…, Корзина…, Версии…, and the submenu Группа with Новая…,
+// Переименовать…, Удалить.
+void AddRecordMenuItems();
+
+// The action of a record menu item; false for an item that is not one of them.
+bool DispatchRecordMenu(int item);
+// The action of a gadget of these windows; false for a gadget that is not one of theirs.
+bool DispatchManageGadget(int gadget);
+
+// NameWindow asking for the selected record's new name, the field holding the old one. With no
+// row selected it tells so and opens nothing.
+void OpenRenameRecordWindow();
+// MoveWindow: the groups other than the one GroupCombo shows, to pick one.
+void OpenMoveWindow();
+void OpenNewGroupWindow();
+void OpenRenameGroupWindow();
+// Deletes the group GroupCombo shows, asking first when it holds records (they go to the trash).
+void DeleteShownGroup();
+
+} // namespace app
