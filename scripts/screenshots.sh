@@ -5,6 +5,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/xsession.sh"
 xs_sample_session "$root"
+# The Russian interface (LANGUAGE leaves the machine's character set alone).
+export LANGUAGE=ru
+unset LC_ALL LC_MESSAGES
 mkdir -p "$root/docs"
 
 "$program" &

@@ -1,15 +1,13 @@
 #include "app/command_line.h"
 
+#include "app/version.h"
+
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <array>
 #include <ostream>
-
-#ifndef CODALUNE_VERSION
-#error "CODALUNE_VERSION is set by the build"
-#endif
 
 namespace app {
 namespace {
@@ -60,7 +58,7 @@ CommandLine Failed(std::string error) {
 } // namespace
 
 const char* ProgramVersion() {
-    return CODALUNE_VERSION;
+    return kVersion;
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {

@@ -71,7 +71,7 @@ bool SwitchNotebook(const QString& folder) {
     ResetRecordActions();
     tk::ClearGadgetItems(GroupCombo);
     tk::ClearGadgetItems(RecordList);
-    tk::SetGadgetText(NameField, Ansi(kNoRecordName));
+    tk::SetGadgetText(NameField, NoRecordName());
     tk::SetGadgetText(NoteEditor, "");
     LoadGroups();
     return true;

@@ -95,7 +95,7 @@ void ShowFailure(const char8_t* lead, std::string_view name, const std::string& 
 void CloseOpenRecord() {
     g_currentRecordFile.clear();
     g_storedText.clear();
-    tk::SetGadgetText(NameField, Ansi(kNoRecordName));
+    tk::SetGadgetText(NameField, NoRecordName());
     tk::SetGadgetText(NoteEditor, "");
 }
 
