@@ -298,7 +298,8 @@ bool RenameRecord(std::string_view newName) {
         if (renamed.fault() == store::Fault::NameRefused)
             ShowError(renamed.reason());
         else
-            ShowFailure(u8"Запись ", selected.id.name, Ansi(u8"переименована: ") + renamed.reason());
+            ShowFailure(u8"Запись ", selected.id.name,
+                        Ansi(u8"переименована: ") + renamed.reason());
         if (ListIsStale(renamed.fault()))
             RefreshRecordList();
         return false;

@@ -4,9 +4,12 @@
 #include "app/record_actions.h"
 #include "app/trash_window.h"
 #include "app/versions_window.h"
+#include "editor/editor_primitives.h"
 #include "platform/codepage.h"
 #include "platform/toolkit.h"
+#include "platform/toolkit_testing.h"
 
+#include <QAction>
 #include <QLineEdit>
 #include <string>
 
@@ -25,8 +28,7 @@ constexpr char8_t kMoveTitle[] = u8"Переместить в группу";
 constexpr char8_t kMoveColumn[] = u8"Группы:";
 constexpr char8_t kMoveButton[] = u8"Переместить";
 constexpr char8_t kNoRowSelected[] = u8"Выберите запись в списке.";
-constexpr char8_t kNoOtherGroup[] =
-    u8"Других групп нет. Создайте группу: Запись → Группа → Новая…";
+constexpr char8_t kNoOtherGroup[] = u8"Других групп нет. Создайте группу: Запись → Группа → Новая…";
 constexpr char8_t kNoGroupShown[] = u8"Группа не выбрана.";
 constexpr char8_t kMenuRename[] = u8"Переименовать…";
 constexpr char8_t kMenuMove[] = u8"Переместить в группу…";
@@ -36,7 +38,8 @@ constexpr char8_t kMenuGroup[] = u8"Группа";
 constexpr char8_t kMenuNewGroup[] = u8"Новая…";
 constexpr char8_t kMenuRenameGroup[] = u8"Переименовать…";
 constexpr char8_t kMenuDeleteGroup[] = u8"Удалить";
-constexpr char8_t kUnrepresentable[] = u8"В имени есть знаки, которых нет в кодировке Windows-1251: ";
+constexpr char8_t kUnrepresentable[] =
+    u8"В имени есть знаки, которых нет в кодировке Windows-1251: ";
 } // namespace text
 
 constexpr std::string_view kTitle = "Codalune";
@@ -114,6 +117,22 @@ void AddRecordMenuItems() {
     tk::MenuItem(RenameGroupItem, Ansi(text::kMenuRenameGroup));
     tk::MenuItem(DeleteGroupItem, Ansi(text::kMenuDeleteGroup));
     tk::CloseSubMenu();
+}
+
+void CreateRecordMenu() {
+    if (!tk::CreatePopupMenu(RecordPopupMenu))
+        return;
+    AddRecordMenuItems();
+    QWidget* window = tk::WindowID(MainWindow);
+    QAction* rename = tk::MenuItemID(RecordPopupMenu, RenameRecordItem);
+    if (window && rename)
+        window->addAction(rename);
+}
+
+void ShowRecordMenu() {
+    if (!editor::IsMouseOver(tk::GadgetID(RecordList)))
+        return;
+    tk::DisplayPopupMenu(RecordPopupMenu, tk::WindowID(MainWindow), tk::CursorPos() - QPoint(1, 1));
 }
 
 bool DispatchRecordMenu(int item) {

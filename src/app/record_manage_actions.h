@@ -20,10 +20,10 @@ enum ManageGadgetNumber {
     TrashRestoreButton = 305,
     TrashEmptyButton = 306,
     VersionList = 307,
-    VersionText = 308,
+    VersionShownText = 308,
     VersionCurrentText = 309,
     VersionRestoreButton = 310,
-    VersionLabel = 311,
+    VersionShownLabel = 311,
     VersionCurrentLabel = 312,
 };
 // Items of the record menu; apart from EditorMenu's 1 to 6.
@@ -36,13 +36,21 @@ enum RecordMenuItem {
     RenameGroupItem = 205,
     DeleteGroupItem = 206,
 };
-// The menu bar MainWindow gets while no other part of the program gives it one.
-enum { RecordMenuBar = 40 };
+// The record menu as a popup of its own, while MainWindow has no menu bar to carry it.
+enum { RecordPopupMenu = 41 };
 
 // The items of the record menu into the menu being built (after tk::MenuTitle): Переименовать…
 // (F2), Переместить в группу…, Корзина…, Версии…, and the submenu Группа with Новая…,
 // Переименовать…, Удалить.
 void AddRecordMenuItems();
+
+// RecordPopupMenu with the items of AddRecordMenuItems, shown by a right-button release over
+// RecordList; its keys (F2) work anywhere in MainWindow. A menu bar that takes the items with
+// AddRecordMenuItems makes this menu's keys go: the same key on two items of one window would
+// be ambiguous and do nothing.
+void CreateRecordMenu();
+// On a right-button release: RecordPopupMenu when the pointer is over RecordList.
+void ShowRecordMenu();
 
 // The action of a record menu item; false for an item that is not one of them.
 bool DispatchRecordMenu(int item);

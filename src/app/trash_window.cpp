@@ -24,8 +24,7 @@ constexpr char8_t kUnknownGroup[] = u8"(неизвестна)";
 constexpr char8_t kTopSection[] = u8"(без группы)";
 constexpr char8_t kRestore[] = u8"Восстановить";
 constexpr char8_t kEmpty[] = u8"Очистить корзину";
-constexpr char8_t kEmptyQuestion[] =
-    u8"Очистить корзину? Удалённые записи пропадут навсегда.";
+constexpr char8_t kEmptyQuestion[] = u8"Очистить корзину? Удалённые записи пропадут навсегда.";
 constexpr char8_t kRestoredAs[] = u8"Запись восстановлена как ";
 constexpr char8_t kInGroup[] = u8" в группе ";
 constexpr char8_t kNotRead[] = u8"Корзину не удалось прочитать: ";
@@ -59,9 +58,9 @@ void FillTrashList() {
         const int row = tk::CountGadgetItems(TrashList);
         tk::AddGadgetItem(TrashList, -1, entry.name);
         tk::SetListCell(TrashList, row, 1,
-                        entry.orphan            ? Ansi(text::kUnknownGroup)
-                        : entry.group.empty()   ? Ansi(text::kTopSection)
-                                                : entry.group);
+                        entry.orphan          ? Ansi(text::kUnknownGroup)
+                        : entry.group.empty() ? Ansi(text::kTopSection)
+                                              : entry.group);
         tk::SetListCell(TrashList, row, 2, ShownDate(entry.deleted));
         g_trashIds.push_back(entry.id);
     }

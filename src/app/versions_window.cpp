@@ -65,7 +65,7 @@ void MarkLines(platform::RichEdit* pane, const std::vector<bool>& changed, const
 
 void ShowChosen() {
     const int row = tk::GetGadgetState(VersionList);
-    platform::RichEdit* version = Pane(VersionText);
+    platform::RichEdit* version = Pane(VersionShownText);
     platform::RichEdit* current = Pane(VersionCurrentText);
     if (!version || !current)
         return;
@@ -94,9 +94,10 @@ void FillVersionList() {
     }
     for (const store::history::Version& v : versions.value()) {
         const int row = tk::CountGadgetItems(VersionList);
-        tk::AddGadgetItem(VersionList, -1,
-                          codepage::FromQString(QDateTime::fromSecsSinceEpoch(v.modified)
-                                                    .toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"))));
+        tk::AddGadgetItem(
+            VersionList, -1,
+            codepage::FromQString(QDateTime::fromSecsSinceEpoch(v.modified)
+                                      .toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"))));
         tk::SetListCell(VersionList, row, 1, std::to_string(v.size));
         g_versionIds.push_back(v.id);
     }
@@ -169,12 +170,13 @@ void OpenVersionsWindow() {
     tk::OpenWindow(VersionsWindow, 0, 0, 900, 520,
                    Ansi(text::kTitle) + Ansi(u8"«") + name + Ansi(u8"»"));
     tk::ListIconGadget(VersionList, 10, 10, 230, 470, Ansi(text::kSavedColumn), 150);
-    tk::SetListColumns(VersionList, {{Ansi(text::kSavedColumn), 150}, {Ansi(text::kSizeColumn), 60}});
-    tk::TextGadget(VersionLabel, 250, 10, 315, 15, Ansi(text::kVersionLabel));
+    tk::SetListColumns(VersionList,
+                       {{Ansi(text::kSavedColumn), 150}, {Ansi(text::kSizeColumn), 60}});
+    tk::TextGadget(VersionShownLabel, 250, 10, 315, 15, Ansi(text::kVersionLabel));
     tk::TextGadget(VersionCurrentLabel, 575, 10, 315, 15, Ansi(text::kCurrentLabel));
-    for (const int pane : {VersionText, VersionCurrentText}) {
+    for (const int pane : {VersionShownText, VersionCurrentText}) {
         platform::RichEdit* editor =
-            tk::EditorGadget(pane, pane == VersionText ? 250 : 575, 30, 315, 450);
+            tk::EditorGadget(pane, pane == VersionShownText ? 250 : 575, 30, 315, 450);
         tk::SetGadgetFont(pane, EditorFont);
         if (editor)
             editor->setReadOnly(true);

@@ -34,8 +34,7 @@ void SetListColumns(int gadget, const std::vector<ListColumn>& columns) {
 
 void SetListCell(int gadget, int row, int column, std::string_view text) {
     QTableWidget* list = List(gadget);
-    if (!list || row < 0 || row >= list->rowCount() || column < 0 ||
-        column >= list->columnCount())
+    if (!list || row < 0 || row >= list->rowCount() || column < 0 || column >= list->columnCount())
         return;
     const QSignalBlocker quiet(list);
     list->setItem(row, column, new QTableWidgetItem(codepage::ToQString(text)));

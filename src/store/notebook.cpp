@@ -615,8 +615,8 @@ Result<std::size_t> Notebook::DeleteGroup(std::string_view name) const {
         if (!moved) {
             putBack();
             return Abandon<std::size_t>(doc, Fault::HistoryFailed,
-                                        Ansi(u8"запись ") + Quoted(r.name) + ": " +
-                                            moved.reason() + ".");
+                                        Ansi(u8"запись ") + Quoted(r.name) + ": " + moved.reason() +
+                                            ".");
         }
         trashed.emplace_back(moved.value().id, path);
         history::PassStep();
@@ -726,8 +726,7 @@ Result<std::vector<history::Version>> Notebook::Versions(std::string_view name) 
     return std::move(listed).value();
 }
 
-Result<std::string> Notebook::ReadVersion(std::string_view name,
-                                          std::string_view versionId) const {
+Result<std::string> Notebook::ReadVersion(std::string_view name, std::string_view versionId) const {
     const std::string path = BodyPath(name);
     if (path.empty())
         return Result<std::string>::Failed(Fault::NameLeavesFiles,
