@@ -95,6 +95,9 @@ public:
     // did not, with the reason in LastIndexError(). The old file is then untouched.
     bool CloseIndex();
 
+    // Closes the document and drops whatever was changed: the file stays as it is.
+    void CloseWithoutWriting() { Clear(); }
+
     // Why the last CloseIndex (also the one inside OpenIndex) or OpenIndex failed, as a short
     // Russian text in Windows-1251; empty when it did not fail.
     const std::string& LastIndexError() const { return LastError; }

@@ -95,7 +95,7 @@ Status WriteBack(IndexDocument& doc) {
 }
 
 template <typename T> Result<T> Abandon(IndexDocument& doc, Fault fault, std::string reason) {
-    doc.CloseIndex(); // nothing was changed, so nothing is written
+    doc.CloseWithoutWriting(); // a change begun is dropped: the file stays as it was
     return Result<T>::Failed(fault, std::move(reason));
 }
 
@@ -418,14 +418,12 @@ Result<bool> Notebook::Delete(const RecordId& id) const {
             return Abandon<bool>(doc, Fault::AmbiguousKey,
                                  Ansi(u8"в группе несколько записей с ключом ") + Quoted(key) +
                                      Ansi(u8". Удалите её вручную из codalune.cdl."));
+    // Records of other groups may bear the same name, and so share the body file.
+    const bool bodyShared = SharesBody(doc, *at);
     doc.SelectGroup(id.group);
     doc.RemoveKey(key);
     if (!doc.IsModified())
         return Abandon<bool>(doc, Fault::KeyNotFound, Ansi(u8"её ключ не найден в codalune.cdl."));
-    // Records of other groups may bear the same name, and so share the body file.
-    const std::vector<Record> rest = ReadAll(doc);
-    const bool bodyShared =
-        std::any_of(rest.begin(), rest.end(), [&](const Record& r) { return r.name == id.name; });
     // The body goes first: until the index is written the record is still listed, and its
     // body waits in the trash.
     std::string trashed;
