@@ -5,6 +5,7 @@
 
 #include "platform/codepage.h"
 #include "store/notebook.h"
+#include "support/file_size_limit.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -27,6 +28,8 @@ using store::Notebook;
 using store::RecordId;
 
 Q_DECLARE_METATYPE(store::Fault)
+
+using fixture::FileSizeLimit;
 
 namespace {
 
@@ -73,26 +76,6 @@ QByteArrayList Bodies(const QString& root) {
     std::sort(list.begin(), list.end());
     return list;
 }
-
-// Writes beyond a few bytes fail with EFBIG while it lives, as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 } // namespace
 
@@ -166,7 +149,7 @@ void NotebookChangesTest::change_data() {
     QTest::addColumn<QByteArray>("name");
     QTest::addColumn<QByteArray>("arg");
     QTest::addColumn<QString>("inject");
-    QTest::addColumn<QByteArray>("after");        // the index after a success
+    QTest::addColumn<QByteArray>("after");           // the index after a success
     QTest::addColumn<QByteArrayList>("bodiesAfter"); // after a success
     QTest::addColumn<Fault>("fault");
     QTest::addColumn<QString>("reason");
@@ -175,7 +158,8 @@ void NotebookChangesTest::change_data() {
     const QByteArrayList twoBodies = {"a.txt=A", "b.txt=B", "c.txt=C"};
     auto ok = [&](const char* row, const QByteArray& index, const QByteArrayList& bodies,
                   const char* op, const QByteArray& group, const QByteArray& name,
-                  const QByteArray& arg, const QByteArray& after, const QByteArrayList& bodiesAfter) {
+                  const QByteArray& arg, const QByteArray& after,
+                  const QByteArrayList& bodiesAfter) {
         QTest::newRow(row) << index << bodies << QString::fromLatin1(op) << group << name << arg
                            << QString() << after << bodiesAfter << Fault::None << QString();
     };
@@ -184,8 +168,8 @@ void NotebookChangesTest::change_data() {
                        const QByteArray& arg, const char* inject, Fault fault,
                        const char8_t* reason) {
         QTest::newRow(row) << index << bodies << QString::fromLatin1(op) << group << name << arg
-                           << QString::fromLatin1(inject) << QByteArray() << QByteArrayList() << fault
-                           << QString::fromUtf8(reason);
+                           << QString::fromLatin1(inject) << QByteArray() << QByteArrayList()
+                           << fault << QString::fromUtf8(reason);
     };
 
     // rename
@@ -208,8 +192,8 @@ void NotebookChangesTest::change_data() {
             Fault::NameRefused, u8"не может содержать знак «=»");
     refused("rename: the same name", two, twoBodies, "rename", "g", "a", "a", "", Fault::SamePlace,
             u8"уже это имя");
-    refused("rename: a file in the way", two, twoBodies + QByteArrayList{"x.txt=stray"}, "rename", "g",
-            "a", "x", "", Fault::BodyInTheWay, u8"файл files/x.txt уже есть");
+    refused("rename: a file in the way", two, twoBodies + QByteArrayList{"x.txt=stray"}, "rename",
+            "g", "a", "x", "", Fault::BodyInTheWay, u8"файл files/x.txt уже есть");
     refused("rename: the disk is full", two, twoBodies, "rename", "g", "a", "x", "fsize",
             Fault::IndexNotWritten, u8"не удалось записать codalune.cdl");
     refused("rename: the index is held by another Codalune", two, twoBodies, "rename", "g", "a",

@@ -5,6 +5,7 @@
 
 #include "platform/codepage.h"
 #include "store/notebook.h"
+#include "support/file_size_limit.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -26,6 +27,8 @@ using store::Notebook;
 using store::RecordId;
 
 Q_DECLARE_METATYPE(store::Fault)
+
+using fixture::FileSizeLimit;
 
 namespace {
 
@@ -52,25 +55,6 @@ QMap<QString, QByteArray> Notebook_(const QString& root) {
     }
     return tree;
 }
-
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 } // namespace
 
