@@ -1,6 +1,7 @@
 #include "app/record_manage_actions.h"
 
 #include "app/main_window.h"
+#include "app/new_record_window.h"
 #include "app/record_actions.h"
 #include "app/trash_window.h"
 #include "app/versions_window.h"
@@ -38,8 +39,6 @@ constexpr char8_t kMenuGroup[] = u8"Группа";
 constexpr char8_t kMenuNewGroup[] = u8"Новая…";
 constexpr char8_t kMenuRenameGroup[] = u8"Переименовать…";
 constexpr char8_t kMenuDeleteGroup[] = u8"Удалить";
-constexpr char8_t kUnrepresentable[] =
-    u8"В имени есть знаки, которых нет в кодировке Windows-1251: ";
 } // namespace text
 
 constexpr std::string_view kTitle = "Codalune";
@@ -64,18 +63,10 @@ void OpenNameWindow(NameFor purpose, const char8_t* title, std::string_view name
 }
 
 void ConfirmName() {
-    const auto* field = qobject_cast<QLineEdit*>(tk::GadgetID(NameEntryField));
-    if (!field)
+    const std::optional<std::string> typed = NameFromField(NameEntryField);
+    if (!typed)
         return;
-    const QString missing = codepage::Unrepresentable(field->text());
-    if (!missing.isEmpty()) {
-        tk::MessageRequester(kTitle,
-                             Ansi(text::kUnrepresentable) + codepage::CodePointList(missing) + ".",
-                             tk::MB_OK | tk::MB_ICONERROR);
-        tk::SetActiveGadget(NameEntryField);
-        return;
-    }
-    const std::string name = tk::GetGadgetText(NameEntryField);
+    const std::string& name = *typed;
     bool done = false;
     switch (g_nameFor) {
     case NameFor::Record:

@@ -184,6 +184,21 @@ template <typename T, typename H> Result<T> HistoryFailure(const H& failed) {
     return Result<T>::Failed(Fault::HistoryFailed, failed.reason() + ".");
 }
 
+template <typename T> Result<T> LeavesFiles() {
+    return Result<T>::Failed(Fault::NameLeavesFiles, Ansi(u8"в названии недопустимый знак."));
+}
+
+// A history operation on a record's body file (empty: the name makes none), its failure told as
+// the Notebook tells one.
+template <typename T, typename Op> Result<T> OnBodyHistory(const std::string& path, Op op) {
+    if (path.empty())
+        return LeavesFiles<T>();
+    auto done = op(path);
+    if (!done)
+        return HistoryFailure<T>(done);
+    return std::move(done).value();
+}
+
 bool IsReservedOnWindows(std::string_view name) {
     // The device names hold for the part before the first dot, in any case.
     const std::string stem = codepage::Lower(name.substr(0, name.find('.')));
@@ -309,8 +324,7 @@ Result<std::vector<RecordFile>> Notebook::AllRecords() const {
 Result<std::string> Notebook::ReadBody(std::string_view name) const {
     const std::string path = BodyPath(name);
     if (path.empty())
-        return Result<std::string>::Failed(Fault::NameLeavesFiles,
-                                           Ansi(u8"в названии недопустимый знак."));
+        return LeavesFiles<std::string>();
     // A record's body file comes into being the first time the record is opened.
     platform::OpenFileReadWrite(0, path);
     platform::CloseFile(0);
@@ -331,7 +345,7 @@ Result<std::string> Notebook::ReadBody(std::string_view name) const {
 Status Notebook::SaveBody(std::string_view name, std::string_view bytes) const {
     const std::string path = BodyPath(name);
     if (path.empty())
-        return Status::Failed(Fault::NameLeavesFiles, Ansi(u8"в названии недопустимый знак."));
+        return LeavesFiles<Done>();
     const history::Status saved = history::SaveWithVersion(m_folder, path, bytes);
     if (!saved)
         return Status::Failed(Fault::BodyNotWritten,
@@ -451,7 +465,7 @@ Result<RecordId> Notebook::Rename(const RecordId& id, std::string_view newName) 
     const std::string oldPath = BodyPath(id.name);
     const std::string newPath = BodyPath(newName);
     if (oldPath.empty())
-        return R::Failed(Fault::NameLeavesFiles, Ansi(u8"в названии недопустимый знак."));
+        return LeavesFiles<RecordId>();
     IndexDocument doc;
     if (Status opened = OpenForChange(doc, IndexPath()); !opened)
         return R::Failed(opened.fault(), opened.reason());
@@ -714,37 +728,22 @@ Status Notebook::EmptyTrash() const {
 }
 
 Result<std::vector<history::Version>> Notebook::Versions(std::string_view name) const {
-    const std::string path = BodyPath(name);
-    if (path.empty())
-        return Result<std::vector<history::Version>>::Failed(
-            Fault::NameLeavesFiles, Ansi(u8"в названии недопустимый знак."));
-    auto listed = history::ListVersions(m_folder, path);
-    if (!listed)
-        return HistoryFailure<std::vector<history::Version>>(listed);
-    return std::move(listed).value();
+    return OnBodyHistory<std::vector<history::Version>>(
+        BodyPath(name),
+        [&](const std::string& path) { return history::ListVersions(m_folder, path); });
 }
 
 Result<std::string> Notebook::ReadVersion(std::string_view name, std::string_view versionId) const {
-    const std::string path = BodyPath(name);
-    if (path.empty())
-        return Result<std::string>::Failed(Fault::NameLeavesFiles,
-                                           Ansi(u8"в названии недопустимый знак."));
-    auto read = history::ReadVersion(m_folder, path, versionId);
-    if (!read)
-        return HistoryFailure<std::string>(read);
-    return std::move(read).value();
+    return OnBodyHistory<std::string>(BodyPath(name), [&](const std::string& path) {
+        return history::ReadVersion(m_folder, path, versionId);
+    });
 }
 
 Result<std::string> Notebook::RestoreVersion(std::string_view name,
                                              std::string_view versionId) const {
-    const std::string path = BodyPath(name);
-    if (path.empty())
-        return Result<std::string>::Failed(Fault::NameLeavesFiles,
-                                           Ansi(u8"в названии недопустимый знак."));
-    auto restored = history::RestoreVersion(m_folder, path, versionId);
-    if (!restored)
-        return HistoryFailure<std::string>(restored);
-    return std::move(restored).value();
+    return OnBodyHistory<std::string>(BodyPath(name), [&](const std::string& path) {
+        return history::RestoreVersion(m_folder, path, versionId);
+    });
 }
 
 void Notebook::AfterRemoval(std::vector<RecordId>& ids, const RecordId& removed) {

@@ -6,6 +6,7 @@
 #include "platform/codepage.h"
 #include "store/notebook.h"
 #include "support/file_size_limit.h"
+#include "support/notebook_folder.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -79,7 +80,7 @@ QByteArrayList Bodies(const QString& root) {
 
 } // namespace
 
-class NotebookChangesTest : public QObject {
+class NotebookChangesTest : public QObject, protected fixture::NotebookFolder {
     Q_OBJECT
 
 private slots:
@@ -93,46 +94,14 @@ private slots:
     void renameKeepsListedIdsExact();
 
 private:
-    void Put(const QString& relative, const QByteArray& bytes);
-    QByteArray Get(const QString& relative) const;
-    QString At(const QString& relative) const { return m_dir->filePath(relative); }
-    RecordId IdOf(const QByteArray& group, const QByteArray& name);
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Notebook> m_notebook;
 };
 
 void NotebookChangesTest::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("files")));
-    m_notebook = std::make_unique<Notebook>(m_dir->path().toStdString());
+    Make();
 }
 
 void NotebookChangesTest::cleanup() {
-    m_notebook.reset();
-    m_dir.reset();
-}
-
-void NotebookChangesTest::Put(const QString& relative, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(At(relative)).path());
-    QFile f(At(relative));
-    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(relative));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-QByteArray NotebookChangesTest::Get(const QString& relative) const {
-    QFile f(At(relative));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-RecordId NotebookChangesTest::IdOf(const QByteArray& group, const QByteArray& name) {
-    const auto records = m_notebook->Records(S(group));
-    if (records)
-        for (const store::Record& r : records.value())
-            if (r.name == S(name))
-                return r.id;
-    return {};
+    Drop();
 }
 
 // --- the table ------------------------------------------------------------------------------

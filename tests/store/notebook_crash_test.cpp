@@ -6,6 +6,7 @@
 #include "platform/codepage.h"
 #include "store/notebook.h"
 #include "support/crash_harness.h"
+#include "support/notebook_folder.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -28,7 +29,7 @@ const QByteArray kNewBody = "body a, third and longest of them all\r\n";
 
 } // namespace
 
-class NotebookCrashTest : public QObject {
+class NotebookCrashTest : public QObject, protected fixture::NotebookFolder {
     Q_OBJECT
 
 private slots:
@@ -37,47 +38,16 @@ private slots:
 
 private:
     void Fresh();
-    void Put(const QString& relative, const QByteArray& bytes);
-    QByteArray Get(const QString& relative) const;
-    QString At(const QString& relative) const { return m_dir->filePath(relative); }
-    RecordId IdOf(const char* group, const char* name) const;
     // The contents of every body file under files/ and .codalune/ (the trash, the versions).
     QSet<QByteArray> BodiesAnywhere() const;
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Notebook> m_notebook;
 };
 
 void NotebookCrashTest::Fresh() {
-    m_notebook.reset();
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    m_notebook = std::make_unique<Notebook>(m_dir->path().toStdString());
+    Make();
     Put(QStringLiteral("codalune.cdl"), kIndex);
     Put(QStringLiteral("files/a.txt"), "body a\r\n");
     Put(QStringLiteral("files/b.txt"), "body b\r\n");
     Put(QStringLiteral("files/c.txt"), "body c\r\n");
-}
-
-void NotebookCrashTest::Put(const QString& relative, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(At(relative)).path());
-    QFile f(At(relative));
-    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(relative));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-QByteArray NotebookCrashTest::Get(const QString& relative) const {
-    QFile f(At(relative));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-RecordId NotebookCrashTest::IdOf(const char* group, const char* name) const {
-    const auto records = m_notebook->Records(group);
-    if (records)
-        for (const store::Record& r : records.value())
-            if (r.name == name)
-                return r.id;
-    return {};
 }
 
 QSet<QByteArray> NotebookCrashTest::BodiesAnywhere() const {

@@ -6,6 +6,7 @@
 #include "platform/codepage.h"
 #include "store/notebook.h"
 #include "support/file_size_limit.h"
+#include "support/notebook_folder.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -40,7 +41,7 @@ QString Q(std::string_view ansi) {
 }
 
 // The notebook outside .codalune/: path -> bytes ("<dir>" for a directory).
-QMap<QString, QByteArray> Notebook_(const QString& root) {
+QMap<QString, QByteArray> OutsideHistory(const QString& root) {
     QMap<QString, QByteArray> tree;
     QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
@@ -58,7 +59,7 @@ QMap<QString, QByteArray> Notebook_(const QString& root) {
 
 } // namespace
 
-class NotebookHistoryTest : public QObject {
+class NotebookHistoryTest : public QObject, protected fixture::NotebookFolder {
     Q_OBJECT
 
 private slots:
@@ -76,48 +77,16 @@ private slots:
     void failures();
 
 private:
-    void Put(const QString& relative, const QByteArray& bytes);
-    QByteArray Get(const QString& relative) const;
-    QString At(const QString& relative) const { return m_dir->filePath(relative); }
-    RecordId IdOf(const QByteArray& group, const QByteArray& name);
     QStringList TrashIds();
     QStringList VersionIds(const char* name);
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Notebook> m_notebook;
 };
 
 void NotebookHistoryTest::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("files")));
-    m_notebook = std::make_unique<Notebook>(m_dir->path().toStdString());
+    Make();
 }
 
 void NotebookHistoryTest::cleanup() {
-    m_notebook.reset();
-    m_dir.reset();
-}
-
-void NotebookHistoryTest::Put(const QString& relative, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(At(relative)).path());
-    QFile f(At(relative));
-    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(relative));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-QByteArray NotebookHistoryTest::Get(const QString& relative) const {
-    QFile f(At(relative));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-RecordId NotebookHistoryTest::IdOf(const QByteArray& group, const QByteArray& name) {
-    const auto records = m_notebook->Records(S(group));
-    if (records)
-        for (const store::Record& r : records.value())
-            if (r.name == S(name))
-                return r.id;
-    return {};
+    Drop();
 }
 
 QStringList NotebookHistoryTest::TrashIds() {
@@ -381,7 +350,7 @@ void NotebookHistoryTest::failures() {
         lockFd = ::open(qPrintable(At(QStringLiteral("codalune.cdl"))), O_RDONLY);
         QVERIFY(lockFd >= 0 && ::flock(lockFd, LOCK_EX) == 0);
     }
-    const QMap<QString, QByteArray> before = Notebook_(m_dir->path());
+    const QMap<QString, QByteArray> before = OutsideHistory(m_dir->path());
     const QStringList trashBefore = TrashIds();
     const QStringList versionsBefore = VersionIds("a");
 
@@ -415,7 +384,7 @@ void NotebookHistoryTest::failures() {
 
     QCOMPARE(got, fault);
     QVERIFY2(Q(told).contains(reason), qPrintable(Q(told)));
-    QCOMPARE(Notebook_(m_dir->path()), before);
+    QCOMPARE(OutsideHistory(m_dir->path()), before);
     if (inject != QLatin1String("history-file")) {
         QCOMPARE(TrashIds(), trashBefore);
         QCOMPARE(VersionIds("a"), versionsBefore);
