@@ -218,23 +218,34 @@ std::string RecordPath(std::string_view name) {
     return std::string(kRecordDirectory) + "/" + codepage::AnsiToUtf8(name) + kRecordFileSuffix;
 }
 
-std::string CheckNewRecordName(std::string_view name) {
-    std::string_view trimmed = name;
-    while (!trimmed.empty() && codepage::IsBlank(trimmed.front()))
-        trimmed.remove_prefix(1);
-    if (trimmed.empty())
-        return Ansi(u8"Введите имя записи: пустое имя не подходит.");
+namespace {
+
+// What a name of the index file cannot be, as the reader would read it back: empty, blanks at
+// either end (trimmed away), a leading ";" or "[" (a comment, a group), "=" (a key cut short)
+// or "]" (a group name cut short) where `stops` holds it, a line break or another control
+// character (two lines). `of` names the kind in the sentences: "записи", "группы".
+std::string IndexNameRefusal(std::string_view name, std::string_view of, std::string_view stops) {
+    const std::string subject = Ansi(u8"Имя ") + std::string(of);
+    if (std::all_of(name.begin(), name.end(), codepage::IsBlank))
+        return Ansi(u8"Введите имя ") + std::string(of) + Ansi(u8": пустое имя не подходит.");
     if (codepage::IsBlank(name.front()) || codepage::IsBlank(name.back()))
-        return Ansi(u8"Имя записи не может начинаться или кончаться пробелом.");
-    // The index file would read these back as another entry: a comment, a group, a key cut at
-    // the "=", or two lines.
+        return subject + Ansi(u8" не может начинаться или кончаться пробелом.");
     if (name.front() == ';' || name.front() == '[')
-        return Ansi(u8"Имя записи не может начинаться со знака «;» или «[».");
-    if (name.find('=') != std::string_view::npos)
-        return Ansi(u8"Имя записи не может содержать знак «=».");
+        return subject + Ansi(u8" не может начинаться со знака «;» или «[».");
+    for (const char stop : stops)
+        if (name.find(stop) != std::string_view::npos)
+            return subject + Ansi(u8" не может содержать знак «") + stop + Ansi(u8"».");
     for (const char c : name)
         if (static_cast<unsigned char>(c) < 0x20)
-            return Ansi(u8"Имя записи не может содержать переводы строки и управляющие знаки.");
+            return subject + Ansi(u8" не может содержать переводы строки и управляющие знаки.");
+    return {};
+}
+
+} // namespace
+
+std::string CheckNewRecordName(std::string_view name) {
+    if (std::string refusal = IndexNameRefusal(name, Ansi(u8"записи"), "="); !refusal.empty())
+        return refusal;
     // The body file's name: what this system refuses, and what Windows refuses, so that the
     // notebook can be copied there.
     if (name.find_first_of("/\\<>:\"|?*") != std::string_view::npos)
@@ -251,21 +262,7 @@ std::string CheckNewRecordName(std::string_view name) {
 }
 
 std::string CheckGroupName(std::string_view name) {
-    if (name.empty() || std::all_of(name.begin(), name.end(), codepage::IsBlank))
-        return Ansi(u8"Введите имя группы: пустое имя не подходит.");
-    if (codepage::IsBlank(name.front()) || codepage::IsBlank(name.back()))
-        return Ansi(u8"Имя группы не может начинаться или кончаться пробелом.");
-    // The index file would read these back as another group, a comment or two lines.
-    if (name.front() == ';' || name.front() == '[')
-        return Ansi(u8"Имя группы не может начинаться со знака «;» или «[».");
-    if (name.find(']') != std::string_view::npos)
-        return Ansi(u8"Имя группы не может содержать знак «]».");
-    if (name.find('=') != std::string_view::npos)
-        return Ansi(u8"Имя группы не может содержать знак «=».");
-    for (const char c : name)
-        if (static_cast<unsigned char>(c) < 0x20)
-            return Ansi(u8"Имя группы не может содержать переводы строки и управляющие знаки.");
-    return {};
+    return IndexNameRefusal(name, Ansi(u8"группы"), "]=");
 }
 
 Notebook::Notebook(std::string folder) : m_folder(std::move(folder)) {}

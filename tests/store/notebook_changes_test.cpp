@@ -47,25 +47,6 @@ QString U8(const char8_t* utf8) {
     return QString::fromUtf8(utf8);
 }
 
-// Every file and directory under root, hidden ones included: path -> bytes ("<dir>" for a
-// directory).
-QMap<QString, QByteArray> Tree(const QString& root) {
-    QMap<QString, QByteArray> tree;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString relative = QDir(root).relativeFilePath(path);
-        if (it.fileInfo().isDir()) {
-            tree.insert(relative, "<dir>");
-        } else {
-            QFile f(path);
-            tree.insert(relative, f.open(QIODevice::ReadOnly) ? f.readAll() : "<unreadable>");
-        }
-    }
-    return tree;
-}
-
 // The body files as "name=bytes", sorted.
 QByteArrayList Bodies(const QString& root) {
     QByteArrayList list;
@@ -240,7 +221,7 @@ void NotebookChangesTest::change() {
         lockFd = ::open(qPrintable(At(QStringLiteral("codalune.cdl"))), O_RDONLY);
         QVERIFY(lockFd >= 0 && ::flock(lockFd, LOCK_EX) == 0);
     }
-    const QMap<QString, QByteArray> before = Tree(m_dir->path());
+    const fixture::FolderTree before = Tree();
 
     store::Status status = store::Succeeded();
     {
@@ -274,7 +255,7 @@ void NotebookChangesTest::change() {
         QCOMPARE(Get(QStringLiteral("codalune.cdl")), after);
         QCOMPARE(Bodies(m_dir->path()), bodiesAfter);
     } else {
-        QCOMPARE(Tree(m_dir->path()), before);
+        QCOMPARE(Tree(), before);
     }
 }
 

@@ -40,23 +40,6 @@ QString Q(std::string_view ansi) {
     return codepage::ToQString(ansi);
 }
 
-// The notebook outside .codalune/: path -> bytes ("<dir>" for a directory).
-QMap<QString, QByteArray> OutsideHistory(const QString& root) {
-    QMap<QString, QByteArray> tree;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString relative = QDir(root).relativeFilePath(it.next());
-        if (relative.startsWith(QLatin1String(".codalune")))
-            continue;
-        QFile f(it.filePath());
-        tree.insert(relative, it.fileInfo().isDir()         ? QByteArray("<dir>")
-                              : f.open(QIODevice::ReadOnly) ? f.readAll()
-                                                            : QByteArray("<unreadable>"));
-    }
-    return tree;
-}
-
 } // namespace
 
 class NotebookHistoryTest : public QObject, protected fixture::NotebookFolder {
@@ -350,7 +333,7 @@ void NotebookHistoryTest::failures() {
         lockFd = ::open(qPrintable(At(QStringLiteral("codalune.cdl"))), O_RDONLY);
         QVERIFY(lockFd >= 0 && ::flock(lockFd, LOCK_EX) == 0);
     }
-    const QMap<QString, QByteArray> before = OutsideHistory(m_dir->path());
+    const fixture::FolderTree before = Tree(false);
     const QStringList trashBefore = TrashIds();
     const QStringList versionsBefore = VersionIds("a");
 
@@ -384,7 +367,7 @@ void NotebookHistoryTest::failures() {
 
     QCOMPARE(got, fault);
     QVERIFY2(Q(told).contains(reason), qPrintable(Q(told)));
-    QCOMPARE(OutsideHistory(m_dir->path()), before);
+    QCOMPARE(Tree(false), before);
     if (inject != QLatin1String("history-file")) {
         QCOMPARE(TrashIds(), trashBefore);
         QCOMPARE(VersionIds("a"), versionsBefore);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "store/notebook.h"
+#include "support/folder_tree.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -43,6 +44,17 @@ protected:
     QByteArray Get(const QString& relative) const {
         QFile f(At(relative));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // The notebook folder as one comparable value (see folder_tree.h); .codalune/ left out
+    // unless withHistory.
+    FolderTree Tree(bool withHistory = true) const {
+        FolderTree tree = ReadTree(m_dir->path());
+        if (!withHistory)
+            tree.removeIf([](const auto& entry) {
+                return entry.key().startsWith(QLatin1String(".codalune"));
+            });
+        return tree;
     }
 
     // The id of the first record of that name in that group's listing; a default id when there
