@@ -97,16 +97,16 @@ void ConfirmMove() {
 } // namespace
 
 void AddRecordMenuItems() {
-    tk::MenuItem(RenameRecordItem, Ansi(text::kMenuRename), "F2");
-    tk::MenuItem(MoveRecordItem, Ansi(text::kMenuMove));
+    tk::MenuItem(ListRenameItem, Ansi(text::kMenuRename), "F2");
+    tk::MenuItem(ListMoveItem, Ansi(text::kMenuMove));
     tk::MenuBar();
-    tk::MenuItem(VersionsItem, Ansi(text::kMenuVersions));
-    tk::MenuItem(TrashItem, Ansi(text::kMenuTrash));
+    tk::MenuItem(ListVersionsItem, Ansi(text::kMenuVersions));
+    tk::MenuItem(ListTrashItem, Ansi(text::kMenuTrash));
     tk::MenuBar();
     tk::OpenSubMenu(Ansi(text::kMenuGroup));
-    tk::MenuItem(NewGroupItem, Ansi(text::kMenuNewGroup));
-    tk::MenuItem(RenameGroupItem, Ansi(text::kMenuRenameGroup));
-    tk::MenuItem(DeleteGroupItem, Ansi(text::kMenuDeleteGroup));
+    tk::MenuItem(ListNewGroupItem, Ansi(text::kMenuNewGroup));
+    tk::MenuItem(ListRenameGroupItem, Ansi(text::kMenuRenameGroup));
+    tk::MenuItem(ListDeleteGroupItem, Ansi(text::kMenuDeleteGroup));
     tk::CloseSubMenu();
 }
 
@@ -115,7 +115,7 @@ void CreateRecordMenu() {
         return;
     AddRecordMenuItems();
     QWidget* window = tk::WindowID(MainWindow);
-    QAction* rename = tk::MenuItemID(RecordPopupMenu, RenameRecordItem);
+    QAction* rename = tk::MenuItemID(RecordPopupMenu, ListRenameItem);
     if (window && rename)
         window->addAction(rename);
 }
@@ -128,25 +128,25 @@ void ShowRecordMenu() {
 
 bool DispatchRecordMenu(int item) {
     switch (item) {
-    case RenameRecordItem:
+    case ListRenameItem:
         OpenRenameRecordWindow();
         return true;
-    case MoveRecordItem:
+    case ListMoveItem:
         OpenMoveWindow();
         return true;
-    case TrashItem:
+    case ListTrashItem:
         OpenTrashWindow();
         return true;
-    case VersionsItem:
+    case ListVersionsItem:
         OpenVersionsWindow();
         return true;
-    case NewGroupItem:
+    case ListNewGroupItem:
         OpenNewGroupWindow();
         return true;
-    case RenameGroupItem:
+    case ListRenameGroupItem:
         OpenRenameGroupWindow();
         return true;
-    case DeleteGroupItem:
+    case ListDeleteGroupItem:
         DeleteShownGroup();
         return true;
     default:

@@ -27,14 +27,14 @@ enum ManageGadgetNumber {
     VersionCurrentLabel = 312,
 };
 // Items of the record menu; apart from EditorMenu's 1 to 6.
-enum RecordMenuItem {
-    RenameRecordItem = 200,
-    MoveRecordItem = 201,
-    TrashItem = 202,
-    VersionsItem = 203,
-    NewGroupItem = 204,
-    RenameGroupItem = 205,
-    DeleteGroupItem = 206,
+enum RecordListMenuItem {
+    ListRenameItem = 200,
+    ListMoveItem = 201,
+    ListTrashItem = 202,
+    ListVersionsItem = 203,
+    ListNewGroupItem = 204,
+    ListRenameGroupItem = 205,
+    ListDeleteGroupItem = 206,
 };
 // The record menu as a popup of its own, while MainWindow has no menu bar to carry it.
 enum { RecordPopupMenu = 41 };

@@ -121,7 +121,7 @@ void RecordManageTest::refusedNameKeepsWindow() {
 void RecordManageTest::moveListsOtherGroups() {
     Start("[g]\r\na = a\r\n[h]\r\n[k]\r\n");
     ClickRow(0);
-    app::DispatchRecordMenu(app::MoveRecordItem);
+    app::DispatchRecordMenu(app::ListMoveItem);
     QVERIFY(tk::IsWindow(app::MoveWindow));
     QCOMPARE(tk::CountGadgetItems(app::MoveGroupList), 2);
     QCOMPARE(tk::GetGadgetItemText(app::MoveGroupList, 0), std::string("h"));
@@ -138,7 +138,7 @@ void RecordManageTest::moveListsOtherGroups() {
 void RecordManageTest::groupsNewRenameDelete() {
     Put(QStringLiteral("files/a.txt"), "A\r\n");
     Start("[g]\r\na = a\r\n");
-    app::DispatchRecordMenu(app::NewGroupItem);
+    app::DispatchRecordMenu(app::ListNewGroupItem);
     Confirm(QStringLiteral("n]"));
     QVERIFY2(!m_boxes.isEmpty() && m_boxes.back().text.contains(QStringLiteral("]")),
              "a name the index cannot hold is refused");
@@ -147,7 +147,7 @@ void RecordManageTest::groupsNewRenameDelete() {
     QCOMPARE(Get(QStringLiteral("codalune.cdl")), QByteArray("[g]\r\na = a\r\n[new]\r\n"));
     QCOMPARE(tk::GetGadgetText(app::GroupCombo), std::string("new")); // shown at once
 
-    app::DispatchRecordMenu(app::RenameGroupItem);
+    app::DispatchRecordMenu(app::ListRenameGroupItem);
     Confirm(QStringLiteral("old"));
     QCOMPARE(Get(QStringLiteral("codalune.cdl")), QByteArray("[g]\r\na = a\r\n[old]\r\n"));
     QCOMPARE(tk::GetGadgetText(app::GroupCombo), std::string("old"));
@@ -159,12 +159,12 @@ void RecordManageTest::groupsNewRenameDelete() {
     ClickRow(0);
     const qsizetype boxes = m_boxes.size();
     m_answer = tk::IDNO;
-    app::DispatchRecordMenu(app::DeleteGroupItem);
+    app::DispatchRecordMenu(app::ListDeleteGroupItem);
     QCOMPARE(m_boxes.size(), boxes + 1);
     QCOMPARE(m_boxes.back().flags & 0x0F, tk::MB_YESNO);
     QCOMPARE(Get(QStringLiteral("codalune.cdl")), QByteArray("[g]\r\na = a\r\n[old]\r\n"));
     m_answer = tk::IDYES;
-    app::DispatchRecordMenu(app::DeleteGroupItem);
+    app::DispatchRecordMenu(app::ListDeleteGroupItem);
     QCOMPARE(Get(QStringLiteral("codalune.cdl")), QByteArray("[old]\r\n"));
     QCOMPARE(tk::GetGadgetText(app::GroupCombo), std::string("old"));
     QVERIFY(app::CurrentRecordFile().empty());
@@ -186,7 +186,7 @@ void RecordManageTest::trashWindowRestoresAndEmpties() {
 
     tk::SetGadgetState(app::GroupCombo, 1); // h shown
     app::RefreshRecordList();
-    app::DispatchRecordMenu(app::TrashItem);
+    app::DispatchRecordMenu(app::ListTrashItem);
     QVERIFY(tk::IsWindow(app::TrashWindow));
     QCOMPARE(tk::CountGadgetItems(app::TrashList), 2);
     QCOMPARE(tk::GetGadgetItemText(app::TrashList, 0), std::string("b")); // newest first
@@ -223,7 +223,7 @@ void RecordManageTest::versionsWindowShowsAndRestores() {
         Pane(app::NoteEditor)->setPlainText(QString::fromLatin1(text));
         QVERIFY(app::SaveRecord());
     }
-    app::DispatchRecordMenu(app::VersionsItem);
+    app::DispatchRecordMenu(app::ListVersionsItem);
     QVERIFY(tk::IsWindow(app::VersionsWindow));
     QCOMPARE(tk::CountGadgetItems(app::VersionList), 2);
     QCOMPARE(tk::GetListCell(app::VersionList, 1, 1), std::string("5")); // "one\r\n"

@@ -105,7 +105,13 @@ export XDG_CONFIG_HOME="$work/config"
 
 "$program" >"$work/program.log" 2>&1 &
 pid=$!
-main=$(xs_wait_window Codalune) || { fail "MainWindow did not appear"; exit 1; }
+# MainWindow is titled "Codalune", or by its notebook where xsession.sh finds it so.
+if declare -f xs_wait_main >/dev/null; then
+    xs_wait_main || { fail "MainWindow did not appear"; exit 1; }
+    main=$XS_MAIN
+else
+    main=$(xs_wait_window Codalune) || { fail "MainWindow did not appear"; exit 1; }
+fi
 sleep 0.5
 
 begin "F2 renames the selected record: key and body file, and the open record follows"
