@@ -69,22 +69,7 @@ name_field() {
 }
 # A window of the program other than MainWindow, by title.
 window() { xs_wait_window "$1"; }
-answer_box() { # the program's message box is up: answer it with a key
-    local id i
-    for i in $(seq 40); do
-        for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
-            if [ "$id" != "$main" ] && [ -n "$(xdotool getwindowname "$id" 2>/dev/null)" ]; then
-                xdotool windowactivate --sync "$id" 2>/dev/null
-                sleep 0.2
-                xdotool key --clearmodifiers "$1"
-                sleep 0.4
-                return 0
-            fi
-        done
-        sleep 0.1
-    done
-    return 1
-}
+answer_box() { xs_answer_box "$pid" "$main" "$1"; } # its message box is up: answer with a key
 # record_menu N: the record list's menu, by a right click on the first row, and its N-th item
 # (separators skipped) chosen with the keyboard; "sub" as a second argument opens the submenu
 # there and takes its first item.
