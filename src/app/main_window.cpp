@@ -8,6 +8,7 @@
 #include "app/notebook_session.h"
 #include "app/outside_changes.h"
 #include "app/record_actions.h"
+#include "app/record_manage_actions.h"
 #include "app/settings.h"
 #include "app/tiled_background.h"
 #include "editor/editor_menu.h"
@@ -68,7 +69,11 @@ bool DispatchGadget(int gadget) {
         RefreshRecordList();
         break;
     case RecordList:
-        return OpenRecord() == AfterOpen::Continue;
+        if (OpenRecord() == AfterOpen::EndProgram)
+            return false;
+        if (tk::EventType() == tk::GadgetEventType::LeftDoubleClick)
+            OpenRenameRecordWindow();
+        break;
     case SaveButton:
         SaveRecord();
         break;
@@ -97,6 +102,7 @@ bool DispatchGadget(int gadget) {
         OpenEnvironmentSite();
         break;
     default:
+        DispatchManageGadget(gadget);
         break; // the iteration's highlight cycle has run
     }
     return true;
@@ -135,12 +141,15 @@ void BuildMainWindow() {
     tk::OpenWindow(MainWindow, 0, 0, 940, 645, "Codalune");
     CreateGadgets();
     editor::CreateEditorMenu(EditorMenu);
+    CreateRecordMenu();
     LoadGroups();
 }
 
 bool HandleEvent(int event) {
-    if (event == tk::WM_RBUTTONUP)
+    if (event == tk::WM_RBUTTONUP) {
         editor::ShowEditorMenu(kEditorMenu);
+        ShowRecordMenu();
+    }
     g_eventWindowNumber = tk::EventWindow();
     // After every event of every kind and window, before the event's own action.
     editor::RunHighlightCycle(NoteEditor);
@@ -151,7 +160,8 @@ bool HandleEvent(int event) {
         // A record whose body file cannot be opened ends the program after its message.
         return DispatchGadget(tk::EventGadget());
     case tk::kEventMenu:
-        editor::RunEditorCommand(NoteEditor, tk::EventMenu());
+        if (!DispatchRecordMenu(tk::EventMenu()))
+            editor::RunEditorCommand(NoteEditor, tk::EventMenu());
         break;
     // Another program changed the notebook's files; after the cycle, like any action.
     case tk::kEventFileChanged:

@@ -163,7 +163,7 @@ void NotebookStampTest::keepingOutsideKeepsItAsVersion() {
     QVERIFY(support::WriteBytes(Body(), "outside\r\n"));
     QCOMPARE(m_notebook->SaveBody("a", kMine, opened).fault(), Fault::BodyChangedOutside);
     const FileStamp outside = m_notebook->StampBody("a");
-    const auto saved = m_notebook->SaveBodyKeepingOutside("a", kMine, outside);
+    const auto saved = m_notebook->SaveBody("a", kMine, outside);
     QVERIFY2(saved.ok(), saved.reason().c_str());
     QCOMPARE(support::Contents(Body()), QByteArray(kMine));
     const std::string folder = m_dir->path().toStdString();
@@ -182,8 +182,7 @@ void NotebookStampTest::keepingOutsideRefusesAnotherChange() {
     QVERIFY(support::WriteBytes(Body(), "outside\r\n"));
     const FileStamp outside = m_notebook->StampBody("a");
     QVERIFY(support::WriteBytes(Body(), "outside, again\r\n"));
-    QCOMPARE(m_notebook->SaveBodyKeepingOutside("a", kMine, outside).fault(),
-             Fault::BodyChangedOutside);
+    QCOMPARE(m_notebook->SaveBody("a", kMine, outside).fault(), Fault::BodyChangedOutside);
     QCOMPARE(support::Contents(Body()), QByteArray("outside, again\r\n"));
     QVERIFY(!QDir(At(QStringLiteral(".codalune"))).exists());
 }
