@@ -70,7 +70,8 @@ QWidget* ComparePane(std::string_view caption, std::string_view text, QWidget* p
     QFont face(QStringLiteral("Liberation Mono"));
     face.setStyleHint(QFont::Monospace);
     view->setFont(face);
-    view->setPlainText(codepage::ToQString(text));
+    view->setPlainText(
+        codepage::ToQString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     layout->addWidget(view);
     return pane;
 }
