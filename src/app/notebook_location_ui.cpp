@@ -1,6 +1,7 @@
 #include "app/notebook_location_ui.h"
 
 #include "app/main_window.h"
+#include "app/menu_bar.h"
 #include "app/record_actions.h"
 #include "platform/codepage.h"
 #include "platform/toolkit.h"
@@ -9,8 +10,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
-#include <QMessageBox>
-#include <QPushButton>
 
 using codepage::Ansi;
 
@@ -23,29 +22,13 @@ void ShowError(std::string_view title, std::string_view text) {
     tk::MessageRequester(title, text, tk::MB_OK | tk::MB_ICONERROR);
 }
 
-} // namespace
-
-int AskWithButtons(std::string_view title, std::string_view text,
-                   const std::vector<std::string>& buttons) {
-    QMessageBox box(QMessageBox::Question, codepage::ToQString(title), codepage::ToQString(text),
-                    QMessageBox::NoButton, QApplication::activeWindow());
-    std::vector<QPushButton*> made;
-    for (std::size_t i = 0; i < buttons.size(); ++i) {
-        const QMessageBox::ButtonRole role = i == 0                    ? QMessageBox::AcceptRole
-                                             : i + 1 == buttons.size() ? QMessageBox::RejectRole
-                                                                       : QMessageBox::ActionRole;
-        made.push_back(box.addButton(codepage::ToQString(buttons[i]), role));
-    }
-    if (!made.empty()) {
-        box.setDefaultButton(made.front());
-        box.setEscapeButton(made.back());
-    }
-    box.exec();
-    for (std::size_t i = 0; i < made.size(); ++i)
-        if (box.clickedButton() == made[i])
-            return int(i);
-    return -1;
+// The first button is the default, the last one answers Escape and the close box.
+int Ask(std::string_view title, std::string_view text, const std::vector<std::string>& buttons) {
+    return tk::QuestionRequester(title, text, buttons, int(buttons.size()) - 1,
+                                 tk::MB_ICONQUESTION);
 }
+
+} // namespace
 
 QString ChooseNotebookFolder(const QString& start) {
     return QFileDialog::getExistingDirectory(
@@ -53,7 +36,7 @@ QString ChooseNotebookFolder(const QString& start) {
 }
 
 NotebookPrompts DesktopPrompts() {
-    return {AskWithButtons, ChooseNotebookFolder, ShowError};
+    return {Ask, ChooseNotebookFolder, ShowError};
 }
 
 bool SwitchNotebook(const QString& folder) {
@@ -74,6 +57,8 @@ bool SwitchNotebook(const QString& folder) {
     tk::SetGadgetText(NameField, Ansi(kNoRecordName));
     tk::SetGadgetText(NoteEditor, "");
     LoadGroups();
+    UpdateRecentNotebooksMenu();
+    UpdateWindowTitle(true);
     return true;
 }
 
