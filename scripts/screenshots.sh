@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots in Xvfb on the sample notebook: the main window with a record
-# open and coloured (docs/main-window.png) and the About window (docs/about-window.png).
+# open and coloured, with its menu bar (docs/main-window.png), and the About window
+# (docs/about-window.png).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/xsession.sh"
@@ -9,12 +10,13 @@ mkdir -p "$root/docs"
 
 "$program" &
 pid=$!
-main=$(xs_wait_window Codalune)
+xs_wait_main
+main=$XS_MAIN
 sleep 0.5
 xs_click "$main" 60 79 # "Цикл событий"
 xdotool mousemove --window "$main" 600 400
 sleep 0.5
-xs_shot "$main" "$root/docs/main-window.png"
+xs_shot_whole "$main" "$root/docs/main-window.png"
 xs_click "$main" 929 12
 about=$(xs_wait_window "Информация о программе")
 sleep 0.8
