@@ -7,10 +7,6 @@
 
 #include <QString>
 
-#include <string>
-#include <string_view>
-#include <vector>
-
 namespace app {
 
 // The folder dialog for a notebook, opened at start; empty when cancelled.
