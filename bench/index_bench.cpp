@@ -5,6 +5,10 @@
 //   WriteBack         one WriteKey, then CloseIndex: the output built, written to a new file,
 //                     fsync'ed and renamed over the index (the open is not timed)
 //   BuildOutput       the write-back's bytes alone, in memory
+//   BuildByWriteKey   100,000 keys written one WriteKey at a time into an empty index (in
+//                     100 groups of 1,000, each group selected once as a new group, or all in one
+//                     group), then the same keys written again (each one found and replaced):
+//                     what importing or rebuilding a notebook costs; no file is written
 //
 // Arguments: encoding (0 Windows-1251, 1 UTF-8 as a text editor writes it: two bytes a letter)
 // and, for WriteBack, where the notebook lies (0 the temporary directory on disk, 1 /dev/shm).
@@ -26,6 +30,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <malloc.h>
+#include <memory>
 #include <new>
 #include <string>
 #include <sys/resource.h>
@@ -204,6 +209,45 @@ void BM_BuildOutput(benchmark::State& state) {
     state.SetBytesProcessed(std::int64_t(state.iterations() * nb.bytes));
 }
 
+// Key names as the notebook holds them: Windows-1251 words with a number.
+std::vector<std::string> BuildKeys() {
+    std::vector<std::string> keys;
+    const std::string record = codepage::Ansi(u8"Процедура сортировки массива № ");
+    keys.reserve(std::size_t(kGroups) * kRecordsPerGroup);
+    char number[16];
+    for (int i = 0; i < kGroups * kRecordsPerGroup; ++i) {
+        std::snprintf(number, sizeof number, "%06d", i);
+        keys.push_back(record + number);
+    }
+    return keys;
+}
+
+void BM_BuildByWriteKey(benchmark::State& state) {
+    const bool grouped = state.range(0) != 0;
+    static const std::vector<std::string> keys = BuildKeys();
+    const std::string group = codepage::Ansi(u8"Группа ");
+    // A name in a directory that does not exist: the document opens on the name, empty, and
+    // its write-back fails at once instead of writing 8 MB per iteration.
+    const std::string missing = "/nonexistent-codalune-bench/codalune.cdl";
+    for (auto _ : state) {
+        auto doc = std::make_unique<store::IndexDocument>();
+        doc->OpenIndex(missing);
+        for (int pass = 0; pass < 2; ++pass) {
+            for (std::size_t i = 0; i < keys.size(); ++i) {
+                if (i % kRecordsPerGroup == 0 && (grouped || i == 0))
+                    doc->SelectGroup(group + std::to_string(grouped ? i / kRecordsPerGroup : 0));
+                doc->WriteKey(keys[i], keys[i]);
+            }
+        }
+        if (doc->EntryList().size() != keys.size() + (grouped ? kGroups : 1))
+            state.SkipWithError("the keys did not land once each");
+        state.PauseTiming();
+        doc.reset(); // not timed: dropping the document
+        state.ResumeTiming();
+    }
+    state.counters["keys"] = double(keys.size());
+}
+
 BENCHMARK(BM_OpenAndEnumerate)
     ->ArgName("utf8")
     ->Arg(0)
@@ -216,6 +260,12 @@ BENCHMARK(BM_WriteBack)
     ->Args({1, 0})
     ->Args({0, 1})
     ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_BuildByWriteKey)
+    ->ArgName("grouped")
+    ->Arg(0)
+    ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_BuildOutput)

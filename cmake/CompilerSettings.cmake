@@ -11,3 +11,10 @@ add_compile_options(-Wall -Wextra -pedantic -Wnon-virtual-dtor -Woverloaded-virt
 # Text crosses between Windows-1251 bytes and QString only through the code page.
 add_compile_definitions(QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_CAST_FROM_BYTEARRAY
                         QT_NO_URL_CAST_FROM_STRING QT_NO_FOREACH)
+# The usual hardening of a Debian program: checked buffer functions, stack protector, and
+# relocations made read-only at start. _FORTIFY_SOURCE needs the optimiser, so not in Debug;
+# the fuzz build has the sanitizers' own checks instead.
+if(NOT CODALUNE_BUILD_FUZZ)
+    add_compile_options(-fstack-protector-strong $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>)
+    add_link_options(-Wl,-z,relro -Wl,-z,now)
+endif()

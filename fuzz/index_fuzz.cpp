@@ -9,7 +9,8 @@
 //     change, exactly the bytes it had);
 //   - whatever the reader made of a file, writing it out in the writer's form and reading that
 //     gives the same entries and the same bytes again;
-//   - FromUtf8(ToUtf8(text)) gives the text back.
+//   - FromUtf8(ToUtf8(text)) gives the text back;
+//   - whatever stands from the file's first NUL byte on ends the written file, byte for byte.
 
 #include "store/index_file.h"
 
@@ -143,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     doc.SelectGroup({});
 
     while (!script.Done()) {
-        switch (script.Byte() % 10) {
+        switch (script.Byte() % 12) {
         case 0:
             doc.SelectGroup(script.Text());
             break;
@@ -180,15 +181,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 9:
             doc.SelectGroup({});
             break;
+        case 10:
+        case 11: {
+            // One entry by its position, as the list showed it; a stale view must be refused.
+            const std::vector<store::EntryView> list = doc.EntryList();
+            const std::size_t at = script.Byte();
+            const bool stale = script.Byte() % 4 == 0;
+            if (at >= list.size())
+                break;
+            const std::string key(list[at].Key);
+            const std::string text = std::string(list[at].Text) + (stale ? "~" : "");
+            const store::EntryView seen{list[at].Kind, key, text};
+            const bool done = list[at].Kind == store::EntryKind::Pair && script.Byte() % 2
+                                  ? doc.ReplacePairAt(at, seen, script.Text(), script.Text())
+                                  : doc.RemoveEntryAt(at, seen);
+            Check(!(stale && done), "a stale view was acted on");
+            break;
+        }
         }
     }
 
     const bool changed = doc.IsModified();
     const std::string output = doc.BuildOutput();
     Check(doc.CloseIndex(), "CloseIndex failed");
-    if (changed)
-        Check(ReadBytes(path) == output, "the file does not hold the write-back's bytes");
-    else if (!onName)
+    if (changed) {
+        const std::string written = ReadBytes(path);
+        Check(written == output, "the file does not hold the write-back's bytes");
+        const std::size_t bom = original.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+        const std::size_t nul = original.find('\0', bom);
+        if (nul != std::string::npos)
+            Check(written.ends_with(std::string_view(original).substr(nul)),
+                  "the bytes from the NUL on were not kept");
+    } else if (!onName)
         Check(ReadBytes(path) == original, "an unchanged file was touched");
     else
         Check(::access(path.c_str(), F_OK) != 0, "an unchanged document created its file");

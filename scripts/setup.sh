@@ -5,11 +5,13 @@ set -euo pipefail
 
 PACKAGES=(
     g++ cmake ninja-build pkg-config
-    qt6-base-dev libpng-dev zlib1g-dev
-    libbenchmark-dev
+    qt6-base-dev libpng-dev zlib1g-dev libsqlite3-dev
+    libbenchmark-dev libxtst-dev libxdamage-dev
     xvfb xauth xdotool x11-utils imagemagick xclip openbox python3-xlib
     fonts-dejavu-core fonts-liberation
     desktop-file-utils appstream
+    qt6-l10n-tools qt6-translations-l10n
+    lintian dpkg-dev groff-base mandoc man-db
 )
 
 missing=()

@@ -2,13 +2,14 @@
 
 #include "app/embedded_images.h"
 #include "app/tiled_background.h"
-#include "platform/codepage.h"
+#include "app/version.h"
+#include "platform/i18n.h"
 #include "platform/image_registry.h"
 #include "platform/toolkit.h"
 
 #include <string>
 
-using codepage::Ansi;
+using i18n::Tr;
 
 namespace app {
 namespace {
@@ -25,20 +26,29 @@ void OpenWithClosingSlash(std::string address) {
 
 } // namespace
 
+std::string AuthorSiteAddress() {
+    std::string address = kHomepage;
+    if (!address.empty() && address.back() == '/')
+        address.pop_back();
+    return address;
+}
+
 void OpenAboutWindow() {
     // The old picture goes before the old window does; nothing is painted in between, and the
     // old window's background keeps its own copy anyway.
     DecodeEmbeddedImage(embedded::AboutImage);
-    tk::OpenWindow(AboutWindow, 0, 0, 320, 320, Ansi(u8"Информация о программе"));
+    tk::OpenWindow(AboutWindow, 0, 0, 320, 320, Tr("AboutWindow", "Информация о программе"));
     SetTiledBackground(tk::WindowID(AboutWindow), tk::ImageBitmap(AboutImageNumber));
 
-    tk::TextGadget(SiteLabel, 20, 295, 95, 15, Ansi(u8"Сайт программы :"));
-    tk::HyperLinkGadget(AuthorSiteLink, 140, 295, 150, 15, kAuthorSiteAddress, kLinkHover);
-    tk::TextGadget(VersionLabel, 120, 124, 65, 15, Ansi(u8"Версия : 1.0"));
-    tk::TextGadget(AuthorLabel, 30, 250, 165, 15, Ansi(u8"Автор :    ") + Ansi(kAuthorName));
-    tk::TextGadget(ProjectLabel, 30, 144, 265, 15, Ansi(u8"Проект Codalune"));
-    tk::TextGadget(EditionLabel, 30, 160, 265, 15, Ansi(u8"Бесплатная версия"));
-    tk::TextGadget(MadeWithLabel, 30, 176, 265, 15, Ansi(u8"Сделано в программной среде : "));
+    tk::TextGadget(SiteLabel, 20, 295, 95, 15, Tr("AboutWindow", "Сайт программы :"));
+    tk::HyperLinkGadget(AuthorSiteLink, 140, 295, 150, 15, AuthorSiteAddress(), kLinkHover);
+    tk::TextGadget(VersionLabel, 120, 124, 65, 15, Tr("AboutWindow", "Версия : ") + kVersion);
+    tk::TextGadget(AuthorLabel, 30, 250, 165, 15,
+                   Tr("AboutWindow", "Автор :    ") + Tr("AboutWindow", "Команда Codalune"));
+    tk::TextGadget(ProjectLabel, 30, 144, 265, 15, Tr("AboutWindow", "Проект Codalune"));
+    tk::TextGadget(EditionLabel, 30, 160, 265, 15, Tr("AboutWindow", "Бесплатная версия"));
+    tk::TextGadget(MadeWithLabel, 30, 176, 265, 15,
+                   Tr("AboutWindow", "Сделано в программной среде : "));
     tk::HyperLinkGadget(EnvironmentLink, 50, 200, 130, 30, kEnvironmentName, kLinkHover);
 
     tk::LoadFont(EnvironmentLinkFont, "Arial", 20, tk::kFontHighQuality);
@@ -54,7 +64,7 @@ void OpenAboutWindow() {
 }
 
 void OpenAuthorSite() {
-    OpenWithClosingSlash(kAuthorSiteAddress);
+    OpenWithClosingSlash(AuthorSiteAddress());
 }
 
 void OpenEnvironmentSite() {

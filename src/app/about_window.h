@@ -4,6 +4,8 @@
 
 #include "app/main_window.h"
 
+#include <string>
+
 namespace app {
 
 // AboutWindow's gadgets besides its two links (AuthorSiteLink, EnvironmentLink: main_window.h).
@@ -17,13 +19,13 @@ enum AboutGadgetNumber {
 };
 enum AboutFontNumber { EnvironmentLinkFont = 77 };
 
-// What the About window says; each value lives here only. Codalune is made by a team, not by
-// one named person, in C++ with Qt 6.
-inline constexpr char8_t kAuthorName[] = u8"Команда Codalune";
-inline constexpr char kAuthorSiteAddress[] = "https://www.purebasic.com";
+// What the About window names; each value lives here only. Codalune is made by a team, not by
+// one named person, in C++ with Qt 6. The program's own site is kHomepage (app/version.h).
 inline constexpr char kEnvironmentName[] = "Qt 6";
 inline constexpr char kEnvironmentVendorAddress[] = "https://www.qt.io";
 
+// The program's site as AuthorSiteLink shows it: kHomepage without its closing "/".
+std::string AuthorSiteAddress();
 // Opens AboutWindow anew (a window already open is replaced), with AboutImage decoded afresh as
 // its tiled background. The action of AboutLink.
 void OpenAboutWindow();

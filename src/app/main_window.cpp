@@ -13,6 +13,7 @@
 #include "editor/highlight_cycle.h"
 #include "platform/codepage.h"
 #include "platform/file_service.h"
+#include "platform/i18n.h"
 #include "platform/image_gadget.h"
 #include "platform/image_registry.h"
 #include "platform/rich_edit.h"
@@ -26,7 +27,7 @@
 #include <algorithm>
 #include <iostream>
 
-using codepage::Ansi;
+using i18n::Tr;
 
 namespace app {
 namespace {
@@ -48,21 +49,21 @@ void CreateGadgets() {
     tk::ImageGadget(BannerImage, 380, 5, 60, 47, BannerImageNumber);
     tk::ImageGadget(FolderImage, 845, 5, 60, 47, FolderImageNumber);
     tk::ComboBoxGadget(GroupCombo, 5, 10, 275, 20, 350);
-    tk::ButtonGadget(DeleteButton, 340, 610, 130, 20, Ansi(u8"Удалить запись"));
-    tk::ButtonGadget(NewButton, 540, 610, 130, 20, Ansi(u8"Новая запись"));
-    tk::ButtonGadget(SaveButton, 740, 610, 130, 20, Ansi(u8"Сохранить изменения"));
-    tk::ListIconGadget(RecordList, 5, 35, 275, 585, Ansi(u8"Темы:"), 100);
+    tk::ButtonGadget(DeleteButton, 340, 610, 130, 20, Tr("MainWindow", "Удалить запись"));
+    tk::ButtonGadget(NewButton, 540, 610, 130, 20, Tr("MainWindow", "Новая запись"));
+    tk::ButtonGadget(SaveButton, 740, 610, 130, 20, Tr("MainWindow", "Сохранить изменения"));
+    tk::ListIconGadget(RecordList, 5, 35, 275, 585, Tr("MainWindow", "Темы:"), 100);
     tk::FitListColumn(RecordList);
-    tk::TextGadget(NameLabel, 290, 56, 60, 15, Ansi(u8"Имя темы :"));
-    tk::TextGadget(BodyLabel, 290, 77, 60, 15, Ansi(u8"Описание :"));
+    tk::TextGadget(NameLabel, 290, 56, 60, 15, Tr("MainWindow", "Имя темы :"));
+    tk::TextGadget(BodyLabel, 290, 77, 60, 15, Tr("MainWindow", "Описание :"));
     tk::EditorGadget(NoteEditor, 285, 95, 650, 500);
     LoadEditorFont();
     tk::SetGadgetFont(NoteEditor, EditorFont);
-    tk::CheckBoxGadget(FontToggle, 290, 33, 40, 20, "Max");
+    tk::CheckBoxGadget(FontToggle, 290, 33, 40, 20, Tr("MainWindow", "Max"));
     tk::SetGadgetState(FontToggle, g_fontToggleState);
     tk::HyperLinkGadget(CommunityLink, 50, 625, 100, 15, kCommunityLinkText, kLinkHover);
     tk::HyperLinkGadget(AboutLink, 925, 5, 10, 15, "?", kLinkHover);
-    tk::StringGadget(NameField, 360, 54, 470, 20, Ansi(kNoRecordName));
+    tk::StringGadget(NameField, 360, 54, 470, 20, NoRecordName());
 }
 
 // How the gadgets follow a larger client area; the rest keep their place and size. NameField
@@ -138,6 +139,10 @@ bool DispatchGadget(int gadget) {
 
 } // namespace
 
+std::string NoRecordName() {
+    return Tr("MainWindow", "Имя отсутствует");
+}
+
 int FontToggleState() {
     return g_fontToggleState;
 }
@@ -198,7 +203,7 @@ std::string MainWindowTitle(bool unsavedEdits) {
     QString name = QFileInfo(folder).fileName();
     if (name.isEmpty())
         name = QDir::toNativeSeparators(folder); // the root of the file system
-    return std::string(unsavedEdits ? "*" : "") + Ansi(u8"Codalune — ") +
+    return std::string(unsavedEdits ? "*" : "") + codepage::Ansi(u8"Codalune — ") +
            codepage::FromQString(name);
 }
 
@@ -287,11 +292,13 @@ void Shutdown() {
 
 int StartUp(int& argc, char** argv) {
     // Read before the toolkit starts: --help, --version and a wrong argument need no display.
+    i18n::UseLanguage(QLocale::system()); // for the answers on the terminal
     const CommandLine line = ParseCommandLine(argc, argv);
     if (const std::optional<int> exitCode = AnswerWithoutWindow(line, std::cout, std::cerr))
         return *exitCode;
     static ToolkitArguments toolkitArguments(argc > 0 ? argv[0] : nullptr, line);
     tk::InitToolkit(toolkitArguments.argc(), toolkitArguments.argv());
+    i18n::UseLanguage(QLocale::system()); // again, now that Qt's own texts can follow
     settings::UseUserSettings();
     const StartOutcome outcome = OpenNotebookAtStart(FolderArgument(line), DesktopPrompts());
     if (outcome != StartOutcome::Opened) {

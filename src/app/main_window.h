@@ -31,8 +31,8 @@ enum GadgetNumber {
 enum MenuNumber { EditorMenu = 1 };
 enum FontNumber { EditorFont = 17 };
 
-// What NameField shows while no record is open.
-inline constexpr char8_t kNoRecordName[] = u8"Имя отсутствует";
+// What NameField shows while no record is open, in the program's language.
+std::string NoRecordName();
 
 // The community of the language the notebook keeps snippets of.
 inline constexpr char kCommunityAddress[] = "https://www.purebasic.fr/";

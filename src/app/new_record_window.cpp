@@ -3,18 +3,20 @@
 #include "app/main_window.h"
 #include "app/record_actions.h"
 #include "platform/codepage.h"
+#include "platform/i18n.h"
 #include "platform/toolkit.h"
 
 #include <QLineEdit>
 
-using codepage::Ansi;
+using i18n::Tr;
 
 namespace app {
 
 void OpenNewRecordWindow() {
-    tk::OpenWindow(NewRecordWindow, 0, 0, 450, 70, Ansi(u8"Набери новое имя записи"));
+    tk::OpenWindow(NewRecordWindow, 0, 0, 450, 70,
+                   Tr("NewRecordWindow", "Набери новое имя записи"));
     tk::StringGadget(NewNameField, 10, 10, 430, 20, "");
-    tk::ButtonGadget(ConfirmButton, 140, 40, 130, 20, Ansi(u8"Согласны ?"));
+    tk::ButtonGadget(ConfirmButton, 140, 40, 130, 20, Tr("NewRecordWindow", "Согласны ?"));
 }
 
 void ConfirmNewRecord() {
@@ -25,10 +27,11 @@ void ConfirmNewRecord() {
     // cannot hold would arrive as "?".
     const QString missing = codepage::Unrepresentable(field->text());
     if (!missing.isEmpty()) {
-        tk::MessageRequester("Codalune",
-                             Ansi(u8"В имени есть знаки, которых нет в кодировке Windows-1251: ") +
-                                 codepage::CodePointList(missing) + ".",
-                             tk::MB_OK | tk::MB_ICONERROR);
+        tk::MessageRequester(
+            "Codalune",
+            Tr("NewRecordWindow", "В имени есть знаки, которых нет в кодировке Windows-1251: ") +
+                codepage::CodePointList(missing) + ".",
+            tk::MB_OK | tk::MB_ICONERROR);
         tk::SetActiveGadget(NewNameField);
         return;
     }

@@ -4,6 +4,7 @@
 #include "app/menu_bar.h"
 #include "app/record_actions.h"
 #include "platform/codepage.h"
+#include "platform/i18n.h"
 #include "platform/toolkit.h"
 #include "store/index_file.h"
 
@@ -11,7 +12,7 @@
 #include <QDir>
 #include <QFileDialog>
 
-using codepage::Ansi;
+using i18n::Tr;
 
 namespace app {
 namespace {
@@ -32,7 +33,8 @@ int Ask(std::string_view title, std::string_view text, const std::vector<std::st
 
 QString ChooseNotebookFolder(const QString& start) {
     return QFileDialog::getExistingDirectory(
-        QApplication::activeWindow(), codepage::ToQString(Ansi(u8"Папка записной книжки")), start);
+        QApplication::activeWindow(),
+        codepage::ToQString(Tr("NotebookLocation", "Папка записной книжки")), start);
 }
 
 NotebookPrompts DesktopPrompts() {
@@ -54,7 +56,7 @@ bool SwitchNotebook(const QString& folder) {
     ResetRecordActions();
     tk::ClearGadgetItems(GroupCombo);
     tk::ClearGadgetItems(RecordList);
-    tk::SetGadgetText(NameField, Ansi(kNoRecordName));
+    tk::SetGadgetText(NameField, NoRecordName());
     tk::SetGadgetText(NoteEditor, "");
     LoadGroups();
     UpdateRecentNotebooksMenu();

@@ -3,13 +3,13 @@
 #include "app/main_window.h"
 #include "editor/editor_primitives.h"
 #include "platform/codepage.h"
+#include "platform/i18n.h"
 #include "platform/rich_edit.h"
 #include "platform/toolkit.h"
 
-#include <QTextDocument>
 #include <vector>
 
-using codepage::Ansi;
+using i18n::Tr;
 
 namespace app {
 namespace {
@@ -19,10 +19,6 @@ store::Notebook g_notebook;
 // however the names repeat.
 std::vector<store::RecordId> g_rowIds;
 std::string g_currentRecordFile;
-// NoteEditor's text as the open record's body file holds it (after the open or the last save):
-// what tells unsaved edits apart. Compared as the document's raw text, so that a character the
-// code page cannot hold still counts as a change.
-QString g_storedText;
 // An open that was held back because saving the edits failed, and the editor revision then.
 // The click's second event (the button's release) must not ask again.
 bool g_heldBack = false;
@@ -34,16 +30,12 @@ platform::RichEdit* Editor() {
     return qobject_cast<platform::RichEdit*>(tk::GadgetID(NoteEditor));
 }
 
-QString RawText(const platform::RichEdit* editor) {
-    return editor ? editor->document()->toRawText() : QString();
-}
-
 void ShowError(const std::string& text) {
     tk::MessageRequester(kTitle, text, tk::MB_OK | tk::MB_ICONERROR);
 }
 
 std::string Quoted(std::string_view name) {
-    return Ansi(u8"«") + std::string(name) + Ansi(u8"»");
+    return Tr("RecordActions", "«") + std::string(name) + Tr("RecordActions", "»");
 }
 
 // The path as the user reads it in a message.
@@ -66,8 +58,7 @@ bool ListIsStale(store::Fault fault) {
 
 void CloseOpenRecord() {
     g_currentRecordFile.clear();
-    g_storedText.clear();
-    tk::SetGadgetText(NameField, Ansi(kNoRecordName));
+    tk::SetGadgetText(NameField, NoRecordName());
     tk::SetGadgetText(NoteEditor, "");
 }
 
@@ -89,7 +80,6 @@ void ResetRecordActions() {
     g_notebook = store::Notebook();
     g_rowIds.clear();
     g_currentRecordFile.clear();
-    g_storedText.clear();
     g_heldBack = false;
     g_heldRevision = 0;
 }
@@ -119,17 +109,19 @@ bool HasUnsavedEdits() {
     if (g_currentRecordFile.empty())
         return false; // no record open: nothing the text could be saved to
     const platform::RichEdit* editor = Editor();
-    return editor && RawText(editor) != g_storedText;
+    // The editor's mark is set at the open and at every save; it answers in the time of the lines
+    // edited since, never by comparing the whole text.
+    return editor && editor->IsModified();
 }
 
 bool SettleUnsavedEdits() {
     if (!HasUnsavedEdits())
         return true;
-    const int answer =
-        tk::MessageRequester(kTitle,
-                             Ansi(u8"В записи ") + Quoted(RecordNameOf(g_currentRecordFile)) +
-                                 Ansi(u8" есть несохранённые изменения. Сохранить их?"),
-                             tk::MB_YESNO | tk::MB_ICONQUESTION);
+    const int answer = tk::MessageRequester(
+        kTitle,
+        Tr("RecordActions", "В записи ") + Quoted(RecordNameOf(g_currentRecordFile)) +
+            Tr("RecordActions", " есть несохранённые изменения. Сохранить их?"),
+        tk::MB_YESNO | tk::MB_ICONQUESTION);
     return answer != tk::IDYES || SaveRecord();
 }
 
@@ -161,19 +153,22 @@ AfterOpen OpenRecord() {
     if (!body) {
         tk::MessageRequester(
             "",
-            Ansi(u8"Файл не обноружен! В названии не допустимый знак! Удалить вручную запись из "
-                 u8"codalune.cdl!"),
+            Tr("RecordActions",
+               "Файл не обноружен! В названии не допустимый знак! Удалить вручную запись из "
+               "codalune.cdl!"),
             tk::MB_OK | tk::MB_ICONERROR);
         return AfterOpen::EndProgram;
     }
     tk::SetGadgetText(NoteEditor, body.value());
-    g_storedText = RawText(editor);
+    if (editor)
+        editor->MarkUnmodified();
     return AfterOpen::Continue;
 }
 
 bool SaveRecord() {
     if (g_currentRecordFile.empty()) {
-        ShowError(Ansi(u8"Запись не открыта, сохранять нечего. Выберите запись в списке."));
+        ShowError(
+            Tr("RecordActions", "Запись не открыта, сохранять нечего. Выберите запись в списке."));
         return false;
     }
     const std::string name = RecordNameOf(g_currentRecordFile);
@@ -190,11 +185,12 @@ bool SaveRecord() {
         const QString first = missing.left(missing.at(0).isHighSurrogate() ? 2 : 1);
         const qsizetype at = plain.indexOf(first);
         const qsizetype line = plain.left(at).count(QLatin1Char('\n')) + 1;
-        ShowError(Ansi(u8"Файл ") + shown +
-                  Ansi(u8" не сохранён: в тексте есть знаки, которых нет в кодировке "
-                       u8"Windows-1251: ") +
-                  codepage::CodePointList(missing) + Ansi(u8" (первый из них в строке ") +
-                  std::to_string(line) + Ansi(u8"). Замените или удалите их и сохраните снова."));
+        ShowError(Tr("RecordActions", "Файл ") + shown +
+                  Tr("RecordActions", " не сохранён: в тексте есть знаки, которых нет в кодировке "
+                                      "Windows-1251: ") +
+                  codepage::CodePointList(missing) +
+                  Tr("RecordActions", " (первый из них в строке ") + std::to_string(line) +
+                  Tr("RecordActions", "). Замените или удалите их и сохраните снова."));
         return false;
     }
 
@@ -204,11 +200,12 @@ bool SaveRecord() {
     if (body.empty() || (body.back() != '\n' && body.back() != '\r'))
         body += "\r\n";
     if (const store::Status saved = g_notebook.SaveBody(name, body); !saved) {
-        ShowError(Ansi(u8"Не удалось сохранить файл ") + shown + ": " + saved.reason());
+        ShowError(Tr("RecordActions", "Не удалось сохранить файл ") + shown + ": " +
+                  saved.reason());
         return false;
     }
-    g_storedText = RawText(editor);
-    tk::MessageRequester("Ok", Ansi(u8"Фаил сохранен"), tk::MB_OK);
+    editor->MarkUnmodified();
+    tk::MessageRequester("Ok", Tr("RecordActions", "Фаил сохранен"), tk::MB_OK);
     return true;
 }
 
@@ -229,7 +226,8 @@ void DeleteRecord() {
 
     const auto deleted = g_notebook.Delete(id);
     if (!deleted) {
-        ShowError(Ansi(u8"Запись ") + Quoted(name) + Ansi(u8" не удалена: ") + deleted.reason());
+        ShowError(Tr("RecordActions", "Запись ") + Quoted(name) +
+                  Tr("RecordActions", " не удалена: ") + deleted.reason());
         if (ListIsStale(deleted.fault()))
             RefreshRecordList();
         return;
@@ -248,8 +246,8 @@ bool CreateRecord(std::string_view name) {
         // A refused name is told as it is; every other failure names the record.
         ShowError(created.fault() == store::Fault::NameRefused
                       ? created.reason()
-                      : Ansi(u8"Запись ") + Quoted(name) + Ansi(u8" не создана: ") +
-                            created.reason());
+                      : Tr("RecordActions", "Запись ") + Quoted(name) +
+                            Tr("RecordActions", " не создана: ") + created.reason());
         if (created.fault() == store::Fault::GroupGone)
             RefreshRecordList();
         return false;

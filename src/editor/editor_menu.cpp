@@ -1,13 +1,11 @@
 #include "editor/editor_menu.h"
 
 #include "editor/editor_primitives.h"
-#include "platform/codepage.h"
+#include "platform/i18n.h"
 #include "platform/rich_edit.h"
 #include "platform/toolkit.h"
 
 #include <QPoint>
-
-using codepage::Ansi;
 
 namespace editor {
 
@@ -16,19 +14,19 @@ bool CreateEditorMenu(int menu) {
         return false;
     struct Item {
         EditorCommand command;
-        const char8_t* text;
+        const char* text; // Russian, UTF-8; shown in the program's language
         bool separatorAfter;
     };
     static constexpr Item kItems[] = {
-        {EditorCommand::Undo, u8"Отменить", false},
-        {EditorCommand::Redo, u8"Повторить", true},
-        {EditorCommand::Cut, u8"Вырезать", false},
-        {EditorCommand::Copy, u8"Копировать", false},
-        {EditorCommand::Paste, u8"Вставить", true},
-        {EditorCommand::SelectAll, u8"Выделить всё", false},
+        {EditorCommand::Undo, QT_TRANSLATE_NOOP("EditorMenu", "Отменить"), false},
+        {EditorCommand::Redo, QT_TRANSLATE_NOOP("EditorMenu", "Повторить"), true},
+        {EditorCommand::Cut, QT_TRANSLATE_NOOP("EditorMenu", "Вырезать"), false},
+        {EditorCommand::Copy, QT_TRANSLATE_NOOP("EditorMenu", "Копировать"), false},
+        {EditorCommand::Paste, QT_TRANSLATE_NOOP("EditorMenu", "Вставить"), true},
+        {EditorCommand::SelectAll, QT_TRANSLATE_NOOP("EditorMenu", "Выделить всё"), false},
     };
     for (const Item& item : kItems) {
-        tk::MenuItem(int(item.command), Ansi(item.text));
+        tk::MenuItem(int(item.command), i18n::Tr("EditorMenu", item.text));
         if (item.separatorAfter)
             tk::MenuBar();
     }

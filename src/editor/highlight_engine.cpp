@@ -161,6 +161,13 @@ void HighlightEngine::MatchLine(std::string_view line, std::vector<std::uint16_t
     });
 }
 
+void HighlightEngine::Occurrences(std::string_view line, std::vector<Occurrence>& out) const {
+    out.clear();
+    ForEachAccepted(line, [&](size_t start, size_t length, std::uint16_t list) {
+        out.push_back({std::uint32_t(start), std::uint32_t(length), list});
+    });
+}
+
 void HighlightEngine::ColourLine(std::string_view line,
                                  std::vector<platform::Colour>& colours) const {
     thread_local std::vector<std::uint16_t> winners;

@@ -37,7 +37,15 @@ public:
     // The colours that a cycle leaves on line: the winning list's colour, black (0) elsewhere.
     void ColourLine(std::string_view line, std::vector<platform::Colour>& colours) const;
 
-    int ListCount() const { return int(m_listColours.size()); }
+    // One accepted occurrence of an entry, with the highest-numbered list that accepts it there.
+    struct Occurrence {
+        std::uint32_t Start = 0;
+        std::uint32_t Length = 0;
+        std::uint16_t List = 0;
+    };
+    // Every accepted occurrence in line, in the order of their ends (the longer first where two
+    // end together). The search uses it to tell a whole entry from a piece of one.
+    void Occurrences(std::string_view line, std::vector<Occurrence>& out) const;
 
 private:
     struct Acceptance {

@@ -1,5 +1,7 @@
 #include "platform/file_service.h"
 
+#include "platform/safe_file.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <map>
@@ -43,31 +45,49 @@ bool Flush(OpenFile& f) {
     return ok;
 }
 
-bool Open(int number, const std::string& path, int flags) {
+int Open(int number, const std::string& path, int flags) {
     CloseFile(number);
     // Non-blocking for the open itself, so that a FIFO or device under the name cannot hang the
     // program; only regular files are kept (a directory is not a file either).
     const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd < 0)
-        return false;
+        return errno;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int error = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
         ::close(fd);
-        return false;
+        return error;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     Files()[number] = OpenFile{fd, {}};
-    return true;
+    return 0;
+}
+
+int OpenInside(int number, const std::string& root, const std::string& path, int flags) {
+    CloseFile(number);
+    const ResolvedPath resolved = ResolveInside(root, path);
+    if (resolved.error != 0)
+        return resolved.error;
+    // The resolved path names no link; one put there since is not followed.
+    return Open(number, resolved.path, flags | O_NOFOLLOW);
 }
 
 } // namespace
 
 bool OpenFileReadWrite(int number, const std::string& path) {
-    return Open(number, path, O_RDWR | O_CREAT);
+    return Open(number, path, O_RDWR | O_CREAT) == 0;
 }
 
 bool OpenFileRead(int number, const std::string& path) {
-    return Open(number, path, O_RDONLY);
+    return Open(number, path, O_RDONLY) == 0;
+}
+
+int OpenFileReadWriteInside(int number, const std::string& root, const std::string& path) {
+    return OpenInside(number, root, path, O_RDWR | O_CREAT);
+}
+
+int OpenFileReadInside(int number, const std::string& root, const std::string& path) {
+    return OpenInside(number, root, path, O_RDONLY);
 }
 
 bool IsFileOpen(int number) {

@@ -1,6 +1,7 @@
 #include "platform/safe_file.h"
 
 #include "platform/codepage.h"
+#include "platform/i18n.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,8 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -57,19 +60,71 @@ std::string BaseNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A name for the temporary file beside the target. O_EXCL settles collisions; the suffix only
-// has to make them rare.
-std::string TemporaryName(const std::string& directory, const std::string& base) {
-    static unsigned counter = 0;
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    char suffix[48];
-    std::snprintf(suffix, sizeof suffix, ".%x%x%x.tmp", unsigned(getpid()), ++counter,
-                  unsigned(now.tv_nsec));
-    std::string name = directory;
-    if (name != "/")
-        name += '/';
-    return name + '.' + base + suffix;
+constexpr std::string_view kTemporaryPrefix = ".codalune-";
+constexpr std::string_view kTemporarySuffix = ".tmp";
+constexpr std::size_t kTemporaryDigits = 16;
+
+std::string JoinPath(const std::string& directory, std::string_view name) {
+    std::string joined = directory;
+    if (joined.empty() || joined.back() != '/')
+        joined += '/';
+    joined.append(name);
+    return joined;
+}
+
+// A name for the temporary file beside the target, of one fixed length whatever the target's
+// name: a name near the file system's 255-byte limit must still be savable. O_EXCL settles
+// collisions; the random part only has to make them rare.
+std::string TemporaryName(const std::string& directory) {
+    std::uint64_t random = 0;
+    if (::getrandom(&random, sizeof random, GRND_NONBLOCK) != ssize_t(sizeof random)) {
+        static unsigned counter = 0;
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        random = (std::uint64_t(getpid()) << 40) ^ (std::uint64_t(++counter) << 32) ^
+                 std::uint64_t(now.tv_nsec) ^ (std::uint64_t(now.tv_sec) << 20);
+    }
+    char digits[kTemporaryDigits + 1];
+    std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(random));
+    return JoinPath(directory,
+                    std::string(kTemporaryPrefix) + digits + std::string(kTemporarySuffix));
+}
+
+bool IsHexDigits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+    });
+}
+
+// The temporary names of earlier versions: "." + the target's name + "." + 3 to 24 hex digits
+// (process id, counter and nanoseconds) + ".tmp", beside the index or a record's body.
+bool IsEarlierTemporaryName(std::string_view name) {
+    if (name.size() < 2 || name.front() != '.' || !name.ends_with(kTemporarySuffix))
+        return false;
+    name.remove_prefix(1);
+    name.remove_suffix(kTemporarySuffix.size());
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos)
+        return false;
+    const std::string_view hex = name.substr(dot + 1);
+    const std::string_view target = name.substr(0, dot);
+    return hex.size() >= 3 && hex.size() <= 24 && IsHexDigits(hex) &&
+           (target == "codalune.cdl" || target.ends_with(".txt"));
+}
+
+// Takes the temporary file's lock, and makes sure the name still stands for the file: a
+// RemoveStaleTemporaries running in another process may have found the new file unlocked in
+// the moment between its creation and the lock, and removed it.
+bool LockTemporary(int fd, const std::string& name) {
+    int rc;
+    do {
+        rc = ::flock(fd, LOCK_EX);
+    } while (rc != 0 && errno == EINTR);
+    // A file system that keeps no locks: the file is written unlocked rather than not at all.
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fd, &opened) == 0 && ::lstat(name.c_str(), &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
 // Renames without replacing. renameat2's RENAME_NOREPLACE is not known to every file system;
@@ -92,55 +147,61 @@ FileResult Failure(int error) {
 } // namespace
 
 std::string ErrorText(int error) {
-    const char8_t* text = nullptr;
+    const char* text = nullptr;
     switch (error) {
     case ENOSPC:
     case EDQUOT:
-        text = u8"нет места на диске";
+        text = QT_TRANSLATE_NOOP("SafeFile", "нет места на диске");
         break;
     case EFBIG:
-        text = u8"файл слишком велик";
+        text = QT_TRANSLATE_NOOP("SafeFile", "файл слишком велик");
         break;
     case EACCES:
     case EPERM:
-        text = u8"нет доступа";
+        text = QT_TRANSLATE_NOOP("SafeFile", "нет доступа");
         break;
     case EROFS:
-        text = u8"диск доступен только для чтения";
+        text = QT_TRANSLATE_NOOP("SafeFile", "диск доступен только для чтения");
         break;
     case ENOENT:
     case ENOTDIR:
-        text = u8"каталог не найден";
+        text = QT_TRANSLATE_NOOP("SafeFile", "каталог не найден");
         break;
     case EISDIR:
-        text = u8"на месте файла находится каталог";
+        text = QT_TRANSLATE_NOOP("SafeFile", "на месте файла находится каталог");
         break;
     case ENODEV:
-        text = u8"это не обычный файл";
+        text = QT_TRANSLATE_NOOP("SafeFile", "это не обычный файл");
         break;
     case EEXIST:
-        text = u8"файл уже существует";
+        text = QT_TRANSLATE_NOOP("SafeFile", "файл уже существует");
         break;
     case EWOULDBLOCK:
-        text = u8"файл занят другой программой Codalune";
+        text = QT_TRANSLATE_NOOP("SafeFile", "файл занят другой программой Codalune");
+        break;
+    case kOutsideRoot:
+        text = QT_TRANSLATE_NOOP("SafeFile", "символическая ссылка ведёт за пределы папки записей");
+        break;
+    case ELOOP:
+        text = QT_TRANSLATE_NOOP("SafeFile", "слишком много символических ссылок");
         break;
     case ENAMETOOLONG:
-        text = u8"слишком длинное имя файла";
+        text = QT_TRANSLATE_NOOP("SafeFile", "слишком длинное имя файла");
         break;
     case EMFILE:
     case ENFILE:
-        text = u8"открыто слишком много файлов";
+        text = QT_TRANSLATE_NOOP("SafeFile", "открыто слишком много файлов");
         break;
     case ENOMEM:
-        text = u8"недостаточно памяти";
+        text = QT_TRANSLATE_NOOP("SafeFile", "недостаточно памяти");
         break;
     case EIO:
-        text = u8"ошибка ввода-вывода";
+        text = QT_TRANSLATE_NOOP("SafeFile", "ошибка ввода-вывода");
         break;
     default:
-        return codepage::Ansi(u8"системная ошибка ") + std::to_string(error);
+        return i18n::Tr("SafeFile", "системная ошибка ") + std::to_string(error);
     }
-    return codepage::Ansi(text);
+    return i18n::Tr("SafeFile", text);
 }
 
 FileResult ReplaceFileContents(const std::string& path, std::string_view bytes, ReplaceMode mode) {
@@ -174,11 +235,15 @@ FileResult ReplaceFileContents(const std::string& path, std::string_view bytes, 
     std::string temporary;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temporary = TemporaryName(directory, BaseNameOf(target));
+        temporary = TemporaryName(directory);
         // 0666 lets the umask decide for a new file, as for any file the user creates.
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
         if (fd < 0 && errno != EEXIST)
             return Failure(errno);
+        if (fd >= 0 && !LockTemporary(fd, temporary)) {
+            ::close(fd); // removed under us as stale; the name is not ours any more
+            fd = -1;
+        }
     }
     if (fd < 0)
         return Failure(EEXIST);
@@ -203,17 +268,17 @@ FileResult ReplaceFileContents(const std::string& path, std::string_view bytes, 
         return abandon(error);
     if (::fsync(fd) != 0)
         return abandon(errno);
-    const int closeError = CloseChecked(fd);
-    fd = -1;
-    if (closeError != 0)
-        return abandon(closeError);
 
+    // The lock is held through the rename (closing would release it, and a cleanup could take
+    // the finished file for a stale one). The data is on the disk by the fsync above, so the
+    // close afterwards has nothing left to report.
     if (mode == ReplaceMode::CreateOnly) {
         if (const int error = RenameNoReplace(temporary, target))
             return abandon(error);
     } else if (::rename(temporary.c_str(), target.c_str()) != 0) {
         return abandon(errno);
     }
+    CloseChecked(fd);
 
     // Make the rename itself durable. A file system that cannot sync a directory still has the
     // new file complete under its name, so a failure here is not reported as a lost write.
@@ -229,25 +294,24 @@ LockedFile::~LockedFile() {
     Close();
 }
 
-LockedFile::LockedFile(LockedFile&& other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1)), m_access(other.m_access) {}
+LockedFile::LockedFile(LockedFile&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
 
 LockedFile& LockedFile::operator=(LockedFile&& other) noexcept {
     if (this != &other) {
         Close();
         m_fd = std::exchange(other.m_fd, -1);
-        m_access = other.m_access;
     }
     return *this;
 }
 
-int LockedFile::Open(const std::string& path, Access access) {
+int LockedFile::Open(const std::string& path, Access access, std::chrono::milliseconds lockWait) {
     Close();
+    const auto deadline = std::chrono::steady_clock::now() + lockWait;
     const int flags = (access == Access::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY;
     // The index is replaced by rename, so the file we lock may stop being the one the name
     // stands for between our open() and our flock(): whoever held the lock has just put a new
     // file in its place. Then the new file is the one to open.
-    for (int attempt = 0; attempt < 16; ++attempt) {
+    for (int attempt = 0; attempt < 16;) {
         // O_NONBLOCK only so that a FIFO under that name cannot hang the open.
         const int fd = ::open(path.c_str(), flags | O_NONBLOCK);
         if (fd < 0)
@@ -271,7 +335,13 @@ int LockedFile::Open(const std::string& path, Access access) {
         } while (rc != 0 && errno == EINTR);
         if (rc != 0 && errno == EWOULDBLOCK) {
             ::close(fd);
-            return EWOULDBLOCK;
+            // Polled rather than waited for in flock: a blocking flock cannot time out, and
+            // the holder may put a new file in place, which must then be opened afresh.
+            if (std::chrono::steady_clock::now() >= deadline)
+                return EWOULDBLOCK;
+            timespec pause{0, 10 * 1000 * 1000};
+            ::nanosleep(&pause, nullptr);
+            continue;
         }
         // Any other failure means the file system keeps no locks (some network file systems):
         // the file is used unlocked rather than not at all.
@@ -280,10 +350,10 @@ int LockedFile::Open(const std::string& path, Access access) {
         if (::stat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
             named.st_ino == opened.st_ino) {
             m_fd = fd;
-            m_access = access;
             return 0;
         }
         ::close(fd);
+        ++attempt;
     }
     return EWOULDBLOCK;
 }
@@ -321,6 +391,109 @@ std::int64_t LockedFile::ReadFully(char* buffer, std::int64_t count) const {
         done += n;
     }
     return done;
+}
+
+bool IsTemporaryName(std::string_view name) {
+    return name.size() == kTemporaryPrefix.size() + kTemporaryDigits + kTemporarySuffix.size() &&
+           name.starts_with(kTemporaryPrefix) && name.ends_with(kTemporarySuffix) &&
+           IsHexDigits(name.substr(kTemporaryPrefix.size(), kTemporaryDigits));
+}
+
+int RemoveStaleTemporaries(const std::string& directory) {
+    DIR* dir = ::opendir(directory.c_str());
+    if (!dir)
+        return 0;
+    const int dirFd = ::dirfd(dir);
+    constexpr std::time_t kEarlierVersionAge = 10 * 60;
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        const bool ours = IsTemporaryName(name);
+        if (!ours && !IsEarlierTemporaryName(name))
+            continue;
+        // No links followed, no FIFO waited for.
+        const int fd = ::openat(dirFd, entry->d_name,
+                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0)
+            continue;
+        struct stat opened {};
+        bool stale = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode);
+        if (stale && !ours)
+            stale = std::time(nullptr) - opened.st_mtime >= kEarlierVersionAge;
+        // A writer holds the lock from creation to rename; holding it here in turn keeps a
+        // writer that has just created the file from going on with it (it finds the name gone
+        // once it has the lock, and takes another).
+        stale = stale && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        struct stat named {};
+        if (stale && ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_dev == opened.st_dev && named.st_ino == opened.st_ino &&
+            ::unlinkat(dirFd, entry->d_name, 0) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    ::closedir(dir);
+    return removed;
+}
+
+ResolvedPath ResolveInside(const std::string& root, const std::string& path) {
+    char* realRoot = ::realpath(root.c_str(), nullptr);
+    if (!realRoot)
+        return ResolvedPath{errno, {}};
+    std::string base = realRoot;
+    std::free(realRoot);
+    if (base.back() != '/')
+        base += '/';
+
+    auto inside = [&](std::string resolved) {
+        if (resolved.size() > base.size() && resolved.starts_with(base))
+            return ResolvedPath{0, std::move(resolved)};
+        return ResolvedPath{kOutsideRoot, {}};
+    };
+
+    std::string current = path;
+    // As many links as the kernel follows in one path.
+    for (int hop = 0; hop <= 40; ++hop) {
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0) {
+            if (errno != ENOENT)
+                return ResolvedPath{errno, {}};
+            // Not there (yet): where it would be created.
+            char* folder = ::realpath(DirectoryOf(current).c_str(), nullptr);
+            if (!folder)
+                return ResolvedPath{errno, {}};
+            std::string resolved = JoinPath(folder, BaseNameOf(current));
+            std::free(folder);
+            const std::string last = BaseNameOf(current);
+            if (last.empty() || last == "." || last == "..")
+                return ResolvedPath{kOutsideRoot, {}};
+            return inside(std::move(resolved));
+        }
+        if (!S_ISLNK(info.st_mode)) {
+            char* real = ::realpath(current.c_str(), nullptr);
+            if (!real)
+                return ResolvedPath{errno, {}};
+            std::string resolved = real;
+            std::free(real);
+            return inside(std::move(resolved));
+        }
+        std::string target(std::size_t(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
+        const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+        if (n < 0)
+            return ResolvedPath{errno, {}};
+        if (std::size_t(n) >= target.size())
+            return ResolvedPath{ENAMETOOLONG, {}}; // the link grew while it was read
+        target.resize(std::size_t(n));
+        current = target.starts_with('/') ? target : JoinPath(DirectoryOf(current), target);
+    }
+    return ResolvedPath{ELOOP, {}};
+}
+
+FileResult ReplaceFileContentsInside(const std::string& root, const std::string& path,
+                                     std::string_view bytes) {
+    const ResolvedPath resolved = ResolveInside(root, path);
+    if (resolved.error != 0)
+        return Failure(resolved.error);
+    return ReplaceFileContents(resolved.path, bytes);
 }
 
 } // namespace platform

@@ -6,6 +6,8 @@
 // Paths are file-system paths (UTF-8 on this system). Error texts are short Russian reasons in
 // Windows-1251, ready to follow "Не удалось сохранить ...: " in a message box.
 
+#include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,7 +31,10 @@ enum class ReplaceMode {
 };
 
 // Writes bytes to a new file in the target's directory, flushes it to the disk and renames it
-// over the target. Until the rename the old file is untouched; after a failure it stays as it was
+// over the target. The new file is named ".codalune-<16 hex digits>.tmp", whatever the target's
+// name (a target name of 255 bytes still works), and is held locked (flock, exclusive) from its
+// creation until it has been renamed, so that RemoveStaleTemporaries can tell it from one that a
+// crash left behind. Until the rename the old file is untouched; after a failure it stays as it was
 // and the temporary file is gone. An existing target keeps its permission bits (and, where the
 // process may, its owner); a target that is a symbolic link is followed, so the link stays. A
 // target that the process may not write (read-only permissions) is refused with EACCES rather
@@ -37,6 +42,40 @@ enum class ReplaceMode {
 // read-only mark would silently stop meaning anything.
 FileResult ReplaceFileContents(const std::string& path, std::string_view bytes,
                                ReplaceMode mode = ReplaceMode::ReplaceOrCreate);
+
+// True for a name that ReplaceFileContents gives its temporary files.
+bool IsTemporaryName(std::string_view name);
+
+// Removes the temporary files that a Codalune process killed in the middle of a write left in
+// directory (not in its subdirectories): regular files named as IsTemporaryName says that no
+// process holds locked. Also the unlocked ones of earlier versions, ".<name>.<hex>.tmp" where
+// <name> is "codalune.cdl" or ends in ".txt", once they are older than ten minutes (those were
+// never locked, so only their age tells that nobody is writing them). Anything else, links
+// included, is left alone. Answers how many files were removed. Call it at start for the
+// notebook folder and for its files/ folder.
+int RemoveStaleTemporaries(const std::string& directory);
+
+// Record bodies live in one folder (files/), and a body may be a symbolic link, which must not
+// take a read or a write outside that folder. ResolveInside follows path (a file path beneath
+// root) through every link to the file it finally names, which need not exist yet, and answers
+// that file's real path when it lies inside root's real location (so a root that is itself a
+// link, or lies below one, works as usual), else the error:
+//   kOutsideRoot  the file, or a link on the way, leads out of root;
+//   ELOOP         too many links;
+//   ENOENT        the folder that would hold the file does not exist.
+// The check is for the user's own links; a file system changed under the program between the
+// check and the open is not guarded against.
+constexpr int kOutsideRoot = EXDEV;
+struct ResolvedPath {
+    int error = 0;
+    std::string path; // the resolved path; empty on failure
+};
+ResolvedPath ResolveInside(const std::string& root, const std::string& path);
+
+// ReplaceFileContents on the file that path resolves to, refused (FileResult with kOutsideRoot
+// and its text) when it lies outside root. A link inside root stays a link.
+FileResult ReplaceFileContentsInside(const std::string& root, const std::string& path,
+                                     std::string_view bytes);
 
 // An open regular file holding a flock(2) lock: exclusive when opened for writing, shared when
 // opened for reading only. Every Codalune process takes it, so a file that one of them holds for
@@ -55,13 +94,14 @@ public:
     LockedFile& operator=(const LockedFile&) = delete;
 
     // Opens an existing regular file (never creates one). Answers 0 or the errno of the
-    // failure: EWOULDBLOCK when another process holds a conflicting lock, EISDIR for a
-    // directory, ENODEV for anything else that is not a regular file.
-    int Open(const std::string& path, Access access);
+    // failure: EWOULDBLOCK when another process holds a conflicting lock (after trying again
+    // for lockWait), EISDIR for a directory, ENODEV for anything else that is not a regular
+    // file.
+    int Open(const std::string& path, Access access,
+             std::chrono::milliseconds lockWait = std::chrono::milliseconds(0));
     void Close();
 
     bool IsOpen() const { return m_fd >= 0; }
-    bool IsWritable() const { return m_fd >= 0 && m_access == Access::ReadWrite; }
     // The file's size now; -1 on failure (errno set).
     std::int64_t Size() const;
     // Reads up to count bytes from the current position, retrying short reads until end of
@@ -70,7 +110,6 @@ public:
 
 private:
     int m_fd = -1;
-    Access m_access = Access::ReadOnly;
 };
 
 } // namespace platform

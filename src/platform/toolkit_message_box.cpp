@@ -1,6 +1,7 @@
 // Message boxes and questions, modal over the program's windows, or answered by a test's hook.
 
 #include "platform/codepage.h"
+#include "platform/i18n.h"
 #include "platform/toolkit_internal.h"
 
 #include <QApplication>
@@ -64,9 +65,9 @@ int MessageRequester(std::string_view title, std::string_view text, int flags) {
     PrepareBox(box, title, text, flags);
     if ((flags & 0x0F) == MB_YESNO) {
         QAbstractButton* yes =
-            box.addButton(codepage::ToQString(codepage::Ansi(u8"Да")), QMessageBox::YesRole);
+            box.addButton(codepage::ToQString(i18n::Tr("MessageBox", "Да")), QMessageBox::YesRole);
         QAbstractButton* no =
-            box.addButton(codepage::ToQString(codepage::Ansi(u8"Нет")), QMessageBox::NoRole);
+            box.addButton(codepage::ToQString(i18n::Tr("MessageBox", "Нет")), QMessageBox::NoRole);
         box.setDefaultButton(static_cast<QPushButton*>(yes));
         box.setEscapeButton(no);
         box.exec();

@@ -1,6 +1,7 @@
 #include "store/index_file.h"
 
 #include "platform/codepage.h"
+#include "platform/i18n.h"
 
 #include <algorithm>
 #include <array>
@@ -88,6 +89,21 @@ public:
         return b < 0 ? kUndecodable : b;
     }
 
+    // Calls each(byte) for the decoded bytes of text, up to its end. False when the text cannot
+    // be decoded, or as soon as each answers false.
+    template <typename Each> static bool Walk(std::string_view text, Each each) {
+        Utf8Decoder decoder(text);
+        for (;;) {
+            const int b = decoder.Next();
+            if (b == kUndecodable)
+                return false;
+            if (b == kEnd)
+                return true;
+            if (!each(char(b)))
+                return false;
+        }
+    }
+
 private:
     std::string_view m_text;
     std::size_t m_pos = 0;
@@ -113,15 +129,12 @@ std::string ToUtf8(std::string_view ansi) {
 std::string FromUtf8(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
-    Utf8Decoder decoder(utf8);
-    for (;;) {
-        const int b = decoder.Next();
-        if (b == Utf8Decoder::kEnd)
-            return out;
-        if (b == Utf8Decoder::kUndecodable)
-            return {};
-        out.push_back(char(b));
-    }
+    if (!Utf8Decoder::Walk(utf8, [&out](char b) {
+            out.push_back(b);
+            return true;
+        }))
+        return {};
+    return out;
 }
 
 std::string DecodedValue(std::string_view stored, int encoding) {
@@ -171,18 +184,15 @@ bool IndexDocument::NameMatches(std::string_view stored, std::string_view given)
     // Compared as decoded, so that a name written as real UTF-8 by a text editor ("Мои записи"
     // as D0 9C ...) and the same name in the form this program writes (C3 8C ...) both match
     // the Windows-1251 name. A name that cannot be decoded matches nothing, not even "".
-    Utf8Decoder decoder(stored);
     std::size_t i = 0;
-    for (;;) {
-        const int b = decoder.Next();
-        if (b == Utf8Decoder::kUndecodable)
-            return false;
-        if (b == Utf8Decoder::kEnd)
-            return i == given.size();
-        if (i == given.size() || FoldAscii(char(b)) != FoldAscii(given[i]))
-            return false;
-        ++i;
-    }
+    return Utf8Decoder::Walk(stored,
+                             [&](char b) {
+                                 if (i == given.size() || FoldAscii(b) != FoldAscii(given[i]))
+                                     return false;
+                                 ++i;
+                                 return true;
+                             }) &&
+           i == given.size();
 }
 
 bool IndexDocument::Own(std::string_view text, std::uint32_t& offset) {
@@ -194,6 +204,15 @@ bool IndexDocument::Own(std::string_view text, std::uint32_t& offset) {
 }
 
 bool IndexDocument::OpenIndex(std::string_view fileName) {
+    return OpenIndexWaiting(fileName, std::chrono::milliseconds(0));
+}
+
+bool IndexDocument::OpenIndex(std::string_view fileName, std::chrono::milliseconds lockWait) {
+    return OpenIndexWaiting(fileName, lockWait);
+}
+
+bool IndexDocument::OpenIndexWaiting(std::string_view fileName,
+                                     std::chrono::milliseconds lockWait) {
     CloseIndex();
 
     const std::string name(CText(fileName));
@@ -203,13 +222,16 @@ bool IndexDocument::OpenIndex(std::string_view fileName) {
     const std::filesystem::path absolute = std::filesystem::absolute(systemName, ec);
     FilePath = ec ? systemName : absolute.string();
 
-    const int readWriteError = FileHandle.Open(FilePath, platform::LockedFile::Access::ReadWrite);
+    const int readWriteError =
+        FileHandle.Open(FilePath, platform::LockedFile::Access::ReadWrite, lockWait);
     if (readWriteError == 0) {
         ReadContents();
         return true;
     }
+    // The wait is spent by now: a reader that holds the file longer keeps it read-only.
     const int readOnlyError = FileHandle.Open(FilePath, platform::LockedFile::Access::ReadOnly);
     if (readOnlyError == 0) {
+        OpenError = readWriteError;
         WriteRefusal = readWriteError;
         ReadContents();
         return true;
@@ -217,9 +239,13 @@ bool IndexDocument::OpenIndex(std::string_view fileName) {
 
     RememberedName = name;
     OpenError = readOnlyError;
-    LastError =
-        OpenError == ENOENT ? codepage::Ansi(u8"файл не найден") : platform::ErrorText(OpenError);
+    LastError = OpenError == ENOENT ? i18n::Tr("IndexFile", "файл не найден")
+                                    : platform::ErrorText(OpenError);
     return false;
+}
+
+int IndexDocument::OpenErrorCode() const {
+    return Usable() ? OpenError : 0;
 }
 
 void IndexDocument::ReadContents() {
@@ -256,11 +282,23 @@ void IndexDocument::ReadContents() {
         Encoding = kEncodingUtf8;
         begin = 3;
     }
-    // A NUL byte ends the text: what follows it in the file is not read, and a write-back after
-    // a change does not keep it.
+    // A NUL byte ends the text: what follows it is not read, but it is kept, byte for byte,
+    // and written back after the entries.
     const void* nul = std::memchr(Contents.get() + begin, '\0', length - begin);
     const std::size_t end =
         nul ? std::size_t(static_cast<const char*>(nul) - Contents.get()) : length;
+    if (nul) {
+        TailOffset = end;
+        TailLength = length - end;
+        IndexDamage damage;
+        damage.Offset = end;
+        damage.Length = TailLength;
+        damage.Line = 1;
+        for (std::size_t i = 0; i < end; ++i)
+            if (Contents[i] == '\n' || (Contents[i] == '\r' && Contents[i + 1] != '\n'))
+                ++damage.Line;
+        DamageFound = damage;
+    }
     try {
         ParseContents(begin, end);
     } catch (const std::bad_alloc&) {
@@ -371,6 +409,10 @@ void IndexDocument::Clear() {
     FilePath.clear();
     OpenError = 0;
     WriteRefusal = 0;
+    TailOffset = 0;
+    TailLength = 0;
+    DamageFound.reset();
+    ForgetSection();
 }
 
 std::string IndexDocument::BuildOutput() const {
@@ -379,6 +421,7 @@ std::string IndexDocument::BuildOutput() const {
     for (const IndexEntry& e : Entries)
         size += e.Kind == EntryKind::Pair ? std::size_t(e.KeyLength) + e.TextLength + 5
                                           : std::size_t(e.TextLength) + 4;
+    size += TailLength;
 
     std::string out;
     out.reserve(size);
@@ -403,6 +446,8 @@ std::string IndexDocument::BuildOutput() const {
         }
         out.append("\r\n");
     }
+    if (TailLength > 0)
+        out.append(Contents.get() + TailOffset, TailLength);
     return out;
 }
 
@@ -429,7 +474,7 @@ bool IndexDocument::WriteBack() {
         return true;
     if (onName && result.error == EEXIST)
         LastError = OpenError == ENOENT
-                        ? codepage::Ansi(u8"файл тем временем создан другой программой")
+                        ? i18n::Tr("IndexFile", "файл тем временем создан другой программой")
                         : platform::ErrorText(OpenError);
     else
         LastError = result.errorText;
@@ -538,6 +583,29 @@ std::size_t IndexDocument::FindKeyInSection(std::string_view key) const {
     return kNone;
 }
 
+bool IndexDocument::StoredNameHash(std::string_view stored, std::uint64_t& hash) const {
+    hash = 14695981039346656037ull;
+    auto add = [&hash](char c) {
+        hash ^= static_cast<unsigned char>(FoldAscii(c));
+        hash *= 1099511628211ull;
+    };
+    if (Encoding == kEncodingUtf8)
+        return Utf8Decoder::Walk(stored, [&add](char b) {
+            add(b);
+            return true;
+        });
+    for (const char c : stored)
+        add(c);
+    return true;
+}
+
+std::size_t IndexDocument::SectionEnd(std::size_t start) const {
+    std::size_t at = start;
+    while (at < Entries.size() && Entries[at].Kind != EntryKind::Group)
+        ++at;
+    return at;
+}
+
 void IndexDocument::WriteKey(std::string_view key, std::string_view value) {
     if (!Usable())
         return;
@@ -553,7 +621,7 @@ void IndexDocument::WriteKey(std::string_view key, std::string_view value) {
         storedValue = Encode(value);
         const std::size_t pending = PendingGroup ? PendingGroup->size() : 0;
         const std::size_t owned = storedKey.size() + storedValue.size() + pending;
-        if (OwnedTexts.size() + owned > kMaxOffset)
+        if (OwnedTexts.size() + owned > kMaxOffset || Entries.size() + 2 > kMaxOffset)
             return;
         OwnedTexts.reserve(OwnedTexts.size() + owned);
         if (Entries.capacity() < Entries.size() + 2)
@@ -583,31 +651,83 @@ void IndexDocument::WriteKey(std::string_view key, std::string_view value) {
     Own(storedKey, written.KeyOffset);
     Own(storedValue, written.TextOffset);
 
-    std::size_t at = FindKeyInSection(key);
+    // The search: the first key of the section whose name matches, as FindKeyInSection finds
+    // it. Once the section has been written into before, its memory answers without a walk; the
+    // replacement and the insertion below keep that memory true.
+    const std::size_t start = SectionStart();
+    if (Section.Valid && Section.Start != start)
+        ForgetSection();
+    std::uint64_t givenHash = 0;
+    StoredNameHash(storedKey, givenHash); // the given name, once stored, always decodes
+    std::size_t at = kNone;
+    if (!Section.Valid) {
+        // The first write into this section: a walk, as one write per open needs no more.
+        at = FindKeyInSection(key);
+        Section.Valid = true;
+        Section.Start = start;
+        Section.End = SectionEnd(start);
+    } else {
+        if (!Section.Hashed) {
+            try {
+                for (std::size_t i = Section.Start; i < Section.End; ++i) {
+                    std::uint64_t h;
+                    if (Entries[i].Kind == EntryKind::Pair && StoredNameHash(KeyOf(Entries[i]), h))
+                        Section.Keys.emplace(h, std::uint32_t(i));
+                }
+                Section.Hashed = true;
+            } catch (const std::bad_alloc&) {
+                Section.Keys = {};
+            }
+        }
+        if (Section.Hashed) {
+            const auto [first, last] = Section.Keys.equal_range(givenHash);
+            for (auto it = first; it != last; ++it)
+                if (it->second < at && NameMatches(KeyOf(Entries[it->second]), key))
+                    at = it->second;
+        } else {
+            at = FindKeyInSection(key); // no memory for the hash: a walk per key
+        }
+    }
+
     if (at != kNone) {
         // The key takes the spelling just given (another case of ASCII letters, or in UTF-8
-        // the form this program writes).
+        // the form this program writes); its comparable form, and so its hash, stays.
         Entries[at] = written;
-    } else {
-        if (CurrentGroup != kNone) {
-            // After the section's last entry, comments included.
-            at = CurrentGroup + 1;
-            while (at < Entries.size() && Entries[at].Kind != EntryKind::Group)
-                ++at;
-        } else if (Entries.empty()) {
-            at = 0;
-        } else {
-            // The first entry is not looked at: when the file begins with a group line the key
-            // goes to the end of the first group's section, never into the empty top section
-            // before it. Files written so far have their records there.
-            at = 0;
-            while (at + 1 < Entries.size() && Entries[at + 1].Kind != EntryKind::Group)
-                ++at;
-            ++at;
-        }
+    } else if (CurrentGroup != kNone || Entries.empty() || Entries[0].Kind != EntryKind::Group) {
+        // At the end of the section, comments included.
+        at = Section.End;
         Entries.insert(Entries.begin() + std::ptrdiff_t(at), written); // after CurrentGroup
+        ++Section.End;
+        if (Section.Hashed) {
+            try {
+                Section.Keys.emplace(givenHash, std::uint32_t(at));
+            } catch (const std::bad_alloc&) {
+                ForgetSection();
+            }
+        }
+    } else {
+        // No group current and the file begins with a group line: the search covered the empty
+        // top section, but the key goes to the end of the first group's section, never before
+        // the first group. Files written so far have their records there. The top section,
+        // before the insertion, stays as remembered.
+        at = SectionEnd(1);
+        Entries.insert(Entries.begin() + std::ptrdiff_t(at), written);
     }
     CurrentKey = at;
+    Modified = true;
+}
+
+void IndexDocument::EraseEntry(std::size_t at) {
+    Entries.erase(Entries.begin() + std::ptrdiff_t(at));
+    ForgetSection();
+    if (CurrentKey == at)
+        CurrentKey = kNone;
+    else if (CurrentKey != kNone && CurrentKey > at)
+        --CurrentKey;
+    if (CurrentGroup == at)
+        CurrentGroup = kNone;
+    else if (CurrentGroup != kNone && CurrentGroup > at)
+        --CurrentGroup;
     Modified = true;
 }
 
@@ -617,16 +737,58 @@ void IndexDocument::RemoveKey(std::string_view key) {
     // The key is compared like the names of SelectGroup and WriteKey (in the decoded form of
     // the stored keys), so a Cyrillic record name is found in a UTF-8 file too.
     const std::size_t at = FindKeyInSection(CText(key));
-    if (at == kNone)
-        return;
-    Entries.erase(Entries.begin() + std::ptrdiff_t(at));
-    if (CurrentKey == at)
-        CurrentKey = kNone;
-    else if (CurrentKey != kNone && CurrentKey > at)
-        --CurrentKey;
-    if (CurrentGroup != kNone && CurrentGroup > at)
-        --CurrentGroup;
+    if (at != kNone)
+        EraseEntry(at);
+}
+
+bool IndexDocument::EntryIs(std::size_t position, const EntryView& expected) const {
+    if (!Usable() || position >= Entries.size())
+        return false;
+    const IndexEntry& e = Entries[position];
+    return e.Kind == expected.Kind && TextOf(e) == expected.Text &&
+           (e.Kind != EntryKind::Pair || KeyOf(e) == expected.Key);
+}
+
+bool IndexDocument::RemoveEntryAt(std::size_t position, const EntryView& expected) {
+    if (!EntryIs(position, expected))
+        return false;
+    EraseEntry(position);
+    return true;
+}
+
+bool IndexDocument::ReplacePairAt(std::size_t position, const EntryView& expected,
+                                  std::string_view key, std::string_view value) {
+    if (expected.Kind != EntryKind::Pair || !EntryIs(position, expected))
+        return false;
+    IndexEntry& e = Entries[position];
+    try {
+        const std::string storedKey = Encode(CText(key));
+        const std::string storedValue = Encode(CText(value));
+        if (OwnedTexts.size() + storedKey.size() + storedValue.size() > kMaxOffset)
+            return false;
+        OwnedTexts.reserve(OwnedTexts.size() + storedKey.size() + storedValue.size());
+        Own(storedKey, e.KeyOffset);
+        Own(storedValue, e.TextOffset);
+        e.KeyLength = std::uint32_t(storedKey.size());
+        e.TextLength = std::uint32_t(storedValue.size());
+        e.KeyOwned = true;
+        e.TextOwned = true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    ForgetSection(); // the key's name may be another now
     Modified = true;
+    return true;
+}
+
+std::string IndexDocument::DamageText() const {
+    if (!DamageFound)
+        return {};
+    return i18n::Tr("IndexFile", "файл повреждён: нулевой байт в позиции ") +
+           std::to_string(DamageFound->Offset) + i18n::Tr("IndexFile", " (строка ") +
+           std::to_string(DamageFound->Line) +
+           i18n::Tr("IndexFile", "); записи после этого места не прочитаны, при записи файла они "
+                                 "сохраняются без изменений");
 }
 
 // --- the process-wide document ---------------------------------------------------------------
@@ -638,6 +800,9 @@ IndexDocument& ProcessIndex() {
 
 bool OpenIndex(std::string_view fileName) {
     return ProcessIndex().OpenIndex(fileName);
+}
+bool OpenIndex(std::string_view fileName, std::chrono::milliseconds lockWait) {
+    return ProcessIndex().OpenIndex(fileName, lockWait);
 }
 bool CloseIndex() {
     return ProcessIndex().CloseIndex();

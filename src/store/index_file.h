@@ -13,12 +13,15 @@
 
 #include "platform/safe_file.h"
 
+#include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace store {
@@ -35,6 +38,16 @@ struct EntryView {
     std::string_view Key;  // Pair entries only
     std::string_view Text; // the group's name, the comment's text or the value
     friend bool operator==(const EntryView&, const EntryView&) = default;
+};
+
+// Where the file stops making sense to the reader: a NUL byte (one alone, or a zeroed block, as
+// damage on the disk leaves it). The reader takes the entries before it; everything from the NUL
+// to the end of the file is kept as it stands and written back verbatim after the entries, so a
+// write-back never drops bytes the reader did not understand.
+struct IndexDamage {
+    std::uint64_t Offset = 0; // of the first NUL byte, from the file's first byte (mark included)
+    std::uint64_t Line = 0;   // its line, from 1; CR LF, LF and CR each end a line
+    std::uint64_t Length = 0; // the bytes kept verbatim: from the NUL to the end of the file
 };
 
 enum class DocumentState {
@@ -72,6 +85,10 @@ public:
     // document is then open on the name, empty, and its write-back creates the file.
     // The name is Windows-1251, as every text here; it goes to the file system as UTF-8.
     bool OpenIndex(std::string_view fileName);
+    // The same, but when another Codalune holds the file locked, tries again until lockWait has
+    // passed (the lock is held only for one operation, usually milliseconds). When the wait runs
+    // out, the document is open on the name and LockedByOther() answers true.
+    bool OpenIndex(std::string_view fileName, std::chrono::milliseconds lockWait);
 
     // Writes the changes back when there are any, closes the file and clears the document.
     // True when the changes reached the disk or there was nothing to write; false when they
@@ -81,6 +98,19 @@ public:
     // Why the last CloseIndex (also the one inside OpenIndex) or OpenIndex failed, as a short
     // Russian text in Windows-1251; empty when it did not fail.
     const std::string& LastIndexError() const { return LastError; }
+
+    // The errno of the open that failed: of the whole open in the state OpenOnName (ENOENT for a
+    // missing file, EWOULDBLOCK when another Codalune holds it, EISDIR ...), or of the
+    // read-write open when the file could be opened for reading only (the write-back is then
+    // refused with this reason). 0 when the file is open for writing or nothing is open.
+    int OpenErrorCode() const;
+    // True when the last OpenIndex found the file held by another Codalune, for writing
+    // (nothing was read: open on the name) or for reading (read whole, but read-only).
+    bool LockedByOther() const { return OpenErrorCode() == EWOULDBLOCK; }
+    // The damage the reader met, if any (see IndexDamage).
+    const std::optional<IndexDamage>& Damage() const { return DamageFound; }
+    // The damage told as the user reads it, in Windows-1251; empty when there is none.
+    std::string DamageText() const;
 
     bool ExamineGroups();
     bool NextGroup();
@@ -96,6 +126,18 @@ public:
     int FileEncoding() const { return Encoding; }
     bool IsModified() const { return Modified; }
     std::vector<EntryView> EntryList() const;
+
+    // One entry addressed exactly: position is its index in EntryList(), and expected is what
+    // the caller last saw there. Nothing happens, and the answer is false, when the document is
+    // not usable, the position is past the end, or the entry there is no longer exactly the
+    // expected one (kind and bytes of key and text). For a list that shows two rows of one key
+    // (or a key that reads back as another name), this removes the very row the user chose,
+    // where RemoveKey would take the first match of the key.
+    bool RemoveEntryAt(std::size_t position, const EntryView& expected);
+    // Sets the key and value (Windows-1251, converted like WriteKey's) of the Pair entry at
+    // position, under the same check. The entry stays where it is.
+    bool ReplacePairAt(std::size_t position, const EntryView& expected, std::string_view key,
+                       std::string_view value);
     // The exact bytes the write-back puts into the file.
     std::string BuildOutput() const;
 
@@ -131,6 +173,29 @@ private:
     // Where the search of WriteKey and RemoveKey begins: after CurrentGroup, or at the start.
     std::size_t SectionStart() const { return CurrentGroup == kNone ? 0 : CurrentGroup + 1; }
     std::size_t FindKeyInSection(std::string_view key) const;
+    // The next group entry from start on, or Entries.size().
+    std::size_t SectionEnd(std::size_t start) const;
+    bool EntryIs(std::size_t position, const EntryView& expected) const;
+    void EraseEntry(std::size_t position);
+    bool OpenIndexWaiting(std::string_view fileName, std::chrono::milliseconds lockWait);
+
+    // WriteKey's memory of the section it last wrote into, so that building a section one key at
+    // a time is not a walk of the section per key. Valid only while Entries changed through
+    // WriteKey into that very section; every other change drops it. The first write into a
+    // section only walks it (as one write per open does) and remembers where it ends; the
+    // second builds the hash of its keys' folded names.
+    struct SectionMemory {
+        bool Valid = false;
+        std::size_t Start = 0; // the section's first entry (after its group entry)
+        std::size_t End = 0;   // the next group entry, or Entries.size()
+        bool Hashed = false;
+        // Hash of a key's comparable form -> positions of the keys with that hash.
+        std::unordered_multimap<std::uint64_t, std::uint32_t> Keys;
+    };
+    void ForgetSection() { Section = SectionMemory{}; }
+    // FNV-1a of the name as NameMatches compares it: decoded in UTF-8 mode, ASCII folded. False
+    // for a stored name that cannot be decoded (it matches nothing).
+    bool StoredNameHash(std::string_view stored, std::uint64_t& hash) const;
 
     platform::LockedFile FileHandle;
     std::optional<std::string> RememberedName;
@@ -144,6 +209,11 @@ private:
     std::optional<std::string> PendingGroup;
 
     std::string OwnedTexts;
+    // The bytes from a NUL to the end of the file (offsets into Contents), kept verbatim.
+    std::size_t TailOffset = 0;
+    std::size_t TailLength = 0;
+    std::optional<IndexDamage> DamageFound;
+    SectionMemory Section;
     std::string FilePath; // the file-system path, for the write-back in either open state
     int OpenError = 0;    // why the file could not be opened (open on a name)
     // Why the file may not be replaced at all, though it is open: it could only be opened for
@@ -155,6 +225,7 @@ private:
 // The process-wide document and the operations over it.
 IndexDocument& ProcessIndex();
 bool OpenIndex(std::string_view fileName);
+bool OpenIndex(std::string_view fileName, std::chrono::milliseconds lockWait);
 bool CloseIndex();
 std::string LastIndexError();
 bool ExamineGroups();

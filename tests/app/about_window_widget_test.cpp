@@ -5,11 +5,13 @@
 #include "app/about_window.h"
 #include "app/embedded_images.h"
 #include "app/tiled_background.h"
+#include "app/version.h"
 #include "platform/codepage.h"
 #include "platform/image_gadget.h"
 #include "platform/image_registry.h"
 #include "platform/png_decoder.h"
 #include "platform/toolkit_testing.h"
+#include "support/languages.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -22,6 +24,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 
 using codepage::Ansi;
@@ -60,6 +63,22 @@ int Count(const QImage& image, QRgb colour) {
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             n += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+    return n;
+}
+
+// Pixels of text drawn in colour over black: the colour itself, or an antialiased edge that
+// covers at least half the pixel (the colour scaled by that coverage, to rounding).
+int Shades(const QImage& image, QRgb colour) {
+    const int top = std::max({qRed(colour), qGreen(colour), qBlue(colour)});
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            const double t = std::max({qRed(p), qGreen(p), qBlue(p)}) / double(top);
+            n += t >= 0.5 && t <= 1.0 && std::abs(qRed(p) - qRed(colour) * t) <= 3 &&
+                 std::abs(qGreen(p) - qGreen(colour) * t) <= 3 &&
+                 std::abs(qBlue(p) - qBlue(colour) * t) <= 3;
+        }
     return n;
 }
 
@@ -117,6 +136,7 @@ private slots:
     void pictureIsBlackUnderEveryGadget();
     void backgroundIsTheAboutPicture();
     void environmentLinkUsesItsFont();
+    void textsFitTheirGadgets_data();
     void textsFitTheirGadgets();
     void openingAgainReplacesTheWindow();
     void closingKeepsThePicture();
@@ -143,6 +163,7 @@ void AboutWindowTest::initTestCase() {
 }
 
 void AboutWindowTest::cleanup() {
+    languages::Use(languages::Russian());
     tk::CloseWindow(app::AboutWindow);
     tk::CloseWindow(kTestWindow);
     DrainEvents();
@@ -335,37 +356,60 @@ void AboutWindowTest::imageGadgetWithoutImageStaysEmpty() {
 // --- AboutWindow ------------------------------------------------------------------------------
 
 void AboutWindowTest::opensWithItsGadgets_data() {
+    QTest::addColumn<QLocale>("language");
+    QTest::addColumn<QString>("title");
     QTest::addColumn<int>("gadget");
     QTest::addColumn<QRect>("geometry");
     QTest::addColumn<QString>("text");
-    const QString site = QString::fromLatin1(app::kAuthorSiteAddress);
-    QTest::newRow("SiteLabel") << 70 << QRect(20, 295, 95, 15)
-                               << QStringLiteral("Сайт программы :");
-    QTest::newRow("AuthorSiteLink") << 71 << QRect(140, 295, 150, 15) << site;
-    QTest::newRow("VersionLabel") << 72 << QRect(120, 124, 65, 15)
-                                  << QStringLiteral("Версия : 1.0");
-    QTest::newRow("AuthorLabel") << 73 << QRect(30, 250, 165, 15)
-                                 << QStringLiteral("Автор :    ") +
-                                        QString::fromUtf8(
-                                            reinterpret_cast<const char*>(app::kAuthorName));
-    QTest::newRow("ProjectLabel") << 74 << QRect(30, 144, 265, 15)
-                                  << QStringLiteral("Проект Codalune");
-    QTest::newRow("EditionLabel") << 75 << QRect(30, 160, 265, 15)
-                                  << QStringLiteral("Бесплатная версия");
-    QTest::newRow("MadeWithLabel")
-        << 76 << QRect(30, 176, 265, 15) << QStringLiteral("Сделано в программной среде : ");
-    QTest::newRow("EnvironmentLink") << 77 << QRect(50, 200, 130, 30) << QStringLiteral("Qt 6");
+    const QString version = QString::fromLatin1(app::kVersion);
+    struct Row {
+        const char* name;
+        int gadget;
+        QRect geometry;
+        QString russian;
+        QString english;
+    };
+    const Row rows[] = {
+        {"SiteLabel", 70, QRect(20, 295, 95, 15), QStringLiteral("Сайт программы :"),
+         QStringLiteral("Website:")},
+        // The program's own page, as the AppStream metadata and the package name it.
+        {"AuthorSiteLink", 71, QRect(140, 295, 150, 15), QStringLiteral("https://codalune.io"),
+         QStringLiteral("https://codalune.io")},
+        {"VersionLabel", 72, QRect(120, 124, 65, 15), QStringLiteral("Версия : ") + version,
+         QStringLiteral("Version: ") + version},
+        {"AuthorLabel", 73, QRect(30, 250, 165, 15), QStringLiteral("Автор :    Команда Codalune"),
+         QStringLiteral("Author:    The Codalune team")},
+        {"ProjectLabel", 74, QRect(30, 144, 265, 15), QStringLiteral("Проект Codalune"),
+         QStringLiteral("The Codalune project")},
+        {"EditionLabel", 75, QRect(30, 160, 265, 15), QStringLiteral("Бесплатная версия"),
+         QStringLiteral("Free edition")},
+        {"MadeWithLabel", 76, QRect(30, 176, 265, 15),
+         QStringLiteral("Сделано в программной среде : "), QStringLiteral("Made with: ")},
+        {"EnvironmentLink", 77, QRect(50, 200, 130, 30), QStringLiteral("Qt 6"),
+         QStringLiteral("Qt 6")},
+    };
+    for (const Row& row : rows) {
+        QTest::addRow("ru: %s", row.name)
+            << languages::Russian() << QStringLiteral("Информация о программе") << row.gadget
+            << row.geometry << row.russian;
+        QTest::addRow("en: %s", row.name)
+            << languages::English() << QStringLiteral("About Codalune") << row.gadget
+            << row.geometry << row.english;
+    }
 }
 
 void AboutWindowTest::opensWithItsGadgets() {
+    QFETCH(QLocale, language);
+    QFETCH(QString, title);
     QFETCH(int, gadget);
     QFETCH(QRect, geometry);
     QFETCH(QString, text);
+    languages::Use(language);
     app::OpenAboutWindow();
     QWidget* window = tk::WindowID(app::AboutWindow);
     QVERIFY(window);
     QCOMPARE(window->size(), QSize(320, 320));
-    QCOMPARE(window->windowTitle(), QStringLiteral("Информация о программе"));
+    QCOMPARE(window->windowTitle(), title);
     QVERIFY(window->isVisible());
     QVERIFY(window->isWindow());
     QVERIFY(!window->parentWidget());
@@ -420,7 +464,15 @@ void AboutWindowTest::environmentLinkUsesItsFont() {
 }
 
 // A text cut off at its gadget's edge is a text the user cannot read.
+void AboutWindowTest::textsFitTheirGadgets_data() {
+    QTest::addColumn<QLocale>("language");
+    QTest::newRow("ru") << languages::Russian();
+    QTest::newRow("en") << languages::English();
+}
+
 void AboutWindowTest::textsFitTheirGadgets() {
+    QFETCH(QLocale, language);
+    languages::Use(language);
     app::OpenAboutWindow();
     for (int gadget = 70; gadget <= 77; ++gadget) {
         QWidget* w = tk::GadgetID(gadget);
@@ -507,8 +559,8 @@ void AboutWindowTest::linkColoursFollowThePointer() {
     QWindow* handle = window->windowHandle();
     QTest::mouseMove(handle, QPoint(5, 5));
     QImage shown = Grab(window, r);
-    QVERIFY(Count(shown, away) > 0);
-    QCOMPARE(Count(shown, over), 0);
+    QVERIFY(Shades(shown, away) > 0);
+    QCOMPARE(Shades(shown, over), 0);
     QCOMPARE(shown.pixel(r.width() - 1, r.height() - 1), kBlack);
     // The text stands at the link's top left.
     const QPoint ink = InkTopLeft(shown, kBlack);
@@ -517,14 +569,14 @@ void AboutWindowTest::linkColoursFollowThePointer() {
 
     QTest::mouseMove(handle, r.center());
     shown = Grab(window, r);
-    QVERIFY(Count(shown, over) > 0);
-    QCOMPARE(Count(shown, away), 0);
+    QVERIFY(Shades(shown, over) > 0);
+    QCOMPARE(Shades(shown, away), 0);
     QCOMPARE(shown.pixel(r.width() - 1, r.height() - 1), kBlack);
 
     QTest::mouseMove(handle, QPoint(5, 5));
     shown = Grab(window, r);
-    QVERIFY(Count(shown, away) > 0);
-    QCOMPARE(Count(shown, over), 0);
+    QVERIFY(Shades(shown, away) > 0);
+    QCOMPARE(Shades(shown, over), 0);
 }
 
 void AboutWindowTest::linkShowsTheHandAndNoUnderline() {
@@ -598,6 +650,7 @@ void AboutWindowTest::linksOpenTheirAddresses() {
     app::OpenAuthorSite();
     app::OpenEnvironmentSite();
     const QString shown = codepage::ToQString(tk::GetGadgetText(app::AuthorSiteLink));
+    QCOMPARE(shown + QLatin1Char('/'), QString::fromLatin1(app::kHomepage));
     QCOMPARE(m_browser.urls, (QList<QUrl>{QUrl(shown + QLatin1Char('/')),
                                           QUrl(QStringLiteral("https://www.qt.io/"))}));
 }

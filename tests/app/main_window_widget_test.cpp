@@ -13,6 +13,7 @@
 #include "platform/codepage.h"
 #include "platform/rich_edit.h"
 #include "platform/toolkit_testing.h"
+#include "support/languages.h"
 #include "support/notebook_fixture.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -117,6 +119,18 @@ private:
     QList<QUrl> m_opened;
     QStringList m_boxes;
 
+    // MainWindow built anew in another language (init() built it in Russian).
+    void RebuildIn(const QLocale& language) {
+        if (language.language() == QLocale::Russian)
+            return;
+        app::Shutdown();
+        TakeAll();
+        languages::Use(language);
+        app::BuildMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(tk::WindowID(app::MainWindow)));
+        TakeAll();
+    }
+
 private slots:
     void initTestCase() {
         m_notebook.Enter();
@@ -147,6 +161,7 @@ private slots:
     void cleanup() {
         app::Shutdown();
         TakeAll();
+        languages::Use(languages::Russian());
         QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join(QLatin1Char('\n'))));
     }
 
@@ -363,23 +378,80 @@ private slots:
         QCOMPARE(combo->height(), 20);
     }
 
+    // MainWindow's and EditorMenu's texts in the language of the row.
+    void textsInBothLanguages_data() {
+        QTest::addColumn<QLocale>("language");
+        QTest::addColumn<QStringList>("gadgets"); // DeleteButton, NewButton, SaveButton,
+                                                  // NameLabel, BodyLabel, FontToggle, NameField
+        QTest::addColumn<QString>("listTitle");
+        QTest::addColumn<QStringList>("menu");
+        QTest::newRow("ru")
+            << languages::Russian()
+            << QStringList{QStringLiteral("Удалить запись"),      QStringLiteral("Новая запись"),
+                           QStringLiteral("Сохранить изменения"), QStringLiteral("Имя темы :"),
+                           QStringLiteral("Описание :"),          QStringLiteral("Max"),
+                           QStringLiteral("Имя отсутствует")}
+            << QStringLiteral("Темы:")
+            << QStringList{QStringLiteral("Отменить"),   QStringLiteral("Повторить"),
+                           QStringLiteral("-"),          QStringLiteral("Вырезать"),
+                           QStringLiteral("Копировать"), QStringLiteral("Вставить"),
+                           QStringLiteral("-"),          QStringLiteral("Выделить всё")};
+        QTest::newRow("en") << languages::English() << QStringList{QStringLiteral("Delete record"),
+                                                                   QStringLiteral("New record"),
+                                                                   QStringLiteral("Save changes"),
+                                                                   QStringLiteral("Name:"),
+                                                                   QStringLiteral("Text:"),
+                                                                   QStringLiteral("Max"),
+                                                                   QStringLiteral("No record open")}
+                            << QStringLiteral("Records:")
+                            << QStringList{QStringLiteral("Undo"), QStringLiteral("Redo"),
+                                           QStringLiteral("-"),    QStringLiteral("Cut"),
+                                           QStringLiteral("Copy"), QStringLiteral("Paste"),
+                                           QStringLiteral("-"),    QStringLiteral("Select all")};
+    }
+
+    void textsInBothLanguages() {
+        QFETCH(QLocale, language);
+        QFETCH(QStringList, gadgets);
+        QFETCH(QString, listTitle);
+        QFETCH(QStringList, menu);
+        RebuildIn(language);
+        QStringList shown;
+        for (int number : {10, 9, 8, 3, 4, 18, 6})
+            shown << codepage::ToQString(tk::GetGadgetText(number));
+        QCOMPARE(shown, gadgets);
+        auto* list = qobject_cast<QTableWidget*>(tk::GadgetID(app::RecordList));
+        QVERIFY(list);
+        QCOMPARE(list->horizontalHeaderItem(0)->text(), listTitle);
+        QVERIFY(tk::WindowID(app::MainWindow)->windowTitle().startsWith(U(u8"Codalune — ")));
+        QStringList entries;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* popup = qobject_cast<QMenu*>(w); popup && w == tk::MenuID(app::EditorMenu))
+                for (QAction* a : popup->actions())
+                    entries << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        QCOMPARE(entries, menu);
+    }
+
     void textsFitTheirGadgets_data() {
+        QTest::addColumn<QLocale>("language");
         QTest::addColumn<int>("number");
-        QTest::newRow("10 DeleteButton") << 10;
-        QTest::newRow("9 NewButton") << 9;
-        QTest::newRow("8 SaveButton") << 8;
-        QTest::newRow("3 NameLabel") << 3;
-        QTest::newRow("4 BodyLabel") << 4;
-        QTest::newRow("18 FontToggle") << 18;
-        QTest::newRow("19 CommunityLink") << 19;
-        QTest::newRow("20 AboutLink") << 20;
-        QTest::newRow("6 NameField") << 6;
+        const std::pair<const char*, int> gadgets[] = {
+            {"10 DeleteButton", 10},  {"9 NewButton", 9},   {"8 SaveButton", 8},
+            {"3 NameLabel", 3},       {"4 BodyLabel", 4},   {"18 FontToggle", 18},
+            {"19 CommunityLink", 19}, {"20 AboutLink", 20}, {"6 NameField", 6},
+        };
+        for (const auto& [name, number] : gadgets) {
+            QTest::addRow("ru: %s", name) << languages::Russian() << number;
+            QTest::addRow("en: %s", name) << languages::English() << number;
+        }
     }
 
     // The text is shown whole when the room the style gives it, inside frames, margins and
     // the check box's indicator, holds the text's advance and height at the gadget's own font.
     void textsFitTheirGadgets() {
+        QFETCH(QLocale, language);
         QFETCH(int, number);
+        RebuildIn(language);
         QWidget* gadget = tk::GadgetID(number);
         QVERIFY(gadget);
         const QString text = codepage::ToQString(tk::GetGadgetText(number));

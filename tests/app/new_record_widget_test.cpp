@@ -5,6 +5,7 @@
 #include "app/new_record_window.h"
 #include "app/record_actions.h"
 #include "platform/toolkit_testing.h"
+#include "support/languages.h"
 #include "support/notebook_fixture.h"
 
 #include <QDir>
@@ -31,6 +32,8 @@ private slots:
     void indexMissingKeepsDialogOpen();
     void closeBoxCreatesNothing();
     void enterInFieldCreatesNothing();
+    void textsInBothLanguages_data();
+    void textsInBothLanguages();
 
 private:
     QLineEdit* Field() const;
@@ -43,6 +46,7 @@ void NewRecordTest::init() {
 
 void NewRecordTest::cleanup() {
     LeaveNotebook();
+    languages::Use(languages::Russian());
 }
 
 QLineEdit* NewRecordTest::Field() const {
@@ -243,6 +247,43 @@ void NewRecordTest::enterInFieldCreatesNothing() {
     QVERIFY(tk::IsWindow(app::NewRecordWindow));
     QCOMPARE(Get(QStringLiteral("codalune.cdl")), index);
     QCOMPARE(Rows(), QStringList{QStringLiteral("a")});
+}
+
+void NewRecordTest::textsInBothLanguages_data() {
+    QTest::addColumn<QLocale>("language");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("unrepresentable"); // the box for a name Windows-1251 cannot hold
+    QTest::newRow("ru") << languages::Russian() << U(u8"Набери новое имя записи")
+                        << U(u8"Согласны ?")
+                        << U(u8"В имени есть знаки, которых нет в кодировке Windows-1251: "
+                             u8"U+2713.");
+    QTest::newRow("en") << languages::English() << QStringLiteral("Type the new record's name")
+                        << QStringLiteral("Create")
+                        << QStringLiteral("The name has characters that are not in the "
+                                          "Windows-1251 code page: U+2713.");
+}
+
+void NewRecordTest::textsInBothLanguages() {
+    QFETCH(QLocale, language);
+    QFETCH(QString, title);
+    QFETCH(QString, button);
+    QFETCH(QString, unrepresentable);
+    languages::Use(language);
+    Start("[g]\r\na = a\r\n");
+    app::OpenNewRecordWindow();
+    QCOMPARE(tk::WindowID(app::NewRecordWindow)->windowTitle(), title);
+    auto* confirm = qobject_cast<QPushButton*>(tk::GadgetID(app::ConfirmButton));
+    QVERIFY(confirm);
+    QCOMPARE(confirm->text(), button);
+    // The button shows its text whole.
+    QVERIFY(confirm->fontMetrics().horizontalAdvance(button) + 8 <= confirm->width());
+
+    Field()->setText(U(u8"Готово ✓"));
+    ClickConfirm();
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes[0].text, unrepresentable);
+    QVERIFY(tk::IsWindow(app::NewRecordWindow));
 }
 
 QTEST_MAIN(NewRecordTest)

@@ -11,7 +11,8 @@ for f in bin/codalune \
          share/icons/hicolor/scalable/apps/codalune.svg \
          share/icons/hicolor/16x16/apps/codalune.png \
          share/icons/hicolor/48x48/apps/codalune.png \
-         share/icons/hicolor/256x256/apps/codalune.png; do
+         share/icons/hicolor/256x256/apps/codalune.png \
+         share/man/man1/codalune.1.gz; do
     [ -e "$prefix/$f" ] || { echo "not installed: $f" >&2; exit 1; }
 done
 [ -x "$prefix/bin/codalune" ] || { echo "bin/codalune is not executable" >&2; exit 1; }

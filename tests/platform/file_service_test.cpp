@@ -3,6 +3,7 @@
 // disk, and that a number that is not open is left alone.
 
 #include "platform/file_service.h"
+#include "support/file_bytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,10 +15,7 @@
 
 namespace {
 
-QByteArray Contents(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
+using support::Contents;
 
 void Write(const QString& path, const QByteArray& bytes) {
     QFile f(path);
@@ -33,7 +31,7 @@ class FileServiceTest : public QObject {
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QString Path(const QString& name) const { return m_dir->filePath(name); }
-    static std::string Native(const QString& path) { return QFile::encodeName(path).toStdString(); }
+    static std::string Native(const QString& path) { return support::Native(path); }
 
 private slots:
     void init() {

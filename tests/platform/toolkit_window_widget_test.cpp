@@ -6,6 +6,8 @@
 #include "platform/codepage.h"
 #include "platform/toolkit_testing.h"
 
+#include "support/languages.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -352,6 +354,31 @@ private slots:
                     b->click();
         });
         QCOMPARE(tk::MessageRequester("T", "Q", tk::MB_YESNO | tk::MB_ICONQUESTION), answer);
+    }
+
+    void yesNoBoxSpeaksTheProgramsLanguage_data() {
+        QTest::addColumn<QLocale>("language");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::newRow("ru") << languages::Russian()
+                            << QStringList{QStringLiteral("Да"), QStringLiteral("Нет")};
+        QTest::newRow("en") << languages::English()
+                            << QStringList{QStringLiteral("Yes"), QStringLiteral("No")};
+    }
+    void yesNoBoxSpeaksTheProgramsLanguage() {
+        QFETCH(QLocale, language);
+        QFETCH(QStringList, buttons);
+        languages::Use(language);
+        QStringList shown;
+        AnswerNextBox([&shown](QMessageBox* box) {
+            for (QAbstractButton* b : box->buttons())
+                shown << b->text();
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        tk::MessageRequester("T", "Q", tk::MB_YESNO);
+        languages::Use(languages::Russian());
+        shown.sort();
+        buttons.sort();
+        QCOMPARE(shown, buttons);
     }
 };
 

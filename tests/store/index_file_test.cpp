@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <memory>
@@ -734,6 +736,259 @@ private slots:
         QCOMPARE(Describe(second.EntryList()), QByteArray("P(a)(1) P(b)(2)"));
         IndexDocument third;
         QVERIFY(!third.OpenIndex(indexName())); // the new file is locked as well
+    }
+
+    // --- damage -----------------------------------------------------------------------------
+
+    // A NUL ends what is read, and everything from it on is written back as it stood: a change
+    // to the entries before it never drops the records after it.
+    void damagedTailSurvivesTheWriteBack_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("group");
+        QTest::addColumn<QByteArray>("entries");
+        QTest::addColumn<QByteArray>("written");
+        QTest::addColumn<qulonglong>("offset");
+        QTest::addColumn<qulonglong>("line");
+        const QByteArray mine = Q(A(u8"Мои записи"));
+        const QByteArray tail = Raw("\0junk\r\nb = b\r\n") + Q(A(u8"[Другая]\r\nc = c\r\n"));
+        QTest::newRow("NUL between two lines")
+            << "[" + mine + "]\r\na = a\r\n" + tail << mine << "G(" + mine + ") P(a)(a)"
+            << "[" + mine + "]\r\na = a\r\nnew = new\r\n" + tail << qulonglong(21) << qulonglong(3);
+        QByteArray zeroed = "[g]\nfirst = 1\r\nsec";
+        zeroed += QByteArray(4096, '\0');
+        zeroed += "ond = 2\r\n[h]\rthird = 3\r\n";
+        QTest::newRow("zeroed block inside a line, LF and CR line ends")
+            << zeroed << QByteArray("g") << QByteArray("G(g) P(first)(1) P(sec)()")
+            << "[g]\r\nfirst = 1\r\nsec = \r\nnew = new\r\n" + zeroed.mid(18) << qulonglong(18)
+            << qulonglong(3);
+        QTest::newRow("UTF-8: the offset counts the mark")
+            << kMark + "[g]\r\n\r\nk = v\r\n" + Raw("\0\0\0[h]\r\n") << QByteArray("g")
+            << QByteArray("G(g) P(k)(v)")
+            << kMark + "\r\n[g]\r\nk = v\r\nnew = new\r\n" + Raw("\0\0\0[h]\r\n") << qulonglong(17)
+            << qulonglong(4);
+        QTest::newRow("NUL first: nothing read, all kept")
+            << Raw("\0[g]\r\nk = v\r\n") << QByteArray() << QByteArray()
+            << Raw("new = new\r\n\0[g]\r\nk = v\r\n") << qulonglong(0) << qulonglong(1);
+    }
+
+    void damagedTailSurvivesTheWriteBack() {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, group);
+        QFETCH(QByteArray, entries);
+        QFETCH(QByteArray, written);
+        QFETCH(qulonglong, offset);
+        QFETCH(qulonglong, line);
+        QVERIFY(WriteFile(indexPath(), file));
+        for (int round = 0; round < 2; ++round) { // the written file reads the same way again
+            IndexDocument doc;
+            QVERIFY(doc.OpenIndex(indexName()));
+            QVERIFY(doc.Damage().has_value());
+            QCOMPARE(Describe(doc.EntryList()).left(entries.size()), entries);
+            if (round == 0) {
+                QCOMPARE(doc.Damage()->Offset, offset);
+                QCOMPARE(doc.Damage()->Line, line);
+                QCOMPARE(doc.Damage()->Length, qulonglong(file.size()) - offset);
+                QCOMPARE(Q(doc.DamageText()),
+                         Q(A(u8"файл повреждён: нулевой байт в позиции ")) +
+                             QByteArray::number(offset) + Q(A(u8" (строка ")) +
+                             QByteArray::number(line) +
+                             Q(A(u8"); записи после этого места не прочитаны, при записи файла "
+                                 u8"они сохраняются без изменений")));
+                QVERIFY(doc.SelectGroup(S(group)));
+                doc.WriteKey("new", "new");
+            } else {
+                doc.SelectGroup(S(group));
+                doc.WriteKey("new", "new"); // found and rewritten: the same bytes
+            }
+            QVERIFY(doc.CloseIndex());
+            QCOMPARE(ReadFile(indexPath()), written);
+        }
+        IndexDocument clean;
+        QVERIFY(WriteFile(indexPath(), "[g]\r\nk = v\r\n"));
+        QVERIFY(clean.OpenIndex(indexName()));
+        QVERIFY(!clean.Damage().has_value());
+        QCOMPARE(Q(clean.DamageText()), QByteArray());
+    }
+
+    // --- the memory of WriteKey ------------------------------------------------------------
+
+    // WriteKey into the section it wrote into before answers from its memory of the section;
+    // the same writes, each in a document of its own (where every write walks the section),
+    // must give the same file byte for byte.
+    void writesInOneOpenEqualWritesOneByOne_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("group first")
+            << QByteArray("[g]\r\nK1 = x\r\n;c\r\nk1 = dup\r\n[h]\r\nk2 = y\r\n[g]\r\nk3 = z\r\n");
+        QTest::newRow("key first") << QByteArray("k1 = top\r\n; c\r\n[h]\r\nk1 = h\r\n");
+        QTest::newRow("UTF-8 from a text editor")
+            << kMark + U8(u8"[g]\r\nЁж = 1\r\n日 = 2\r\nK2 = 3\r\n[h]\r\n");
+        QTest::newRow("damaged") << Raw("[g]\r\nk1 = 1\r\n\0[h]\r\nk2 = 2\r\n");
+    }
+
+    void writesInOneOpenEqualWritesOneByOne() {
+        QFETCH(QByteArray, file);
+        const QByteArrayList groups{"", "g", "h", "G", "new", "other"};
+        const QByteArrayList keys{"k1", "K1", "k2", "k3", "", Q(A(u8"Ёж")), Q(A(u8"ёж")), "x y"};
+        QRandomGenerator random(7);
+        struct Step {
+            QByteArray group;
+            QByteArray key;
+            QByteArray value;
+            bool remove = false;
+        };
+        std::vector<Step> steps;
+        QByteArray group = groups[int(random.bounded(int(groups.size())))];
+        for (int i = 0; i < 300; ++i) {
+            if (random.bounded(8) == 0)
+                group = groups[int(random.bounded(int(groups.size())))];
+            steps.push_back({group, keys[int(random.bounded(int(keys.size())))],
+                             QByteArray::number(i), random.bounded(16) == 0});
+        }
+        const QString one = path(QStringLiteral("one.cdl"));
+        QVERIFY(WriteFile(indexPath(), file));
+        QVERIFY(WriteFile(one, file));
+        {
+            IndexDocument doc;
+            QVERIFY(doc.OpenIndex(indexName()));
+            QByteArray selected = "-";
+            for (const Step& step : steps) {
+                if (step.group != selected) {
+                    if (step.group.isEmpty())
+                        doc.SelectGroup("");
+                    else
+                        doc.SelectGroup(S(step.group));
+                    selected = step.group;
+                }
+                if (step.remove)
+                    doc.RemoveKey(S(step.key));
+                else
+                    doc.WriteKey(S(step.key), S(step.value));
+            }
+            QVERIFY(doc.CloseIndex());
+        }
+        for (const Step& step : steps) {
+            IndexDocument doc;
+            QVERIFY(doc.OpenIndex(one.toStdString()));
+            if (!step.group.isEmpty())
+                doc.SelectGroup(S(step.group));
+            if (step.remove)
+                doc.RemoveKey(S(step.key));
+            else
+                doc.WriteKey(S(step.key), S(step.value));
+            QVERIFY(doc.CloseIndex());
+        }
+        QCOMPARE(ReadFile(indexPath()), ReadFile(one));
+    }
+
+    // --- one entry addressed exactly -------------------------------------------------------
+
+    void removesTheEntryAtItsPosition() {
+        // The second pair's key is no UTF-8; it lists as an empty name, as the third does.
+        const QByteArray file = kMark + "[G]\r\n\xC3(" + " = " + "\xC3(\r\n= zzz\r\n";
+        QVERIFY(WriteFile(indexPath(), file));
+        IndexDocument doc;
+        QVERIFY(doc.OpenIndex(indexName()));
+        const std::vector<EntryView> entries = doc.EntryList();
+        QCOMPARE(Describe(entries), QByteArray("G(G) P(\xC3()(\xC3() P()(zzz)"));
+        const EntryView undecodable = entries[1];
+        const std::string key(undecodable.Key);
+        const std::string text(undecodable.Text);
+        const EntryView copy{EntryKind::Pair, key, text};
+
+        QVERIFY(!doc.RemoveEntryAt(2, copy)); // not what stands there
+        QVERIFY(!doc.RemoveEntryAt(3, copy)); // past the end
+        QVERIFY(!doc.RemoveEntryAt(1, EntryView{EntryKind::Comment, key, text}));
+        QVERIFY(!doc.IsModified());
+        QVERIFY(doc.RemoveEntryAt(1, copy));
+        QVERIFY(!doc.RemoveEntryAt(1, copy)); // gone: the entry there now is another
+        QVERIFY(doc.CloseIndex());
+        QCOMPARE(ReadFile(indexPath()), kMark + "\r\n[G]\r\n = zzz\r\n");
+
+        QVERIFY(doc.OpenIndex(indexName()));
+        const EntryView last = doc.EntryList()[1];
+        QVERIFY(!doc.ReplacePairAt(0, doc.EntryList()[0], "a", "b")); // a group, no pair
+        QVERIFY(doc.ReplacePairAt(1, EntryView{last.Kind, {}, std::string("zzz")}, A(u8"Имя"),
+                                  A(u8"Имя")));
+        QVERIFY(doc.CloseIndex());
+        QCOMPARE(ReadFile(indexPath()),
+                 kMark + "\r\n[G]\r\n" + Q(store::ToUtf8(A(u8"Имя = Имя"))) + "\r\n");
+    }
+
+    // An open that may wait gets the file once its holder lets go; one that may not reports
+    // the lock as such.
+    void openWaitsForTheLock() {
+        const QByteArray old = "[g]\r\nk = 1\r\n";
+        QVERIFY(WriteFile(indexPath(), old));
+        int ready[2] = {-1, -1};
+        QVERIFY(::pipe(ready) == 0);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            IndexDocument holder;
+            holder.OpenIndex(indexName());
+            if (::write(ready[1], "x", 1) != 1)
+                ::_exit(2);
+            ::usleep(300 * 1000);
+            ::_exit(0); // the lock goes with the process
+        }
+        char byte = 0;
+        QVERIFY(::read(ready[0], &byte, 1) == 1);
+
+        IndexDocument doc;
+        QVERIFY(!doc.OpenIndex(indexName(), std::chrono::milliseconds(20)));
+        QVERIFY(doc.LockedByOther());
+        QCOMPARE(doc.OpenErrorCode(), EWOULDBLOCK);
+        QCOMPARE(doc.State(), DocumentState::OpenOnName);
+        QVERIFY(doc.OpenIndex(indexName(), std::chrono::milliseconds(10000)));
+        QVERIFY(!doc.LockedByOther());
+        QCOMPARE(doc.OpenErrorCode(), 0);
+        QCOMPARE(Describe(doc.EntryList()), QByteArray("G(g) P(k)(1)"));
+        int status = -1;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        ::close(ready[0]);
+        ::close(ready[1]);
+    }
+
+    // A process killed at any moment of a run of write-backs leaves the index as one of the
+    // files it wrote, whole, and no temporary file once the stale ones are cleaned up.
+    void killedWriteBackLeavesAWholeFile() {
+        QByteArray base = "[g]\r\n";
+        for (int i = 0; i < 3000; ++i)
+            base +=
+                "record " + QByteArray::number(i) + " = record " + QByteArray::number(i) + "\r\n";
+        QVERIFY(WriteFile(indexPath(), base));
+        QRandomGenerator random(1234);
+        int interrupted = 0; // rounds killed while a temporary file stood
+        for (int round = 0; round < 150; ++round) {
+            const pid_t child = ::fork();
+            QVERIFY(child >= 0);
+            if (child == 0) {
+                for (int i = 0;; ++i) {
+                    IndexDocument doc;
+                    doc.OpenIndex(indexName(), std::chrono::milliseconds(1000));
+                    doc.SelectGroup("g");
+                    doc.WriteKey("k" + std::to_string(i), "v");
+                    doc.CloseIndex();
+                }
+            }
+            ::usleep(useconds_t(random.bounded(20000)));
+            ::kill(child, SIGKILL);
+            int status = -1;
+            QCOMPARE(::waitpid(child, &status, 0), child);
+
+            const QByteArray now = ReadFile(indexPath());
+            QVERIFY2(now.startsWith(base), QByteArray::number(round).constData());
+            QByteArray expected = base;
+            for (int i = 0; expected.size() < now.size(); ++i)
+                expected += "k" + QByteArray::number(i) + " = v\r\n";
+            QVERIFY2(now == expected, QByteArray::number(round).constData());
+
+            interrupted += platform::RemoveStaleTemporaries(m_dir->path().toStdString());
+            QCOMPARE(strayFiles(), QStringList());
+            QVERIFY(WriteFile(indexPath(), base));
+        }
+        QVERIFY(interrupted > 0); // the kills did land inside write-backs
     }
 
     // --- round trip ------------------------------------------------------------------------

@@ -1,0 +1,66 @@
+#include "app/search_rows.h"
+
+#include "platform/codepage.h"
+
+namespace app {
+
+namespace {
+
+QString R(const char8_t* utf8) {
+    return codepage::ToQString(codepage::Ansi(utf8));
+}
+
+} // namespace
+
+platform::SearchAnswer ToSearchAnswer(const store::SearchResult& result) {
+    platform::SearchAnswer answer;
+    for (const store::SearchHit& hit : result.Hits) {
+        const QString group = codepage::ToQString(hit.Group);
+        const QString name = codepage::ToQString(hit.Name);
+        if (!hit.NameMarks.empty()) {
+            platform::SearchRow row{group, name, 0, name, {}, {}};
+            for (const store::LineMark& m : hit.NameMarks)
+                row.Marks.append({m.Column, m.Length});
+            row.Data = QVariant::fromValue(SearchTarget{hit.Group, hit.Name, 0, 0, 0});
+            answer.Rows.append(std::move(row));
+        }
+        size_t match = 0;
+        for (const store::SearchLine& line : hit.Lines) {
+            // One Windows-1251 byte is one character: the columns hold in the QString too.
+            platform::SearchRow row{group, name, line.Line, codepage::ToQString(line.Text), {}, {}};
+            for (const store::LineMark& m : line.Marks)
+                row.Marks.append({m.Column, m.Length});
+            while (match < hit.Matches.size() && hit.Matches[match].Line < line.Line)
+                ++match;
+            const store::TextMatch& first = hit.Matches[match];
+            row.Data = QVariant::fromValue(
+                SearchTarget{hit.Group, hit.Name, line.Line, first.Offset, first.Length});
+            answer.Rows.append(std::move(row));
+        }
+    }
+    QStringList status;
+    if (!result.Complete)
+        status << R(u8"Идёт индексирование: найдено ещё не всё");
+    if (result.TotalHits > result.Hits.size())
+        status << R(u8"Записей найдено: %1, показаны лучшие %2")
+                      .arg(result.TotalHits)
+                      .arg(result.Hits.size());
+    answer.Status = status.join(QStringLiteral(" · "));
+    return answer;
+}
+
+platform::SearchPanel::SearchFunction SearchFunctionOver(const store::SearchIndex& index) {
+    return [&index](const platform::SearchQuery& query, const std::function<bool()>& cancelled) {
+        // The bodies are Windows-1251: a character it cannot hold is in none of them (and is
+        // not to be searched for as the '?' it would become).
+        if (!codepage::Unrepresentable(query.Text).isEmpty())
+            return platform::SearchAnswer{
+                {}, R(u8"В тексте для поиска есть знаки, которых не бывает в записях")};
+        const store::SearchOptions options{query.WholeWord, query.VocabularyOnly};
+        const store::SearchResult result =
+            index.Find(codepage::FromQString(query.Text), options, cancelled, kSearchRecordsShown);
+        return ToSearchAnswer(result);
+    };
+}
+
+} // namespace app

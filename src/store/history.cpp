@@ -1,0 +1,599 @@
+#include "store/history.h"
+
+#include "platform/codepage.h"
+#include "platform/safe_file.h"
+
+#include <QString>
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// The trash manifest, .codalune/trash/manifest: a first line "codalune trash 1", then one line
+// per deleted record, five tab-separated fields, each escaped (history_files.h) so that no name
+// can break a line:
+//
+//   <file in the trash> TAB <group> TAB <name> TAB <deleted, seconds since 1970> TAB <original>
+//
+// Group and name are the index's Windows-1251 bytes, the file names UTF-8 as on the disk. A line
+// that does not read so is kept as it stands when the manifest is written again.
+
+namespace store::history {
+namespace {
+
+using namespace detail;
+
+constexpr char kVersionsDirectory[] = ".codalune/versions";
+constexpr char kTrashDirectory[] = ".codalune/trash";
+constexpr char kManifestName[] = "manifest";
+constexpr char kManifestHeader[] = "codalune trash 1";
+constexpr std::string_view kTxt = ".txt";
+
+bool EndsWith(std::string_view text, std::string_view end) {
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// A name handed in from outside as an id: one plain file name of ours, nothing that leaves its
+// directory.
+bool IsPlainId(std::string_view id) {
+    return !id.empty() && id.front() != '.' && id.find('/') == std::string_view::npos &&
+           id.find('\0') == std::string_view::npos && EndsWith(id, kTxt);
+}
+
+std::string VersionsRelative(const std::string& bodyPath) {
+    return std::string(kVersionsDirectory) + '/' + BaseName(bodyPath);
+}
+
+template <typename T> Result<T> Fail(const char8_t* what, int error) {
+    return Result<T>::Failed(error, Reason(what, error));
+}
+
+// A failure whose reason says it all, without the errno's text.
+template <typename T> Result<T> FailPlain(const char8_t* what, int error) {
+    return Result<T>::Failed(error, Reason(what, 0));
+}
+
+// ---- versions
+
+// A fresh name for a version in that directory.
+std::string NewVersionPath(const std::string& directory) {
+    const std::string stamp = TimeStampName();
+    std::string path = Join(directory, stamp + ".txt");
+    struct stat info {};
+    for (int n = 1; ::lstat(path.c_str(), &info) == 0; ++n)
+        path = Join(directory, stamp + '-' + std::to_string(n) + ".txt");
+    return path;
+}
+
+// Copies the body (when a hard link cannot be made) and gives the copy the body's time.
+int CopyVersion(const std::string& bodyPath, const std::string& versionPath) {
+    std::string bytes;
+    if (const int error = ReadWholeFile(bodyPath, bytes))
+        return error;
+    struct stat body {};
+    if (::stat(bodyPath.c_str(), &body) != 0)
+        return errno;
+    const platform::FileResult written =
+        platform::ReplaceFileContents(versionPath, bytes, platform::ReplaceMode::CreateOnly);
+    if (!written.ok)
+        return written.error;
+    const timespec times[2] = {body.st_atim, body.st_mtim};
+    ::utimensat(AT_FDCWD, versionPath.c_str(), times, 0);
+    return 0;
+}
+
+// KeepVersion under the lock. versionPath is "" when there was no body.
+int KeepLocked(std::string_view folder, const std::string& bodyPath,
+               std::vector<std::string>& created, std::string& versionPath) {
+    versionPath.clear();
+    struct stat info {};
+    if (::lstat(bodyPath.c_str(), &info) != 0)
+        return errno == ENOENT ? 0 : errno;
+    if (S_ISDIR(info.st_mode))
+        return EISDIR;
+    if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode))
+        return ENODEV;
+    const std::string relative = VersionsRelative(bodyPath);
+    if (const int error = MakeDirectories(folder, relative, created))
+        return error;
+    const std::string directory = Join(folder, relative);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const std::string path = NewVersionPath(directory);
+        // A hard link keeps the replaced body without copying a byte: the save that follows
+        // puts a new file under the body's name, and the old one lives on as the version. Only
+        // for a plain file of one name; a link or a file linked elsewhere too is copied.
+        int error = EPERM;
+        if (S_ISREG(info.st_mode) && info.st_nlink == 1)
+            error = ::link(bodyPath.c_str(), path.c_str()) == 0 ? 0 : errno;
+        if (error == EEXIST)
+            continue;
+        if (error != 0)
+            error = CopyVersion(bodyPath, path);
+        if (error == EEXIST)
+            continue;
+        if (error != 0)
+            return error;
+        SyncDirectoryOf(path);
+        versionPath = path;
+        return 0;
+    }
+    return EEXIST;
+}
+
+void PruneLocked(const std::string& directory) {
+    std::vector<std::string> names;
+    if (ListNames(directory, names) != 0)
+        return;
+    std::erase_if(names, [](const std::string& n) { return !EndsWith(n, kTxt); });
+    for (std::size_t i = 0; i + kVersionsKept < names.size(); ++i) {
+        ::unlink(Join(directory, names[i]).c_str());
+        PassStep();
+    }
+}
+
+bool BodyHolds(const std::string& bodyPath, std::string_view bytes) {
+    struct stat info {};
+    if (::stat(bodyPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        std::uint64_t(info.st_size) != bytes.size())
+        return false;
+    std::string old;
+    return ReadWholeFile(bodyPath, old) == 0 && old == bytes;
+}
+
+Status SaveLocked(std::string_view folder, const std::string& bodyPath, std::string_view bytes,
+                  std::vector<std::string>& created) {
+    if (BodyHolds(bodyPath, bytes))
+        return Succeeded();
+    std::string versionPath;
+    if (const int error = KeepLocked(folder, bodyPath, created, versionPath)) {
+        RemoveCreated(created);
+        return Fail<Done>(u8"не удалось сохранить прежнюю версию", error);
+    }
+    PassStep();
+    const platform::FileResult written = platform::ReplaceFileContents(bodyPath, bytes);
+    if (!written.ok) {
+        if (!versionPath.empty())
+            ::unlink(versionPath.c_str());
+        RemoveCreated(created);
+        return Status::Failed(written.error, written.errorText);
+    }
+    PassStep();
+    if (!versionPath.empty())
+        PruneLocked(Join(folder, VersionsRelative(bodyPath)));
+    return Succeeded();
+}
+
+// ---- trash manifest
+
+struct Manifest {
+    std::vector<TrashEntry> entries;
+    std::vector<std::string> unknown; // lines that did not read, kept as they stand
+};
+
+bool ParseEntry(std::string_view line, TrashEntry& entry) {
+    const std::vector<std::string_view> fields = SplitFields(line);
+    if (fields.size() != 5)
+        return false;
+    std::string deleted;
+    if (!Unescape(fields[0], entry.id) || !Unescape(fields[1], entry.group) ||
+        !Unescape(fields[2], entry.name) || !Unescape(fields[3], deleted) ||
+        !Unescape(fields[4], entry.originalFile) || !IsPlainId(entry.id))
+        return false;
+    const auto [end, ec] =
+        std::from_chars(deleted.data(), deleted.data() + deleted.size(), entry.deleted);
+    return ec == std::errc() && end == deleted.data() + deleted.size();
+}
+
+int ReadManifest(const std::string& path, Manifest& manifest) {
+    manifest = {};
+    std::string text;
+    if (const int error = ReadWholeFile(path, text))
+        return error == ENOENT ? 0 : error;
+    std::size_t start = 0;
+    bool first = true;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string_view line(text.data() + start, end - start);
+        start = end + 1;
+        if (std::exchange(first, false) && line == kManifestHeader)
+            continue;
+        if (line.empty())
+            continue;
+        TrashEntry entry;
+        if (ParseEntry(line, entry))
+            manifest.entries.push_back(std::move(entry));
+        else
+            manifest.unknown.emplace_back(line);
+    }
+    return 0;
+}
+
+std::string FormatManifest(const Manifest& manifest) {
+    std::string text = kManifestHeader;
+    text += '\n';
+    for (const TrashEntry& e : manifest.entries) {
+        text += Escape(e.id) + '\t' + Escape(e.group) + '\t' + Escape(e.name) + '\t' +
+                std::to_string(e.deleted) + '\t' + Escape(e.originalFile) + '\n';
+    }
+    for (const std::string& line : manifest.unknown)
+        text += line + '\n';
+    return text;
+}
+
+// Writes the manifest whole, or removes it when it would hold nothing (and did not exist).
+int WriteManifest(const std::string& path, const Manifest& manifest) {
+    const platform::FileResult written =
+        platform::ReplaceFileContents(path, FormatManifest(manifest));
+    return written.ok ? 0 : written.error;
+}
+
+// Puts the manifest back as it was before an operation that failed half-way.
+void RestoreManifest(const std::string& path, bool existed, const std::string& oldBytes) {
+    if (existed)
+        (void)platform::ReplaceFileContents(path, oldBytes);
+    else
+        ::unlink(path.c_str());
+}
+
+std::string TrashDirectory(std::string_view folder) {
+    return Join(folder, kTrashDirectory);
+}
+
+std::string ManifestPath(std::string_view folder) {
+    return Join(TrashDirectory(folder), kManifestName);
+}
+
+// What an orphan's own file name tells: "<stem>.<time>.txt" or any other "<stem>.txt".
+void GuessFromFileName(TrashEntry& entry) {
+    std::string stem = entry.id.substr(0, entry.id.size() - kTxt.size());
+    const std::size_t dot = stem.rfind('.');
+    if (dot != std::string::npos && stem.size() - dot == 26 && stem[dot + 9] == '-')
+        stem.erase(dot);
+    entry.originalFile = stem + ".txt";
+    entry.name = codepage::FromQString(QString::fromUtf8(stem.data(), qsizetype(stem.size())));
+    entry.orphan = true;
+}
+
+} // namespace
+
+// ---- versions
+
+Result<std::string> KeepVersion(std::string_view folder, const std::string& bodyPath) {
+    struct stat info {};
+    if (::lstat(bodyPath.c_str(), &info) != 0 && errno == ENOENT)
+        return std::string();
+    std::vector<std::string> created;
+    FolderLock lock;
+    if (const int error = lock.Acquire(folder, true, created))
+        return Fail<std::string>(u8"не удалось сохранить прежнюю версию", error);
+    std::string versionPath;
+    if (const int error = KeepLocked(folder, bodyPath, created, versionPath)) {
+        RemoveCreated(created);
+        return Fail<std::string>(u8"не удалось сохранить прежнюю версию", error);
+    }
+    PassStep();
+    if (versionPath.empty()) {
+        RemoveCreated(created);
+        return std::string();
+    }
+    PruneLocked(Join(folder, VersionsRelative(bodyPath)));
+    return BaseName(versionPath);
+}
+
+Status DropVersion(std::string_view folder, const std::string& bodyPath, std::string_view id) {
+    if (!IsPlainId(id))
+        return FailPlain<Done>(u8"версия не найдена", ENOENT);
+    const std::string directory = Join(folder, VersionsRelative(bodyPath));
+    if (::unlink(Join(directory, id).c_str()) != 0)
+        return errno == ENOENT ? FailPlain<Done>(u8"версия не найдена", ENOENT)
+                               : Fail<Done>(u8"не удалось удалить версию", errno);
+    // Empty folders go; rmdir leaves any that still hold something.
+    ::rmdir(directory.c_str());
+    ::rmdir(Join(folder, kVersionsDirectory).c_str());
+    ::rmdir(Join(folder, kHistoryDirectory).c_str());
+    return Succeeded();
+}
+
+Status SaveWithVersion(std::string_view folder, const std::string& bodyPath,
+                       std::string_view bytes) {
+    struct stat info {};
+    if (::lstat(bodyPath.c_str(), &info) != 0 && errno == ENOENT) {
+        // Nothing to keep: a plain save, and no .codalune/ made for it.
+        const platform::FileResult written = platform::ReplaceFileContents(bodyPath, bytes);
+        return written.ok ? Succeeded() : Status::Failed(written.error, written.errorText);
+    }
+    std::vector<std::string> created;
+    FolderLock lock;
+    if (const int error = lock.Acquire(folder, true, created))
+        return Fail<Done>(u8"не удалось сохранить прежнюю версию", error);
+    return SaveLocked(folder, bodyPath, bytes, created);
+}
+
+Result<std::vector<Version>> ListVersions(std::string_view folder, const std::string& bodyPath) {
+    const std::string directory = Join(folder, VersionsRelative(bodyPath));
+    std::vector<std::string> names;
+    if (const int error = ListNames(directory, names))
+        return Fail<std::vector<Version>>(u8"не удалось прочитать список версий", error);
+    std::vector<Version> versions;
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        struct stat info {};
+        if (!EndsWith(*it, kTxt) || ::stat(Join(directory, *it).c_str(), &info) != 0 ||
+            !S_ISREG(info.st_mode))
+            continue;
+        versions.push_back({*it, std::int64_t(info.st_mtim.tv_sec), std::int64_t(info.st_size)});
+    }
+    return versions;
+}
+
+Result<std::string> ReadVersion(std::string_view folder, const std::string& bodyPath,
+                                std::string_view id) {
+    if (!IsPlainId(id))
+        return FailPlain<std::string>(u8"версия не найдена", ENOENT);
+    std::string bytes;
+    if (const int error = ReadWholeFile(Join(Join(folder, VersionsRelative(bodyPath)), id), bytes))
+        return error == ENOENT ? FailPlain<std::string>(u8"версия не найдена", error)
+                               : Fail<std::string>(u8"не удалось прочитать версию", error);
+    return bytes;
+}
+
+Result<std::string> RestoreVersion(std::string_view folder, const std::string& bodyPath,
+                                   std::string_view id) {
+    std::vector<std::string> created;
+    FolderLock lock;
+    if (const int error = lock.Acquire(folder, false, created))
+        return error == ENOENT ? FailPlain<std::string>(u8"версия не найдена", error)
+                               : Fail<std::string>(u8"версия не найдена", error);
+    Result<std::string> bytes = ReadVersion(folder, bodyPath, id);
+    if (!bytes)
+        return bytes;
+    const Status saved = SaveLocked(folder, bodyPath, bytes.value(), created);
+    if (!saved)
+        return Result<std::string>::Failed(saved.error(), saved.reason());
+    return bytes;
+}
+
+Status CarryVersions(std::string_view folder, const std::string& oldBodyPath,
+                     const std::string& newBodyPath) {
+    const std::string from = Join(folder, VersionsRelative(oldBodyPath));
+    const std::string to = Join(folder, VersionsRelative(newBodyPath));
+    struct stat info {};
+    if (from == to || ::stat(from.c_str(), &info) != 0)
+        return Succeeded(); // no versions to carry
+    std::vector<std::string> created;
+    FolderLock lock;
+    if (const int error = lock.Acquire(folder, false, created))
+        return Fail<Done>(u8"не удалось перенести версии", error);
+    const int error = RenameNoReplace(from, to);
+    if (error == 0) {
+        SyncDirectoryOf(to);
+        return Succeeded();
+    }
+    if (error != EEXIST && error != ENOTEMPTY)
+        return Fail<Done>(u8"не удалось перенести версии", error);
+    // Versions are there under the new name already: the moved ones join them, file by file.
+    std::vector<std::string> names;
+    if (const int listError = ListNames(from, names))
+        return Fail<Done>(u8"не удалось перенести версии", listError);
+    for (const std::string& name : names) {
+        std::string target = Join(to, name);
+        int moveError = RenameNoReplace(Join(from, name), target);
+        for (int n = 1; moveError == EEXIST && n < 1000; ++n) {
+            target = Join(to, name.substr(0, name.size() - kTxt.size()) + "-m" + std::to_string(n) +
+                                  ".txt");
+            moveError = RenameNoReplace(Join(from, name), target);
+        }
+        if (moveError != 0)
+            return Fail<Done>(u8"не удалось перенести версии", moveError);
+        PassStep();
+    }
+    ::rmdir(from.c_str());
+    SyncDirectoryOf(to);
+    PruneLocked(to);
+    return Succeeded();
+}
+
+// ---- trash
+
+Result<TrashEntry> MoveToTrash(std::string_view folder, std::string_view group,
+                               std::string_view name, const std::string& bodyPath) {
+    constexpr const char8_t* kWhat = u8"не удалось переместить запись в корзину";
+    struct stat info {};
+    bool bodyExists = true;
+    if (::lstat(bodyPath.c_str(), &info) != 0) {
+        if (errno != ENOENT)
+            return Fail<TrashEntry>(kWhat, errno);
+        bodyExists = false;
+    } else if (S_ISDIR(info.st_mode)) {
+        return Fail<TrashEntry>(kWhat, EISDIR);
+    } else if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) {
+        return Fail<TrashEntry>(kWhat, ENODEV);
+    }
+
+    std::vector<std::string> created;
+    FolderLock lock;
+    if (const int error = lock.Acquire(folder, true, created))
+        return Fail<TrashEntry>(kWhat, error);
+    auto fail = [&](int error) {
+        RemoveCreated(created);
+        return Fail<TrashEntry>(kWhat, error);
+    };
+    if (const int error = MakeDirectories(folder, kTrashDirectory, created))
+        return fail(error);
+
+    const std::string directory = TrashDirectory(folder);
+    const std::string manifestPath = ManifestPath(folder);
+    std::string oldManifest;
+    const int readError = ReadWholeFile(manifestPath, oldManifest);
+    if (readError != 0 && readError != ENOENT)
+        return fail(readError);
+    Manifest manifest;
+    if (const int error = ReadManifest(manifestPath, manifest))
+        return fail(error);
+
+    TrashEntry entry;
+    entry.group = std::string(group);
+    entry.name = std::string(name);
+    entry.originalFile = BaseName(bodyPath);
+    entry.deleted = std::int64_t(::time(nullptr));
+    std::string stem = entry.originalFile;
+    if (EndsWith(stem, kTxt))
+        stem.resize(stem.size() - kTxt.size());
+    const std::string stamp = TimeStampName();
+    entry.id = FitName(stem, '.' + stamp + ".txt");
+    for (int n = 1; ::lstat(Join(directory, entry.id).c_str(), &info) == 0 ||
+                    std::any_of(manifest.entries.begin(), manifest.entries.end(),
+                                [&](const TrashEntry& e) { return e.id == entry.id; });
+         ++n)
+        entry.id = FitName(stem, '.' + stamp + '-' + std::to_string(n) + ".txt");
+
+    // The manifest line first: a crash before the body has moved leaves a line whose file is
+    // missing (not listed), never a body in the trash that nothing names.
+    manifest.entries.push_back(entry);
+    if (const int error = WriteManifest(manifestPath, manifest))
+        return fail(error);
+    PassStep();
+
+    const std::string trashPath = Join(directory, entry.id);
+    int moveError = 0;
+    if (bodyExists) {
+        moveError = RenameNoReplace(bodyPath, trashPath);
+    } else {
+        const platform::FileResult written =
+            platform::ReplaceFileContents(trashPath, {}, platform::ReplaceMode::CreateOnly);
+        moveError = written.ok ? 0 : written.error;
+    }
+    if (moveError != 0) {
+        RestoreManifest(manifestPath, readError == 0, oldManifest);
+        return fail(moveError);
+    }
+    SyncDirectoryOf(trashPath);
+    if (bodyExists)
+        SyncDirectoryOf(bodyPath);
+    PassStep();
+    entry.size = bodyExists ? std::int64_t(info.st_size) : 0;
+    return entry;
+}
+
+Result<std::vector<TrashEntry>> ListTrash(std::string_view folder) {
+    const std::string directory = TrashDirectory(folder);
+    std::vector<std::string> names;
+    if (const int error = ListNames(directory, names))
+        return Fail<std::vector<TrashEntry>>(u8"не удалось прочитать корзину", error);
+    std::erase_if(names, [](const std::string& n) { return !IsPlainId(n); });
+    Manifest manifest;
+    // A manifest that cannot be read still leaves every body listed, as an orphan.
+    (void)ReadManifest(ManifestPath(folder), manifest);
+
+    std::vector<TrashEntry> list;
+    for (const std::string& name : names) {
+        struct stat info {};
+        if (::lstat(Join(directory, name).c_str(), &info) != 0)
+            continue;
+        const auto known = std::find_if(manifest.entries.begin(), manifest.entries.end(),
+                                        [&](const TrashEntry& e) { return e.id == name; });
+        TrashEntry entry;
+        if (known != manifest.entries.end()) {
+            entry = *known;
+        } else {
+            entry.id = name;
+            entry.deleted = std::int64_t(info.st_ctim.tv_sec);
+            GuessFromFileName(entry);
+        }
+        entry.size = std::int64_t(info.st_size);
+        list.push_back(std::move(entry));
+    }
+    std::stable_sort(list.begin(), list.end(), [](const TrashEntry& a, const TrashEntry& b) {
+        return a.deleted != b.deleted ? a.deleted > b.deleted : a.id > b.id;
+    });
+    return list;
+}
+
+Status RestoreFromTrash(std::string_view folder, std::string_view id,
+                        const std::string& targetBodyPath) {
+    constexpr const char8_t* kWhat = u8"не удалось восстановить запись из корзины";
+    if (!IsPlainId(id))
+        return FailPlain<Done>(u8"запись не найдена в корзине", ENOENT);
+    std::vector<std::string> created;
+    FolderLock lock;
+    if (const int error = lock.Acquire(folder, false, created))
+        return error == ENOENT ? FailPlain<Done>(u8"запись не найдена в корзине", error)
+                               : Fail<Done>(kWhat, error);
+    const std::string trashPath = Join(TrashDirectory(folder), id);
+    struct stat info {};
+    if (::lstat(trashPath.c_str(), &info) != 0)
+        return FailPlain<Done>(u8"запись не найдена в корзине", ENOENT);
+    const std::string manifestPath = ManifestPath(folder);
+    Manifest manifest;
+    if (const int error = ReadManifest(manifestPath, manifest))
+        return Fail<Done>(kWhat, error);
+
+    if (const int error = RenameNoReplace(trashPath, targetBodyPath))
+        return error == EEXIST ? FailPlain<Done>(u8"файл записи с таким именем уже есть", error)
+                               : Fail<Done>(kWhat, error);
+    SyncDirectoryOf(targetBodyPath);
+    PassStep();
+    const std::size_t before = manifest.entries.size();
+    std::erase_if(manifest.entries, [&](const TrashEntry& e) { return e.id == id; });
+    if (manifest.entries.size() != before) {
+        // The body is back; a crash now leaves a manifest line whose file is gone (not listed).
+        if (const int error = WriteManifest(manifestPath, manifest)) {
+            if (RenameNoReplace(targetBodyPath, trashPath) == 0)
+                return Fail<Done>(kWhat, error);
+        }
+    }
+    PassStep();
+    return Succeeded();
+}
+
+Status EmptyTrash(std::string_view folder) {
+    const std::string directory = TrashDirectory(folder);
+    struct stat info {};
+    if (::stat(directory.c_str(), &info) != 0)
+        return Succeeded(); // no trash
+    std::vector<std::string> created;
+    FolderLock lock;
+    if (const int error = lock.Acquire(folder, false, created))
+        return Fail<Done>(u8"не удалось очистить корзину", error);
+    std::vector<std::string> names;
+    if (const int error = ListNames(directory, names))
+        return Fail<Done>(u8"не удалось очистить корзину", error);
+    // Bodies first: a crash half-way leaves manifest lines whose files are gone, not listed.
+    for (const std::string& name : names) {
+        if (!IsPlainId(name))
+            continue;
+        if (::unlink(Join(directory, name).c_str()) != 0 && errno != ENOENT)
+            return Fail<Done>(u8"не удалось очистить корзину", errno);
+        PassStep();
+    }
+    if (::unlink(ManifestPath(folder).c_str()) != 0 && errno != ENOENT)
+        return Fail<Done>(u8"не удалось очистить корзину", errno);
+    SyncDirectoryOf(ManifestPath(folder));
+    PassStep();
+    return Succeeded();
+}
+
+std::string FreeName(std::string_view name, const std::function<bool(std::string_view)>& taken) {
+    if (!taken(name))
+        return std::string(name);
+    std::string candidate;
+    for (int n = 2; n < 100000; ++n) {
+        candidate = std::string(name) + " (" + std::to_string(n) + ')';
+        if (!taken(candidate))
+            break;
+    }
+    return candidate;
+}
+
+RestorePlace PlaceForRestore(const TrashEntry& entry, bool groupExists,
+                             std::string_view fallbackGroup, const NameTaken& taken) {
+    RestorePlace place;
+    place.group = !entry.orphan && groupExists ? entry.group : std::string(fallbackGroup);
+    place.name = FreeName(entry.name, [&](std::string_view n) { return taken(place.group, n); });
+    return place;
+}
+
+} // namespace store::history

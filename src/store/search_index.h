@@ -1,0 +1,130 @@
+#pragma once
+
+// The search across a notebook: every record's name and body, found by substring as the user
+// types (store/search_match.h says what a match is).
+//
+// Behind it is a cache of the bodies in SQLite with an FTS5 trigram index, one database per
+// notebook in the user's cache folder, never inside the notebook. The index only narrows the
+// records down to those that hold every three-character piece of the query; each of them is
+// then searched exactly, so that the answer is the same as a scan of every body would give.
+// Queries shorter than three characters scan the cached bodies.
+//
+// The cache is checked against the body files' sizes and modification times when it is
+// opened, kept up to date by the calls the program makes when it saves, creates, deletes or
+// renames a record, and rebuilt when it is missing or damaged. All writing happens in one
+// worker thread; queries run on the caller's thread, on their own connection, and never wait
+// for the worker's writing (the database is in write-ahead-log mode).
+
+#include "store/notebook.h"
+#include "store/search_match.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace store {
+
+// One record as the search sees it.
+struct SearchRecord {
+    std::string Group; // Windows-1251
+    std::string Name;  // Windows-1251; with Group, what tells records apart
+    // The body file's path in the file system's encoding (what store::RecordPath gives); a
+    // missing file is an empty body.
+    std::string BodyPath;
+};
+
+// What Notebook::AllRecords gives, as the search takes it: every record by its group and
+// name, with its body file.
+std::vector<SearchRecord> SearchRecordsOf(const std::vector<RecordFile>& records);
+
+// A part of a line: where it begins (from 0) and how long it is.
+struct LineMark {
+    int Column = 0;
+    int Length = 0;
+    friend bool operator==(const LineMark&, const LineMark&) = default;
+};
+
+struct SearchLine {
+    int Line = 0;                // from 1
+    std::string Text;            // the line without its line break, Windows-1251
+    std::vector<LineMark> Marks; // each match that begins in the line, cut at the line's end
+};
+
+struct SearchHit {
+    std::string Group;
+    std::string Name;
+    std::vector<LineMark> NameMarks; // the matches in the name
+    std::vector<TextMatch> Matches;  // the matches in the body, in order
+    std::vector<SearchLine> Lines;   // the body's lines where a match begins, in order
+    int MatchCount() const { return int(NameMarks.size() + Matches.size()); }
+};
+
+struct SearchResult {
+    // Best first: records with a match in the name before the others, then by the number of
+    // matches, then in the notebook's order.
+    std::vector<SearchHit> Hits;
+    std::size_t TotalHits = 0; // how many records matched, Hits.size() or more
+    // False while records are still being indexed (a first indexing, a rebuild): hits in them
+    // may be missing until it ends.
+    bool Complete = true;
+    bool Cancelled = false;
+};
+
+struct SearchProgress {
+    int Done = 0;  // records indexed in the current run
+    int Total = 0; // records the current run has to index
+    bool Indexing = false;
+};
+
+class SearchIndex {
+public:
+    // The database file to keep the cache in; CacheFileFor gives the usual one.
+    explicit SearchIndex(std::filesystem::path databaseFile);
+    // Waits for the worker to finish the record it is writing (not for the rest).
+    ~SearchIndex();
+    SearchIndex(const SearchIndex&) = delete;
+    SearchIndex& operator=(const SearchIndex&) = delete;
+
+    // The cache file of a notebook: under QStandardPaths::CacheLocation, named by a hash of the
+    // folder's canonical path.
+    static std::filesystem::path CacheFileFor(const std::filesystem::path& notebookDirectory);
+
+    // Hands over the notebook's records and starts the worker: it opens the cache (rebuilding
+    // it when it is damaged or of another version), compares it with the body files and
+    // indexes what changed. Returns at once. Call it once.
+    void Open(std::vector<SearchRecord> records);
+
+    // A record was saved or created: its body is read again. Returns at once; the worker does
+    // it before any other indexing.
+    void RecordChanged(const SearchRecord& record);
+    void RecordRemoved(std::string_view group, std::string_view name);
+    void RecordRenamed(std::string_view oldGroup, std::string_view oldName,
+                       const SearchRecord& record);
+
+    // Every record whose name or body holds query, the best maxHits of them handed out (all
+    // are counted and ranked). Thread-safe; waits only for Open's first reading of the cache
+    // (the list of records, not their bodies). `cancelled` is asked now and then; when it
+    // answers true the search stops with Cancelled set.
+    SearchResult Find(std::string_view query, const SearchOptions& options,
+                      const std::function<bool()>& cancelled = {},
+                      std::size_t maxHits = std::size_t(-1)) const;
+
+    SearchProgress Progress() const;
+
+    // Blocks until every change handed over so far is in the index (tests, benchmarks).
+    void WaitUntilIdle() const;
+
+    // How often the cache was found damaged and built anew since this object was made.
+    int RebuildCount() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m;
+};
+
+} // namespace store

@@ -1,0 +1,50 @@
+#pragma once
+
+// What a search finds in one text: every occurrence of the query, case ignored as far as the
+// code page's own lower-casing reaches (codepage::LowerByte: "ПАУЗА" finds "Пауза"), overlapping
+// occurrences included.
+//
+// Texts are Windows-1251 bytes. A line break is CR LF, CR or LF, and counts as one character,
+// as the editor counts it; a line break in the query matches any of the three.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace store {
+
+struct SearchOptions {
+    // The characters on both sides of a match are no letters, digits or "_".
+    bool WholeWord = false;
+    // A match must be an occurrence of a whole vocabulary entry where the highlighter accepts
+    // one (its matcher decides, boundaries included); a match over a line break never is.
+    bool VocabularyOnly = false;
+};
+
+struct TextMatch {
+    int Line = 1;   // the line the match begins in, from 1
+    int Column = 0; // where it begins in that line, from 0 (one byte, one character)
+    int Offset = 0; // where it begins in the text, a line break counted as one character
+    int Length = 0; // its length, a line break counted as one character
+    friend bool operator==(const TextMatch&, const TextMatch&) = default;
+};
+
+// The form texts are compared in: lower-cased, every line break made one LF. Offsets into it
+// are the TextMatch offsets.
+std::string SearchForm(std::string_view text);
+
+// True for the bytes that count as part of a word: Latin and Cyrillic letters, digits, "_".
+bool IsSearchWordChar(unsigned char byte);
+
+// Every match of query in text, in order. An empty query matches nothing.
+std::vector<TextMatch> FindMatches(std::string_view text, std::string_view query,
+                                   const SearchOptions& options);
+
+// The same over a text and a query already in SearchForm.
+std::vector<TextMatch> FindMatchesInForm(std::string_view form, std::string_view queryForm,
+                                         const SearchOptions& options);
+
+// The lines of a text (line breaks dropped), as the matches' Line numbers count them.
+std::vector<std::string_view> SplitLines(std::string_view text);
+
+} // namespace store

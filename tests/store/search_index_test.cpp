@@ -1,0 +1,568 @@
+// The search across a notebook: its answers against a plain scan of every name and body on
+// generated notebooks (Cyrillic, CR LF, CR and LF, matches at a body's start and end,
+// overlapping matches, queries with a line break), and its cache: checked against the files,
+// kept up to date by the program's calls, rebuilt when damaged.
+
+#include "editor/vocabulary.h"
+#include "platform/codepage.h"
+#include "store/search_index.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+
+using store::SearchIndex;
+using store::SearchOptions;
+using store::SearchRecord;
+
+namespace {
+
+std::string A(std::u8string_view utf8) {
+    return codepage::Ansi(utf8);
+}
+
+// ---- the plain scan the index must agree with ----
+
+std::string Lowered(std::string_view text) {
+    std::string out;
+    for (const char c : text)
+        out += char(codepage::LowerByte(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// Every line break as one LF, built apart from the search's own code.
+std::string OneBreak(std::string_view text) {
+    std::string out(text);
+    for (auto at = out.find("\r\n"); at != std::string::npos; at = out.find("\r\n", at + 1))
+        out.replace(at, 2, "\n");
+    std::replace(out.begin(), out.end(), '\r', '\n');
+    return out;
+}
+
+bool IsWordByte(unsigned char b) {
+    return b == '_' || codepage::ToQString(std::string(1, char(b))).at(0).isLetterOrNumber();
+}
+
+// The vocabulary's entries, lower-cased, each with the word characters of the lists holding it.
+const std::map<std::string, std::vector<std::string>>& Entries() {
+    static const auto entries = [] {
+        std::map<std::string, std::vector<std::string>> map;
+        for (const editor::WordList& list : editor::VocabularyTable) {
+            std::stringstream words{std::string(list.Words)};
+            for (std::string entry; std::getline(words, entry, ',');)
+                map[Lowered(entry)].push_back(Lowered(list.WordChars));
+        }
+        return map;
+    }();
+    return entries;
+}
+
+bool IsWholeEntry(const std::string& text, size_t at, size_t length) {
+    const std::string piece = text.substr(at, length);
+    const auto it = Entries().find(piece);
+    if (piece.find('\n') != std::string::npos || it == Entries().end())
+        return false;
+    for (const std::string& chars : it->second) {
+        const bool before =
+            at > 0 && text[at - 1] != '\n' && chars.find(text[at - 1]) != std::string::npos;
+        const bool after = at + length < text.size() && text[at + length] != '\n' &&
+                           chars.find(text[at + length]) != std::string::npos;
+        if (!before && !after)
+            return true;
+    }
+    return false;
+}
+
+// "line:column+length" of every match of query in text, checked at every position.
+std::vector<std::string> Scan(std::string_view textIn, std::string_view queryIn,
+                              const SearchOptions& options) {
+    const std::string text = Lowered(OneBreak(textIn));
+    const std::string query = Lowered(OneBreak(queryIn));
+    std::vector<std::string> found;
+    if (query.empty())
+        return found;
+    for (size_t at = 0; at + query.size() <= text.size(); ++at) {
+        if (text.compare(at, query.size(), query) != 0)
+            continue;
+        const size_t end = at + query.size();
+        if (options.WholeWord &&
+            ((at > 0 && IsWordByte(static_cast<unsigned char>(text[at - 1]))) ||
+             (end < text.size() && IsWordByte(static_cast<unsigned char>(text[end])))))
+            continue;
+        if (options.VocabularyOnly && !IsWholeEntry(text, at, query.size()))
+            continue;
+        const size_t lineStart = text.rfind('\n', at == 0 ? 0 : at - 1);
+        const size_t column = at == 0 || lineStart == std::string::npos ? at : at - lineStart - 1;
+        const int line = 1 + int(std::count(text.begin(), text.begin() + long(at), '\n'));
+        found.push_back(std::to_string(line) + ":" + std::to_string(column) + "+" +
+                        std::to_string(query.size()));
+    }
+    return found;
+}
+
+struct Record {
+    std::string group, name, body;
+};
+
+// Each hit as "group|name|name matches|body matches", best first, as the search must order them.
+QStringList PlainScan(const std::vector<Record>& records, std::string_view query,
+                      const SearchOptions& options) {
+    struct Row {
+        bool name;
+        size_t count;
+        size_t order;
+        QString text;
+    };
+    std::vector<Row> rows;
+    for (size_t i = 0; i < records.size(); ++i) {
+        const auto inName = Scan(records[i].name, query, options);
+        const auto inBody = Scan(records[i].body, query, options);
+        if (inName.empty() && inBody.empty())
+            continue;
+        QStringList names, bodies;
+        for (const auto& s : inName)
+            names << QString::fromStdString(s.substr(2)); // names are one line
+        for (const auto& s : inBody)
+            bodies << QString::fromStdString(s);
+        rows.push_back({!inName.empty(), inName.size() + inBody.size(), i,
+                        codepage::ToQString(records[i].group) + u'|' +
+                            codepage::ToQString(records[i].name) + u'|' + names.join(u' ') + u'|' +
+                            bodies.join(u' ')});
+    }
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+        if (a.name != b.name)
+            return a.name;
+        if (a.count != b.count)
+            return a.count > b.count;
+        return a.order < b.order;
+    });
+    QStringList out;
+    for (const Row& r : rows)
+        out << r.text;
+    return out;
+}
+
+QStringList Describe(const store::SearchResult& result) {
+    QStringList out;
+    for (const store::SearchHit& hit : result.Hits) {
+        QStringList names, bodies;
+        for (const auto& m : hit.NameMarks)
+            names << QStringLiteral("%1+%2").arg(m.Column).arg(m.Length);
+        for (const auto& m : hit.Matches)
+            bodies << QStringLiteral("%1:%2+%3").arg(m.Line).arg(m.Column).arg(m.Length);
+        out << codepage::ToQString(hit.Group) + u'|' + codepage::ToQString(hit.Name) + u'|' +
+                   names.join(u' ') + u'|' + bodies.join(u' ');
+    }
+    return out;
+}
+
+// ---- generated notebooks ----
+
+// Pieces a body is made of: words in every case, Cyrillic, vocabulary entries and pieces of
+// them, runs for overlapping matches, and every kind of line break.
+const std::vector<std::string>& Pieces() {
+    static const std::vector<std::string> pieces = {"OpenWindow",
+                                                    "openwindow",
+                                                    "OPENWINDOW(",
+                                                    "MyOpenWindowEx",
+                                                    A(u8"Пауза"),
+                                                    A(u8"ПАУЗА"),
+                                                    A(u8"паузами"),
+                                                    "If",
+                                                    "if ",
+                                                    "EndIf",
+                                                    "CompilerIf",
+                                                    "Delay(",
+                                                    "#PB_Window_SystemMenu",
+                                                    "#PB_Window_Foo",
+                                                    "float buffer",
+                                                    "float  buffer",
+                                                    "aaaaa",
+                                                    "aa",
+                                                    A(u8"ёЁж"),
+                                                    A(u8"Ёлка"),
+                                                    "Title$ = \"q\"",
+                                                    A(u8" ж,"),
+                                                    A(u8"конец"),
+                                                    A(u8"начало"),
+                                                    " ",
+                                                    " ",
+                                                    "  ",
+                                                    ", ",
+                                                    "_x",
+                                                    "x_",
+                                                    ";",
+                                                    "\t",
+                                                    "\r\n",
+                                                    "\n",
+                                                    "\r",
+                                                    "\r\n\r\n",
+                                                    A(u8"конец\r\nначало"),
+                                                    A(u8"конец\nначало"),
+                                                    A(u8"конец\rначало"),
+                                                    std::string("nul\0byte", 8)};
+    return pieces;
+}
+
+std::vector<Record> Generate(unsigned seed, int count) {
+    std::mt19937 random(seed);
+    const auto& pieces = Pieces();
+    std::vector<Record> records;
+    for (int i = 0; i < count; ++i) {
+        Record r;
+        r.group = A(u8"Группа ") + std::to_string(i % 4);
+        r.name = A(u8"Запись ") + std::to_string(i);
+        if (i % 5 == 0)
+            r.name += ' ' + pieces[random() % 12];
+        const int length = int(random() % 30);
+        for (int k = 0; k < length; ++k)
+            r.body += pieces[random() % pieces.size()];
+        if (i % 7 == 0)
+            r.body = "OpenWindow" + r.body + A(u8"ПАУЗА"); // at the very start and end
+        records.push_back(std::move(r));
+    }
+    return records;
+}
+
+class Notebook {
+public:
+    explicit Notebook(const std::vector<Record>& records) : m_records(records) {
+        QVERIFY(m_dir.isValid());
+        for (const Record& r : records)
+            WriteBody(r.name, r.body);
+    }
+    std::filesystem::path Path(const std::string& name) const {
+        return std::filesystem::path(m_dir.path().toStdString()) / "files" /
+               (codepage::AnsiToUtf8(name) + ".txt");
+    }
+    void WriteBody(const std::string& name, const std::string& body) const {
+        std::filesystem::create_directories(Path(name).parent_path());
+        QFile f(QString::fromStdString(Path(name).string()));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(f.write(body.data(), qint64(body.size())), qint64(body.size()));
+    }
+    std::vector<SearchRecord> List() const {
+        std::vector<SearchRecord> list;
+        for (const Record& r : m_records)
+            list.push_back({r.group, r.name, Path(r.name).string()});
+        return list;
+    }
+    std::filesystem::path Cache() const {
+        return std::filesystem::path(m_dir.path().toStdString()) / "cache" / "search.sqlite";
+    }
+    std::vector<Record>& Records() { return m_records; }
+    QString Dir() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    std::vector<Record> m_records;
+};
+
+store::SearchResult FindWhenIndexed(SearchIndex& index, std::string_view query,
+                                    const SearchOptions& options = {}) {
+    index.WaitUntilIdle();
+    return index.Find(query, options);
+}
+
+} // namespace
+
+class SearchIndexTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void agreesWithPlainScan_data() {
+        QTest::addColumn<QByteArray>("query");
+        QTest::addColumn<bool>("wholeWord");
+        QTest::addColumn<bool>("vocabulary");
+        auto row = [](const char* name, std::string query, bool whole = false, bool vocab = false) {
+            QTest::newRow(name) << QByteArray::fromStdString(query) << whole << vocab;
+        };
+        row("Latin, other case", "OPENWINDOW");
+        row("Latin, lower case", "openwindow");
+        row("Cyrillic, other case", A(u8"ПАУЗА"));
+        row("Cyrillic small and capital yo", A(u8"ё"));
+        row("Cyrillic capital yo, two letters", A(u8"ЁЛ"));
+        row("whole word, Cyrillic", A(u8"пауза"), true);
+        row("whole word, Latin", "openwindow", true);
+        row("whole word, with a blank", "float buffer", true);
+        row("vocabulary: keyword, not inside CompilerIf", "if", false, true);
+        row("vocabulary: command name", "OpenWindow", false, true);
+        row("vocabulary: constant", "#pb_window_systemmenu", false, true);
+        row("vocabulary: entry with a blank", "FLOAT BUFFER", false, true);
+        row("no hit: a piece of an entry is no entry", "Window", false, true);
+        row("vocabulary: Cyrillic letter", A(u8"П"), false, true);
+        row("vocabulary and whole word", "delay", true, true);
+        row("overlapping, three letters", "aaa");
+        row("overlapping, two letters (scan)", "aa");
+        row("one letter (scan)", "x");
+        row("one Cyrillic letter, whole word (scan)", A(u8"ж"), true);
+        row("blank run", "  ");
+        row("line break LF against every break", A(u8"конец\nначало"));
+        row("line break CR LF against every break", A(u8"конец\r\nначало"));
+        row("line break alone", "\n");
+        row("two line breaks", "\r\n\r\n");
+        row("line break, whole word", A(u8"конец\nначало"), true);
+        row("NUL in the query", std::string("l\0b", 3));
+        row("quotes in the query", "= \"q\"");
+        row("every record: in the name", A(u8"ЗАПИСЬ"));
+        row("no hit", "zzqqzz");
+        row("no hit, short", "zq");
+        row("empty query", "");
+    }
+    void agreesWithPlainScan() {
+        QFETCH(QByteArray, query);
+        QFETCH(bool, wholeWord);
+        QFETCH(bool, vocabulary);
+        const SearchOptions options{wholeWord, vocabulary};
+        for (const unsigned seed : {1u, 2u}) {
+            Notebook notebook(Generate(seed, 120));
+            SearchIndex index(notebook.Cache());
+            index.Open(notebook.List());
+            const auto result = FindWhenIndexed(index, query.toStdString(), options);
+            QVERIFY(result.Complete);
+            const QStringList expected =
+                PlainScan(notebook.Records(), query.toStdString(), options);
+            QCOMPARE(Describe(result), expected);
+            QCOMPARE(result.TotalHits, size_t(expected.size()));
+            // The best few alone: the same first rows, all of them counted.
+            const auto few = index.Find(query.toStdString(), options, {}, 3);
+            QCOMPARE(Describe(few), expected.mid(0, 3));
+            QCOMPARE(few.TotalHits, size_t(expected.size()));
+            for (size_t i = 0; i < few.Hits.size(); ++i)
+                QCOMPARE(few.Hits[i].Lines.size(), result.Hits[i].Lines.size());
+            // The row tests what it says: every generated notebook has hits, but for the rows
+            // that must have none.
+            QCOMPARE(expected.isEmpty(), query.isEmpty() || QTest::currentDataTag()[0] == 'n');
+        }
+    }
+
+    // The lines handed out with a hit: the line's own bytes, without its break, and each match
+    // marked in it, cut at the line's end when it runs over a break.
+    void hitLines() {
+        Notebook notebook({{"G", "first", A(u8"Пауза 1\r\nаа ПАУЗА, пауза\rend\nпауза")},
+                           {"G", A(u8"пауза в имени"), "none"}});
+        SearchIndex index(notebook.Cache());
+        index.Open(notebook.List());
+        auto result = FindWhenIndexed(index, A(u8"пауза"));
+        QCOMPARE(result.Hits.size(), size_t(2));
+        QCOMPARE(result.Hits[0].Name, A(u8"пауза в имени"));
+        QCOMPARE(result.Hits[0].NameMarks, (std::vector<store::LineMark>{{0, 5}}));
+        const auto& lines = result.Hits[1].Lines;
+        QCOMPARE(lines.size(), size_t(3));
+        QCOMPARE(lines[0].Line, 1);
+        QCOMPARE(lines[0].Text, A(u8"Пауза 1"));
+        QCOMPARE(lines[1].Line, 2);
+        QCOMPARE(lines[1].Text, A(u8"аа ПАУЗА, пауза"));
+        QCOMPARE(lines[1].Marks, (std::vector<store::LineMark>{{3, 5}, {10, 5}}));
+        QCOMPARE(lines[2].Line, 4);
+        QCOMPARE(result.Hits[1].Matches.back().Offset, 28); // a line break counts one
+
+        result = FindWhenIndexed(index, "1\nAA");
+        QCOMPARE(result.Hits.size(), size_t(0)); // "аа" is Cyrillic
+        result = FindWhenIndexed(index, A(u8"1\nАА п"));
+        QCOMPARE(result.Hits.size(), size_t(1));
+        QCOMPARE(result.Hits[0].Lines[0].Marks, (std::vector<store::LineMark>{{6, 1}}));
+    }
+
+    // Saves, creations, deletions and renames reach the index.
+    void changesReachTheIndex() {
+        Notebook notebook({{"G", "one", "alpha beta"}, {"G", "two", "gamma"}});
+        SearchIndex index(notebook.Cache());
+        index.Open(notebook.List());
+        QCOMPARE(FindWhenIndexed(index, "alpha").Hits.size(), size_t(1));
+
+        notebook.WriteBody("one", "delta");
+        index.RecordChanged({"G", "one", notebook.Path("one").string()});
+        QCOMPARE(FindWhenIndexed(index, "alpha").Hits.size(), size_t(0));
+        QCOMPARE(FindWhenIndexed(index, "delta").Hits.size(), size_t(1));
+
+        notebook.WriteBody("three", "delta delta");
+        index.RecordChanged({"H", "three", notebook.Path("three").string()});
+        auto hits = FindWhenIndexed(index, "delta").Hits;
+        QCOMPARE(hits.size(), size_t(2));
+        QCOMPARE(hits[0].Name, std::string("three")); // two matches before one
+
+        index.RecordRemoved("G", "one");
+        QCOMPARE(FindWhenIndexed(index, "delta").Hits.size(), size_t(1));
+
+        std::filesystem::rename(notebook.Path("two"), notebook.Path("zwei"));
+        index.RecordRenamed("G", "two", {"K", "zwei", notebook.Path("zwei").string()});
+        hits = FindWhenIndexed(index, "gamma").Hits;
+        QCOMPARE(hits.size(), size_t(1));
+        QCOMPARE(hits[0].Group, std::string("K"));
+        QCOMPARE(hits[0].Name, std::string("zwei"));
+        QCOMPARE(FindWhenIndexed(index, "two").Hits.size(), size_t(0));
+
+        index.RecordRemoved("nowhere", "nothing"); // unknown: nothing happens
+        QCOMPARE(FindWhenIndexed(index, "a").Hits.size(), size_t(2));
+    }
+
+    // At start the cache is compared with the files: what changed while the program was not
+    // running is indexed again, and only that; records no longer named are dropped.
+    void cacheCheckedAtStart() {
+        Notebook notebook(Generate(3, 60));
+        {
+            SearchIndex index(notebook.Cache());
+            index.Open(notebook.List());
+            index.WaitUntilIdle();
+            QCOMPARE(index.Progress().Total, 60);
+        }
+        notebook.WriteBody(notebook.Records()[5].name, "changed outside, longer than before...");
+        notebook.Records()[5].body = "changed outside, longer than before...";
+        notebook.Records().pop_back();
+        {
+            SearchIndex index(notebook.Cache());
+            index.Open(notebook.List());
+            QCOMPARE(FindWhenIndexed(index, "outside").Hits.size(), size_t(1));
+            QCOMPARE(index.Progress().Total, 1);
+            QCOMPARE(index.RebuildCount(), 0);
+            QCOMPARE(Describe(FindWhenIndexed(index, A(u8"запись"))),
+                     PlainScan(notebook.Records(), A(u8"запись"), {}));
+            QCOMPARE(Describe(FindWhenIndexed(index, "OpenWindow")),
+                     PlainScan(notebook.Records(), "OpenWindow", {}));
+        }
+    }
+
+    // A cache that is gone or damaged is built anew, and the answers stay those of the scan.
+    void cacheRebuilt_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<bool>("rebuilt");
+        QTest::newRow("missing") << QStringLiteral("delete") << false;
+        QTest::newRow("garbage over the header") << QStringLiteral("header") << true;
+        QTest::newRow("cut in half") << QStringLiteral("truncate") << true;
+        QTest::newRow("garbage over the pages") << QStringLiteral("pages") << true;
+        QTest::newRow("another program's database") << QStringLiteral("foreign") << true;
+    }
+    void cacheRebuilt() {
+        QFETCH(QString, damage);
+        QFETCH(bool, rebuilt);
+        Notebook notebook(Generate(4, 150));
+        {
+            SearchIndex index(notebook.Cache());
+            index.Open(notebook.List());
+            index.WaitUntilIdle();
+        }
+        const QString file = QString::fromStdString(notebook.Cache().string());
+        QFile::remove(file + QStringLiteral("-wal"));
+        QFile::remove(file + QStringLiteral("-shm"));
+        QFile f(file);
+        if (damage == QStringLiteral("delete")) {
+            QVERIFY(f.remove());
+        } else if (damage == QStringLiteral("foreign")) {
+            QVERIFY(f.remove());
+            sqlite3* db = nullptr;
+            QCOMPARE(sqlite3_open(notebook.Cache().c_str(), &db), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(db, "CREATE TABLE records(x); INSERT INTO records VALUES(1)",
+                                  nullptr, nullptr, nullptr),
+                     SQLITE_OK);
+            sqlite3_close(db);
+        } else {
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            const qint64 size = f.size();
+            if (damage == QStringLiteral("truncate")) {
+                QVERIFY(f.resize(size / 2));
+            } else {
+                const qint64 from = damage == QStringLiteral("header") ? 0 : 4096;
+                const qint64 to = damage == QStringLiteral("header") ? 100 : size;
+                f.seek(from);
+                std::mt19937 random(7);
+                QByteArray junk(int(to - from), Qt::Uninitialized);
+                for (char& c : junk)
+                    c = char(random());
+                f.write(junk);
+            }
+        }
+        f.close();
+
+        SearchIndex index(notebook.Cache());
+        index.Open(notebook.List());
+        for (const std::string& query :
+             {std::string("openwindow"), A(u8"пауза"), std::string("aa")}) {
+            auto result = FindWhenIndexed(index, query);
+            if (!result.Complete) // the damage showed only now; the rebuild follows
+                result = FindWhenIndexed(index, query);
+            QVERIFY(result.Complete);
+            QCOMPARE(Describe(result), PlainScan(notebook.Records(), query, {}));
+        }
+        QCOMPARE(index.RebuildCount() > 0, rebuilt);
+    }
+
+    // One cache per notebook, in the cache folder, never inside the notebook; the same folder
+    // however it is spelt.
+    void cacheFilePerNotebook() {
+        QTemporaryDir a, b;
+        const auto fileA = SearchIndex::CacheFileFor(a.path().toStdString());
+        const QString cacheRoot = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+        QVERIFY(QString::fromStdString(fileA.string()).startsWith(cacheRoot + u'/'));
+        QVERIFY(!QString::fromStdString(fileA.string()).startsWith(a.path()));
+        QCOMPARE(SearchIndex::CacheFileFor((a.path() + QStringLiteral("/./")).toStdString()),
+                 fileA);
+        QVERIFY(QFile::link(a.path(), b.path() + QStringLiteral("/link")));
+        QCOMPARE(SearchIndex::CacheFileFor((b.path() + QStringLiteral("/link")).toStdString()),
+                 fileA);
+        QVERIFY(SearchIndex::CacheFileFor(b.path().toStdString()) != fileA);
+        const QString old = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(a.path()));
+        const auto fromHere = SearchIndex::CacheFileFor({});
+        QDir::setCurrent(old);
+        QCOMPARE(fromHere, fileA);
+    }
+
+    // A notebook folder as the Notebook lists it: every section's records, found by their
+    // group and name, with their bodies.
+    void fromANotebook() {
+        QTemporaryDir dir;
+        const QString root = dir.path();
+        auto put = [&](const QString& path, const std::string& bytes) {
+            QDir().mkpath(QFileInfo(root + u'/' + path).path());
+            QFile f(root + u'/' + path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes.data(), qint64(bytes.size()));
+        };
+        put(QStringLiteral("codalune.cdl"),
+            A(u8"top = Верх\r\n[Звук]\r\nb = Beep\r\n[Время]\r\np = Пауза\r\n"));
+        put(QStringLiteral("files/Beep.txt"), "Beep_(440, 100)");
+        put(QString::fromUtf8(u8"files/Пауза.txt"), "Delay(10)");
+        put(QString::fromUtf8(u8"files/Верх.txt"), "Delay(1) : Beep_(1, 1)");
+        store::Notebook notebook(root.toStdString());
+        const auto all = notebook.AllRecords();
+        QVERIFY(all.ok());
+        SearchIndex index((root + QStringLiteral("/cache/search.sqlite")).toStdString());
+        index.Open(store::SearchRecordsOf(all.value()));
+        const auto hits = FindWhenIndexed(index, "delay").Hits;
+        QCOMPARE(hits.size(), size_t(2));
+        QCOMPARE(hits[0].Group, std::string());
+        QCOMPARE(hits[0].Name, A(u8"Верх"));
+        QCOMPARE(hits[1].Group, A(u8"Время"));
+        QCOMPARE(hits[1].Name, A(u8"Пауза"));
+        QCOMPARE(FindWhenIndexed(index, "beep_(").Hits.size(), size_t(2));
+    }
+
+    // A query is given up when asked to; one before Open answers incomplete.
+    void cancelledAndUnopened() {
+        Notebook notebook(Generate(5, 300));
+        SearchIndex index(notebook.Cache());
+        QVERIFY(!index.Find("a", {}).Complete);
+        index.Open(notebook.List());
+        index.WaitUntilIdle();
+        const auto result = index.Find("a", {}, [] { return true; });
+        QVERIFY(result.Cancelled);
+    }
+};
+
+QTEST_GUILESS_MAIN(SearchIndexTest)
+#include "search_index_test.moc"
