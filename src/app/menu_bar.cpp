@@ -8,12 +8,13 @@
 #include "app/settings.h"
 #include "editor/editor_menu.h"
 #include "platform/codepage.h"
+#include "platform/i18n.h"
 #include "platform/toolkit.h"
 
 #include <QDir>
 #include <QStringList>
 
-using codepage::Ansi;
+using i18n::Tr;
 
 namespace app {
 namespace {
@@ -27,20 +28,20 @@ enum class Row { Title, Item, Separator, RecentNotebooks };
 struct MenuRow {
     Row kind;
     int item = 0;
-    const char8_t* text = u8"";
+    const char* text = ""; // marked for translation in context "MenuBar"
     QKeySequence::StandardKey standardKey = QKeySequence::UnknownKey;
     const char* keys = "";
 };
 
-constexpr MenuRow Title(const char8_t* text) {
+constexpr MenuRow Title(const char* text) {
     return {Row::Title, 0, text};
 }
-constexpr MenuRow Item(int item, const char8_t* text,
+constexpr MenuRow Item(int item, const char* text,
                        QKeySequence::StandardKey standardKey = QKeySequence::UnknownKey,
                        const char* fallbackKeys = "") {
     return {Row::Item, item, text, standardKey, fallbackKeys};
 }
-constexpr MenuRow Keys(int item, const char8_t* text, const char* keys) {
+constexpr MenuRow Keys(int item, const char* text, const char* keys) {
     return {Row::Item, item, text, QKeySequence::UnknownKey, keys};
 }
 constexpr MenuRow Separator() {
@@ -52,34 +53,40 @@ constexpr int EditItem(EditorCommand command) {
 
 // "Записная книжка" and "Запись" both begin with З: the first one's accelerator is К.
 constexpr MenuRow kMenuRows[] = {
-    Title(u8"Записная &книжка"),
-    Item(NewNotebookItem, u8"&Новая…"),
-    Item(OpenNotebookItem, u8"&Открыть…", QKeySequence::Open),
+    Title(QT_TRANSLATE_NOOP("MenuBar", "Записная &книжка")),
+    Item(NewNotebookItem, QT_TRANSLATE_NOOP("MenuBar", "&Новая…")),
+    Item(OpenNotebookItem, QT_TRANSLATE_NOOP("MenuBar", "&Открыть…"), QKeySequence::Open),
     Separator(),
     {Row::RecentNotebooks},
     Separator(),
-    Item(ExitItem, u8"&Выход", QKeySequence::Quit, "Ctrl+Q"),
+    Item(ExitItem, QT_TRANSLATE_NOOP("MenuBar", "&Выход"), QKeySequence::Quit, "Ctrl+Q"),
 
-    Title(u8"&Запись"),
-    Item(NewRecordItem, u8"&Новая", QKeySequence::New),
-    Item(SaveRecordItem, u8"&Сохранить", QKeySequence::Save),
-    Item(DeleteRecordItem, u8"&Удалить"),
+    Title(QT_TRANSLATE_NOOP("MenuBar", "&Запись")),
+    Item(NewRecordItem, QT_TRANSLATE_NOOP("MenuBar", "&Новая"), QKeySequence::New),
+    Item(SaveRecordItem, QT_TRANSLATE_NOOP("MenuBar", "&Сохранить"), QKeySequence::Save),
+    Item(DeleteRecordItem, QT_TRANSLATE_NOOP("MenuBar", "&Удалить")),
 
-    Title(u8"&Правка"),
-    Item(EditItem(EditorCommand::Undo), u8"&Отменить", QKeySequence::Undo),
-    Item(EditItem(EditorCommand::Redo), u8"&Повторить", QKeySequence::Redo),
+    Title(QT_TRANSLATE_NOOP("MenuBar", "&Правка")),
+    Item(EditItem(EditorCommand::Undo), QT_TRANSLATE_NOOP("MenuBar", "&Отменить"),
+         QKeySequence::Undo),
+    Item(EditItem(EditorCommand::Redo), QT_TRANSLATE_NOOP("MenuBar", "&Повторить"),
+         QKeySequence::Redo),
     Separator(),
-    Item(EditItem(EditorCommand::Cut), u8"&Вырезать", QKeySequence::Cut),
-    Item(EditItem(EditorCommand::Copy), u8"&Копировать", QKeySequence::Copy),
-    Item(EditItem(EditorCommand::Paste), u8"Вст&авить", QKeySequence::Paste),
+    Item(EditItem(EditorCommand::Cut), QT_TRANSLATE_NOOP("MenuBar", "&Вырезать"),
+         QKeySequence::Cut),
+    Item(EditItem(EditorCommand::Copy), QT_TRANSLATE_NOOP("MenuBar", "&Копировать"),
+         QKeySequence::Copy),
+    Item(EditItem(EditorCommand::Paste), QT_TRANSLATE_NOOP("MenuBar", "Вст&авить"),
+         QKeySequence::Paste),
     Separator(),
-    Item(EditItem(EditorCommand::SelectAll), u8"Выделить &всё", QKeySequence::SelectAll),
+    Item(EditItem(EditorCommand::SelectAll), QT_TRANSLATE_NOOP("MenuBar", "Выделить &всё"),
+         QKeySequence::SelectAll),
 
-    Title(u8"&Вид"),
-    Item(MaxFontItem, u8"&Max"),
+    Title(QT_TRANSLATE_NOOP("MenuBar", "&Вид")),
+    Item(MaxFontItem, QT_TRANSLATE_NOOP("MenuBar", "&Max")),
 
-    Title(u8"&Справка"),
-    Item(AboutItem, u8"&О программе"),
+    Title(QT_TRANSLATE_NOOP("MenuBar", "&Справка")),
+    Item(AboutItem, QT_TRANSLATE_NOOP("MenuBar", "&О программе")),
 };
 
 // The folders the last notebooks' items stand for, as shown.
@@ -88,7 +95,7 @@ QStringList g_recentShown;
 void AddRow(const MenuRow& row) {
     switch (row.kind) {
     case Row::Title:
-        tk::MenuTitle(Ansi(row.text));
+        tk::MenuTitle(Tr("MenuBar", row.text));
         break;
     case Row::Separator:
         tk::MenuBar();
@@ -106,9 +113,9 @@ void AddRow(const MenuRow& row) {
             primary.isEmpty() ? std::string(row.keys)
                               : codepage::FromQString(primary.toString(QKeySequence::PortableText));
         if (keys.empty())
-            tk::MenuItem(row.item, Ansi(row.text));
+            tk::MenuItem(row.item, Tr("MenuBar", row.text));
         else
-            tk::MenuItem(row.item, Ansi(row.text), keys);
+            tk::MenuItem(row.item, Tr("MenuBar", row.text), keys);
         break;
     }
     }

@@ -16,6 +16,7 @@
 #include "support/languages.h"
 #include "support/notebook_fixture.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -408,6 +409,35 @@ private slots:
                                            QStringLiteral("-"),    QStringLiteral("Cut"),
                                            QStringLiteral("Copy"), QStringLiteral("Paste"),
                                            QStringLiteral("-"),    QStringLiteral("Select all")};
+    }
+
+    // The menu bar's titles and the first menu's items, in each language.
+    void menuBarInBothLanguages_data() {
+        QTest::addColumn<QLocale>("language");
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QStringList>("exitAndSave");
+        QTest::newRow("ru") << languages::Russian()
+                            << QStringList{U(u8"Записная &книжка"), U(u8"&Запись"), U(u8"&Правка"),
+                                           U(u8"&Вид"), U(u8"&Справка")}
+                            << QStringList{U(u8"&Выход"), U(u8"&Сохранить")};
+        QTest::newRow("en") << languages::English()
+                            << QStringList{QStringLiteral("&Notebook"), QStringLiteral("&Record"),
+                                           QStringLiteral("&Edit"), QStringLiteral("&View"),
+                                           QStringLiteral("&Help")}
+                            << QStringList{QStringLiteral("E&xit"), QStringLiteral("&Save")};
+    }
+    void menuBarInBothLanguages() {
+        QFETCH(QLocale, language);
+        QFETCH(QStringList, titles);
+        QFETCH(QStringList, exitAndSave);
+        RebuildIn(language);
+        QStringList shown;
+        for (QAction* a : tk::MenuID(app::MainMenuBar)->actions())
+            shown << a->text();
+        QCOMPARE(shown, titles);
+        QCOMPARE((QStringList{tk::MenuItemID(app::MainMenuBar, app::ExitItem)->text(),
+                              tk::MenuItemID(app::MainMenuBar, app::SaveRecordItem)->text()}),
+                 exitAndSave);
     }
 
     void textsInBothLanguages() {
