@@ -65,10 +65,12 @@ for record in "lines 100 100_lines" "lines 10000 10000_lines" "bytes 1048576 1MB
     make_body "$1" "$2" "$nb/files/r.txt"
     (cd "$nb" && exec "$program") >"$work/log" 2>&1 &
     pid=$!
-    win=$(xs_wait_window Codalune)
+    xs_wait_main
+    win=$XS_MAIN
     sleep 1
     before=$(rss_kb "$pid")
-    read -r open settled < <("$probe" click "$win" 60 62 300)
+    # The probe clicks in window coordinates: the first row lies below the menu bar.
+    read -r open settled < <("$probe" click "$win" 60 $((62 + XS_BAR)) 300)
     sleep 0.5
     after=$(rss_kb "$pid")
     read -r first settled_key cpu < <("$probe" keys "$win" "$pid" "$keys")
