@@ -15,6 +15,9 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <algorithm>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace platform {
 namespace {
@@ -189,6 +192,10 @@ void RichEdit::AppendToDocument(std::size_t end) {
     if (int(m_setFingerprints.size()) != document()->blockCount())
         m_setFingerprints.clear(); // the document split the text otherwise: read it back instead
     emit document()->contentsChanged();
+#ifdef __GLIBC__
+    // The slices' conversions leave freed heap behind them; the allocator keeps it otherwise.
+    malloc_trim(0);
+#endif
 }
 
 RichEdit::CharRange RichEdit::GetSelection() const {
@@ -506,18 +513,19 @@ void RichEdit::ApplyFormatsNow(QTextBlock block) {
     const int line = block.blockNumber();
     if (line >= m_colours.LineCount())
         return;
-    Resolve(block);
-    std::span<const Colour> colours = m_colours.Stored(line);
-    // A line edited since the highlighter last looked is shown as the rule colours its text:
-    // what the next cycle gives it. Its own table keeps what the edit left until then.
-    thread_local std::vector<Colour> ruled;
-    if (m_rule && m_colours.IsEdited(line)) {
-        m_rule(ColumnText(block), ruled);
-        if (int(ruled.size()) == m_colours.Length(line))
-            colours = ruled;
-    }
     QList<QTextLayout::FormatRange> ranges;
+    // A long line shows no colours: nothing to compute for it here (asked for, they still are).
     if (block.length() - 1 <= kLongLine) {
+        Resolve(block);
+        std::span<const Colour> colours = m_colours.Stored(line);
+        // A line edited since the highlighter last looked is shown as the rule colours its
+        // text: what the next cycle gives it. Its own table keeps what the edit left until then.
+        thread_local std::vector<Colour> ruled;
+        if (m_rule && m_colours.IsEdited(line)) {
+            m_rule(ColumnText(block), ruled);
+            if (int(ruled.size()) == m_colours.Length(line))
+                colours = ruled;
+        }
         for (size_t i = 0; i < colours.size();) {
             size_t j = i + 1;
             while (j < colours.size() && colours[j] == colours[i])
@@ -587,6 +595,22 @@ void RichEdit::contextMenuEvent(QContextMenuEvent* event) {
     // The program shows its own menu on the button's release; the control's built-in one
     // (which Qt would open on the press) never appears.
     event->accept();
+}
+
+void RichEdit::changeEvent(QEvent* event) {
+    // Whatever font the editor is given, its text is drawn glyph by glyph without shaping or
+    // kerning: neither changes how the program's monospaced faces show Latin and Cyrillic, and
+    // shaping is most of what laying out a long line costs.
+    if (event->type() == QEvent::FontChange) {
+        QFont f = font();
+        if (!(f.styleStrategy() & QFont::PreferNoShaping) || f.kerning()) {
+            f.setStyleStrategy(QFont::StyleStrategy(f.styleStrategy() | QFont::PreferNoShaping));
+            f.setKerning(false);
+            setFont(f);
+            return;
+        }
+    }
+    QPlainTextEdit::changeEvent(event);
 }
 
 void RichEdit::paintEvent(QPaintEvent* event) {
