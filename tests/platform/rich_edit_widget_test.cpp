@@ -10,6 +10,7 @@
 #include "platform/toolkit.h"
 
 #include <QScrollBar>
+#include <QTextLayout>
 #include <QTest>
 #include <QTextBlock>
 
@@ -247,6 +248,31 @@ private slots:
         QCOMPARE(e->verticalScrollBar()->value(), 20);
         QCOMPARE(e->LineCount(), 401);
         QVERIFY(e->verticalScrollBar()->maximum() > 350);
+    }
+
+    void longLinesAreShownInThePlainColour_data() {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("a line at the limit") << RichEdit::kLongLine << true;
+        QTest::newRow("a line over it") << RichEdit::kLongLine + 1 << false;
+    }
+    void longLinesAreShownInThePlainColour() {
+        QFETCH(int, length);
+        QFETCH(bool, shown);
+        RichEdit* e = Editor();
+        e->SetText(std::string(size_t(length), 'a') + "\r\nshort");
+        e->SetLineColours(0, std::vector<Colour>(size_t(length), kRed));
+        QCoreApplication::processEvents();
+        // The colours are kept either way; only the line's layout leaves them out.
+        QCOMPARE(e->ColourAt(0, length - 1), kRed);
+        QCOMPARE(e->document()->firstBlock().layout()->formats().isEmpty(), !shown);
+        // Whatever font the editor gets, it lays text out unshaped and without kerning.
+        QFont font(QStringLiteral("DejaVu Sans Mono"), 12);
+        font.setKerning(true);
+        e->setFont(font);
+        QVERIFY(e->font().styleStrategy() & QFont::PreferNoShaping);
+        QVERIFY(!e->font().kerning());
+        QCOMPARE(e->font().pointSize(), 12);
     }
 
     void coloursStayOnTheirCharacters_data() {
