@@ -189,8 +189,8 @@ void RichEdit::AppendToDocument(std::size_t end) {
     m_pendingAt = 0;
     m_pendingLength = 0;
     document()->setUndoRedoEnabled(true);
-    if (int(m_setFingerprints.size()) != document()->blockCount())
-        m_setFingerprints.clear(); // the document split the text otherwise: read it back instead
+    // The marks hold what they need of the fingerprints; the document answers for the rest.
+    std::vector<TextMark::Fingerprint>().swap(m_setFingerprints);
     emit document()->contentsChanged();
 #ifdef __GLIBC__
     // The slices' conversions leave freed heap behind them; the allocator keeps it otherwise.
@@ -563,7 +563,7 @@ void RichEdit::OnContentsChange(int position, int removed, int added) {
     if (m_applying || (removed == 0 && added == 0))
         return;
     ++m_revision;
-    m_setFingerprints.clear();
+    std::vector<TextMark::Fingerprint>().swap(m_setFingerprints);
     const QTextDocument* doc = document();
     const int oldLines = m_colours.LineCount();
     const QTextBlock startBlock = doc->findBlock(position);

@@ -188,8 +188,9 @@ private:
     LineRule m_rule;
     TextMark m_saved;
     TextMark m_coloured;
-    // The fingerprints of the text SetText put in, while no edit followed: taking a mark of a
-    // newly opened record then reads no line of the document.
+    // The fingerprints of the text SetText put in, while no edit followed (and, for a text that
+    // loads in slices, until it is all in): taking a mark of a newly opened record then reads no
+    // line of the document, and a line still to load has its fingerprint.
     std::vector<TextMark::Fingerprint> m_setFingerprints;
     // The text still to load: m_pending from m_pendingAt (which stands on a line break); its
     // length as TextLength counts it.
