@@ -675,9 +675,42 @@ void RichEdit::InsertAsOneStep(const QString& text) {
     ensureCursorVisible();
 }
 
+// A key that only moves the caret (or stretches the selection) by lines, characters or a page,
+// from far enough before the end of what is in, or a modifier pressed: it needs none of the
+// rest.
+bool RichEdit::MovesWithinLoaded(const QKeyEvent* event) const {
+    switch (event->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_Meta:
+        return true; // a modifier alone does nothing yet
+    default:
+        break;
+    }
+    if ((event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) != Qt::NoModifier)
+        return false;
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        break;
+    default:
+        return false;
+    }
+    const int page = viewport()->height() / std::max(1, fontMetrics().lineSpacing()) + 2;
+    return textCursor().blockNumber() + page < document()->blockCount();
+}
+
 void RichEdit::keyPressEvent(QKeyEvent* event) {
-    // A key may edit or go to the end: the whole text first.
-    EnsureLoaded();
+    // Any other key may edit or go to the end: the whole text first.
+    if (IsLoading() && !MovesWithinLoaded(event))
+        EnsureLoaded();
     // Ctrl+Y is redo as on Windows, whatever the desktop's own binding (Ctrl+Shift+Z also works).
     const bool ctrlY = (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier &&
                        event->key() == Qt::Key_Y;

@@ -165,6 +165,7 @@ protected:
 private:
     void OnContentsChange(int position, int removed, int added);
     void LoadSlice();
+    bool MovesWithinLoaded(const QKeyEvent* event) const;
     void AppendToDocument(std::size_t end);
     // The rest of a text still loading, before anything that needs it (const: the text stays).
     void EnsureLoaded() const;

@@ -10,9 +10,9 @@
 #include "platform/toolkit.h"
 
 #include <QScrollBar>
-#include <QTextLayout>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextLayout>
 
 using platform::Colour;
 using platform::RichEdit;
@@ -235,6 +235,14 @@ private slots:
         e->SetLoadSlices(1500, 300);
         e->SetText(text);
         QVERIFY(e->IsLoading());
+        // Moving the caret through what is in needs none of the rest.
+        e->setFocus();
+        QTest::keyClick(e, Qt::Key_Down);
+        QTest::keyClick(e, Qt::Key_PageDown);
+        QTest::keyClick(e, Qt::Key_Right, Qt::ShiftModifier);
+        QVERIFY(e->IsLoading());
+        QVERIFY(e->textCursor().blockNumber() > 2);
+        QVERIFY(e->textCursor().hasSelection());
         // The caret at the very end of what is shown, a selection up to it, the view scrolled.
         const int end = e->document()->characterCount() - 1;
         QTextCursor c = e->textCursor();
