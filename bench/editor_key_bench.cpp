@@ -14,6 +14,7 @@
 // the time until the record is shown coloured and takes keys (a large record's first lines; the
 // rest follows in idle slices). OpenLoaded: until the whole text is in the document too; its
 // counter memory_MB is the growth of the resident set that the loaded record keeps.
+// OpenThenKey: a key typed at once after the open, which waits for the rest of the text.
 
 #include "editor/highlight_cycle.h"
 #include "platform/rich_edit.h"
@@ -192,6 +193,22 @@ void BM_Open(benchmark::State& state) {
     OpenBenchmark(state, false);
 }
 
+// A key typed at once after the open (the rest of a large record goes in before it).
+void BM_OpenThenKey(benchmark::State& state) {
+    const int which = int(state.range(0));
+    Record(which);
+    for (auto _ : state) {
+        state.PauseTiming();
+        tk::SetGadgetText(kNoteEditor, {});
+        RunLoopUntilIdle();
+        Open(which);
+        state.ResumeTiming();
+        SendKey(Editor()->viewport(), Qt::Key_X, QStringLiteral("x"));
+        RunLoopUntilIdle();
+    }
+    state.SetLabel(kNames[which]);
+}
+
 void BM_OpenLoaded(benchmark::State& state) {
     OpenBenchmark(state, true);
 }
@@ -220,6 +237,8 @@ private:
 
 BENCHMARK(BM_Key)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 BENCHMARK(BM_Open)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenThenKey)->DenseRange(2, 2)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenThenKey)->DenseRange(3, 3)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenLoaded)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
