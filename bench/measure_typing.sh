@@ -3,8 +3,10 @@
 # one record, input through XTest, repaints seen through XDamage (bench/x11/damage_probe.c,
 # built here), the process's processor time from /proc. For records of 100 lines, 10,000
 # lines, 1 MB and 20 MB it prints:
-#   open:  click on the record -> its text shown (the repaints settled), and the memory the
-#          open record costs (resident set after the open, less before it);
+#   open:  click on the record -> its text shown and taking keys (the first repaint), -> the
+#          repaints settled (a large record's text comes in in idle slices, and the scroll bar
+#          repaints with each: settled is the whole text in), and the memory the open record
+#          costs (resident set after the open, less before it);
 #   keys:  median key -> first repaint and key -> settled repaint, processor time per key.
 #
 #   bench/measure_typing.sh [KEYS]      (KEYS per record, 40 unless given)
