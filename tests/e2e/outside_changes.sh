@@ -57,7 +57,8 @@ export XDG_RUNTIME_DIR="$work"
 export XDG_CONFIG_HOME="$work/config"
 "$program" >"$work/program.log" 2>&1 &
 pid=$!
-main=$(xs_wait_window Codalune) || { fail "MainWindow did not appear"; exit 1; }
+xs_wait_main || { fail "MainWindow did not appear"; exit 1; }
+main=$XS_MAIN
 sleep 0.5
 
 begin "the record is open"
