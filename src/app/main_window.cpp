@@ -6,6 +6,7 @@
 #include "app/new_record_window.h"
 #include "app/notebook_location_ui.h"
 #include "app/record_actions.h"
+#include "app/search_actions.h"
 #include "app/settings.h"
 #include "app/tiled_background.h"
 #include "editor/editor_menu.h"
@@ -94,6 +95,9 @@ bool DispatchGadget(int gadget) {
         OpenEnvironmentSite();
         break;
     default:
+        // The search window's choices and the search's keys.
+        if (IsSearchEvent(gadget))
+            return RunSearchEvent(gadget);
         break; // the iteration's highlight cycle has run
     }
     return true;
@@ -132,6 +136,7 @@ void BuildMainWindow() {
     tk::OpenWindow(MainWindow, 0, 0, 940, 645, "Codalune");
     CreateGadgets();
     editor::CreateEditorMenu(EditorMenu);
+    CreateSearchGadgets();
     LoadGroups();
 }
 
@@ -140,7 +145,10 @@ bool HandleEvent(int event) {
         editor::ShowEditorMenu(kEditorMenu);
     g_eventWindowNumber = tk::EventWindow();
     // After every event of every kind and window, before the event's own action.
-    editor::RunHighlightCycle(NoteEditor);
+    {
+        const FindBarKeeper keep;
+        editor::RunHighlightCycle(NoteEditor);
+    }
     switch (event) {
     // Text an action puts into NoteEditor raises an event of the editor's own, so the cycle
     // of the very next iteration colours it.
@@ -168,6 +176,7 @@ void RunMainLoop() {
 }
 
 void Shutdown() {
+    StopNotebookSearch();
     FreeTiledBackgrounds();
     store::CloseIndex(); // writes back only a document left open and changed; normally none
     tk::CloseAllWindows();
@@ -192,6 +201,7 @@ int StartUp(int& argc, char** argv) {
         return outcome == StartOutcome::Quit ? 0 : 1;
     }
     BuildMainWindow();
+    StartNotebookSearch();
     RunMainLoop();
     Shutdown();
     return 0;

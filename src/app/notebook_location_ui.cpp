@@ -2,6 +2,7 @@
 
 #include "app/main_window.h"
 #include "app/record_actions.h"
+#include "app/search_actions.h"
 #include "platform/codepage.h"
 #include "platform/toolkit.h"
 #include "store/index_file.h"
@@ -74,6 +75,7 @@ bool SwitchNotebook(const QString& folder) {
     tk::SetGadgetText(NameField, NoRecordName());
     tk::SetGadgetText(NoteEditor, "");
     LoadGroups();
+    FollowNotebookWithSearch();
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "app/record_actions.h"
 
 #include "app/main_window.h"
+#include "app/search_actions.h"
 #include "editor/editor_primitives.h"
 #include "platform/codepage.h"
 #include "platform/rich_edit.h"
@@ -208,6 +209,7 @@ bool SaveRecord() {
         return false;
     }
     g_storedText = RawText(editor);
+    SearchRecordSaved(name);
     tk::MessageRequester("Ok", Ansi(u8"Фаил сохранен"), tk::MB_OK);
     return true;
 }
@@ -236,6 +238,7 @@ void DeleteRecord() {
     }
     tk::RemoveGadgetItem(RecordList, row);
     store::Notebook::AfterRemoval(g_rowIds, id);
+    SearchRecordRemoved(id.group, name);
     // Saving the open record after this would bring its body file back as an orphan.
     if (g_currentRecordFile == name + store::kRecordFileSuffix)
         CloseOpenRecord();
@@ -256,6 +259,7 @@ bool CreateRecord(std::string_view name) {
     }
     tk::AddGadgetItem(RecordList, 0, name);
     store::Notebook::AfterInsertion(g_rowIds, created.value());
+    SearchRecordCreated(created.value().group, name);
     g_rowIds.insert(g_rowIds.begin(), created.value());
     return true;
 }

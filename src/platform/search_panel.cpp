@@ -1,5 +1,8 @@
 #include "platform/search_panel.h"
 
+#include "platform/codepage.h"
+#include "platform/i18n.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -15,12 +18,15 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+using i18n::Tr;
+
 namespace platform {
 
 namespace {
 
-QString R(const char8_t* utf8) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(utf8));
+// A text of the program (Windows-1251, from i18n::Tr) as the widgets show it.
+QString Shown(const std::string& ansi) {
+    return codepage::ToQString(ansi);
 }
 
 constexpr int kMarksRole = Qt::UserRole + 1;
@@ -83,17 +89,20 @@ public:
 SearchPanel::SearchPanel(SearchFunction search, QWidget* parent)
     : QWidget(parent), m_search(std::move(search)) {
     setWindowFlag(Qt::Window);
-    setWindowTitle(R(u8"Поиск"));
+    setWindowTitle(Shown(Tr("SearchWindow", "Поиск")));
 
     m_field = new QLineEdit(this);
-    m_field->setPlaceholderText(R(u8"Текст для поиска в именах и текстах записей"));
+    m_field->setPlaceholderText(
+        Shown(Tr("SearchWindow", "Текст для поиска в именах и текстах записей")));
     m_field->setClearButtonEnabled(true);
-    m_wholeWord = new QCheckBox(R(u8"Слово целиком"), this);
-    m_vocabulary = new QCheckBox(R(u8"Только слова PureBasic"), this);
+    m_wholeWord = new QCheckBox(Shown(Tr("SearchWindow", "Слово целиком")), this);
+    m_vocabulary = new QCheckBox(Shown(Tr("SearchWindow", "Только слова PureBasic")), this);
 
     m_list = new QTreeWidget(this);
     m_list->setColumnCount(4);
-    m_list->setHeaderLabels({R(u8"Группа"), R(u8"Запись"), R(u8"Строка"), R(u8"Текст")});
+    m_list->setHeaderLabels(
+        {Shown(Tr("SearchWindow", "Группа")), Shown(Tr("SearchWindow", "Запись")),
+         Shown(Tr("SearchWindow", "Строка")), Shown(Tr("SearchWindow", "Текст"))});
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
     m_list->setAllColumnsShowFocus(true);
@@ -258,11 +267,13 @@ void SearchPanel::ShowAnswer(std::uint64_t generation, const SearchAnswer& answe
         status << answer.Status;
     if (!CurrentQuery().Text.isEmpty()) {
         if (answer.Rows.isEmpty())
-            status << R(u8"Ничего не найдено");
+            status << Shown(Tr("SearchWindow", "Ничего не найдено"));
         else if (answer.Rows.size() > kMaxRows)
-            status << R(u8"Показаны первые %1 из %2").arg(kMaxRows).arg(answer.Rows.size());
+            status << Shown(Tr("SearchWindow", "Показаны первые %1 из %2"))
+                          .arg(kMaxRows)
+                          .arg(answer.Rows.size());
         else
-            status << R(u8"Найдено: %1").arg(answer.Rows.size());
+            status << Shown(Tr("SearchWindow", "Найдено: %1")).arg(answer.Rows.size());
     }
     m_status->setText(status.join(QStringLiteral(" · ")));
 
