@@ -327,7 +327,9 @@ bool FindBar::eventFilter(QObject* watched, QEvent* event) {
         switch (key->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            if (watched == m_replace)
+            if (watched == m_replace && (key->modifiers() & Qt::ControlModifier))
+                ReplaceAll();
+            else if (watched == m_replace)
                 ReplaceCurrent();
             else if (shift)
                 FindPrevious();
