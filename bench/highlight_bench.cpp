@@ -3,15 +3,19 @@
 // colouring the whole text, recolouring after a one-character edit, and an event that changed
 // nothing. The reference is measured on prefixes of the record as well (its cost grows with the
 // lines); compare the two per line through the "per_line" counter.
+//
+// The engine's cycle only marks the lines it must colour; their colours are computed when the
+// lines are shown or read. So that the two do the same work, each engine run here reads the
+// colours of the lines the cycle colours: all of them, or the edited one.
 
 #include "editor/highlight_cycle.h"
 #include "platform/codepage.h"
 #include "platform/rich_edit.h"
 #include "platform/toolkit.h"
+#include "records.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -20,59 +24,8 @@ namespace {
 constexpr int kNoteEditor = 5;
 constexpr int kRecordLines = 10000;
 
-// A record as people write them: procedures, windows and gadgets, loops, constants, strings and
-// comments in Russian, indented.
-std::string MakeRecord(int lines) {
-    static const char8_t* const kTemplates[] = {
-        u8"; Обработка события номер %n",
-        u8"Procedure.l Handler%n(Window.l, Gadget.l)",
-        u8"  Protected Result.l = 0, Text$ = \"Привет, мир\"",
-        u8"  If OpenWindow(%n, 100, 100, 640, 480, \"Окно %n\", #PB_Window_SystemMenu | "
-        u8"#PB_Window_ScreenCentered)",
-        u8"    ButtonGadget(%n, 10, 10, 120, 24, \"Сохранить\")",
-        u8"    StringGadget(%n, 10, 40, 300, 20, Text$)",
-        u8"    ListIconGadget(%n, 10, 70, 400, 300, \"Имя\", 200, #PB_ListIcon_FullRowSelect)",
-        u8"    SetGadgetText(%n, Str(Result) + \" записей\")",
-        u8"  EndIf",
-        u8"  Repeat",
-        u8"    Event = WaitWindowEvent()",
-        u8"    Select Event",
-        u8"      Case #PB_Event_Gadget",
-        u8"        If EventGadget() = %n : Result + 1 : EndIf",
-        u8"      Case #PB_Event_CloseWindow",
-        u8"        Break",
-        u8"    EndSelect",
-        u8"  Until Event = #PB_Event_CloseWindow",
-        u8"  For i = 0 To %n : Delay(10) : Next",
-        u8"  While Eof(0) = 0 : Line$ = ReadString(0) : Wend",
-        u8"  CreateSprite3D(%n, %n) : DisplaySprite3D(%n, x, y, 255)",
-        u8"  Base64Encoder(@Buffer, %n, @Output, 1024) ; кодируем в Base64",
-        u8"  MessageRequester(\"Ошибка\", \"Файл не найден: \" + File$, #MB_ICONERROR)",
-        u8"  ProcedureReturn Result",
-        u8"EndProcedure",
-        u8"",
-        u8"#Window_%n = %n ; ПОСТОЯННАЯ",
-        u8"CompilerIf #PB_Compiler_OS = #PB_OS_Windows : SendMessage_(hWnd, #WM_CLOSE, 0, 0) : "
-        u8"CompilerEndIf",
-        u8"x = (a + b) * %n - c / 2 ; {вычисление}",
-        u8"If x < 10 And y > -5 : Debug \"мало\" : EndIf",
-    };
-    std::mt19937 random(2024);
-    std::string out;
-    for (int i = 0; i < lines; ++i) {
-        const std::u8string_view t = kTemplates[i % std::size(kTemplates)];
-        std::string line = codepage::Ansi(t);
-        for (size_t at = line.find("%n"); at != std::string::npos; at = line.find("%n"))
-            line.replace(at, 2, std::to_string(random() % 1000));
-        if (i)
-            out += "\r\n";
-        out += line;
-    }
-    return out;
-}
-
 const std::string& Record() {
-    static const std::string record = MakeRecord(kRecordLines);
+    static const std::string record = bench::MakeRecord(kRecordLines);
     return record;
 }
 
@@ -89,6 +42,12 @@ platform::RichEdit* Editor() {
 }
 
 using Cycle = void (*)(int);
+
+void ReadColours(int from, int to) {
+    platform::RichEdit* e = Editor();
+    for (int line = from; line < to; ++line)
+        benchmark::DoNotOptimize(e->ColourAt(line, 0));
+}
 
 void Fresh(const std::string& text) {
     editor::ResetHighlightState();
@@ -110,6 +69,7 @@ void FullColouring(benchmark::State& state, Cycle cycle) {
         Fresh(text);
         state.ResumeTiming();
         cycle(kNoteEditor);
+        ReadColours(0, Editor()->LineCount());
     }
     PerLine(state, lines);
 }
@@ -128,6 +88,7 @@ void OneCharacterEdit(benchmark::State& state, Cycle cycle) {
         e->ReplaceSelection("x");
         state.ResumeTiming();
         cycle(kNoteEditor);
+        ReadColours(lines / 2, lines / 2 + 1);
         state.PauseTiming();
         e->SetSelection(at, at + 1);
         e->ReplaceSelection({});

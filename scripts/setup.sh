@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev libpng-dev zlib1g-dev libsqlite3-dev
-    libbenchmark-dev
+    libbenchmark-dev libxtst-dev libxdamage-dev
     xvfb xauth xdotool x11-utils imagemagick xclip openbox python3-xlib
     fonts-dejavu-core fonts-liberation
     desktop-file-utils appstream

@@ -7,7 +7,6 @@
 #include "platform/rich_edit.h"
 #include "platform/toolkit.h"
 
-#include <QTextDocument>
 #include <vector>
 
 using codepage::Ansi;
@@ -20,10 +19,6 @@ store::Notebook g_notebook;
 // however the names repeat.
 std::vector<store::RecordId> g_rowIds;
 std::string g_currentRecordFile;
-// NoteEditor's text as the open record's body file holds it (after the open or the last save):
-// what tells unsaved edits apart. Compared as the document's raw text, so that a character the
-// code page cannot hold still counts as a change.
-QString g_storedText;
 // An open that was held back because saving the edits failed, and the editor revision then.
 // The click's second event (the button's release) must not ask again.
 bool g_heldBack = false;
@@ -33,10 +28,6 @@ constexpr std::string_view kTitle = "Codalune";
 
 platform::RichEdit* Editor() {
     return qobject_cast<platform::RichEdit*>(tk::GadgetID(NoteEditor));
-}
-
-QString RawText(const platform::RichEdit* editor) {
-    return editor ? editor->document()->toRawText() : QString();
 }
 
 void ShowError(const std::string& text) {
@@ -67,7 +58,6 @@ bool ListIsStale(store::Fault fault) {
 
 void CloseOpenRecord() {
     g_currentRecordFile.clear();
-    g_storedText.clear();
     tk::SetGadgetText(NameField, NoRecordName());
     tk::SetGadgetText(NoteEditor, "");
 }
@@ -90,7 +80,6 @@ void ResetRecordActions() {
     g_notebook = store::Notebook();
     g_rowIds.clear();
     g_currentRecordFile.clear();
-    g_storedText.clear();
     g_heldBack = false;
     g_heldRevision = 0;
 }
@@ -120,7 +109,9 @@ bool HasUnsavedEdits() {
     if (g_currentRecordFile.empty())
         return false; // no record open: nothing the text could be saved to
     const platform::RichEdit* editor = Editor();
-    return editor && RawText(editor) != g_storedText;
+    // The editor's mark is set at the open and at every save; it answers in the time of the lines
+    // edited since, never by comparing the whole text.
+    return editor && editor->IsModified();
 }
 
 bool SettleUnsavedEdits() {
@@ -168,7 +159,8 @@ AfterOpen OpenRecord() {
         return AfterOpen::EndProgram;
     }
     tk::SetGadgetText(NoteEditor, body.value());
-    g_storedText = RawText(editor);
+    if (editor)
+        editor->MarkUnmodified();
     return AfterOpen::Continue;
 }
 
@@ -208,7 +200,7 @@ bool SaveRecord() {
         ShowError(Ansi(u8"Не удалось сохранить файл ") + shown + ": " + saved.reason());
         return false;
     }
-    g_storedText = RawText(editor);
+    editor->MarkUnmodified();
     SearchRecordSaved(name);
     tk::MessageRequester("Ok", Ansi(u8"Фаил сохранен"), tk::MB_OK);
     return true;

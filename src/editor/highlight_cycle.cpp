@@ -9,68 +9,56 @@
 
 #include <QPointer>
 #include <QTextBlock>
+#include <optional>
 #include <vector>
 
 namespace editor {
 namespace {
 
-// The revision of the editor's document when its text was last compared with
-// LastHighlightedText. While it has not moved and the program has not set the text, the text
-// is the one compared: no need to read it again.
+// The revision of the editor's document when its text was last compared with the text last
+// coloured. While it has not moved and the program has not set the text, the text is the one
+// compared: no need to look again.
 struct SeenText {
     QPointer<platform::RichEdit> editor;
     quint64 revision = 0;
 };
 SeenText g_seen;
+// Whether the text last coloured was empty: what a cycle without an editor compares with.
+bool g_lastTextEmpty = true;
+// Since ResetHighlightState no text has been coloured: the text last coloured is the empty one,
+// whatever the editor's mark says.
+bool g_forgotten = true;
 
 platform::RichEdit* Control(int editor) {
     return qobject_cast<platform::RichEdit*>(tk::GadgetID(editor));
 }
 
-// The line as one byte per character position. GetLine gives that for every text the code page
-// holds; a character from outside the Basic Multilingual Plane takes two positions in the
-// control but would come out as one "?", and every colour after it would land one column off.
-std::string LineForColumns(const platform::RichEdit* e, int line, size_t positions) {
-    std::string text = e->GetLine(line);
-    if (text.size() == positions)
-        return text;
-    const QString units = e->document()->findBlockByNumber(line).text();
-    text.clear();
-    for (QChar u : units) {
-        const int b = u.isSurrogate() ? -1 : codepage::FromUnicode(u.unicode());
-        text.push_back(b < 0 ? '?' : char(b));
-    }
-    return text;
+void UseEngine(platform::RichEdit* e) {
+    e->SetLineRule([](std::string_view line, std::vector<platform::Colour>& colours) {
+        HighlightEngine::Vocabulary().ColourLine(line, colours);
+    });
 }
 
-void ColourLine(platform::RichEdit* e, int line, std::string_view text,
-                std::vector<platform::Colour>& colours) {
-    const size_t positions = e->LineColours(line).size();
-    if (text.size() == positions)
-        HighlightEngine::Vocabulary().ColourLine(text, colours);
+// The lines the engine colours from now on; each is computed when it is shown or read.
+void ColourLines(platform::RichEdit* e, int editor, bool allLines, const std::vector<int>& lines) {
+    if (!allLines && lines.empty())
+        return;
+    SetEditorRedraw(editor, false);
+    if (allLines)
+        e->RuleAllLines();
     else
-        HighlightEngine::Vocabulary().ColourLine(LineForColumns(e, line, positions), colours);
-    e->SetLineColours(line, colours);
+        e->RuleLines(lines);
+    SetEditorRedraw(editor, true);
 }
 
-// Every line, cut from the whole text that the cycle has read anyway (the control's lines
-// joined by CR LF; a line itself never holds a line break).
-void ColourAllLines(platform::RichEdit* e, std::string_view text) {
-    std::vector<platform::Colour> colours;
-    const int count = e->LineCount();
-    size_t from = 0;
-    for (int line = 0; line < count; ++line) {
-        std::string_view rest = from <= text.size() ? text.substr(from) : std::string_view();
-        const size_t end = rest.find("\r\n");
-        ColourLine(e, line, rest.substr(0, end), colours);
-        from = end == std::string_view::npos ? text.size() + 1 : from + end + 2;
-    }
+void MarkColoured(platform::RichEdit* e) {
+    e->MarkColoured();
+    g_lastTextEmpty = e->TextLength() == 0;
+    g_forgotten = false;
 }
 
-void ColourLines(platform::RichEdit* e, const std::vector<int>& lines) {
-    std::vector<platform::Colour> colours;
-    for (int line : lines)
-        ColourLine(e, line, e->GetLine(line), colours);
+bool DiffersFromColoured(const platform::RichEdit* e) {
+    return g_forgotten ? e->TextLength() != 0 : e->DiffersFromColoured();
 }
 
 } // namespace
@@ -79,8 +67,8 @@ void RunHighlightCycle(int editor) {
     platform::RichEdit* e = Control(editor);
     if (!e) {
         // No editor reads as an empty text.
-        TextChanged = !LastHighlightedText.empty();
-        LastHighlightedText.clear();
+        TextChanged = !g_lastTextEmpty;
+        g_lastTextEmpty = true;
         return;
     }
     const bool setByProgram = e->TextSetByProgram();
@@ -88,26 +76,19 @@ void RunHighlightCycle(int editor) {
         TextChanged = false;
         return;
     }
-
-    std::string text = GetEditorText(editor);
+    UseEngine(e);
     g_seen = {e, e->Revision()};
     e->ClearTextSetByProgram();
     bool allLines = false;
+    const std::vector<int> lines = e->TakeDirtyLines(&allLines);
 
-    if (!setByProgram && text == LastHighlightedText) {
+    // The comparison with the text last coloured looks only at the lines edited since.
+    if (!setByProgram && !DiffersFromColoured(e)) {
         // The text came back to what was coloured (a word pasted over itself, typing undone
         // before a cycle ran): the edited characters lost their colours, so those lines get them
         // back. Caret, selection and focus stay as the user left them.
         TextChanged = false;
-        const std::vector<int> lines = e->TakeDirtyLines(&allLines);
-        if (allLines || !lines.empty()) {
-            SetEditorRedraw(editor, false);
-            if (allLines)
-                ColourAllLines(e, text);
-            else
-                ColourLines(e, lines);
-            SetEditorRedraw(editor, true);
-        }
+        ColourLines(e, editor, allLines, lines);
         return;
     }
 
@@ -117,34 +98,50 @@ void RunHighlightCycle(int editor) {
     const platform::RichEdit::CharRange selection = e->GetSelection();
     const int column = GetCaretColumn(editor);
     const int line = GetCaretLine(editor);
-    SetEditorRedraw(editor, false);
-    const std::vector<int> lines = e->TakeDirtyLines(&allLines);
-    if (allLines || setByProgram)
-        ColourAllLines(e, text);
-    else
-        ColourLines(e, lines);
-    SetEditorRedraw(editor, true);
+    ColourLines(e, editor, allLines || setByProgram, lines);
     tk::SetActiveGadget(editor);
     // A selection becomes a caret at its end, or at the start of its first line when it spans
     // lines. A plain caret stays where it is; setting it again would only cost a scroll check.
     if (selection.cpMin != selection.cpMax)
         SetCaret(editor, column, line);
-    LastHighlightedText = std::move(text);
+    MarkColoured(e);
 }
 
 void RunReferenceHighlightCycle(int editor) {
-    // The passes colour through the selection and keep LastHighlightedText themselves; the
-    // next engine cycle reads the text again instead of trusting an old revision.
+    // The passes colour through the selection and keep the mark themselves; the next engine
+    // cycle looks at the text again instead of trusting an old revision.
     g_seen = {};
     HighlightPass(editor, {}, {}, 0);
     for (const WordList& list : VocabularyTable)
         HighlightPass(editor, list.Words, list.WordChars, list.Colour);
 }
 
+bool TextDiffersFromLastHighlighted(int editor) {
+    platform::RichEdit* e = Control(editor);
+    return e ? DiffersFromColoured(e) : !g_lastTextEmpty;
+}
+
+void MarkTextHighlighted(int editor) {
+    if (platform::RichEdit* e = Control(editor))
+        MarkColoured(e);
+    else
+        g_lastTextEmpty = true;
+}
+
+std::optional<std::string> LastHighlightedText(int editor) {
+    platform::RichEdit* e = Control(editor);
+    if (!e)
+        return g_lastTextEmpty ? std::optional<std::string>(std::string()) : std::nullopt;
+    if (DiffersFromColoured(e))
+        return std::nullopt;
+    return e->GetText();
+}
+
 void ResetHighlightState() {
-    LastHighlightedText.clear();
     TextChanged = false;
     g_seen = {};
+    g_lastTextEmpty = true;
+    g_forgotten = true;
 }
 
 } // namespace editor

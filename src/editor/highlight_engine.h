@@ -37,8 +37,6 @@ public:
     // The colours that a cycle leaves on line: the winning list's colour, black (0) elsewhere.
     void ColourLine(std::string_view line, std::vector<platform::Colour>& colours) const;
 
-    int ListCount() const { return int(m_listColours.size()); }
-
     // One accepted occurrence of an entry, with the highest-numbered list that accepts it there.
     struct Occurrence {
         std::uint32_t Start = 0;

@@ -1,6 +1,7 @@
 #include "editor/highlight_pass.h"
 
 #include "editor/editor_primitives.h"
+#include "editor/highlight_cycle.h"
 #include "platform/codepage.h"
 #include "platform/toolkit.h"
 
@@ -8,7 +9,6 @@
 
 namespace editor {
 
-std::string LastHighlightedText;
 bool TextChanged = false;
 
 namespace {
@@ -55,7 +55,7 @@ void HighlightPass(int editor, std::string_view words, std::string_view wordChar
     const bool resetPass = words.empty();
     if (resetPass) {
         TextChanged = true;
-        if (GetEditorText(editor) == LastHighlightedText) {
+        if (!TextDiffersFromLastHighlighted(editor)) {
             TextChanged = false;
             return;
         }
@@ -107,7 +107,7 @@ void HighlightPass(int editor, std::string_view words, std::string_view wordChar
     tk::DisableGadget(editor, false);
     tk::SetActiveGadget(editor);
     SetCaret(editor, column, caretLine);
-    LastHighlightedText = GetEditorText(editor);
+    MarkTextHighlighted(editor);
 }
 
 } // namespace editor

@@ -12,18 +12,17 @@
 
 namespace editor {
 
-// The editor's whole text as it stood at the end of the last pass (or cycle) that ran.
-extern std::string LastHighlightedText;
-// Set by the reset pass when the text differs from LastHighlightedText, cleared when it does
-// not; every other pass runs only while it is set.
+// Set by the reset pass when the text differs from the text at the end of the last pass (or
+// cycle) that ran (LastHighlightedText, highlight_cycle.h), cleared when it does not; every
+// other pass runs only while it is set.
 extern bool TextChanged;
 
 // Colours every whole-word occurrence of the entries of `words` (joined by ",") in `colour`,
 // ignoring case; `wordChars` are the characters that count as part of a word. Empty `words`
-// is the reset pass: it compares the text with LastHighlightedText and, when they differ,
-// paints every line black. A pass that runs leaves no text selected, the caret where the
+// is the reset pass: it compares the text with the text last highlighted and, when they
+// differ, paints every line black. A pass that runs leaves no text selected, the caret where the
 // selection ended (at the start of its first line when it spanned lines), the keyboard focus in
-// the editor, and LastHighlightedText equal to the text.
+// the editor, and the text as the one last highlighted.
 void HighlightPass(int editor, std::string_view words, std::string_view wordChars,
                    platform::Colour colour);
 

@@ -71,6 +71,8 @@ int FromUnicode(char32_t ch) {
         return int(ch);
     if (ch >= 0x0400 && ch < 0x0460)
         return kCyrillic[ch - 0x0400];
+    if (ch == kNulPlaceholder)
+        return 0;
     for (int i = 0; i < 128; ++i)
         if (kUpperHalf[i] == ch)
             return 0x80 + i;

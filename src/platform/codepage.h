@@ -16,7 +16,12 @@ namespace codepage {
 char16_t ToUnicode(unsigned char byte);
 
 // The Windows-1251 byte of a Unicode character, or -1 when the code page cannot hold it.
+// kNulPlaceholder gives 0.
 int FromUnicode(char32_t ch);
+
+// What the editor shows for a NUL byte of a text (SYMBOL FOR NULL): visible where a NUL would be
+// invisible, and turned back into the NUL byte on the way out, so a body keeps its NULs.
+constexpr char16_t kNulPlaceholder = u'\u2400';
 
 // Windows' CharLowerA under code page 1251: A-Z and the Cyrillic capitals (А-Я, Ё, the
 // Serbian, Macedonian, Ukrainian and Belarusian letters) become small; every other byte stays.

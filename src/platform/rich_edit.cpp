@@ -3,6 +3,7 @@
 #include "platform/clipboard.h"
 #include "platform/codepage.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -16,11 +17,25 @@
 namespace platform {
 namespace {
 
-// Line breaks in any of the three conventions become the document's own ('\n').
+// Line breaks in any of the three conventions become the document's own ('\n'); a NUL byte
+// becomes the placeholder that shows it. One pass: QString::replace on a large record with a
+// line break every few dozen characters costs far more than the conversion itself.
 QString FromAnsiText(std::string_view ansi) {
-    QString text = codepage::ToQString(ansi);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QString text(qsizetype(ansi.size()), Qt::Uninitialized);
+    QChar* d = text.data();
+    for (size_t i = 0; i < ansi.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(ansi[i]);
+        if (c == '\r') {
+            if (i + 1 < ansi.size() && ansi[i + 1] == '\n')
+                ++i;
+            *d++ = QLatin1Char('\n');
+        } else if (c == 0) {
+            *d++ = QChar(codepage::kNulPlaceholder);
+        } else {
+            *d++ = QChar(codepage::ToUnicode(c));
+        }
+    }
+    text.truncate(d - text.constData());
     return text;
 }
 
@@ -28,6 +43,26 @@ std::string ToAnsiText(QString text) {
     text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
     text.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
     return codepage::FromQString(text);
+}
+
+char AnsiOfUnit(char16_t u) {
+    if (u < 0x80)
+        return char(u);
+    if (QChar::isSurrogate(u))
+        return '?';
+    const int b = codepage::FromUnicode(u);
+    return b < 0 ? '?' : char(b);
+}
+
+// The line as one byte per character position: a character from outside the Basic Multilingual
+// Plane takes two positions in the control, and both become "?", so that every colour after it
+// stays on its own character.
+std::string ColumnText(const QTextBlock& block) {
+    const QString units = block.text();
+    std::string text(size_t(units.size()), '\0');
+    for (qsizetype i = 0; i < units.size(); ++i)
+        text[size_t(i)] = AnsiOfUnit(units.at(i).unicode());
+    return text;
 }
 
 } // namespace
@@ -38,7 +73,6 @@ RichEdit::RichEdit(QWidget* parent) : QPlainTextEdit(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setTabChangesFocus(false);
     setContextMenuPolicy(Qt::DefaultContextMenu); // answered by contextMenuEvent: no menu of ours
-    m_colours.assign(1, {});
     connect(document(), &QTextDocument::contentsChange, this, &RichEdit::OnContentsChange);
 }
 
@@ -101,9 +135,8 @@ int RichEdit::TextLength() const {
 }
 
 std::string RichEdit::GetText() const {
-    // The highlighter reads the whole text after every edit: one pass over the document's raw
-    // text (its lines joined by U+2029) instead of one string per line, as FromQString would
-    // convert each line.
+    // One pass over the document's raw text (its lines joined by U+2029) instead of one string
+    // per line, as FromQString would convert each line.
     const QString raw = document()->toRawText();
     std::string out(size_t(raw.size()) + size_t(document()->blockCount()), '\0');
     char* d = out.data();
@@ -111,40 +144,70 @@ std::string RichEdit::GetText() const {
     const char16_t* const end = s + raw.size();
     for (; s < end; ++s) {
         const char16_t u = *s;
-        if (u < 0x80) {
-            *d++ = char(u);
-        } else if (u == QChar::ParagraphSeparator) {
+        if (u == QChar::ParagraphSeparator) {
             *d++ = '\r';
             *d++ = '\n';
-        } else if (QChar::isSurrogate(u)) {
-            if (QChar::isHighSurrogate(u) && s + 1 < end && QChar::isLowSurrogate(s[1]))
-                ++s; // one character outside the code page
-            *d++ = '?';
-        } else {
-            const int b = codepage::FromUnicode(u);
-            *d++ = b < 0 ? '?' : char(b);
+            continue;
         }
+        if (QChar::isHighSurrogate(u) && s + 1 < end && QChar::isLowSurrogate(s[1]))
+            ++s; // one character outside the code page
+        *d++ = AnsiOfUnit(u);
     }
     out.resize(size_t(d - out.data()));
     return out;
 }
 
 void RichEdit::SetText(std::string_view ansi) {
-    // Like the control's own text request, the text ends at its first NUL.
-    if (const auto nul = ansi.find('\0'); nul != std::string_view::npos)
-        ansi = ansi.substr(0, nul);
+    const QString text = FromAnsiText(ansi);
+    // The lines' fingerprints from the text in hand, in one pass without a string per line.
+    std::vector<TextMark::Fingerprint> fingerprints;
+    TextMark::Hasher h;
+    for (QChar ch : text) {
+        if (ch == QLatin1Char('\n')) {
+            fingerprints.push_back(h.Value());
+            h = {};
+        } else {
+            h.Add(ch.unicode());
+        }
+    }
+    fingerprints.push_back(h.Value());
     m_setByProgram = true;
     ++m_revision;
-    // The shadow is rebuilt whole below; following the change line by line would only cost.
+    const int oldLines = m_colours.LineCount();
+    m_saved.OnEdit(0, oldLines - 1, oldLines);
+    m_coloured.OnEdit(0, oldLines - 1, oldLines);
+    if (!m_setFingerprints.empty() && fingerprints == m_setFingerprints) {
+        // The very text set last, not edited since (a click on a record opens it twice): the
+        // document is not rebuilt, which for a large record costs seconds. What setting it does
+        // is done all the same: the colours become automatic, the caret goes to the start, the
+        // view to the top, and the text's listeners hear of a change.
+        ResetColours();
+        setTextCursor(QTextCursor(document()));
+        verticalScrollBar()->setValue(0);
+        horizontalScrollBar()->setValue(0);
+        const int length = document()->characterCount();
+        m_applying = true;
+        emit document()->contentsChange(0, length, length);
+        m_applying = false;
+        viewport()->update();
+        return;
+    }
+    // The table is rebuilt whole below; following the change line by line would only cost.
     m_applying = true;
-    setPlainText(FromAnsiText(ansi));
+    setPlainText(text);
     m_applying = false;
-    m_colours.assign(size_t(document()->blockCount()), {});
-    int line = 0;
-    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next(), ++line)
-        m_colours[size_t(line)].assign(size_t(b.length() - 1), kAutoColour);
-    m_dirty.clear();
-    m_allDirty = true;
+    ResetColours();
+    m_setFingerprints = std::move(fingerprints);
+    if (int(m_setFingerprints.size()) != document()->blockCount())
+        m_setFingerprints.clear(); // the document split the text otherwise: read it back instead
+}
+
+void RichEdit::ResetColours() {
+    std::vector<int> lengths;
+    lengths.reserve(size_t(document()->blockCount()));
+    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
+        lengths.push_back(b.length() - 1);
+    m_colours.Reset(lengths);
 }
 
 std::string RichEdit::SelectedText() const {
@@ -167,14 +230,9 @@ void RichEdit::ColourRange(int from, int to, Colour colour) {
     const QTextDocument* doc = document();
     for (QTextBlock b = doc->findBlock(from); b.isValid() && b.position() < to; b = b.next()) {
         const int line = b.blockNumber();
-        auto& colours = m_colours[size_t(line)];
-        const int start = std::max(from - b.position(), 0);
-        const int end = std::min(to - b.position(), int(colours.size()));
-        if (start >= end)
-            continue;
-        std::fill(colours.begin() + start, colours.begin() + end, colour);
-        m_dirty.push_back(line);
-        ApplyFormats(line);
+        Resolve(b);
+        if (m_colours.Fill(line, from - b.position(), to - b.position(), colour))
+            ApplyFormats(line);
     }
 }
 
@@ -182,44 +240,98 @@ void RichEdit::SetRedraw(bool on) {
     if (m_redraw == on)
         return;
     m_redraw = on;
-    if (on)
-        viewport()->update(); // the paint puts the colours of the lines on screen in place
+    if (!on)
+        return;
+    // The lines on screen get the colours they were given meanwhile; each changed line repaints
+    // itself. Only a paint that was refused while redrawing was off repaints everything.
+    ForEachVisibleBlock([this](const QTextBlock& b) { ApplyFormatsNow(b); });
+    if (m_paintSkipped) {
+        m_paintSkipped = false;
+        viewport()->update();
+    }
+}
+
+void RichEdit::Resolve(const QTextBlock& block) const {
+    const int line = block.blockNumber();
+    if (!m_rule || line >= m_colours.LineCount() ||
+        m_colours.StateOf(line) != LineColours::State::Ruled)
+        return;
+    thread_local std::vector<Colour> colours;
+    m_rule(ColumnText(block), colours);
+    if (int(colours.size()) == m_colours.Length(line))
+        m_colours.Set(line, colours, false);
 }
 
 Colour RichEdit::ColourAt(int line, int column0) const {
-    if (line < 0 || line >= int(m_colours.size()))
-        return kAutoColour;
-    const auto& colours = m_colours[size_t(line)];
-    return column0 >= 0 && column0 < int(colours.size()) ? colours[size_t(column0)] : kAutoColour;
+    if (line >= 0 && line < m_colours.LineCount())
+        Resolve(document()->findBlockByNumber(line));
+    return m_colours.At(line, column0);
 }
 
-const std::vector<Colour>& RichEdit::LineColours(int line) const {
-    static const std::vector<Colour> none;
-    return line >= 0 && line < int(m_colours.size()) ? m_colours[size_t(line)] : none;
+std::vector<Colour> RichEdit::LineColours(int line) const {
+    if (line < 0 || line >= m_colours.LineCount())
+        return {};
+    Resolve(document()->findBlockByNumber(line));
+    const std::span<const Colour> stored = m_colours.Stored(line);
+    if (!stored.empty())
+        return {stored.begin(), stored.end()};
+    return std::vector<Colour>(size_t(m_colours.Length(line)), kAutoColour);
 }
 
 void RichEdit::SetLineColours(int line, const std::vector<Colour>& colours) {
-    if (line < 0 || line >= int(m_colours.size()) ||
-        colours.size() != m_colours[size_t(line)].size())
-        return;
-    if (m_colours[size_t(line)] == colours)
-        return;
-    m_colours[size_t(line)] = colours;
-    ApplyFormats(line);
+    if (m_colours.Set(line, colours))
+        ApplyFormats(line);
+}
+
+void RichEdit::SetLineRule(LineRule rule) {
+    m_rule = std::move(rule);
+}
+
+void RichEdit::RuleLines(const std::vector<int>& lines) {
+    for (int line : lines) {
+        m_colours.Rule(line);
+        ApplyFormats(line);
+    }
+}
+
+void RichEdit::RuleAllLines() {
+    m_colours.RuleAll();
+    ForEachVisibleBlock([this](const QTextBlock& b) { ApplyFormats(b.blockNumber()); });
 }
 
 std::vector<int> RichEdit::TakeDirtyLines(bool* allLinesDirty) {
-    if (allLinesDirty)
-        *allLinesDirty = m_allDirty;
-    std::vector<int> lines;
-    lines.swap(m_dirty);
-    std::sort(lines.begin(), lines.end());
-    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
-    const int count = int(m_colours.size());
-    while (!lines.empty() && lines.back() >= count)
-        lines.pop_back();
-    m_allDirty = false;
-    return lines;
+    return m_colours.TakeDirtyLines(allLinesDirty);
+}
+
+TextMark::Fingerprint RichEdit::FingerprintOf(int line) const {
+    if (!m_setFingerprints.empty())
+        return m_setFingerprints[size_t(line)];
+    const QString text = document()->findBlockByNumber(line).text();
+    return TextMark::Of({reinterpret_cast<const char16_t*>(text.constData()), size_t(text.size())});
+}
+
+void RichEdit::RetakeMark(TextMark& mark) {
+    mark.Retake(LineCount(), [this](int line) { return FingerprintOf(line); });
+}
+
+bool RichEdit::Differs(const TextMark& mark) const {
+    return mark.Differs(LineCount(), [this](int line) { return FingerprintOf(line); });
+}
+
+void RichEdit::MarkUnmodified() {
+    RetakeMark(m_saved);
+}
+
+bool RichEdit::IsModified() const {
+    return Differs(m_saved);
+}
+
+void RichEdit::MarkColoured() {
+    RetakeMark(m_coloured);
+}
+
+bool RichEdit::DiffersFromColoured() const {
+    return Differs(m_coloured);
 }
 
 bool RichEdit::IsOnScreen(const QTextBlock& block) const {
@@ -227,12 +339,17 @@ bool RichEdit::IsOnScreen(const QTextBlock& block) const {
     return r.bottom() >= 0 && r.top() <= viewport()->height();
 }
 
+void RichEdit::ForEachVisibleBlock(const std::function<void(const QTextBlock&)>& visit) const {
+    for (QTextBlock b = firstVisibleBlock(); b.isValid() && IsOnScreen(b); b = b.next())
+        visit(b);
+}
+
 // Colours reach the layout of a line only while the line is on screen (or when it comes into
 // view, see paintEvent): every change of a layout's formats lays the line out again, which on
 // a long record would cost far more than finding the colours.
 void RichEdit::ApplyFormats(int line) {
     if (!m_redraw)
-        return; // the paint after redraw comes back puts them in place
+        return; // redraw coming back puts them in place
     QTextBlock block = document()->findBlockByNumber(line);
     if (block.isValid() && IsOnScreen(block))
         ApplyFormatsNow(block);
@@ -240,101 +357,83 @@ void RichEdit::ApplyFormats(int line) {
 
 void RichEdit::ApplyFormatsNow(QTextBlock block) {
     const int line = block.blockNumber();
-    if (line >= int(m_colours.size()))
+    if (line >= m_colours.LineCount())
         return;
-    const auto& colours = m_colours[size_t(line)];
+    Resolve(block);
+    std::span<const Colour> colours = m_colours.Stored(line);
+    // A line edited since the highlighter last looked is shown as the rule colours its text:
+    // what the next cycle gives it. Its own table keeps what the edit left until then.
+    thread_local std::vector<Colour> ruled;
+    if (m_rule && m_colours.IsEdited(line)) {
+        m_rule(ColumnText(block), ruled);
+        if (int(ruled.size()) == m_colours.Length(line))
+            colours = ruled;
+    }
     QList<QTextLayout::FormatRange> ranges;
-    for (size_t i = 0; i < colours.size();) {
-        size_t j = i + 1;
-        while (j < colours.size() && colours[j] == colours[i])
-            ++j;
-        if (colours[i] != kAutoColour) {
-            QTextLayout::FormatRange r;
-            r.start = int(i);
-            r.length = int(j - i);
-            r.format.setForeground(
-                QColor(RedOf(colours[i]), GreenOf(colours[i]), BlueOf(colours[i])));
-            ranges.append(r);
+    if (block.length() - 1 <= kLongLine) {
+        for (size_t i = 0; i < colours.size();) {
+            size_t j = i + 1;
+            while (j < colours.size() && colours[j] == colours[i])
+                ++j;
+            if (colours[i] != kAutoColour) {
+                QTextLayout::FormatRange r;
+                r.start = int(i);
+                r.length = int(j - i);
+                r.format.setForeground(
+                    QColor(RedOf(colours[i]), GreenOf(colours[i]), BlueOf(colours[i])));
+                ranges.append(r);
+            }
+            i = j;
         }
-        i = j;
     }
     if (block.layout()->formats() == ranges)
         return;
     // Layout formats are what a syntax highlighter uses: they live beside the text, so the undo
-    // history and the document's revision never see them.
+    // history and the document's revision never see them. The line lays itself out again; the
+    // repaint it asks for is the line's own rectangle, asked here: the document's layout would
+    // often ask for the whole view. In a paint, the line is being painted anyway.
     m_applying = true;
-    block.layout()->setFormats(ranges);
-    document()->markContentsDirty(block.position(), block.length());
+    {
+        const QSignalBlocker quiet(document()->documentLayout());
+        block.layout()->setFormats(ranges);
+        document()->markContentsDirty(block.position(), block.length());
+    }
     m_applying = false;
+    if (!m_inPaint)
+        viewport()->update(
+            blockBoundingGeometry(block).translated(contentOffset()).toAlignedRect());
 }
 
 void RichEdit::OnContentsChange(int position, int removed, int added) {
     if (m_applying || (removed == 0 && added == 0))
         return;
     ++m_revision;
+    m_setFingerprints.clear();
     const QTextDocument* doc = document();
+    const int oldLines = m_colours.LineCount();
     const QTextBlock startBlock = doc->findBlock(position);
-    if (!startBlock.isValid()) {
-        m_colours.assign(size_t(doc->blockCount()), {});
-        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
-            m_colours[size_t(b.blockNumber())].assign(size_t(b.length() - 1), kAutoColour);
-        m_allDirty = true;
-        return;
-    }
-    const int startLine = startBlock.blockNumber();
-    const int column = position - startBlock.position();
-
-    // Where the removed text ended in the old lines: walk the shadow, a break counting one.
-    int endLine = std::min(startLine, int(m_colours.size()) - 1);
-    int remaining = column + removed;
-    while (endLine < int(m_colours.size()) - 1 &&
-           remaining > int(m_colours[size_t(endLine)].size())) {
-        remaining -= int(m_colours[size_t(endLine)].size()) + 1;
-        ++endLine;
-    }
-    const auto& oldStart = m_colours[size_t(std::min(startLine, int(m_colours.size()) - 1))];
-    const auto& oldEnd = m_colours[size_t(endLine)];
-    const int prefix = std::clamp(column, 0, int(oldStart.size()));
-    const int suffixFrom = std::clamp(remaining, 0, int(oldEnd.size()));
-
     QTextBlock newEnd = doc->findBlock(position + added);
     if (!newEnd.isValid())
         newEnd = doc->lastBlock();
-    const int newEndLine = newEnd.blockNumber();
-
-    std::vector<std::vector<Colour>> lines;
-    lines.reserve(size_t(newEndLine - startLine + 1));
-    for (QTextBlock b = startBlock; b.isValid() && b.blockNumber() <= newEndLine; b = b.next())
-        lines.emplace_back(size_t(b.length() - 1), kAutoColour);
-    // Characters before the change keep their colours, and so do those after it; what was
-    // typed or pasted starts in the automatic colour.
-    auto& first = lines.front();
-    std::copy_n(oldStart.begin(), std::min(prefix, int(first.size())), first.begin());
-    auto& last = lines.back();
-    const int suffix = int(oldEnd.size()) - suffixFrom;
-    const int lastFloor = lines.size() == 1 ? prefix : 0;
-    if (suffix > 0 && int(last.size()) - suffix >= lastFloor)
-        std::copy(oldEnd.begin() + suffixFrom, oldEnd.end(), last.end() - suffix);
-
-    const int delta = int(lines.size()) - (endLine - startLine + 1);
-    m_colours.erase(m_colours.begin() + startLine, m_colours.begin() + endLine + 1);
-    m_colours.insert(m_colours.begin() + startLine, std::make_move_iterator(lines.begin()),
-                     std::make_move_iterator(lines.end()));
-
-    for (int& d : m_dirty) {
-        if (d > endLine)
-            d += delta;
-        else if (d > newEndLine)
-            d = newEndLine;
+    LineColours::Edit edit;
+    bool spliced = false;
+    if (startBlock.isValid()) {
+        std::vector<int> lengths;
+        for (QTextBlock b = startBlock; b.isValid() && b.blockNumber() <= newEnd.blockNumber();
+             b = b.next())
+            lengths.push_back(b.length() - 1);
+        spliced = m_colours.Splice(startBlock.blockNumber(), position - startBlock.position(),
+                                   removed, lengths, &edit);
     }
-    for (int l = startLine; l <= newEndLine; ++l)
-        m_dirty.push_back(l);
-    if (m_dirty.size() > m_colours.size() * 2 + 64) {
-        m_dirty.clear();
-        m_allDirty = true;
+    if (!spliced) {
+        ResetColours();
+        edit = {0, oldLines - 1, m_colours.LineCount() - 1, oldLines};
     }
-    for (int l = startLine; l <= newEndLine; ++l)
-        ApplyFormats(l);
+    m_saved.OnEdit(edit.firstLine, edit.oldLastLine, edit.oldLineCount);
+    m_coloured.OnEdit(edit.firstLine, edit.oldLastLine, edit.oldLineCount);
+    // The edited lines get their formats when they are painted next (the edit asked for that
+    // paint): formats set from here, in the middle of the document's change, would be taken
+    // for part of the change, and the whole view repainted.
 }
 
 void RichEdit::contextMenuEvent(QContextMenuEvent* event) {
@@ -344,10 +443,14 @@ void RichEdit::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void RichEdit::paintEvent(QPaintEvent* event) {
-    if (!m_redraw)
+    if (!m_redraw) {
+        m_paintSkipped = true;
         return;
-    for (QTextBlock b = firstVisibleBlock(); b.isValid() && IsOnScreen(b); b = b.next())
-        ApplyFormatsNow(b);
+    }
+    // Lines that came into view get their colours now, in this very paint.
+    m_inPaint = true;
+    ForEachVisibleBlock([this](const QTextBlock& b) { ApplyFormatsNow(b); });
+    m_inPaint = false;
     QPlainTextEdit::paintEvent(event);
 }
 

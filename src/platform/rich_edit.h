@@ -8,15 +8,22 @@
 // while GetLine() gives one line without its break.
 //
 // Colours are not part of the document: each line keeps one colour per character in a shadow
-// table and shows them as layout formats. So colouring never enters the undo history, never
-// bumps the document's revision, survives a font change, and a character that is typed or
-// pasted starts in the automatic colour.
+// table (LineColours) and shows them as layout formats. So colouring never enters the undo
+// history, never bumps the document's revision, survives a font change, and a character that is
+// typed or pasted starts in the automatic colour.
+//
+// A NUL byte of a text is shown as codepage::kNulPlaceholder and comes out again as NUL.
+// Lines longer than kLongLine characters are shown in the automatic colour (their colours are
+// still kept): laying out a line of a million characters in colour runs costs seconds.
 
 #include "platform/colour.h"
+#include "platform/line_colours.h"
+#include "platform/text_mark.h"
 
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +39,8 @@ public:
     };
 
     explicit RichEdit(QWidget* parent = nullptr);
+
+    static constexpr int kLongLine = 10000;
 
     // EM_EXGETSEL / EM_EXSETSEL. cpMin may be past cpMax when the user selected backwards:
     // GetSelection() always gives cpMin <= cpMax. SetSelection(-1, -1) drops the selection
@@ -63,8 +72,19 @@ public:
     // Colours of whole lines, for the highlighter. `colours` holds one colour per character of
     // the line (its length must equal the line's length).
     Colour ColourAt(int line, int column0) const;
-    const std::vector<Colour>& LineColours(int line) const;
+    std::vector<Colour> LineColours(int line) const;
     void SetLineColours(int line, const std::vector<Colour>& colours);
+
+    // The highlighter's rule: the colours of a line from its text (one byte per character
+    // position, Windows-1251). Lines handed to RuleLines() (or all, RuleAllLines()) are coloured
+    // by it from then on: computed when the line is shown or its colours are asked for, so a
+    // large text costs nothing until it is looked at. A line whose text was edited since the
+    // last TakeDirtyLines() is shown in the rule's colours too, so what is painted is always the
+    // rule's answer for the line's current text.
+    using LineRule = std::function<void(std::string_view line, std::vector<Colour>& colours)>;
+    void SetLineRule(LineRule rule);
+    void RuleLines(const std::vector<int>& lines);
+    void RuleAllLines();
 
     // Changes since the highlighter last looked: the document's revision moves with every edit
     // of the text (typing, undo, SetText); `TextSetByProgram` is raised by SetText even when the
@@ -74,6 +94,17 @@ public:
     bool TextSetByProgram() const { return m_setByProgram; }
     void ClearTextSetByProgram() { m_setByProgram = false; }
     std::vector<int> TakeDirtyLines(bool* allLinesDirty);
+
+    // Two marks on the text, each answering "is the text still what it was at the mark?" in
+    // time proportional to the lines edited since (see TextMark), exactly as the document's
+    // text compares: undoing back to the marked text reads as unchanged, and a character the
+    // code page cannot hold is a change like any other.
+    //   MarkUnmodified / IsModified: the text at open or at the last save.
+    //   MarkColoured / DiffersFromColoured: the text the highlighter last coloured.
+    void MarkUnmodified();
+    bool IsModified() const;
+    void MarkColoured();
+    bool DiffersFromColoured() const;
 
     // --- clipboard and editing keys ---------------------------------------------------------
     // Cut, copy and paste as the context menu runs them; the keyboard (Ctrl+X, Ctrl+C, Ctrl+V
@@ -105,16 +136,29 @@ protected:
 
 private:
     void OnContentsChange(int position, int removed, int added);
+    void ResetColours();
     void ApplyFormats(int line);
     void ApplyFormatsNow(QTextBlock block);
+    // The colours of a ruled line put into store.
+    void Resolve(const QTextBlock& block) const;
     bool IsOnScreen(const QTextBlock& block) const;
     void ColourRange(int from, int to, Colour colour);
+    void ForEachVisibleBlock(const std::function<void(const QTextBlock&)>& visit) const;
+    TextMark::Fingerprint FingerprintOf(int line) const;
+    void RetakeMark(TextMark& mark);
+    bool Differs(const TextMark& mark) const;
 
     bool m_applying = false;
-    std::vector<std::vector<Colour>> m_colours; // one entry per line, one colour per character
-    std::vector<int> m_dirty;
-    bool m_allDirty = true;
+    mutable platform::LineColours m_colours;
+    LineRule m_rule;
+    TextMark m_saved;
+    TextMark m_coloured;
+    // The fingerprints of the text SetText put in, while no edit followed: taking a mark of a
+    // newly opened record then reads no line of the document.
+    std::vector<TextMark::Fingerprint> m_setFingerprints;
     bool m_redraw = true;
+    bool m_paintSkipped = false;
+    bool m_inPaint = false;
     bool m_setByProgram = false;
     quint64 m_revision = 0;
 };

@@ -230,8 +230,9 @@ void RecordActionsTest::open_data() {
         << U(u8"Пауза 5\n; конец\n");
     QTest::newRow("Cyrillic name is a UTF-8 file name")
         << B(u8"Пауза") << U(u8"files/Пауза.txt") << QByteArray("Delay(5)") << "Delay(5)";
-    QTest::newRow("a NUL byte ends the shown text")
-        << QByteArray("abc") << "files/abc.txt" << QByteArray("before\0after", 12) << "before";
+    QTest::newRow("a NUL byte is shown as a placeholder")
+        << QByteArray("abc") << "files/abc.txt" << QByteArray("before\0after", 12)
+        << QStringLiteral("before\u2400after");
 }
 
 void RecordActionsTest::open() {

@@ -10,8 +10,12 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QPaintEvent>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <vector>
 
 using platform::Colour;
@@ -96,7 +100,10 @@ private slots:
     void engineEqualsReferenceOnCorpus_data();
     void engineEqualsReferenceOnCorpus();
     void engineEqualsReferenceOnRandomLines();
+    void incrementalEqualsFullCycle_data();
     void incrementalEqualsFullCycle();
+    void keyRepaintsItsLineOnce();
+    void linesScrolledIntoViewAreColoured();
 
     void caretAndFocusAfterCycleThatRan_data();
     void caretAndFocusAfterCycleThatRan();
@@ -154,7 +161,7 @@ void HighlightWidgetTest::engineEqualsReferenceOnCorpus() {
     SetText(text);
     editor::RunReferenceHighlightCycle(kNoteEditor);
     const Colours reference = ColoursOf(m_editor);
-    QCOMPARE(editor::LastHighlightedText, m_editor->GetText());
+    QCOMPARE(editor::LastHighlightedText(kNoteEditor), m_editor->GetText());
 
     SetText(text);
     editor::RunHighlightCycle(kNoteEditor);
@@ -181,16 +188,27 @@ void HighlightWidgetTest::engineEqualsReferenceOnRandomLines() {
     }
 }
 
+void HighlightWidgetTest::incrementalEqualsFullCycle_data() {
+    QTest::addColumn<int>("bytes");
+    QTest::addColumn<int>("steps");
+    QTest::newRow("40 lines") << 0 << 400;
+    // Most of its lines are off screen and never shown: their colours are only computed when
+    // they are read.
+    QTest::newRow("1 MB record") << 1024 * 1024 << 60;
+}
+
 void HighlightWidgetTest::incrementalEqualsFullCycle() {
+    QFETCH(int, bytes);
+    QFETCH(int, steps);
     RandomLines lines(11);
     std::string text;
-    for (int i = 0; i < 40; ++i)
+    for (int i = 0; bytes > 0 ? int(text.size()) < bytes : i < 40; ++i)
         text += lines.Line() + "\r\n";
     SetText(text);
     editor::RunHighlightCycle(kNoteEditor);
     m_editor->setFocus();
 
-    for (int step = 0; step < 400; ++step) {
+    for (int step = 0; step < steps; ++step) {
         const int count = m_editor->document()->characterCount() - 1;
         const int at = lines.Pick(count + 1);
         m_editor->SetSelection(at, at);
@@ -241,7 +259,10 @@ void HighlightWidgetTest::incrementalEqualsFullCycle() {
         }
     }
 
-    // And the reference agrees with what the edits left.
+    // And the reference agrees with what the edits left (on the small record: the reference
+    // takes minutes over a megabyte).
+    if (bytes > 0)
+        return;
     editor::RunHighlightCycle(kNoteEditor);
     const Colours incremental = ColoursOf(m_editor);
     SetText(m_editor->GetText());
@@ -250,6 +271,77 @@ void HighlightWidgetTest::incrementalEqualsFullCycle() {
     const Colours reference = ColoursOf(m_editor);
     QVERIFY2(incremental == reference,
              qPrintable(FirstDifference(m_editor, incremental, reference)));
+}
+
+// What a paint covers, and how often it comes.
+class PaintLog : public QObject {
+public:
+    QList<QRect> rects;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            rects << static_cast<QPaintEvent*>(event)->rect();
+        return false;
+    }
+};
+
+void HighlightWidgetTest::keyRepaintsItsLineOnce() {
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += "If Delay(" + std::to_string(i) + ") : EndIf\r\n";
+    SetText(text);
+    editor::RunHighlightCycle(kNoteEditor);
+    m_editor->setFocus();
+    m_editor->SetSelection(m_editor->LineIndex(5) + 2, m_editor->LineIndex(5) + 2);
+    QCoreApplication::processEvents();
+    PaintLog log;
+    m_editor->viewport()->installEventFilter(&log);
+
+    // "IfDelay": the word on the line loses its colour. The event loop's order: the key, the
+    // cycle, then whatever repaint is pending.
+    QTest::keyClick(m_editor, Qt::Key_Backspace);
+    editor::RunHighlightCycle(kNoteEditor);
+    QCoreApplication::processEvents();
+    QCOMPARE(log.rects.size(), 1);
+    const QRect line = m_editor->cursorRect();
+    QVERIFY2(log.rects[0].height() <= 2 * line.height(),
+             qPrintable(QStringLiteral("repainted %1 pixels high").arg(log.rects[0].height())));
+    QVERIFY(log.rects[0].intersects(line));
+    QCOMPARE(m_editor->ColourAt(5, 0), Colour(0));
+    m_editor->viewport()->removeEventFilter(&log);
+}
+
+void HighlightWidgetTest::linesScrolledIntoViewAreColoured() {
+    std::string text;
+    for (int i = 0; i < 5000; ++i)
+        text += "Delay(" + std::to_string(i) + codepage::Ansi(u8") ; Пауза\r\n");
+    SetText(text);
+    editor::RunHighlightCycle(kNoteEditor);
+    QCoreApplication::processEvents();
+    PaintLog log;
+    m_editor->viewport()->installEventFilter(&log);
+    m_editor->verticalScrollBar()->setValue(m_editor->verticalScrollBar()->maximum() / 2);
+    QCoreApplication::processEvents();
+    // The lines that came into view were coloured in the paint that showed them: no second one.
+    QCOMPARE(log.rects.size(), 1);
+    m_editor->viewport()->removeEventFilter(&log);
+    // What is on screen carries the engine's colours as formats of its lines.
+    int shown = 0;
+    for (QTextBlock b = m_editor->cursorForPosition(QPoint(4, 4)).block();
+         b.isValid() && shown < 10; b = b.next(), ++shown) {
+        std::vector<Colour> expected;
+        editor::HighlightEngine::Vocabulary().ColourLine(m_editor->GetLine(b.blockNumber()),
+                                                         expected);
+        const QList<QTextLayout::FormatRange> formats = b.layout()->formats();
+        QVERIFY(!formats.isEmpty());
+        for (const QTextLayout::FormatRange& r : formats) {
+            const Colour c = expected[size_t(r.start)];
+            QCOMPARE(r.format.foreground().color(),
+                     QColor(platform::RedOf(c), platform::GreenOf(c), platform::BlueOf(c)));
+        }
+    }
+    QCOMPARE(shown, 10);
 }
 
 void HighlightWidgetTest::caretAndFocusAfterCycleThatRan_data() {
@@ -304,7 +396,7 @@ void HighlightWidgetTest::caretAndFocusAfterCycleThatRan() {
     QCOMPARE(m_editor->textCursor().position(), Position(m_editor, expectedLine, expectedColumn));
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(m_editor));
     QVERIFY(m_editor->isEnabled());
-    QCOMPARE(editor::LastHighlightedText, m_editor->GetText());
+    QCOMPARE(editor::LastHighlightedText(kNoteEditor), m_editor->GetText());
 }
 
 void HighlightWidgetTest::unchangedTextTouchesNothing() {
@@ -333,12 +425,12 @@ void HighlightWidgetTest::unchangedTextTouchesNothing() {
 void HighlightWidgetTest::emptiedEditorStoresEmptyText() {
     SetText("Delay(1)");
     editor::RunHighlightCycle(kNoteEditor);
-    QCOMPARE(editor::LastHighlightedText, std::string("Delay(1)"));
+    QCOMPARE(editor::LastHighlightedText(kNoteEditor), std::string("Delay(1)"));
     m_editor->SetSelection(0, -1);
     m_editor->ReplaceSelection({});
     editor::RunHighlightCycle(kNoteEditor);
     QVERIFY(editor::TextChanged);
-    QCOMPARE(editor::LastHighlightedText, std::string());
+    QCOMPARE(editor::LastHighlightedText(kNoteEditor), std::string());
     QCOMPARE(editor::GetLineCount(kNoteEditor), 0);
 }
 
@@ -359,7 +451,7 @@ void HighlightWidgetTest::sameTextSetByProgramIsColouredAgain() {
     // A cycle that ran, like the one after the first opening: the focus goes to the editor.
     QVERIFY(editor::TextChanged);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(m_editor));
-    QCOMPARE(editor::LastHighlightedText, m_editor->GetText());
+    QCOMPARE(editor::LastHighlightedText(kNoteEditor), m_editor->GetText());
 
     // And only once: the next event finds nothing to do.
     editor::RunHighlightCycle(kNoteEditor);

@@ -1,0 +1,140 @@
+/* Sends real input to a window through XTest and watches its repaints through XDamage.
+ *
+ *   damage_probe click WINDOW X Y QUIET_MS
+ *       one left click at client coordinates X, Y; prints the milliseconds from the click to
+ *       the first repaint and to the last one (the repaints have settled once none came for
+ *       QUIET_MS).
+ *   damage_probe keys WINDOW PID COUNT
+ *       COUNT keys into the focused widget, "x" and BackSpace in turn, each once the repaints
+ *       of the one before have settled; prints the median milliseconds from a key to its first
+ *       and to its settled repaint, and the processor time of process PID per key. */
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
+#include <X11/keysym.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/select.h>
+#include <time.h>
+#include <unistd.h>
+
+static double now_ms(void) {
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+static int damage_event;
+
+/* Waits for the repaints that follow `start`: first and last repaint times (or -1). */
+static void settle(Display* d, Damage damage, double start, double quiet, int need_first,
+                   double* first, double* last) {
+    *first = *last = -1;
+    double idle_since = start;
+    for (;;) {
+        while (XPending(d)) {
+            XEvent e;
+            XNextEvent(d, &e);
+            if (e.type == damage_event + XDamageNotify) {
+                double t = now_ms();
+                if (*first < 0)
+                    *first = t - start;
+                *last = t - start;
+                idle_since = t;
+                XDamageSubtract(d, damage, None, None);
+            }
+        }
+        double waited = now_ms() - idle_since;
+        if (((*first >= 0 || !need_first) && waited >= quiet) || now_ms() - start > 120000)
+            return;
+        fd_set fds;
+        FD_ZERO(&fds);
+        FD_SET(ConnectionNumber(d), &fds);
+        struct timeval tv = {0, 2000};
+        select(ConnectionNumber(d) + 1, &fds, NULL, NULL, &tv);
+    }
+}
+
+static double cpu_ms(const char* pid) {
+    char path[64], buf[1024];
+    snprintf(path, sizeof path, "/proc/%s/stat", pid);
+    FILE* f = fopen(path, "r");
+    if (!f || !fgets(buf, sizeof buf, f))
+        return 0;
+    fclose(f);
+    char* p = strrchr(buf, ')');
+    unsigned long utime = 0, stime = 0;
+    /* fields after the name: state(3) ... utime(14) stime(15) */
+    int field = 2;
+    for (char* tok = strtok(p + 1, " "); tok; tok = strtok(NULL, " ")) {
+        ++field;
+        if (field == 14)
+            utime = strtoul(tok, NULL, 10);
+        if (field == 15) {
+            stime = strtoul(tok, NULL, 10);
+            break;
+        }
+    }
+    return (utime + stime) * 1000.0 / sysconf(_SC_CLK_TCK);
+}
+
+static int by_value(const void* a, const void* b) {
+    double x = *(const double*)a, y = *(const double*)b;
+    return x < y ? -1 : x > y;
+}
+
+int main(int argc, char** argv) {
+    if (argc < 3)
+        return 2;
+    Display* d = XOpenDisplay(NULL);
+    if (!d)
+        return 1;
+    int error_base;
+    if (!XDamageQueryExtension(d, &damage_event, &error_base))
+        return 1;
+    Window w = (Window)strtoul(argv[2], NULL, 0);
+    Damage damage = XDamageCreate(d, w, XDamageReportNonEmpty);
+    XSync(d, False);
+    double first, last;
+    settle(d, damage, now_ms(), 200, 0, &first, &last); /* whatever was pending */
+
+    if (strcmp(argv[1], "click") == 0 && argc >= 6) {
+        int rx, ry;
+        Window child;
+        XTranslateCoordinates(d, w, DefaultRootWindow(d), atoi(argv[3]), atoi(argv[4]), &rx,
+                              &ry, &child);
+        XTestFakeMotionEvent(d, -1, rx, ry, 0);
+        XSync(d, False);
+        usleep(100000);
+        settle(d, damage, now_ms(), 50, 0, &first, &last);
+        double start = now_ms();
+        XTestFakeButtonEvent(d, 1, True, 0);
+        XTestFakeButtonEvent(d, 1, False, 0);
+        XFlush(d);
+        settle(d, damage, start, atof(argv[5]), 1, &first, &last);
+        printf("%.1f %.1f\n", first, last);
+        return 0;
+    }
+    if (strcmp(argv[1], "keys") == 0 && argc >= 5) {
+        int count = atoi(argv[4]);
+        double* firsts = calloc((size_t)count, sizeof(double));
+        double* lasts = calloc((size_t)count, sizeof(double));
+        KeyCode x = XKeysymToKeycode(d, XK_x), back = XKeysymToKeycode(d, XK_BackSpace);
+        double cpu_before = cpu_ms(argv[3]);
+        for (int i = 0; i < count; ++i) {
+            KeyCode k = i % 2 ? back : x;
+            double start = now_ms();
+            XTestFakeKeyEvent(d, k, True, 0);
+            XTestFakeKeyEvent(d, k, False, 0);
+            XFlush(d);
+            settle(d, damage, start, 40, 1, &firsts[i], &lasts[i]);
+        }
+        double cpu = (cpu_ms(argv[3]) - cpu_before) / count;
+        qsort(firsts, (size_t)count, sizeof(double), by_value);
+        qsort(lasts, (size_t)count, sizeof(double), by_value);
+        printf("%.1f %.1f %.2f\n", firsts[count / 2], lasts[count / 2], cpu);
+        return 0;
+    }
+    return 2;
+}
