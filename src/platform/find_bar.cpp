@@ -133,6 +133,8 @@ FindBar::FindBar(QPlainTextEdit* editor, QWidget* parent) : QWidget(parent), m_e
     layout->addWidget(m_replaceRow);
     m_replaceRow->hide();
     hide();
+    // Tab from the find field goes straight to the replace field while that is shown.
+    setTabOrder(m_find, m_replace);
 
     m_remark = new QTimer(this);
     m_remark->setSingleShot(true);
