@@ -20,11 +20,11 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 using codepage::Ansi;
 using i18n::Tr;
@@ -41,10 +41,10 @@ std::shared_ptr<store::SearchIndex> g_index;
 std::filesystem::path g_cacheFolder;
 // The groups each record name has a record in: a save rewrites the one body file of a name,
 // which every record of that name shows.
-std::multimap<std::string, std::string> g_groupsByName;
-// The notebook's folder as the index knows its body files: absolute, so that a change of the
-// working directory (a notebook switch) cannot make the worker read another notebook's files.
-std::filesystem::path g_folder;
+std::unordered_multimap<std::string, std::string> g_groupsByName;
+// The body files are handed to the index by absolute paths, so that a change of the working
+// directory (a notebook switch) cannot make its worker read another notebook's files.
+std::string g_workingDir;
 
 QElapsedTimer g_indexingClock;
 bool g_awaitingFirstIndex = false;
@@ -70,9 +70,12 @@ void SetIndex(std::shared_ptr<store::SearchIndex> index) {
     // old goes here, or with the last query still running on it.
 }
 
+std::string Absolute(std::string path) {
+    return path.empty() || path.front() == '/' ? path : g_workingDir + '/' + path;
+}
+
 std::string BodyPathOf(std::string_view name) {
-    const std::string relative = store::RecordPath(name);
-    return relative.empty() ? std::string() : (g_folder / relative).string();
+    return Absolute(CurrentNotebook().BodyPath(name));
 }
 
 store::SearchRecord RecordOf(std::string_view group, std::string_view name) {
@@ -373,10 +376,8 @@ bool RunSearchEvent(int gadget) {
 void StartNotebookSearch() {
     const store::Notebook& notebook = CurrentNotebook();
     std::error_code error;
-    g_folder = notebook.Folder().empty()
-                   ? std::filesystem::current_path(error)
-                   : std::filesystem::absolute(notebook.Folder(), error).lexically_normal();
-    std::filesystem::path file = store::SearchIndex::CacheFileFor(g_folder);
+    g_workingDir = std::filesystem::current_path(error).string();
+    std::filesystem::path file = store::SearchIndex::CacheFileFor(notebook.Folder());
     if (!g_cacheFolder.empty())
         file = g_cacheFolder / file.filename();
 
@@ -384,10 +385,10 @@ void StartNotebookSearch() {
     if (auto all = notebook.AllRecords())
         records = store::SearchRecordsOf(all.value());
     g_groupsByName.clear();
+    g_groupsByName.reserve(records.size());
     for (store::SearchRecord& record : records) {
         g_groupsByName.emplace(record.Name, record.Group);
-        if (!record.BodyPath.empty() && std::filesystem::path(record.BodyPath).is_relative())
-            record.BodyPath = (g_folder / record.BodyPath).string();
+        record.BodyPath = Absolute(std::move(record.BodyPath));
     }
     auto index = std::make_shared<store::SearchIndex>(file);
     index->Open(std::move(records));
