@@ -78,6 +78,15 @@ std::string BodyPathOf(std::string_view name) {
     return Absolute(CurrentNotebook().BodyPath(name));
 }
 
+void ForgetRecord(std::string_view group, std::string_view name) {
+    const auto [first, last] = g_groupsByName.equal_range(std::string(name));
+    for (auto it = first; it != last; ++it)
+        if (it->second == group) {
+            g_groupsByName.erase(it);
+            return;
+        }
+}
+
 store::SearchRecord RecordOf(std::string_view group, std::string_view name) {
     return {std::string(group), std::string(name), BodyPathOf(name)};
 }
@@ -451,12 +460,7 @@ void SearchRecordRemoved(std::string_view group, std::string_view name) {
     const auto index = CurrentIndex();
     if (!index)
         return;
-    const auto [first, last] = g_groupsByName.equal_range(std::string(name));
-    for (auto it = first; it != last; ++it)
-        if (it->second == group) {
-            g_groupsByName.erase(it);
-            break;
-        }
+    ForgetRecord(group, name);
     index->RecordRemoved(group, name);
     RefreshSoon();
 }
@@ -466,12 +470,7 @@ void SearchRecordRenamed(std::string_view oldGroup, std::string_view oldName,
     const auto index = CurrentIndex();
     if (!index)
         return;
-    const auto [first, last] = g_groupsByName.equal_range(std::string(oldName));
-    for (auto it = first; it != last; ++it)
-        if (it->second == oldGroup) {
-            g_groupsByName.erase(it);
-            break;
-        }
+    ForgetRecord(oldGroup, oldName);
     g_groupsByName.emplace(std::string(newName), std::string(newGroup));
     index->RecordRenamed(oldGroup, oldName, RecordOf(newGroup, newName));
     RefreshSoon();
