@@ -383,6 +383,9 @@ bool RunSearchEvent(int gadget) {
 // --- the index -------------------------------------------------------------------------------
 
 void StartNotebookSearch() {
+    // A choice made in the notebook left behind leads nowhere in this one.
+    g_chosen.reset();
+    g_toSelect.reset();
     const store::Notebook& notebook = CurrentNotebook();
     std::error_code error;
     g_workingDir = std::filesystem::current_path(error).string();
