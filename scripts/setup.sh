@@ -10,7 +10,7 @@ PACKAGES=(
     xvfb xauth xdotool x11-utils imagemagick xclip openbox python3-xlib
     fonts-dejavu-core fonts-liberation
     desktop-file-utils appstream
-    qt6-l10n-tools
+    qt6-l10n-tools qt6-translations-l10n
     lintian dpkg-dev groff-base mandoc man-db
 )
 

@@ -14,9 +14,10 @@ fi
 for ts in "$@"; do
     language=$(basename "$ts" .ts)
     language=${language#codalune_}
-    # Tr(context, source) reads as QCoreApplication::translate(context, source). No line
-    # numbers: the files change only when a text does.
-    "$lupdate" -silent -no-obsolete -locations none -tr-function-alias translate+=Tr \
+    # Tr(context, source) and TrUtf8(context, source) read as QCoreApplication::translate(context,
+    # source). No line numbers: the files change only when a text does.
+    "$lupdate" -silent -no-obsolete -locations none \
+        -tr-function-alias translate+=Tr,translate+=TrUtf8 \
         -source-language ru -target-language "$language" \
         -extensions cpp,h "$root/src" -ts "$ts"
 done

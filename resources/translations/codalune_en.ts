@@ -37,6 +37,91 @@
     </message>
 </context>
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>«</source>
+        <translation>“</translation>
+    </message>
+    <message>
+        <source>»</source>
+        <translation>”</translation>
+    </message>
+    <message>
+        <source>лишний аргумент </source>
+        <translation>extra argument </translation>
+    </message>
+    <message>
+        <source>: можно указать только одну папку</source>
+        <translation>: only one folder can be given</translation>
+    </message>
+    <message>
+        <source>параметру </source>
+        <translation>option </translation>
+    </message>
+    <message>
+        <source> нужно значение</source>
+        <translation> needs a value</translation>
+    </message>
+    <message>
+        <source>неизвестный параметр </source>
+        <translation>unknown option </translation>
+    </message>
+    <message>
+        <source>Использование: codalune [ПАПКА]
+
+Codalune — записная книжка для фрагментов кода PureBasic и заметок к ним.
+
+Открывает записную книжку из ПАПКИ. Без ПАПКИ книжка ищется так: рабочая
+папка, если в ней есть codalune.cdl; иначе папка из переменной окружения
+CODALUNE_NOTEBOOK; иначе книжка, открытая в прошлый раз; иначе ~/Codalune.
+Если в папке нет codalune.cdl, программа предложит создать в ней новую
+записную книжку или выбрать другую папку.
+
+Параметры:
+  -h, --help     показать эту справку и выйти
+  -v, --version  показать версию и выйти
+  --             всё, что дальше, — ПАПКА, даже если начинается с «-»
+
+Принимаются и общие параметры Qt, например -platform, -style, -display.
+</source>
+        <translation>Usage: codalune [FOLDER]
+
+Codalune is a notebook for PureBasic code snippets and notes on them.
+
+Opens the notebook in FOLDER. Without FOLDER, it opens the working folder if
+that holds codalune.cdl; else the folder that the environment variable
+CODALUNE_NOTEBOOK names; else the notebook opened last time; else ~/Codalune.
+If the folder holds no codalune.cdl, the program offers to create a new
+notebook there or to choose another folder.
+
+Options:
+  -h, --help     show this help and exit
+  -v, --version  show the version and exit
+  --             everything after it is FOLDER, even if it begins with &quot;-&quot;
+
+Qt&apos;s common options are accepted too, for example -platform, -style, -display.
+</translation>
+    </message>
+    <message>
+        <source>Справка: codalune --help
+</source>
+        <translation>Help: codalune --help
+</translation>
+    </message>
+    <message>
+        <source>папка </source>
+        <translation>folder </translation>
+    </message>
+    <message>
+        <source> не найдена</source>
+        <translation> not found</translation>
+    </message>
+    <message>
+        <source> — не папка</source>
+        <translation> is not a folder</translation>
+    </message>
+</context>
+<context>
     <name>EditorMenu</name>
     <message>
         <source>Отменить</source>
@@ -127,6 +212,29 @@
     </message>
 </context>
 <context>
+    <name>IndexFile</name>
+    <message>
+        <source>файл не найден</source>
+        <translation>file not found</translation>
+    </message>
+    <message>
+        <source>файл тем временем создан другой программой</source>
+        <translation>another program created the file meanwhile</translation>
+    </message>
+    <message>
+        <source>файл повреждён: нулевой байт в позиции </source>
+        <translation>the file is damaged: a zero byte at offset </translation>
+    </message>
+    <message>
+        <source> (строка </source>
+        <translation> (line </translation>
+    </message>
+    <message>
+        <source>); записи после этого места не прочитаны, при записи файла они сохраняются без изменений</source>
+        <translation>); the records after that point were not read, and they are kept unchanged when the file is written</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Удалить запись</source>
@@ -185,6 +293,326 @@
     <message>
         <source>В имени есть знаки, которых нет в кодировке Windows-1251: </source>
         <translation>The name has characters that are not in the Windows-1251 code page: </translation>
+    </message>
+</context>
+<context>
+    <name>Notebook</name>
+    <message>
+        <source>«</source>
+        <translation>“</translation>
+    </message>
+    <message>
+        <source>»</source>
+        <translation>”</translation>
+    </message>
+    <message>
+        <source>не удалось записать codalune.cdl: </source>
+        <translation>could not write codalune.cdl: </translation>
+    </message>
+    <message>
+        <source>Введите имя записи: пустое имя не подходит.</source>
+        <translation>Enter a record name: an empty name will not do.</translation>
+    </message>
+    <message>
+        <source>Имя записи не может начинаться или кончаться пробелом.</source>
+        <translation>A record name cannot begin or end with a space.</translation>
+    </message>
+    <message>
+        <source>Имя записи не может начинаться со знака «;» или «[».</source>
+        <translation>A record name cannot begin with “;” or “[”.</translation>
+    </message>
+    <message>
+        <source>Имя записи не может содержать знак «=».</source>
+        <translation>A record name cannot contain “=”.</translation>
+    </message>
+    <message>
+        <source>Имя записи не может содержать переводы строки и управляющие знаки.</source>
+        <translation>A record name cannot contain line breaks or control characters.</translation>
+    </message>
+    <message>
+        <source>Имя записи не может содержать знаки / \ &lt; &gt; : &quot; | ? *</source>
+        <translation>A record name cannot contain / \ &lt; &gt; : &quot; | ? *</translation>
+    </message>
+    <message>
+        <source>Имена «.» и «..» не подходят для записи.</source>
+        <translation>“.” and “..” cannot be record names.</translation>
+    </message>
+    <message>
+        <source>Имя </source>
+        <translation>The name </translation>
+    </message>
+    <message>
+        <source> занято Windows для устройства (CON, PRN, AUX, NUL, COM1–COM9, LPT1–LPT9, также с любым расширением): такой файл там не создать.</source>
+        <translation> is reserved by Windows for a device (CON, PRN, AUX, NUL, COM1–COM9, LPT1–LPT9, with any extension too): no such file can be made there.</translation>
+    </message>
+    <message>
+        <source>Имя записи слишком длинное для имени файла.</source>
+        <translation>The record name is too long for a file name.</translation>
+    </message>
+    <message>
+        <source>группы </source>
+        <translation>group </translation>
+    </message>
+    <message>
+        <source> больше нет в codalune.cdl.</source>
+        <translation> is no longer in codalune.cdl.</translation>
+    </message>
+    <message>
+        <source>в названии недопустимый знак.</source>
+        <translation>the name contains a character that is not allowed.</translation>
+    </message>
+    <message>
+        <source>файл не удалось открыть.</source>
+        <translation>the file could not be opened.</translation>
+    </message>
+    <message>
+        <source>. Прежнее содержимое файла не изменено.</source>
+        <translation>. The file&apos;s previous contents are unchanged.</translation>
+    </message>
+    <message>
+        <source>в codalune.cdl появились группы. Перезапустите программу.</source>
+        <translation>codalune.cdl now has groups. Restart the program.</translation>
+    </message>
+    <message>
+        <source>уже есть запись </source>
+        <translation>there is already a record </translation>
+    </message>
+    <message>
+        <source>в группе </source>
+        <translation>group </translation>
+    </message>
+    <message>
+        <source> уже есть запись </source>
+        <translation> already has a record </translation>
+    </message>
+    <message>
+        <source>в названии недопустимый знак. Удалите её вручную из codalune.cdl.</source>
+        <translation>the name contains a character that is not allowed. Remove the record from codalune.cdl by hand.</translation>
+    </message>
+    <message>
+        <source>список записей не совпадает с codalune.cdl (файл изменён другой программой). Список обновлён.</source>
+        <translation>the record list no longer matches codalune.cdl (another program changed the file). The list has been refreshed.</translation>
+    </message>
+    <message>
+        <source>её ключ в codalune.cdl не читается как текст. Удалите её вручную из codalune.cdl.</source>
+        <translation>its key in codalune.cdl cannot be read as text. Remove the record from codalune.cdl by hand.</translation>
+    </message>
+    <message>
+        <source>в группе несколько записей с ключом </source>
+        <translation>the group has several records with the key </translation>
+    </message>
+    <message>
+        <source>. Удалите её вручную из codalune.cdl.</source>
+        <translation>. Remove the record from codalune.cdl by hand.</translation>
+    </message>
+    <message>
+        <source>её ключ не найден в codalune.cdl.</source>
+        <translation>its key was not found in codalune.cdl.</translation>
+    </message>
+</context>
+<context>
+    <name>NotebookLocation</name>
+    <message>
+        <source>«</source>
+        <translation>“</translation>
+    </message>
+    <message>
+        <source>»</source>
+        <translation>”</translation>
+    </message>
+    <message>
+        <source>Мои записи</source>
+        <translation>My records</translation>
+    </message>
+    <message>
+        <source>Не удалось создать записную книжку в папке </source>
+        <translation>Could not create a notebook in the folder </translation>
+    </message>
+    <message>
+        <source>в ней уже есть «files», и это не папка, а записям нужна папка files</source>
+        <translation>it already holds “files”, which is not a folder, and the records need a folder files</translation>
+    </message>
+    <message>
+        <source>в ней уже есть codalune.cdl</source>
+        <translation>it already holds codalune.cdl</translation>
+    </message>
+    <message>
+        <source>Создать книжку</source>
+        <translation>Create notebook</translation>
+    </message>
+    <message>
+        <source>Выбрать папку…</source>
+        <translation>Choose folder…</translation>
+    </message>
+    <message>
+        <source>Выход</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>Записная книжка не найдена</source>
+        <translation>Notebook not found</translation>
+    </message>
+    <message>
+        <source>В папке </source>
+        <translation>The folder </translation>
+    </message>
+    <message>
+        <source> нет записной книжки (файла codalune.cdl).</source>
+        <translation> holds no notebook (no codalune.cdl file).</translation>
+    </message>
+    <message>
+        <source>Папки </source>
+        <translation>The folder </translation>
+    </message>
+    <message>
+        <source> нет.</source>
+        <translation> does not exist.</translation>
+    </message>
+    <message>
+        <source>
+
+Создать в ней новую записную книжку, выбрать другую папку или выйти?</source>
+        <translation>
+
+Create a new notebook there, choose another folder, or quit?</translation>
+    </message>
+    <message>
+        <source>Не удалось открыть записную книжку в папке </source>
+        <translation>Could not open the notebook in the folder </translation>
+    </message>
+    <message>
+        <source>Папка записной книжки</source>
+        <translation>Notebook folder</translation>
+    </message>
+</context>
+<context>
+    <name>RecordActions</name>
+    <message>
+        <source>«</source>
+        <translation>“</translation>
+    </message>
+    <message>
+        <source>»</source>
+        <translation>”</translation>
+    </message>
+    <message>
+        <source>В записи </source>
+        <translation>The record </translation>
+    </message>
+    <message>
+        <source> есть несохранённые изменения. Сохранить их?</source>
+        <translation> has unsaved changes. Save them?</translation>
+    </message>
+    <message>
+        <source>Файл не обноружен! В названии не допустимый знак! Удалить вручную запись из codalune.cdl!</source>
+        <translation>File not found! The name contains a character that is not allowed! Remove the record from codalune.cdl by hand!</translation>
+    </message>
+    <message>
+        <source>Запись не открыта, сохранять нечего. Выберите запись в списке.</source>
+        <translation>No record is open, so there is nothing to save. Choose a record in the list.</translation>
+    </message>
+    <message>
+        <source>Файл </source>
+        <translation>The file </translation>
+    </message>
+    <message>
+        <source> не сохранён: в тексте есть знаки, которых нет в кодировке Windows-1251: </source>
+        <translation> was not saved: the text has characters that Windows-1251 cannot hold: </translation>
+    </message>
+    <message>
+        <source> (первый из них в строке </source>
+        <translation> (the first of them on line </translation>
+    </message>
+    <message>
+        <source>). Замените или удалите их и сохраните снова.</source>
+        <translation>). Replace or remove them and save again.</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить файл </source>
+        <translation>Could not save the file </translation>
+    </message>
+    <message>
+        <source>Фаил сохранен</source>
+        <translation>File saved</translation>
+    </message>
+    <message>
+        <source>Запись </source>
+        <translation>The record </translation>
+    </message>
+    <message>
+        <source> не удалена: </source>
+        <translation> was not deleted: </translation>
+    </message>
+    <message>
+        <source> не создана: </source>
+        <translation> was not created: </translation>
+    </message>
+</context>
+<context>
+    <name>SafeFile</name>
+    <message>
+        <source>нет места на диске</source>
+        <translation>no space left on the disk</translation>
+    </message>
+    <message>
+        <source>файл слишком велик</source>
+        <translation>the file is too large</translation>
+    </message>
+    <message>
+        <source>нет доступа</source>
+        <translation>permission denied</translation>
+    </message>
+    <message>
+        <source>диск доступен только для чтения</source>
+        <translation>the disk is read-only</translation>
+    </message>
+    <message>
+        <source>каталог не найден</source>
+        <translation>directory not found</translation>
+    </message>
+    <message>
+        <source>на месте файла находится каталог</source>
+        <translation>there is a directory in the file&apos;s place</translation>
+    </message>
+    <message>
+        <source>это не обычный файл</source>
+        <translation>not a regular file</translation>
+    </message>
+    <message>
+        <source>файл уже существует</source>
+        <translation>the file already exists</translation>
+    </message>
+    <message>
+        <source>файл занят другой программой Codalune</source>
+        <translation>another Codalune is using the file</translation>
+    </message>
+    <message>
+        <source>символическая ссылка ведёт за пределы папки записей</source>
+        <translation>a symbolic link leads outside the records folder</translation>
+    </message>
+    <message>
+        <source>слишком много символических ссылок</source>
+        <translation>too many symbolic links</translation>
+    </message>
+    <message>
+        <source>слишком длинное имя файла</source>
+        <translation>the file name is too long</translation>
+    </message>
+    <message>
+        <source>открыто слишком много файлов</source>
+        <translation>too many open files</translation>
+    </message>
+    <message>
+        <source>недостаточно памяти</source>
+        <translation>not enough memory</translation>
+    </message>
+    <message>
+        <source>ошибка ввода-вывода</source>
+        <translation>input/output error</translation>
+    </message>
+    <message>
+        <source>системная ошибка </source>
+        <translation>system error </translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include "app/version.h"
+#include "platform/i18n.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,12 +10,10 @@
 #include <array>
 #include <ostream>
 
+using i18n::TrUtf8;
+
 namespace app {
 namespace {
-
-std::string Utf8(std::u8string_view text) {
-    return std::string(reinterpret_cast<const char*>(text.data()), text.size());
-}
 
 // The toolkit's options that take a value (`-style fusion` or `-style=fusion`), and those that
 // take none. The toolkit accepts them with one dash or two.
@@ -45,7 +44,7 @@ bool Among(const std::array<std::string_view, N>& names, std::string_view name) 
 }
 
 std::string Quoted(std::string_view text) {
-    return Utf8(u8"«") + std::string(text) + Utf8(u8"»");
+    return TrUtf8("CommandLine", "«") + std::string(text) + TrUtf8("CommandLine", "»");
 }
 
 CommandLine Failed(std::string error) {
@@ -69,8 +68,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         const std::string& argument = arguments[i];
         if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
             if (haveFolder)
-                return Failed(Utf8(u8"лишний аргумент ") + Quoted(argument) +
-                              Utf8(u8": можно указать только одну папку"));
+                return Failed(TrUtf8("CommandLine", "лишний аргумент ") + Quoted(argument) +
+                              TrUtf8("CommandLine", ": можно указать только одну папку"));
             line.folder = argument;
             haveFolder = true;
             continue;
@@ -96,8 +95,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             line.toolkitArguments.push_back(argument);
             if (equals == std::string_view::npos) {
                 if (i + 1 == arguments.size())
-                    return Failed(Utf8(u8"параметру ") + Quoted(argument) +
-                                  Utf8(u8" нужно значение"));
+                    return Failed(TrUtf8("CommandLine", "параметру ") + Quoted(argument) +
+                                  TrUtf8("CommandLine", " нужно значение"));
                 line.toolkitArguments.push_back(arguments[++i]);
             }
             continue;
@@ -106,7 +105,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             line.toolkitArguments.push_back(argument);
             continue;
         }
-        return Failed(Utf8(u8"неизвестный параметр ") + Quoted(argument));
+        return Failed(TrUtf8("CommandLine", "неизвестный параметр ") + Quoted(argument));
     }
     return line;
 }
@@ -119,22 +118,23 @@ CommandLine ParseCommandLine(int argc, char** argv) {
 }
 
 std::string HelpText() {
-    return Utf8(u8"Использование: codalune [ПАПКА]\n"
-                u8"\n"
-                u8"Codalune — записная книжка для фрагментов кода PureBasic и заметок к ним.\n"
-                u8"\n"
-                u8"Открывает записную книжку из ПАПКИ. Без ПАПКИ книжка ищется так: рабочая\n"
-                u8"папка, если в ней есть codalune.cdl; иначе папка из переменной окружения\n"
-                u8"CODALUNE_NOTEBOOK; иначе книжка, открытая в прошлый раз; иначе ~/Codalune.\n"
-                u8"Если в папке нет codalune.cdl, программа предложит создать в ней новую\n"
-                u8"записную книжку или выбрать другую папку.\n"
-                u8"\n"
-                u8"Параметры:\n"
-                u8"  -h, --help     показать эту справку и выйти\n"
-                u8"  -v, --version  показать версию и выйти\n"
-                u8"  --             всё, что дальше, — ПАПКА, даже если начинается с «-»\n"
-                u8"\n"
-                u8"Принимаются и общие параметры Qt, например -platform, -style, -display.\n");
+    return TrUtf8("CommandLine",
+                  "Использование: codalune [ПАПКА]\n"
+                  "\n"
+                  "Codalune — записная книжка для фрагментов кода PureBasic и заметок к ним.\n"
+                  "\n"
+                  "Открывает записную книжку из ПАПКИ. Без ПАПКИ книжка ищется так: рабочая\n"
+                  "папка, если в ней есть codalune.cdl; иначе папка из переменной окружения\n"
+                  "CODALUNE_NOTEBOOK; иначе книжка, открытая в прошлый раз; иначе ~/Codalune.\n"
+                  "Если в папке нет codalune.cdl, программа предложит создать в ней новую\n"
+                  "записную книжку или выбрать другую папку.\n"
+                  "\n"
+                  "Параметры:\n"
+                  "  -h, --help     показать эту справку и выйти\n"
+                  "  -v, --version  показать версию и выйти\n"
+                  "  --             всё, что дальше, — ПАПКА, даже если начинается с «-»\n"
+                  "\n"
+                  "Принимаются и общие параметры Qt, например -platform, -style, -display.\n");
 }
 
 std::string VersionText() {
@@ -142,7 +142,8 @@ std::string VersionText() {
 }
 
 std::string FailureText(std::string_view error) {
-    return "codalune: " + std::string(error) + "\n" + Utf8(u8"Справка: codalune --help\n");
+    return "codalune: " + std::string(error) + "\n" +
+           TrUtf8("CommandLine", "Справка: codalune --help\n");
 }
 
 QString FolderArgument(const CommandLine& line) {
@@ -155,8 +156,8 @@ std::string FolderArgumentError(const QString& folder) {
     if (info.isDir())
         return {};
     if (!info.exists())
-        return Utf8(u8"папка ") + shown + Utf8(u8" не найдена");
-    return shown + Utf8(u8" — не папка");
+        return TrUtf8("CommandLine", "папка ") + shown + TrUtf8("CommandLine", " не найдена");
+    return shown + TrUtf8("CommandLine", " — не папка");
 }
 
 std::optional<int> AnswerWithoutWindow(const CommandLine& line, std::ostream& out,

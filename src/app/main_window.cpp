@@ -188,12 +188,13 @@ void Shutdown() {
 
 int StartUp(int& argc, char** argv) {
     // Read before the toolkit starts: --help, --version and a wrong argument need no display.
+    i18n::UseLanguage(QLocale::system()); // for the answers on the terminal
     const CommandLine line = ParseCommandLine(argc, argv);
     if (const std::optional<int> exitCode = AnswerWithoutWindow(line, std::cout, std::cerr))
         return *exitCode;
     static ToolkitArguments toolkitArguments(argc > 0 ? argv[0] : nullptr, line);
     tk::InitToolkit(toolkitArguments.argc(), toolkitArguments.argv());
-    i18n::UseLanguage(QLocale::system());
+    i18n::UseLanguage(QLocale::system()); // again, now that Qt's own texts can follow
     settings::UseUserSettings();
     const StartOutcome outcome = OpenNotebookAtStart(FolderArgument(line), DesktopPrompts());
     if (outcome != StartOutcome::Opened) {

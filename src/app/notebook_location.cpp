@@ -2,6 +2,7 @@
 
 #include "app/settings.h"
 #include "platform/codepage.h"
+#include "platform/i18n.h"
 #include "platform/safe_file.h"
 #include "store/notebook.h"
 
@@ -13,7 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using codepage::Ansi;
+using i18n::Tr;
 
 namespace app {
 namespace {
@@ -33,7 +34,8 @@ std::string Native(const QString& path) {
 
 // A folder as the user reads it in a message.
 std::string Shown(const QString& folder) {
-    return Ansi(u8"«") + codepage::FromQString(QDir::toNativeSeparators(folder)) + Ansi(u8"»");
+    return Tr("NotebookLocation", "«") + codepage::FromQString(QDir::toNativeSeparators(folder)) +
+           Tr("NotebookLocation", "»");
 }
 
 // The folder itself when it is one, else the nearest folder above it.
@@ -114,13 +116,14 @@ bool HoldsNotebook(const QString& folder) {
 }
 
 QByteArray NewNotebookIndex() {
-    return QByteArray::fromStdString(Ansi(u8"[Мои записи]\r\n"));
+    return QByteArray::fromStdString("[" + Tr("NotebookLocation", "Мои записи") + "]\r\n");
 }
 
 MakeResult MakeNotebook(const QString& folderPath) {
     const QString folder = QDir::cleanPath(folderPath);
     const std::string failed =
-        Ansi(u8"Не удалось создать записную книжку в папке ") + Shown(folder) + ": ";
+        Tr("NotebookLocation", "Не удалось создать записную книжку в папке ") + Shown(folder) +
+        ": ";
     std::vector<std::string> made;
     auto fail = [&](std::string reason) {
         RemoveFolders(made);
@@ -134,8 +137,9 @@ MakeResult MakeNotebook(const QString& folderPath) {
     struct stat info {};
     if (::stat(records.c_str(), &info) == 0) {
         if (!S_ISDIR(info.st_mode))
-            return fail(Ansi(u8"в ней уже есть «files», и это не папка, а записям нужна папка "
-                             u8"files"));
+            return fail(Tr("NotebookLocation",
+                           "в ней уже есть «files», и это не папка, а записям нужна папка "
+                           "files"));
     } else if (::mkdir(records.c_str(), 0777) == 0) {
         made.push_back(records);
     } else {
@@ -148,25 +152,28 @@ MakeResult MakeNotebook(const QString& folderPath) {
         std::string_view(index.constData(), std::size_t(index.size())),
         platform::ReplaceMode::CreateOnly);
     if (!written.ok)
-        return fail(written.error == EEXIST ? Ansi(u8"в ней уже есть codalune.cdl")
+        return fail(written.error == EEXIST ? Tr("NotebookLocation", "в ней уже есть codalune.cdl")
                                             : written.errorText);
     return {true, {}};
 }
 
 std::vector<std::string> NotebookQuestionButtons() {
-    return {Ansi(u8"Создать книжку"), Ansi(u8"Выбрать папку…"), Ansi(u8"Выход")};
+    return {Tr("NotebookLocation", "Создать книжку"), Tr("NotebookLocation", "Выбрать папку…"),
+            Tr("NotebookLocation", "Выход")};
 }
 
 std::string NotebookQuestionTitle() {
-    return Ansi(u8"Записная книжка не найдена");
+    return Tr("NotebookLocation", "Записная книжка не найдена");
 }
 
 std::string NotebookQuestionText(const QString& folder) {
     const bool exists = QFileInfo(folder).isDir();
-    return (exists ? Ansi(u8"В папке ") + Shown(folder) +
-                         Ansi(u8" нет записной книжки (файла codalune.cdl).")
-                   : Ansi(u8"Папки ") + Shown(folder) + Ansi(u8" нет.")) +
-           Ansi(u8"\n\nСоздать в ней новую записную книжку, выбрать другую папку или выйти?");
+    return (exists ? Tr("NotebookLocation", "В папке ") + Shown(folder) +
+                         Tr("NotebookLocation", " нет записной книжки (файла codalune.cdl).")
+                   : Tr("NotebookLocation", "Папки ") + Shown(folder) +
+                         Tr("NotebookLocation", " нет.")) +
+           Tr("NotebookLocation",
+              "\n\nСоздать в ней новую записную книжку, выбрать другую папку или выйти?");
 }
 
 std::optional<QString> SettleNotebookFolder(const QString& start, const NotebookPrompts& prompts) {
@@ -198,8 +205,8 @@ std::optional<QString> SettleNotebookFolder(const QString& start, const Notebook
 bool EnterNotebookFolder(const QString& folder, std::string* error) {
     if (::chdir(Native(folder).c_str()) != 0) {
         if (error)
-            *error = Ansi(u8"Не удалось открыть записную книжку в папке ") + Shown(folder) + ": " +
-                     platform::ErrorText(errno) + ".";
+            *error = Tr("NotebookLocation", "Не удалось открыть записную книжку в папке ") +
+                     Shown(folder) + ": " + platform::ErrorText(errno) + ".";
         return false;
     }
     settings::RememberNotebook(folder);

@@ -4,6 +4,7 @@
 #include "app/record_actions.h"
 #include "app/search_actions.h"
 #include "platform/codepage.h"
+#include "platform/i18n.h"
 #include "platform/toolkit.h"
 #include "store/index_file.h"
 
@@ -13,7 +14,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-using codepage::Ansi;
+using i18n::Tr;
 
 namespace app {
 namespace {
@@ -50,7 +51,8 @@ int AskWithButtons(std::string_view title, std::string_view text,
 
 QString ChooseNotebookFolder(const QString& start) {
     return QFileDialog::getExistingDirectory(
-        QApplication::activeWindow(), codepage::ToQString(Ansi(u8"Папка записной книжки")), start);
+        QApplication::activeWindow(),
+        codepage::ToQString(Tr("NotebookLocation", "Папка записной книжки")), start);
 }
 
 NotebookPrompts DesktopPrompts() {

@@ -4,12 +4,13 @@
 #include "app/search_actions.h"
 #include "editor/editor_primitives.h"
 #include "platform/codepage.h"
+#include "platform/i18n.h"
 #include "platform/rich_edit.h"
 #include "platform/toolkit.h"
 
 #include <vector>
 
-using codepage::Ansi;
+using i18n::Tr;
 
 namespace app {
 namespace {
@@ -35,7 +36,7 @@ void ShowError(const std::string& text) {
 }
 
 std::string Quoted(std::string_view name) {
-    return Ansi(u8"«") + std::string(name) + Ansi(u8"»");
+    return Tr("RecordActions", "«") + std::string(name) + Tr("RecordActions", "»");
 }
 
 // The path as the user reads it in a message.
@@ -117,11 +118,11 @@ bool HasUnsavedEdits() {
 bool SettleUnsavedEdits() {
     if (!HasUnsavedEdits())
         return true;
-    const int answer =
-        tk::MessageRequester(kTitle,
-                             Ansi(u8"В записи ") + Quoted(RecordNameOf(g_currentRecordFile)) +
-                                 Ansi(u8" есть несохранённые изменения. Сохранить их?"),
-                             tk::MB_YESNO | tk::MB_ICONQUESTION);
+    const int answer = tk::MessageRequester(
+        kTitle,
+        Tr("RecordActions", "В записи ") + Quoted(RecordNameOf(g_currentRecordFile)) +
+            Tr("RecordActions", " есть несохранённые изменения. Сохранить их?"),
+        tk::MB_YESNO | tk::MB_ICONQUESTION);
     return answer != tk::IDYES || SaveRecord();
 }
 
@@ -153,8 +154,9 @@ AfterOpen OpenRecord() {
     if (!body) {
         tk::MessageRequester(
             "",
-            Ansi(u8"Файл не обноружен! В названии не допустимый знак! Удалить вручную запись из "
-                 u8"codalune.cdl!"),
+            Tr("RecordActions",
+               "Файл не обноружен! В названии не допустимый знак! Удалить вручную запись из "
+               "codalune.cdl!"),
             tk::MB_OK | tk::MB_ICONERROR);
         return AfterOpen::EndProgram;
     }
@@ -166,7 +168,8 @@ AfterOpen OpenRecord() {
 
 bool SaveRecord() {
     if (g_currentRecordFile.empty()) {
-        ShowError(Ansi(u8"Запись не открыта, сохранять нечего. Выберите запись в списке."));
+        ShowError(
+            Tr("RecordActions", "Запись не открыта, сохранять нечего. Выберите запись в списке."));
         return false;
     }
     const std::string name = RecordNameOf(g_currentRecordFile);
@@ -183,11 +186,12 @@ bool SaveRecord() {
         const QString first = missing.left(missing.at(0).isHighSurrogate() ? 2 : 1);
         const qsizetype at = plain.indexOf(first);
         const qsizetype line = plain.left(at).count(QLatin1Char('\n')) + 1;
-        ShowError(Ansi(u8"Файл ") + shown +
-                  Ansi(u8" не сохранён: в тексте есть знаки, которых нет в кодировке "
-                       u8"Windows-1251: ") +
-                  codepage::CodePointList(missing) + Ansi(u8" (первый из них в строке ") +
-                  std::to_string(line) + Ansi(u8"). Замените или удалите их и сохраните снова."));
+        ShowError(Tr("RecordActions", "Файл ") + shown +
+                  Tr("RecordActions", " не сохранён: в тексте есть знаки, которых нет в кодировке "
+                                      "Windows-1251: ") +
+                  codepage::CodePointList(missing) +
+                  Tr("RecordActions", " (первый из них в строке ") + std::to_string(line) +
+                  Tr("RecordActions", "). Замените или удалите их и сохраните снова."));
         return false;
     }
 
@@ -197,12 +201,13 @@ bool SaveRecord() {
     if (body.empty() || (body.back() != '\n' && body.back() != '\r'))
         body += "\r\n";
     if (const store::Status saved = g_notebook.SaveBody(name, body); !saved) {
-        ShowError(Ansi(u8"Не удалось сохранить файл ") + shown + ": " + saved.reason());
+        ShowError(Tr("RecordActions", "Не удалось сохранить файл ") + shown + ": " +
+                  saved.reason());
         return false;
     }
     editor->MarkUnmodified();
     SearchRecordSaved(name);
-    tk::MessageRequester("Ok", Ansi(u8"Фаил сохранен"), tk::MB_OK);
+    tk::MessageRequester("Ok", Tr("RecordActions", "Фаил сохранен"), tk::MB_OK);
     return true;
 }
 
@@ -223,7 +228,8 @@ void DeleteRecord() {
 
     const auto deleted = g_notebook.Delete(id);
     if (!deleted) {
-        ShowError(Ansi(u8"Запись ") + Quoted(name) + Ansi(u8" не удалена: ") + deleted.reason());
+        ShowError(Tr("RecordActions", "Запись ") + Quoted(name) +
+                  Tr("RecordActions", " не удалена: ") + deleted.reason());
         if (ListIsStale(deleted.fault()))
             RefreshRecordList();
         return;
@@ -243,8 +249,8 @@ bool CreateRecord(std::string_view name) {
         // A refused name is told as it is; every other failure names the record.
         ShowError(created.fault() == store::Fault::NameRefused
                       ? created.reason()
-                      : Ansi(u8"Запись ") + Quoted(name) + Ansi(u8" не создана: ") +
-                            created.reason());
+                      : Tr("RecordActions", "Запись ") + Quoted(name) +
+                            Tr("RecordActions", " не создана: ") + created.reason());
         if (created.fault() == store::Fault::GroupGone)
             RefreshRecordList();
         return false;

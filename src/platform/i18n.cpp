@@ -3,6 +3,7 @@
 #include "platform/codepage.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QString>
 #include <QTranslator>
 #include <memory>
@@ -18,12 +19,44 @@ struct Translation {
 constexpr Translation kTranslations[] = {{Language::English, "en"}};
 
 Language g_language = Language::Russian;
+// The program's translation, asked directly rather than installed in the application, so that
+// it serves before the application object exists too.
 std::unique_ptr<QTranslator> g_translator;
+// Qt's own texts: Qt speaks English by itself; its Russian comes from the system's Qt
+// translations (Debian: qt6-translations-l10n) where they are installed.
+std::unique_ptr<QTranslator> g_qtTranslator;
+
+QString Translated(const char* context, const char* source) {
+    if (g_translator) {
+        QString text = g_translator->translate(context, source);
+        if (!text.isEmpty())
+            return text;
+    }
+    return QString::fromUtf8(source);
+}
+
+void UseQtTranslation(Language language) {
+    if (g_qtTranslator) {
+        QCoreApplication::removeTranslator(g_qtTranslator.get());
+        g_qtTranslator.reset();
+    }
+    if (language != Language::Russian || !QCoreApplication::instance())
+        return;
+    auto translator = std::make_unique<QTranslator>();
+    if (translator->load(QStringLiteral("qtbase_ru"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+        QCoreApplication::installTranslator(translator.get()))
+        g_qtTranslator = std::move(translator);
+}
 
 } // namespace
 
 std::string Tr(const char* context, const char* source) {
-    return codepage::FromQString(QCoreApplication::translate(context, source));
+    return codepage::FromQString(Translated(context, source));
+}
+
+std::string TrUtf8(const char* context, const char* source) {
+    return Translated(context, source).toStdString();
 }
 
 Language LanguageFor(const QStringList& uiLanguages) {
@@ -39,10 +72,7 @@ Language LanguageFor(const QStringList& uiLanguages) {
 }
 
 Language UseLanguage(const QLocale& locale) {
-    if (g_translator) {
-        QCoreApplication::removeTranslator(g_translator.get());
-        g_translator.reset();
-    }
+    g_translator.reset();
     g_language = LanguageFor(locale.uiLanguages());
     for (const Translation& t : kTranslations) {
         if (t.language != g_language)
@@ -51,12 +81,13 @@ Language UseLanguage(const QLocale& locale) {
         const QString file = QStringLiteral(":/codalune/translations/codalune_%1.qm")
                                  .arg(QString::fromLatin1(t.code));
         // A program built without its translations still works, in Russian.
-        if (!translator->load(file) || !QCoreApplication::installTranslator(translator.get())) {
+        if (!translator->load(file)) {
             g_language = Language::Russian;
             break;
         }
         g_translator = std::move(translator);
     }
+    UseQtTranslation(g_language);
     return g_language;
 }
 

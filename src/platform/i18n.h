@@ -32,6 +32,9 @@ static_assert(std::string_view("я").size() == 2, "narrow string literals must b
 // when the language in use has no translation for it.
 std::string Tr(const char* context, const char* source);
 
+// The same translation in UTF-8, for the terminal (--help, a wrong command line).
+std::string TrUtf8(const char* context, const char* source);
+
 enum class Language { Russian, English };
 
 // The language for a user whose preferred languages are uiLanguages (most preferred first, as
@@ -40,8 +43,11 @@ enum class Language { Russian, English };
 // them is known.
 Language LanguageFor(const QStringList& uiLanguages);
 
-// Switches the program's texts to the language for locale (QLocale::system() at start-up).
-// Texts already shown stay as they are. Needs the application object. Answers the language.
+// Switches the program's texts to the language for locale (QLocale::system(), which follows
+// LANGUAGE, LC_ALL, LC_MESSAGES and LANG). Texts already shown stay as they are. Works before
+// the application object exists (for --help); Qt's own texts (the buttons and labels of its
+// dialogs) follow only a call made while it exists, and in Russian only where the system
+// has Qt's Russian translation. Answers the language.
 Language UseLanguage(const QLocale& locale);
 
 // The language in use: Russian until UseLanguage chooses another.

@@ -1,6 +1,7 @@
 #include "platform/safe_file.h"
 
 #include "platform/codepage.h"
+#include "platform/i18n.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -146,61 +147,61 @@ FileResult Failure(int error) {
 } // namespace
 
 std::string ErrorText(int error) {
-    const char8_t* text = nullptr;
+    const char* text = nullptr;
     switch (error) {
     case ENOSPC:
     case EDQUOT:
-        text = u8"нет места на диске";
+        text = QT_TRANSLATE_NOOP("SafeFile", "нет места на диске");
         break;
     case EFBIG:
-        text = u8"файл слишком велик";
+        text = QT_TRANSLATE_NOOP("SafeFile", "файл слишком велик");
         break;
     case EACCES:
     case EPERM:
-        text = u8"нет доступа";
+        text = QT_TRANSLATE_NOOP("SafeFile", "нет доступа");
         break;
     case EROFS:
-        text = u8"диск доступен только для чтения";
+        text = QT_TRANSLATE_NOOP("SafeFile", "диск доступен только для чтения");
         break;
     case ENOENT:
     case ENOTDIR:
-        text = u8"каталог не найден";
+        text = QT_TRANSLATE_NOOP("SafeFile", "каталог не найден");
         break;
     case EISDIR:
-        text = u8"на месте файла находится каталог";
+        text = QT_TRANSLATE_NOOP("SafeFile", "на месте файла находится каталог");
         break;
     case ENODEV:
-        text = u8"это не обычный файл";
+        text = QT_TRANSLATE_NOOP("SafeFile", "это не обычный файл");
         break;
     case EEXIST:
-        text = u8"файл уже существует";
+        text = QT_TRANSLATE_NOOP("SafeFile", "файл уже существует");
         break;
     case EWOULDBLOCK:
-        text = u8"файл занят другой программой Codalune";
+        text = QT_TRANSLATE_NOOP("SafeFile", "файл занят другой программой Codalune");
         break;
     case kOutsideRoot:
-        text = u8"символическая ссылка ведёт за пределы папки записей";
+        text = QT_TRANSLATE_NOOP("SafeFile", "символическая ссылка ведёт за пределы папки записей");
         break;
     case ELOOP:
-        text = u8"слишком много символических ссылок";
+        text = QT_TRANSLATE_NOOP("SafeFile", "слишком много символических ссылок");
         break;
     case ENAMETOOLONG:
-        text = u8"слишком длинное имя файла";
+        text = QT_TRANSLATE_NOOP("SafeFile", "слишком длинное имя файла");
         break;
     case EMFILE:
     case ENFILE:
-        text = u8"открыто слишком много файлов";
+        text = QT_TRANSLATE_NOOP("SafeFile", "открыто слишком много файлов");
         break;
     case ENOMEM:
-        text = u8"недостаточно памяти";
+        text = QT_TRANSLATE_NOOP("SafeFile", "недостаточно памяти");
         break;
     case EIO:
-        text = u8"ошибка ввода-вывода";
+        text = QT_TRANSLATE_NOOP("SafeFile", "ошибка ввода-вывода");
         break;
     default:
-        return codepage::Ansi(u8"системная ошибка ") + std::to_string(error);
+        return i18n::Tr("SafeFile", "системная ошибка ") + std::to_string(error);
     }
-    return codepage::Ansi(text);
+    return i18n::Tr("SafeFile", text);
 }
 
 FileResult ReplaceFileContents(const std::string& path, std::string_view bytes, ReplaceMode mode) {

@@ -1,6 +1,7 @@
 #include "store/index_file.h"
 
 #include "platform/codepage.h"
+#include "platform/i18n.h"
 
 #include <algorithm>
 #include <array>
@@ -238,8 +239,8 @@ bool IndexDocument::OpenIndexWaiting(std::string_view fileName,
 
     RememberedName = name;
     OpenError = readOnlyError;
-    LastError =
-        OpenError == ENOENT ? codepage::Ansi(u8"файл не найден") : platform::ErrorText(OpenError);
+    LastError = OpenError == ENOENT ? i18n::Tr("IndexFile", "файл не найден")
+                                    : platform::ErrorText(OpenError);
     return false;
 }
 
@@ -473,7 +474,7 @@ bool IndexDocument::WriteBack() {
         return true;
     if (onName && result.error == EEXIST)
         LastError = OpenError == ENOENT
-                        ? codepage::Ansi(u8"файл тем временем создан другой программой")
+                        ? i18n::Tr("IndexFile", "файл тем временем создан другой программой")
                         : platform::ErrorText(OpenError);
     else
         LastError = result.errorText;
@@ -783,11 +784,11 @@ bool IndexDocument::ReplacePairAt(std::size_t position, const EntryView& expecte
 std::string IndexDocument::DamageText() const {
     if (!DamageFound)
         return {};
-    return codepage::Ansi(u8"файл повреждён: нулевой байт в позиции ") +
-           std::to_string(DamageFound->Offset) + codepage::Ansi(u8" (строка ") +
+    return i18n::Tr("IndexFile", "файл повреждён: нулевой байт в позиции ") +
+           std::to_string(DamageFound->Offset) + i18n::Tr("IndexFile", " (строка ") +
            std::to_string(DamageFound->Line) +
-           codepage::Ansi(u8"); записи после этого места не прочитаны, при записи файла они "
-                          u8"сохраняются без изменений");
+           i18n::Tr("IndexFile", "); записи после этого места не прочитаны, при записи файла они "
+                                 "сохраняются без изменений");
 }
 
 // --- the process-wide document ---------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "platform/codepage.h"
 #include "platform/file_service.h"
+#include "platform/i18n.h"
 #include "platform/safe_file.h"
 #include "store/index_file.h"
 
@@ -9,13 +10,13 @@
 #include <array>
 #include <climits>
 
-using codepage::Ansi;
+using i18n::Tr;
 
 namespace store {
 namespace {
 
 std::string Quoted(std::string_view name) {
-    return Ansi(u8"«") + std::string(name) + Ansi(u8"»");
+    return Tr("Notebook", "«") + std::string(name) + Tr("Notebook", "»");
 }
 
 // The section a group name picks, as SelectGroup picks it: the first group whose name matches,
@@ -87,8 +88,9 @@ Status OpenForChange(IndexDocument& doc, const std::string& path) {
 Status WriteBack(IndexDocument& doc) {
     if (doc.CloseIndex())
         return Succeeded();
-    return Status::Failed(Fault::IndexNotWritten, Ansi(u8"не удалось записать codalune.cdl: ") +
-                                                      doc.LastIndexError() + ".");
+    return Status::Failed(Fault::IndexNotWritten,
+                          Tr("Notebook", "не удалось записать codalune.cdl: ") +
+                              doc.LastIndexError() + ".");
 }
 
 template <typename T> Result<T> Abandon(IndexDocument& doc, Fault fault, std::string reason) {
@@ -120,30 +122,31 @@ std::string CheckNewRecordName(std::string_view name) {
     while (!trimmed.empty() && codepage::IsBlank(trimmed.front()))
         trimmed.remove_prefix(1);
     if (trimmed.empty())
-        return Ansi(u8"Введите имя записи: пустое имя не подходит.");
+        return Tr("Notebook", "Введите имя записи: пустое имя не подходит.");
     if (codepage::IsBlank(name.front()) || codepage::IsBlank(name.back()))
-        return Ansi(u8"Имя записи не может начинаться или кончаться пробелом.");
+        return Tr("Notebook", "Имя записи не может начинаться или кончаться пробелом.");
     // The index file would read these back as another entry: a comment, a group, a key cut at
     // the "=", or two lines.
     if (name.front() == ';' || name.front() == '[')
-        return Ansi(u8"Имя записи не может начинаться со знака «;» или «[».");
+        return Tr("Notebook", "Имя записи не может начинаться со знака «;» или «[».");
     if (name.find('=') != std::string_view::npos)
-        return Ansi(u8"Имя записи не может содержать знак «=».");
+        return Tr("Notebook", "Имя записи не может содержать знак «=».");
     for (const char c : name)
         if (static_cast<unsigned char>(c) < 0x20)
-            return Ansi(u8"Имя записи не может содержать переводы строки и управляющие знаки.");
+            return Tr("Notebook",
+                      "Имя записи не может содержать переводы строки и управляющие знаки.");
     // The body file's name: what this system refuses, and what Windows refuses, so that the
     // notebook can be copied there.
     if (name.find_first_of("/\\<>:\"|?*") != std::string_view::npos)
-        return Ansi(u8"Имя записи не может содержать знаки / \\ < > : \" | ? *");
+        return Tr("Notebook", "Имя записи не может содержать знаки / \\ < > : \" | ? *");
     if (RecordPath(name).empty())
-        return Ansi(u8"Имена «.» и «..» не подходят для записи.");
+        return Tr("Notebook", "Имена «.» и «..» не подходят для записи.");
     if (IsReservedOnWindows(name))
-        return Ansi(u8"Имя ") + Quoted(name) +
-               Ansi(u8" занято Windows для устройства (CON, PRN, AUX, NUL, COM1–COM9, "
-                    u8"LPT1–LPT9, также с любым расширением): такой файл там не создать.");
+        return Tr("Notebook", "Имя ") + Quoted(name) +
+               Tr("Notebook", " занято Windows для устройства (CON, PRN, AUX, NUL, COM1–COM9, "
+                              "LPT1–LPT9, также с любым расширением): такой файл там не создать.");
     if (codepage::AnsiToUtf8(name).size() + std::string_view(kRecordFileSuffix).size() > NAME_MAX)
-        return Ansi(u8"Имя записи слишком длинное для имени файла.");
+        return Tr("Notebook", "Имя записи слишком длинное для имени файла.");
     return {};
 }
 
@@ -180,8 +183,8 @@ Result<std::vector<Record>> Notebook::Records(std::string_view group) const {
     const std::size_t ordinal = SectionOrdinal(doc, group);
     if (ordinal == kNoSection)
         return Abandon<std::vector<Record>>(doc, Fault::GroupGone,
-                                            Ansi(u8"группы ") + Quoted(group) +
-                                                Ansi(u8" больше нет в codalune.cdl."));
+                                            Tr("Notebook", "группы ") + Quoted(group) +
+                                                Tr("Notebook", " больше нет в codalune.cdl."));
     std::vector<Record> records = ReadSection(doc, ordinal);
     doc.CloseIndex();
     std::reverse(records.begin(), records.end());
@@ -204,13 +207,13 @@ Result<std::string> Notebook::ReadBody(std::string_view name) const {
     const std::string path = BodyPath(name);
     if (path.empty())
         return Result<std::string>::Failed(Fault::NameLeavesFiles,
-                                           Ansi(u8"в названии недопустимый знак."));
+                                           Tr("Notebook", "в названии недопустимый знак."));
     // A record's body file comes into being the first time the record is opened.
     platform::OpenFileReadWrite(0, path);
     platform::CloseFile(0);
     if (!platform::OpenFileRead(1, path))
         return Result<std::string>::Failed(Fault::BodyUnavailable,
-                                           Ansi(u8"файл не удалось открыть."));
+                                           Tr("Notebook", "файл не удалось открыть."));
     std::string body;
     const std::int64_t length = platform::FileLength(1);
     if (length > 0) {
@@ -225,11 +228,13 @@ Result<std::string> Notebook::ReadBody(std::string_view name) const {
 Status Notebook::SaveBody(std::string_view name, std::string_view bytes) const {
     const std::string path = BodyPath(name);
     if (path.empty())
-        return Status::Failed(Fault::NameLeavesFiles, Ansi(u8"в названии недопустимый знак."));
+        return Status::Failed(Fault::NameLeavesFiles,
+                              Tr("Notebook", "в названии недопустимый знак."));
     const platform::FileResult result = platform::ReplaceFileContents(path, bytes);
     if (!result.ok)
         return Status::Failed(Fault::BodyNotWritten,
-                              result.errorText + Ansi(u8". Прежнее содержимое файла не изменено."));
+                              result.errorText +
+                                  Tr("Notebook", ". Прежнее содержимое файла не изменено."));
     return Succeeded();
 }
 
@@ -243,8 +248,8 @@ Result<RecordId> Notebook::Create(std::string_view group, std::string_view name)
     const std::size_t ordinal = SectionOrdinal(doc, group);
     if (ordinal == kNoSection)
         return Abandon<RecordId>(doc, Fault::GroupGone,
-                                 Ansi(u8"группы ") + Quoted(group) +
-                                     Ansi(u8" больше нет в codalune.cdl."));
+                                 Tr("Notebook", "группы ") + Quoted(group) +
+                                     Tr("Notebook", " больше нет в codalune.cdl."));
     // With no group selected, WriteKey puts a key into the first group when the file begins
     // with one. The caller shows no group only for a file without groups; one that has gained
     // groups since cannot take the record where the list shows it.
@@ -253,7 +258,7 @@ Result<RecordId> Notebook::Create(std::string_view group, std::string_view name)
         if (!entries.empty() && entries.front().Kind == EntryKind::Group)
             return Abandon<RecordId>(
                 doc, Fault::GroupsAppeared,
-                Ansi(u8"в codalune.cdl появились группы. Перезапустите программу."));
+                Tr("Notebook", "в codalune.cdl появились группы. Перезапустите программу."));
     }
     // A key of that name would be overwritten by WriteKey; a value of that name is a second
     // row with the same body file (on Windows regardless of letter case).
@@ -261,9 +266,9 @@ Result<RecordId> Notebook::Create(std::string_view group, std::string_view name)
     for (const Record& r : ReadSection(doc, ordinal)) {
         if (codepage::Lower(r.key) == folded || codepage::Lower(r.name) == folded)
             return Abandon<RecordId>(doc, Fault::NameTaken,
-                                     (group.empty() ? Ansi(u8"уже есть запись ")
-                                                    : Ansi(u8"в группе ") + Quoted(group) +
-                                                          Ansi(u8" уже есть запись ")) +
+                                     (group.empty() ? Tr("Notebook", "уже есть запись ")
+                                                    : Tr("Notebook", "в группе ") + Quoted(group) +
+                                                          Tr("Notebook", " уже есть запись ")) +
                                          Quoted(r.name) + ".");
     }
     doc.SelectGroup(group);
@@ -284,38 +289,42 @@ Result<bool> Notebook::Delete(const RecordId& id) const {
     if (path.empty())
         return R::Failed(
             Fault::NameLeavesFiles,
-            Ansi(u8"в названии недопустимый знак. Удалите её вручную из codalune.cdl."));
+            Tr("Notebook", "в названии недопустимый знак. Удалите её вручную из codalune.cdl."));
     IndexDocument doc;
     if (Status opened = OpenForChange(doc, IndexPath()); !opened)
         return R::Failed(opened.fault(), opened.reason());
     const std::size_t ordinal = SectionOrdinal(doc, id.group);
     if (ordinal == kNoSection)
         return Abandon<bool>(doc, Fault::GroupGone,
-                             Ansi(u8"группы ") + Quoted(id.group) +
-                                 Ansi(u8" больше нет в codalune.cdl."));
+                             Tr("Notebook", "группы ") + Quoted(id.group) +
+                                 Tr("Notebook", " больше нет в codalune.cdl."));
     const std::vector<Record> section = ReadSection(doc, ordinal);
     const auto at = std::find_if(section.begin(), section.end(),
                                  [&](const Record& r) { return r.id.entry == id.entry; });
     if (ordinal != id.groupOrdinal || at == section.end() || at->name != id.name)
         return Abandon<bool>(doc, Fault::StaleList,
-                             Ansi(u8"список записей не совпадает с codalune.cdl (файл изменён "
-                                  u8"другой программой). Список обновлён."));
+                             Tr("Notebook",
+                                "список записей не совпадает с codalune.cdl (файл изменён "
+                                "другой программой). Список обновлён."));
     // RemoveKey takes the first key of that name in the section; an earlier record with the
     // same key, or a key it cannot read, would have another entry removed in place of this one.
     const std::string& key = at->key;
     if (!KeyDecodes(doc, id.entry))
         return Abandon<bool>(doc, Fault::AmbiguousKey,
-                             Ansi(u8"её ключ в codalune.cdl не читается как текст. Удалите её "
-                                  u8"вручную из codalune.cdl."));
+                             Tr("Notebook",
+                                "её ключ в codalune.cdl не читается как текст. Удалите её "
+                                "вручную из codalune.cdl."));
     for (auto earlier = section.begin(); earlier != at; ++earlier)
         if (codepage::EqualFoldingAscii(earlier->key, key))
             return Abandon<bool>(doc, Fault::AmbiguousKey,
-                                 Ansi(u8"в группе несколько записей с ключом ") + Quoted(key) +
-                                     Ansi(u8". Удалите её вручную из codalune.cdl."));
+                                 Tr("Notebook", "в группе несколько записей с ключом ") +
+                                     Quoted(key) +
+                                     Tr("Notebook", ". Удалите её вручную из codalune.cdl."));
     doc.SelectGroup(id.group);
     doc.RemoveKey(key);
     if (!doc.IsModified())
-        return Abandon<bool>(doc, Fault::KeyNotFound, Ansi(u8"её ключ не найден в codalune.cdl."));
+        return Abandon<bool>(doc, Fault::KeyNotFound,
+                             Tr("Notebook", "её ключ не найден в codalune.cdl."));
     // Records of other groups may bear the same name, and so share the body file.
     const std::vector<Record> rest = ReadAll(doc);
     const bool bodyShared =

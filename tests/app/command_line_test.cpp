@@ -139,35 +139,70 @@ private slots:
     }
 
     // The program itself, with no display at all: these answers must not open the toolkit.
+    // They speak the language the environment names, as the windows would.
     void theProgramAnswersWithoutDisplay_data() {
+        QTest::addColumn<QByteArray>("environment"); // NAME=value ...; the rest of the locale unset
         QTest::addColumn<QByteArray>("arguments");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QByteArray>("outStart");
         QTest::addColumn<QByteArray>("errStart");
-        const auto row = [](const char* name, const QByteArray& arguments, int exitCode,
-                            const QByteArray& out, const QByteArray& err) {
-            QTest::newRow(name) << arguments << exitCode << out << err;
+        const auto row = [](const char* name, const QByteArray& environment,
+                            const QByteArray& arguments, int exitCode, const QByteArray& out,
+                            const QByteArray& err) {
+            QTest::newRow(name) << environment << arguments << exitCode << out << err;
         };
-        row("help", "--help", 0, U(u8"Использование: codalune [ПАПКА]\n"), "");
-        row("version", "--version", 0, VersionLine(), "");
-        row("version after a toolkit option", "-platform xcb --version", 0, VersionLine(), "");
-        row("unknown option", "--frobnicate", 2, "",
-            U(u8"codalune: неизвестный параметр «--frobnicate»\n"));
-        row("a file for the folder", CODALUNE_PROGRAM, 2, "",
+        const QByteArray ru = "LANG=ru_RU.UTF-8", en = "LANG=en_US.UTF-8";
+        const QByteArray helpRu = U(u8"Использование: codalune [ПАПКА]\n");
+        const QByteArray helpEn = "Usage: codalune [FOLDER]\n";
+        row("help", ru, "--help", 0, helpRu, "");
+        row("version", ru, "--version", 0, VersionLine(), "");
+        row("version after a toolkit option", ru, "-platform xcb --version", 0, VersionLine(), "");
+        row("unknown option", ru, "--frobnicate", 2, "",
+            U(u8"codalune: неизвестный параметр «--frobnicate»\nСправка: codalune --help\n"));
+        row("a file for the folder", ru, CODALUNE_PROGRAM, 2, "",
             U(u8"codalune: «" CODALUNE_PROGRAM "» — не папка\n"));
-        row("a missing folder", "/nonexistent/notebook", 2, "",
+        row("a missing folder", ru, "/nonexistent/notebook", 2, "",
             U(u8"codalune: папка «/nonexistent/notebook» не найдена\n"));
+        row("English: help", en, "--help", 0, helpEn, "");
+        row("English: version", en, "--version", 0, VersionLine(), "");
+        row("English: unknown option", en, "--frobnicate", 2, "",
+            U(u8"codalune: unknown option “--frobnicate”\nHelp: codalune --help\n"));
+        row("English: a value missing", en, "-style", 2, "",
+            U(u8"codalune: option “-style” needs a value\n"));
+        row("English: two folders", en, "/a /b", 2, "",
+            U(u8"codalune: extra argument “/b”: only one folder can be given\n"));
+        row("English: a file for the folder", en, CODALUNE_PROGRAM, 2, "",
+            U(u8"codalune: “" CODALUNE_PROGRAM "” is not a folder\n"));
+        row("English: a missing folder", en, "/nonexistent/notebook", 2, "",
+            U(u8"codalune: folder “/nonexistent/notebook” not found\n"));
+        // Which variable names the language: LANGUAGE's list first, then LC_ALL, LC_MESSAGES,
+        // LANG; a language without a translation, and the C locale, read English.
+        row("LANGUAGE before LANG", "LANGUAGE=en LANG=ru_RU.UTF-8", "--help", 0, helpEn, "");
+        row("LANGUAGE's list: Russian after one unknown", "LANGUAGE=de:ru LANG=de_DE.UTF-8",
+            "--help", 0, helpRu, "");
+        row("LC_ALL before LANG", "LC_ALL=ru_RU.UTF-8 LANG=en_US.UTF-8", "--help", 0, helpRu, "");
+        row("LC_MESSAGES before LANG", "LC_MESSAGES=en_US.UTF-8 LANG=ru_RU.UTF-8", "--help", 0,
+            helpEn, "");
+        row("a language without a translation", "LANG=de_DE.UTF-8", "--help", 0, helpEn, "");
+        row("C locale", "LC_ALL=C", "--help", 0, helpEn, "");
     }
     void theProgramAnswersWithoutDisplay() {
+        QFETCH(QByteArray, environment);
         QFETCH(QByteArray, arguments);
         QFETCH(int, exitCode);
         QFETCH(QByteArray, outStart);
         QFETCH(QByteArray, errStart);
+        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LANGUAGE",
+                                 "LC_ALL", "LC_MESSAGES", "LANG"})
+            variables.remove(QString::fromLatin1(name));
+        for (const std::string& setting : Split(environment)) {
+            const std::size_t equals = setting.find('=');
+            variables.insert(QString::fromStdString(setting.substr(0, equals)),
+                             QString::fromStdString(setting.substr(equals + 1)));
+        }
         QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-            environment.remove(QString::fromLatin1(name));
-        program.setProcessEnvironment(environment);
+        program.setProcessEnvironment(variables);
         QStringList list;
         for (const std::string& a : Split(arguments))
             list << QString::fromStdString(a);

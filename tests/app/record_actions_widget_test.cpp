@@ -6,6 +6,7 @@
 #include "platform/rich_edit.h"
 #include "platform/toolkit_testing.h"
 #include "store/index_file.h"
+#include "support/languages.h"
 #include "support/notebook_fixture.h"
 
 #include <QApplication>
@@ -106,6 +107,9 @@ private slots:
     void indexFailureIsTold_data();
     void indexFailureIsTold();
 
+    void messagesInBothLanguages_data();
+    void messagesInBothLanguages();
+
 private:
     QStringList Groups() const;
     platform::RichEdit* Editor() const;
@@ -123,6 +127,7 @@ void RecordActionsTest::init() {
 
 void RecordActionsTest::cleanup() {
     LeaveNotebook();
+    languages::Use(languages::Russian());
     for (int fd : m_lockFds)
         ::close(fd);
     m_lockFds.clear();
@@ -722,6 +727,122 @@ void RecordActionsTest::indexFailureIsTold() {
         QVERIFY(QFileInfo(QStringLiteral("codalune.cdl")).isDir());
     else
         QCOMPARE(Get(QStringLiteral("codalune.cdl")), index);
+}
+
+// --- the messages in both languages --------------------------------------------------------
+
+void RecordActionsTest::messagesInBothLanguages_data() {
+    QTest::addColumn<QLocale>("language");
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("flags");
+    const int error = tk::MB_OK | tk::MB_ICONERROR;
+    struct Message {
+        const char* situation;
+        const char* title;
+        int flags;
+        const char8_t* russian;
+        const char8_t* english;
+    };
+    const Message messages[] = {
+        {"saved", "Ok", tk::MB_OK, u8"Фаил сохранен", u8"File saved"},
+        {"nothing to save", "Codalune", error,
+         u8"Запись не открыта, сохранять нечего. Выберите запись в списке.",
+         u8"No record is open, so there is nothing to save. Choose a record in the list."},
+        {"unsaved edits", "Codalune", tk::MB_YESNO | tk::MB_ICONQUESTION,
+         u8"В записи «A» есть несохранённые изменения. Сохранить их?",
+         u8"The record “A” has unsaved changes. Save them?"},
+        {"a character the code page cannot hold", "Codalune", error,
+         u8"Файл files/A.txt не сохранён: в тексте есть знаки, которых нет в кодировке "
+         u8"Windows-1251: U+2713 (первый из них в строке 2). Замените или удалите их и сохраните "
+         u8"снова.",
+         u8"The file files/A.txt was not saved: the text has characters that Windows-1251 cannot "
+         u8"hold: U+2713 (the first of them on line 2). Replace or remove them and save again."},
+        {"save fails", "Codalune", error,
+         u8"Не удалось сохранить файл files/A.txt: на месте файла находится каталог. Прежнее "
+         u8"содержимое файла не изменено.",
+         u8"Could not save the file files/A.txt: there is a directory in the file's place. The "
+         u8"file's previous contents are unchanged."},
+        {"open of a name leaving files", "", error,
+         u8"Файл не обноружен! В названии не допустимый знак! Удалить вручную запись из "
+         u8"codalune.cdl!",
+         u8"File not found! The name contains a character that is not allowed! Remove the "
+         u8"record from codalune.cdl by hand!"},
+        {"delete of a stale list", "Codalune", error,
+         u8"Запись «B» не удалена: список записей не совпадает с codalune.cdl (файл изменён "
+         u8"другой программой). Список обновлён.",
+         u8"The record “B” was not deleted: the record list no longer matches codalune.cdl "
+         u8"(another program changed the file). The list has been refreshed."},
+        {"delete without the index", "Codalune", error,
+         u8"Запись «B» не удалена: codalune.cdl: файл не найден.",
+         u8"The record “B” was not deleted: codalune.cdl: file not found."},
+        {"create of a name taken", "Codalune", error,
+         u8"Запись «a» не создана: в группе «g» уже есть запись «A».",
+         u8"The record “a” was not created: group “g” already has a record “A”."},
+        {"create of a name refused", "Codalune", error, u8"Имя записи не может содержать знак «=».",
+         u8"A record name cannot contain “=”."},
+    };
+    for (const Message& m : messages) {
+        QTest::addRow("ru: %s", m.situation)
+            << languages::Russian() << L(m.situation) << L(m.title) << U(m.russian) << m.flags;
+        QTest::addRow("en: %s", m.situation)
+            << languages::English() << L(m.situation) << L(m.title) << U(m.english) << m.flags;
+    }
+}
+
+// Each message of the record actions as the user gets it, whole, in the row's language.
+void RecordActionsTest::messagesInBothLanguages() {
+    QFETCH(QLocale, language);
+    QFETCH(QString, situation);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QFETCH(int, flags);
+    languages::Use(language);
+    Put(QStringLiteral("files/A.txt"), "A\r\n");
+    Start(situation == QLatin1String("open of a name leaving files") ? "[g]\r\na/b = a/b\r\n"
+                                                                     : "[g]\r\nB = B\r\nA = A\r\n");
+    const auto is = [&](const char* name) { return situation == QLatin1String(name); };
+    if (is("saved")) {
+        ClickRow(0);
+        QVERIFY(app::SaveRecord());
+    } else if (is("nothing to save")) {
+        QVERIFY(!app::SaveRecord());
+    } else if (is("unsaved edits")) {
+        ClickRow(0);
+        Type(QStringLiteral("!"));
+        ClickRow(1);
+    } else if (is("a character the code page cannot hold")) {
+        ClickRow(0);
+        Editor()->setPlainText(U(u8"Debug 1\nDebug \"✓\""));
+        QVERIFY(!app::SaveRecord());
+    } else if (is("save fails")) {
+        ClickRow(0);
+        QVERIFY(QFile::remove(QStringLiteral("files/A.txt")));
+        QVERIFY(QDir().mkdir(QStringLiteral("files/A.txt")));
+        QVERIFY(!app::SaveRecord());
+    } else if (is("open of a name leaving files")) {
+        tk::SetGadgetState(app::RecordList, 0);
+        QCOMPARE(app::OpenRecord(), app::AfterOpen::EndProgram);
+    } else if (is("delete of a stale list")) {
+        Put(QStringLiteral("codalune.cdl"), "[g]\r\nC = C\r\nB = B\r\nA = A\r\n");
+        tk::SetGadgetState(app::RecordList, 1);
+        app::DeleteRecord();
+    } else if (is("delete without the index")) {
+        QVERIFY(QFile::remove(QStringLiteral("codalune.cdl")));
+        tk::SetGadgetState(app::RecordList, 1);
+        app::DeleteRecord();
+    } else if (is("create of a name taken")) {
+        QVERIFY(!app::CreateRecord("a"));
+    } else if (is("create of a name refused")) {
+        QVERIFY(!app::CreateRecord("a=b"));
+    } else {
+        QFAIL("no such situation");
+    }
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes[0].title, title);
+    QCOMPARE(m_boxes[0].text, text);
+    QCOMPARE(m_boxes[0].flags, flags);
 }
 
 // The child of openFailureEndsProgram: clicks the first row of the notebook it is given, runs the

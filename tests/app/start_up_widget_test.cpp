@@ -7,11 +7,15 @@
 #include "app/notebook_location.h"
 #include "app/notebook_location_ui.h"
 #include "app/settings.h"
+#include "support/languages.h"
 #include "support/notebook_fixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -91,6 +95,7 @@ private slots:
         if (!m_oldNotebook.isNull())
             qputenv(app::kNotebookVariable, m_oldNotebook);
         LeaveNotebook();
+        languages::Use(languages::Russian());
     }
 
     // The first start: the question, "make", a notebook in ~/Codalune that MainWindow shows and
@@ -242,6 +247,132 @@ private slots:
         QCOMPARE(tk::GetGadgetText(app::NoteEditor), std::string());
         QVERIFY(app::CurrentRecordFile().empty());
         QCOMPARE(app::settings::RecentNotebooks().value(0), other);
+    }
+
+    // The folder dialog: its title is the program's; its own labels are Qt's, in Russian where
+    // the system has Qt's Russian translation.
+    void folderDialogInBothLanguages_data() {
+        QTest::addColumn<QLocale>("language");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("label"); // the one before the folder's name
+        QTest::newRow("ru") << languages::Russian() << U(u8"Папка записной книжки")
+                            << U(u8"Каталог:");
+        QTest::newRow("en") << languages::English() << QStringLiteral("Notebook folder")
+                            << QStringLiteral("Directory:");
+    }
+    void folderDialogInBothLanguages() {
+        QFETCH(QLocale, language);
+        QFETCH(QString, title);
+        QFETCH(QString, label);
+        languages::Use(language);
+        QString shownTitle, shownLabel;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            shownTitle = dialog->windowTitle();
+            if (auto* name = dialog->findChild<QLabel*>(QStringLiteral("fileNameLabel")))
+                shownLabel = name->text();
+            dialog->reject();
+        });
+        QCOMPARE(app::ChooseNotebookFolder(m_home), QString());
+        QCOMPARE(shownTitle, title);
+        const bool qtRussian = QFileInfo::exists(
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ru.qm"));
+        if (language.language() == QLocale::Russian && !qtRussian)
+            QSKIP("Qt's Russian translation is not installed (Debian: qt6-translations-l10n)");
+        QCOMPARE(shownLabel, label);
+    }
+
+    // The first start's question, its buttons, a failure to make the notebook and the new
+    // notebook's group, in the row's language. %n is the notebook folder, ~/Codalune.
+    void firstStartInBothLanguages_data() {
+        QTest::addColumn<QLocale>("language");
+        QTest::addColumn<bool>("filesInTheWay"); // the folder is there, "files" a file in it
+        QTest::addColumn<QStringList>("asked");  // title, text, the buttons
+        QTest::addColumn<QString>("error");      // empty: the notebook is made
+        QTest::addColumn<QString>("group");      // the new notebook's, as the file names it
+        const QStringList ru{U(u8"Создать книжку"), U(u8"Выбрать папку…"), U(u8"Выход")};
+        const QStringList en{QStringLiteral("Create notebook"), U(u8"Choose folder…"),
+                             QStringLiteral("Quit")};
+        QTest::newRow("ru: no folder")
+            << languages::Russian() << false
+            << QStringList{U(u8"Записная книжка не найдена"),
+                           U(u8"Папки «%n» нет.\n\nСоздать в ней новую записную книжку, выбрать "
+                             u8"другую папку или выйти?")} +
+                   ru
+            << QString() << U(u8"Мои записи");
+        QTest::newRow("en: no folder")
+            << languages::English() << false
+            << QStringList{QStringLiteral("Notebook not found"),
+                           U(u8"The folder “%n” does not exist.\n\nCreate a new notebook there, "
+                             u8"choose another folder, or quit?")} +
+                   en
+            << QString() << QStringLiteral("My records");
+        QTest::newRow("ru: files in the way")
+            << languages::Russian() << true
+            << QStringList{U(u8"Записная книжка не найдена"),
+                           U(u8"В папке «%n» нет записной книжки (файла codalune.cdl).\n\nСоздать "
+                             u8"в "
+                             u8"ней новую записную книжку, выбрать другую папку или выйти?")} +
+                   ru
+            << U(u8"Не удалось создать записную книжку в папке «%n»: в ней уже есть «files», и "
+                 u8"это не папка, а записям нужна папка files.")
+            << QString();
+        QTest::newRow("en: files in the way")
+            << languages::English() << true
+            << QStringList{QStringLiteral("Notebook not found"),
+                           U(u8"The folder “%n” holds no notebook (no codalune.cdl file).\n\n"
+                             u8"Create a new notebook there, choose another folder, or quit?")} +
+                   en
+            << U(u8"Could not create a notebook in the folder “%n”: it already holds “files”, "
+                 u8"which is not a folder, and the records need a folder files.")
+            << QString();
+    }
+    void firstStartInBothLanguages() {
+        QFETCH(QLocale, language);
+        QFETCH(bool, filesInTheWay);
+        QFETCH(QStringList, asked);
+        QFETCH(QString, error);
+        QFETCH(QString, group);
+        languages::Use(language);
+        const QString notebook = m_home + QStringLiteral("/Codalune");
+        asked.replaceInStrings(QStringLiteral("%n"), notebook);
+        error.replace(QStringLiteral("%n"), notebook);
+        if (filesInTheWay)
+            Put(notebook + QStringLiteral("/files"), "not a folder");
+        QList<QStringList> questions;
+        QStringList errors;
+        const int answers[] = {app::MakeNotebookAnswer, app::QuitAnswer};
+        const app::NotebookPrompts prompts{
+            [&](std::string_view title, std::string_view text,
+                const std::vector<std::string>& buttons) {
+                QStringList seen{fixture::Q(title), fixture::Q(text)};
+                for (const std::string& b : buttons)
+                    seen << fixture::Q(b);
+                questions << seen;
+                return questions.size() <= 2 ? answers[questions.size() - 1] : -1;
+            },
+            [](const QString&) { return QString(); },
+            [&](std::string_view, std::string_view text) { errors << fixture::Q(text); }};
+        QDir::setCurrent(QStringLiteral("/"));
+        const app::StartOutcome outcome = app::OpenNotebookAtStart({}, prompts);
+        QVERIFY(!questions.isEmpty());
+        QCOMPARE(questions[0], asked);
+        if (!error.isEmpty()) {
+            QCOMPARE(outcome, app::StartOutcome::Quit);
+            QCOMPARE(errors, QStringList{error});
+            QCOMPARE(questions.size(), 2); // asked again, and quit
+            return;
+        }
+        QCOMPARE(outcome, app::StartOutcome::Opened);
+        QVERIFY(errors.isEmpty());
+        QCOMPARE(Get(notebook + QStringLiteral("/codalune.cdl")),
+                 QByteArray("[") + codepage::FromQString(group).c_str() + "]\r\n");
+        app::ResetRecordActions();
+        app::BuildMainWindow();
+        fixture::Drain();
+        QCOMPARE(ComboEntries(), QStringList{group});
     }
 };
 
