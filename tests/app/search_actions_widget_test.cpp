@@ -9,6 +9,7 @@
 #include "app/notebook_location_ui.h"
 #include "app/record_actions.h"
 #include "app/search_actions.h"
+#include "app/search_rows.h"
 #include "editor/highlight_cycle.h"
 #include "platform/codepage.h"
 #include "platform/find_bar.h"
@@ -283,6 +284,14 @@ private slots:
         tk::PostGadgetEvent(app::DeleteButton, tk::GadgetEventType::LeftClick);
         Drain();
         QCOMPARE(found(QStringLiteral("zebra")), QStringList());
+
+        // A rename or a move, as the record actions tell it once the files have changed.
+        QVERIFY(QFile::rename(QStringLiteral("files/OpenWindow.txt"),
+                              QStringLiteral("files/Окно.txt")));
+        app::SearchRecordRenamed(codepage::Ansi(u8"Окна"), "OpenWindow", codepage::Ansi(u8"Время"),
+                                 codepage::Ansi(u8"Окно"));
+        QCOMPARE(found(QStringLiteral("closewindow")), QStringList{U(u8"Окно:3")});
+        QCOMPARE(Q(panel->Row(0).Data.value<app::SearchTarget>().Group), U(u8"Время"));
 
         QTemporaryDir other;
         QVERIFY(QDir(other.path()).mkpath(QStringLiteral("files")));
