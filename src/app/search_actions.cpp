@@ -107,8 +107,12 @@ platform::SearchAnswer SearchCurrentIndex(const platform::SearchQuery& query,
 
 platform::SearchPanel* Panel() {
     if (!g_panel) {
-        // Owned by MainWindow, so that it stays in front of it and goes with it.
-        g_panel = new platform::SearchPanel(SearchCurrentIndex, tk::WindowID(MainWindow));
+        // A window of its own, without owner like the new-record window: a chosen result
+        // brings MainWindow to the front, where nothing of the search window hides the match.
+        // It first opens over the middle of MainWindow.
+        g_panel = new platform::SearchPanel(SearchCurrentIndex);
+        if (const QWidget* main = tk::WindowID(MainWindow))
+            g_panel->move(main->frameGeometry().center() - g_panel->rect().center());
         QObject::connect(g_panel, &platform::SearchPanel::ResultChosen, g_panel, [](int row) {
             const QVariant data = g_panel->Row(row).Data;
             if (!data.canConvert<SearchTarget>())
