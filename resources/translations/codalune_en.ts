@@ -421,10 +421,6 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
         <translation>”</translation>
     </message>
     <message>
-        <source>Мои записи</source>
-        <translation>My records</translation>
-    </message>
-    <message>
         <source>Не удалось создать записную книжку в папке </source>
         <translation>Could not create a notebook in the folder </translation>
     </message>

@@ -116,7 +116,9 @@ bool HoldsNotebook(const QString& folder) {
 }
 
 QByteArray NewNotebookIndex() {
-    return QByteArray::fromStdString("[" + Tr("NotebookLocation", "Мои записи") + "]\r\n");
+    // The group's name is part of the notebook, not of the interface: a notebook made on an
+    // English desktop opens with the same group on a Russian one, and on Windows.
+    return QByteArray::fromStdString("[" + codepage::Ansi(u8"Мои записи") + "]\r\n");
 }
 
 MakeResult MakeNotebook(const QString& folderPath) {

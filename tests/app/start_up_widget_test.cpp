@@ -308,7 +308,7 @@ private slots:
                            U(u8"The folder “%n” does not exist.\n\nCreate a new notebook there, "
                              u8"choose another folder, or quit?")} +
                    en
-            << QString() << QStringLiteral("My records");
+            << QString() << U(u8"Мои записи");
         QTest::newRow("ru: files in the way")
             << languages::Russian() << true
             << QStringList{U(u8"Записная книжка не найдена"),

@@ -59,6 +59,12 @@ run() {
     class=$(xprop -id "$main" WM_CLASS) || fail "no WM_CLASS"
     [ "$class" = "WM_CLASS(STRING) = \"codalune\", \"$wm_class\"" ] ||
         fail "LANG=$1: $class, the desktop entry says StartupWMClass=$wm_class"
+    # The icon property may follow the window's mapping by a moment.
+    local i
+    for i in $(seq 50); do
+        xprop -id "$main" _NET_WM_ICON 2>/dev/null | grep -q 'Icon (16 x 16)' && break
+        sleep 0.1
+    done
     xprop -id "$main" _NET_WM_ICON | grep -q 'Icon (16 x 16)' ||
         fail "LANG=$1: the window carries no 16 x 16 icon"
     xs_click "$main" 605 620 # NewButton
