@@ -340,7 +340,7 @@ void StepHit(bool forward) {
         forward ? bar->FindNext() : bar->FindPrevious();
         return;
     }
-    if (g_panel && g_panel->RowCount() > 0) {
+    if (g_panel && g_panel->isVisible() && g_panel->RowCount() > 0) {
         forward ? g_panel->ChooseNext() : g_panel->ChoosePrevious();
         return;
     }

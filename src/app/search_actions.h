@@ -81,7 +81,7 @@ void OpenFindBar();
 void OpenReplaceBar();
 void OpenGoToLineBar();
 // F3 and Shift+F3: the next or previous match in the record while the find bar is open, else
-// the next or previous result of the search window, else the find bar opens.
+// the next or previous result of the search window while it is open, else the find bar opens.
 void FindNextHit();
 void FindPreviousHit();
 
