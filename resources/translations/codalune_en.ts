@@ -673,5 +673,9 @@ Create a new notebook there, choose another folder, or quit?</translation>
         <source>Найдено: %1</source>
         <translation>Found: %1</translation>
     </message>
+    <message>
+        <source>Идёт поиск…</source>
+        <translation>Searching…</translation>
+    </message>
 </context>
 </TS>

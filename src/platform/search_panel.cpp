@@ -32,7 +32,7 @@ QString Shown(const std::string& ansi) {
 constexpr int kMarksRole = Qt::UserRole + 1;
 constexpr int kTextColumn = 3;
 
-enum { kDefaultPauseMs = 150 };
+enum { kDefaultPauseMs = 150, kBusyAfterMs = 100 };
 
 // The text column: the line with its matches on a marked background, the rest as the list
 // draws any text.
@@ -132,6 +132,13 @@ SearchPanel::SearchPanel(SearchFunction search, QWidget* parent)
     m_pause->setSingleShot(true);
     m_pause->setInterval(kDefaultPauseMs);
     connect(m_pause, &QTimer::timeout, this, &SearchPanel::StartSearch);
+    m_busy = new QTimer(this);
+    m_busy->setSingleShot(true);
+    m_busy->setInterval(kBusyAfterMs);
+    connect(m_busy, &QTimer::timeout, this, [this] {
+        if (m_shown != m_generation.load())
+            m_status->setText(Shown(Tr("SearchWindow", "Идёт поиск…")));
+    });
     connect(m_field, &QLineEdit::textChanged, this, [this] { m_pause->start(); });
     connect(m_wholeWord, &QCheckBox::toggled, this, [this] { m_pause->start(); });
     connect(m_vocabulary, &QCheckBox::toggled, this, [this] { m_pause->start(); });
@@ -208,6 +215,7 @@ void SearchPanel::StartSearch() {
         ShowAnswer(generation, {});
         return;
     }
+    m_busy->start();
     m_wake.notify_one();
 }
 
@@ -240,6 +248,7 @@ void SearchPanel::ShowAnswer(std::uint64_t generation, const SearchAnswer& answe
     if (generation != m_generation.load())
         return;
     m_shown = generation;
+    m_busy->stop();
     m_list->clear();
     m_rows = answer.Rows.mid(0, kMaxRows);
     QList<QTreeWidgetItem*> items;
