@@ -205,29 +205,27 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == m_editor && m_bar && !m_placing) {
-            if (event->type() == QEvent::Resize) {
-                m_full = m_editor->geometry(); // the layout gave the editor its whole area
-                Place();
-            } else if (event->type() == QEvent::Move) {
-                m_full.moveTo(m_editor->pos());
-                Place();
-            }
+        // A geometry other than the one set here comes from the window's layout, which gives
+        // the editor its whole area. (The events of a geometry set here may arrive later.)
+        if (watched == m_editor && m_bar &&
+            (event->type() == QEvent::Resize || event->type() == QEvent::Move) &&
+            m_editor->geometry() != m_set) {
+            m_full = m_editor->geometry();
+            Place();
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
     void Set(const QRect& rect) {
-        m_placing = true;
+        m_set = rect;
         m_editor->setGeometry(rect);
-        m_placing = false;
     }
 
     QPointer<QWidget> m_editor;
     QPointer<QWidget> m_bar;
-    QRect m_full;
-    bool m_placing = false;
+    QRect m_full; // the editor's area with the bar closed
+    QRect m_set;  // the editor's geometry as set here last
 };
 
 QPointer<BelowEditor> g_belowEditor;

@@ -341,6 +341,14 @@ private slots:
         for (int line = 0; line < editor->LineCount(); ++line)
             QCOMPARE(editor->LineColours(line), colours[size_t(line)]);
 
+        // The window's layout gives the editor another area: the bar follows it.
+        const QRect grown(full.x(), full.y(), full.width() + 100, full.height() + 50);
+        tk::ResizeGadget(app::NoteEditor, grown.x(), grown.y(), grown.width(), grown.height());
+        QCOMPARE(bar->geometry().bottom(), grown.bottom());
+        QCOMPARE(bar->geometry().width(), grown.width());
+        QCOMPARE(editor->geometry().bottom() + 1, bar->geometry().top());
+        tk::ResizeGadget(app::NoteEditor, full.x(), full.y(), full.width(), full.height());
+
         Press(Qt::Key_Escape);
         QVERIFY(!bar->isVisible());
         QCOMPARE(QApplication::focusWidget(), editor);
