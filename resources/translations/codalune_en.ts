@@ -149,69 +149,6 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
     </message>
 </context>
 <context>
-    <name>FindBar</name>
-    <message>
-        <source>Найти</source>
-        <translation>Find</translation>
-    </message>
-    <message>
-        <source>Назад</source>
-        <translation>Previous</translation>
-    </message>
-    <message>
-        <source>Далее</source>
-        <translation>Next</translation>
-    </message>
-    <message>
-        <source>Учитывать регистр</source>
-        <translation>Match case</translation>
-    </message>
-    <message>
-        <source>Слово целиком</source>
-        <translation>Whole word</translation>
-    </message>
-    <message>
-        <source>Закрыть (Esc)</source>
-        <translation>Close (Esc)</translation>
-    </message>
-    <message>
-        <source>Заменить на</source>
-        <translation>Replace with</translation>
-    </message>
-    <message>
-        <source>Заменить</source>
-        <translation>Replace</translation>
-    </message>
-    <message>
-        <source>Заменить все</source>
-        <translation>Replace all</translation>
-    </message>
-    <message>
-        <source>Не найдено</source>
-        <translation>Not found</translation>
-    </message>
-    <message>
-        <source>%1 из %2</source>
-        <translation>%1 of %2</translation>
-    </message>
-    <message>
-        <source>Найдено: %1</source>
-        <translation>Found: %1</translation>
-    </message>
-    <message>
-        <source>Заменено: %1</source>
-        <translation>Replaced: %1</translation>
-    </message>
-    <message>
-        <source>Перейти</source>
-        <translation>Go</translation>
-    </message>
-    <message>
-        <source>Строка (1–%1):</source>
-        <translation>Line (1–%1):</translation>
-    </message>
-</context>
-<context>
     <name>IndexFile</name>
     <message>
         <source>файл не найден</source>
@@ -612,7 +549,7 @@ Create a new notebook there, choose another folder, or quit?</translation>
     </message>
 </context>
 <context>
-    <name>SearchWindow</name>
+    <name>Search</name>
     <message>
         <source>Этой записи больше нет в записной книжке: </source>
         <translation>This record is no longer in the notebook: </translation>
@@ -626,8 +563,64 @@ Create a new notebook there, choose another folder, or quit?</translation>
         <translation>Records found: %1, the best %2 shown</translation>
     </message>
     <message>
-        <source>В тексте для поиска есть знаки, которых не бывает в записях</source>
-        <translation>The search text holds characters that no record can hold</translation>
+        <source>Найти</source>
+        <translation>Find</translation>
+    </message>
+    <message>
+        <source>Назад</source>
+        <translation>Previous</translation>
+    </message>
+    <message>
+        <source>Далее</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>Учитывать регистр</source>
+        <translation>Match case</translation>
+    </message>
+    <message>
+        <source>Слово целиком</source>
+        <translation>Whole word</translation>
+    </message>
+    <message>
+        <source>Закрыть (Esc)</source>
+        <translation>Close (Esc)</translation>
+    </message>
+    <message>
+        <source>Заменить на</source>
+        <translation>Replace with</translation>
+    </message>
+    <message>
+        <source>Заменить</source>
+        <translation>Replace</translation>
+    </message>
+    <message>
+        <source>Заменить все</source>
+        <translation>Replace all</translation>
+    </message>
+    <message>
+        <source>Не найдено</source>
+        <translation>Not found</translation>
+    </message>
+    <message>
+        <source>%1 из %2</source>
+        <translation>%1 of %2</translation>
+    </message>
+    <message>
+        <source>Найдено: %1</source>
+        <translation>Found: %1</translation>
+    </message>
+    <message>
+        <source>Заменено: %1</source>
+        <translation>Replaced: %1</translation>
+    </message>
+    <message>
+        <source>Перейти</source>
+        <translation>Go</translation>
+    </message>
+    <message>
+        <source>Строка (1–%1):</source>
+        <translation>Line (1–%1):</translation>
     </message>
     <message>
         <source>Поиск</source>
@@ -636,10 +629,6 @@ Create a new notebook there, choose another folder, or quit?</translation>
     <message>
         <source>Текст для поиска в именах и текстах записей</source>
         <translation>Text to find in the names and bodies of the records</translation>
-    </message>
-    <message>
-        <source>Слово целиком</source>
-        <translation>Whole word</translation>
     </message>
     <message>
         <source>Только слова PureBasic</source>
@@ -662,6 +651,10 @@ Create a new notebook there, choose another folder, or quit?</translation>
         <translation>Text</translation>
     </message>
     <message>
+        <source>Идёт поиск…</source>
+        <translation>Searching…</translation>
+    </message>
+    <message>
         <source>Ничего не найдено</source>
         <translation>Nothing found</translation>
     </message>
@@ -670,12 +663,8 @@ Create a new notebook there, choose another folder, or quit?</translation>
         <translation>The first %1 of %2 shown</translation>
     </message>
     <message>
-        <source>Найдено: %1</source>
-        <translation>Found: %1</translation>
-    </message>
-    <message>
-        <source>Идёт поиск…</source>
-        <translation>Searching…</translation>
+        <source>В тексте для поиска есть знаки, которых не бывает в записях</source>
+        <translation>The search text holds characters that no record can hold</translation>
     </message>
 </context>
 </TS>

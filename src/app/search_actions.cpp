@@ -268,7 +268,7 @@ bool OpenChosenResult() {
     const int row = group >= 0 || target.Group.empty() ? ItemIndex(RecordList, target.Name) : -1;
     if (row < 0) {
         tk::MessageRequester("Codalune",
-                             Tr("SearchWindow", "Этой записи больше нет в записной книжке: ") +
+                             Tr("Search", "Этой записи больше нет в записной книжке: ") +
                                  Quoted(target.Name),
                              tk::MB_OK | tk::MB_ICONINFORMATION);
         if (g_panel)

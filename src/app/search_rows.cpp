@@ -44,9 +44,9 @@ platform::SearchAnswer ToSearchAnswer(const store::SearchResult& result) {
     }
     QStringList status;
     if (!result.Complete)
-        status << Shown(Tr("SearchWindow", "Идёт индексирование: найдено ещё не всё"));
+        status << Shown(Tr("Search", "Идёт индексирование: найдено ещё не всё"));
     if (result.TotalHits > result.Hits.size())
-        status << Shown(Tr("SearchWindow", "Записей найдено: %1, показаны лучшие %2"))
+        status << Shown(Tr("Search", "Записей найдено: %1, показаны лучшие %2"))
                       .arg(result.TotalHits)
                       .arg(result.Hits.size());
     answer.Status = status.join(QStringLiteral(" · "));
@@ -60,8 +60,7 @@ platform::SearchPanel::SearchFunction SearchFunctionOver(const store::SearchInde
         if (!codepage::Unrepresentable(query.Text).isEmpty())
             return platform::SearchAnswer{
                 {},
-                Shown(Tr("SearchWindow",
-                         "В тексте для поиска есть знаки, которых не бывает в записях"))};
+                Shown(Tr("Search", "В тексте для поиска есть знаки, которых не бывает в записях"))};
         const store::SearchOptions options{query.WholeWord, query.VocabularyOnly};
         const store::SearchResult result =
             index.Find(codepage::FromQString(query.Text), options, cancelled, kSearchRecordsShown);

@@ -90,23 +90,23 @@ QList<TextRange> FindInText(const QString& text, const QString& needle, bool mat
 
 FindBar::FindBar(QPlainTextEdit* editor, QWidget* parent) : QWidget(parent), m_editor(editor) {
     m_find = new QLineEdit(this);
-    m_find->setPlaceholderText(Shown(Tr("FindBar", "Найти")));
+    m_find->setPlaceholderText(Shown(Tr("Search", "Найти")));
     m_find->setClearButtonEnabled(true);
-    m_previous = new QPushButton(Shown(Tr("FindBar", "Назад")), this);
-    m_next = new QPushButton(Shown(Tr("FindBar", "Далее")), this);
-    m_matchCase = new QCheckBox(Shown(Tr("FindBar", "Учитывать регистр")), this);
-    m_wholeWord = new QCheckBox(Shown(Tr("FindBar", "Слово целиком")), this);
+    m_previous = new QPushButton(Shown(Tr("Search", "Назад")), this);
+    m_next = new QPushButton(Shown(Tr("Search", "Далее")), this);
+    m_matchCase = new QCheckBox(Shown(Tr("Search", "Учитывать регистр")), this);
+    m_wholeWord = new QCheckBox(Shown(Tr("Search", "Слово целиком")), this);
     m_status = new QLabel(this);
     auto* close = new QToolButton(this);
     close->setText(QStringLiteral("\u00D7"));
-    close->setToolTip(Shown(Tr("FindBar", "Закрыть (Esc)")));
+    close->setToolTip(Shown(Tr("Search", "Закрыть (Esc)")));
     close->setAutoRaise(true);
 
     m_replaceRow = new QWidget(this);
     m_replace = new QLineEdit(m_replaceRow);
-    m_replace->setPlaceholderText(Shown(Tr("FindBar", "Заменить на")));
-    m_replaceOne = new QPushButton(Shown(Tr("FindBar", "Заменить")), m_replaceRow);
-    m_replaceAll = new QPushButton(Shown(Tr("FindBar", "Заменить все")), m_replaceRow);
+    m_replace->setPlaceholderText(Shown(Tr("Search", "Заменить на")));
+    m_replaceOne = new QPushButton(Shown(Tr("Search", "Заменить")), m_replaceRow);
+    m_replaceAll = new QPushButton(Shown(Tr("Search", "Заменить все")), m_replaceRow);
 
     for (QPushButton* b : {m_previous, m_next, m_replaceOne, m_replaceAll})
         b->setAutoDefault(false);
@@ -247,11 +247,11 @@ void FindBar::ShowCount() {
     if (m_find->text().isEmpty())
         m_status->clear();
     else if (m_matches.isEmpty())
-        m_status->setText(Shown(Tr("FindBar", "Не найдено")));
+        m_status->setText(Shown(Tr("Search", "Не найдено")));
     else if (current >= 0)
-        m_status->setText(Shown(Tr("FindBar", "%1 из %2")).arg(current + 1).arg(m_matches.size()));
+        m_status->setText(Shown(Tr("Search", "%1 из %2")).arg(current + 1).arg(m_matches.size()));
     else
-        m_status->setText(Shown(Tr("FindBar", "Найдено: %1")).arg(m_matches.size()));
+        m_status->setText(Shown(Tr("Search", "Найдено: %1")).arg(m_matches.size()));
 }
 
 void FindBar::FindNext() {
@@ -308,8 +308,8 @@ void FindBar::ReplaceAll() {
     }
     m_remark->stop();
     Recompute();
-    m_status->setText(count > 0 ? Shown(Tr("FindBar", "Заменено: %1")).arg(count)
-                                : Shown(Tr("FindBar", "Не найдено")));
+    m_status->setText(count > 0 ? Shown(Tr("Search", "Заменено: %1")).arg(count)
+                                : Shown(Tr("Search", "Не найдено")));
 }
 
 void FindBar::Close() {
@@ -371,7 +371,7 @@ GoToLineBar::GoToLineBar(QPlainTextEdit* editor, QWidget* parent)
     m_field = new QLineEdit(this);
     m_field->setValidator(new QIntValidator(1, 1 << 30, m_field));
     m_field->setMaximumWidth(120);
-    auto* go = new QPushButton(Shown(Tr("FindBar", "Перейти")), this);
+    auto* go = new QPushButton(Shown(Tr("Search", "Перейти")), this);
     go->setAutoDefault(false);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 2, 4, 2);
@@ -386,7 +386,7 @@ GoToLineBar::GoToLineBar(QPlainTextEdit* editor, QWidget* parent)
 
 void GoToLineBar::Open() {
     const int count = m_editor->document()->blockCount();
-    m_label->setText(Shown(Tr("FindBar", "Строка (1–%1):")).arg(count));
+    m_label->setText(Shown(Tr("Search", "Строка (1–%1):")).arg(count));
     m_field->setText(QString::number(m_editor->textCursor().blockNumber() + 1));
     show();
     m_field->setFocus();

@@ -89,20 +89,18 @@ public:
 SearchPanel::SearchPanel(SearchFunction search, QWidget* parent)
     : QWidget(parent), m_search(std::move(search)) {
     setWindowFlag(Qt::Window);
-    setWindowTitle(Shown(Tr("SearchWindow", "Поиск")));
+    setWindowTitle(Shown(Tr("Search", "Поиск")));
 
     m_field = new QLineEdit(this);
-    m_field->setPlaceholderText(
-        Shown(Tr("SearchWindow", "Текст для поиска в именах и текстах записей")));
+    m_field->setPlaceholderText(Shown(Tr("Search", "Текст для поиска в именах и текстах записей")));
     m_field->setClearButtonEnabled(true);
-    m_wholeWord = new QCheckBox(Shown(Tr("SearchWindow", "Слово целиком")), this);
-    m_vocabulary = new QCheckBox(Shown(Tr("SearchWindow", "Только слова PureBasic")), this);
+    m_wholeWord = new QCheckBox(Shown(Tr("Search", "Слово целиком")), this);
+    m_vocabulary = new QCheckBox(Shown(Tr("Search", "Только слова PureBasic")), this);
 
     m_list = new QTreeWidget(this);
     m_list->setColumnCount(4);
-    m_list->setHeaderLabels(
-        {Shown(Tr("SearchWindow", "Группа")), Shown(Tr("SearchWindow", "Запись")),
-         Shown(Tr("SearchWindow", "Строка")), Shown(Tr("SearchWindow", "Текст"))});
+    m_list->setHeaderLabels({Shown(Tr("Search", "Группа")), Shown(Tr("Search", "Запись")),
+                             Shown(Tr("Search", "Строка")), Shown(Tr("Search", "Текст"))});
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
     m_list->setAllColumnsShowFocus(true);
@@ -137,7 +135,7 @@ SearchPanel::SearchPanel(SearchFunction search, QWidget* parent)
     m_busy->setInterval(kBusyAfterMs);
     connect(m_busy, &QTimer::timeout, this, [this] {
         if (m_shown != m_generation.load())
-            m_status->setText(Shown(Tr("SearchWindow", "Идёт поиск…")));
+            m_status->setText(Shown(Tr("Search", "Идёт поиск…")));
     });
     connect(m_field, &QLineEdit::textChanged, this, [this] { m_pause->start(); });
     connect(m_wholeWord, &QCheckBox::toggled, this, [this] { m_pause->start(); });
@@ -276,13 +274,13 @@ void SearchPanel::ShowAnswer(std::uint64_t generation, const SearchAnswer& answe
         status << answer.Status;
     if (!CurrentQuery().Text.isEmpty()) {
         if (answer.Rows.isEmpty())
-            status << Shown(Tr("SearchWindow", "Ничего не найдено"));
+            status << Shown(Tr("Search", "Ничего не найдено"));
         else if (answer.Rows.size() > kMaxRows)
-            status << Shown(Tr("SearchWindow", "Показаны первые %1 из %2"))
+            status << Shown(Tr("Search", "Показаны первые %1 из %2"))
                           .arg(kMaxRows)
                           .arg(answer.Rows.size());
         else
-            status << Shown(Tr("SearchWindow", "Найдено: %1")).arg(answer.Rows.size());
+            status << Shown(Tr("Search", "Найдено: %1")).arg(answer.Rows.size());
     }
     m_status->setText(status.join(QStringLiteral(" · ")));
 
