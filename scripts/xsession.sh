@@ -62,6 +62,30 @@ xs_close() {
     xdotool key --clearmodifiers alt+F4
 }
 
+# xs_other_window PID MAIN -> prints the id of a window of process PID other than MAIN (a box, a
+# dialog) once one is mapped.
+xs_other_window() {
+    local id i
+    for i in $(seq 40); do
+        for id in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+            [ "$id" != "$2" ] && [ -n "$(xdotool getwindowname "$id" 2>/dev/null)" ] &&
+                { echo "$id"; return 0; }
+        done
+        sleep 0.1
+    done
+    return 1
+}
+
+# xs_answer_box PID MAIN KEY: a box of process PID is up beside MAIN; answers it with a key.
+xs_answer_box() {
+    local box
+    box=$(xs_other_window "$1" "$2") || return 1
+    xdotool windowactivate --sync "$box" 2>/dev/null
+    sleep 0.2
+    xdotool key --clearmodifiers "$3"
+    sleep 0.4
+}
+
 # xs_sample_session ROOT: builds the program if needed, starts X, and works in a fresh copy of
 # the sample notebook (removed again at exit). Sets $program and $work.
 xs_sample_session() {

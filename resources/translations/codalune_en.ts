@@ -331,18 +331,6 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
         <translation>the record list no longer matches codalune.cdl (another program changed the file). The list has been refreshed.</translation>
     </message>
     <message>
-        <source>её ключ в codalune.cdl не читается как текст. Удалите её вручную из codalune.cdl.</source>
-        <translation>its key in codalune.cdl cannot be read as text. Remove the record from codalune.cdl by hand.</translation>
-    </message>
-    <message>
-        <source>в группе несколько записей с ключом </source>
-        <translation>the group has several records with the key </translation>
-    </message>
-    <message>
-        <source>. Удалите её вручную из codalune.cdl.</source>
-        <translation>. Remove the record from codalune.cdl by hand.</translation>
-    </message>
-    <message>
         <source>её ключ не найден в codalune.cdl.</source>
         <translation>its key was not found in codalune.cdl.</translation>
     </message>
@@ -419,6 +407,109 @@ Create a new notebook there, choose another folder, or quit?</translation>
     </message>
 </context>
 <context>
+    <name>NotebookSession</name>
+    <message>
+        <source>«</source>
+        <translation>“</translation>
+    </message>
+    <message>
+        <source>»</source>
+        <translation>”</translation>
+    </message>
+    <message>
+        <source>Файл codalune.cdl повреждён: нулевой байт в позиции </source>
+        <translation>The file codalune.cdl is damaged: a NUL byte at offset </translation>
+    </message>
+    <message>
+        <source> (строка </source>
+        <translation> (line </translation>
+    </message>
+    <message>
+        <source>).
+
+Записи до этого места показаны. Остальная часть файла (</source>
+        <translation>).
+
+The records before that point are listed. The rest of the file (</translation>
+    </message>
+    <message>
+        <source> байт) при каждой записи сохраняется в нём как есть, но записи из неё не показываются, пока файл не исправлен.</source>
+        <translation> bytes) is kept in it as it stands whenever the file is written, but its records are not listed until the file is repaired.</translation>
+    </message>
+    <message>
+        <source>Сеанс работы с записной книжкой прервался (</source>
+        <translation>A session with the notebook was ended (</translation>
+    </message>
+    <message>
+        <source>), когда в записи </source>
+        <translation>) while the record </translation>
+    </message>
+    <message>
+        <source> группы </source>
+        <translation> of the group </translation>
+    </message>
+    <message>
+        <source> были несохранённые изменения. Их текст сохранён (</source>
+        <translation> had unsaved changes. Their text was kept (</translation>
+    </message>
+    <message>
+        <source> байт).
+
+</source>
+        <translation> bytes).
+
+</translation>
+    </message>
+    <message>
+        <source>Восстановить его в записи (как несохранённые изменения: файл записи изменится, только когда вы её сохраните), показать в редакторе, удалить или решить позже?</source>
+        <translation>Restore it into the record (as unsaved changes: the record’s file changes only when you save it), show it in the editor, delete it, or decide later?</translation>
+    </message>
+    <message>
+        <source>Восстановить</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>Такой записи в записной книжке больше нет. Показать текст в редакторе, удалить его или решить позже?</source>
+        <translation>The notebook no longer has that record. Show the text in the editor, delete it, or decide later?</translation>
+    </message>
+    <message>
+        <source>Показать</source>
+        <translation>Show</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Позже</source>
+        <translation>Later</translation>
+    </message>
+    <message>
+        <source>Прерванный сеанс: </source>
+        <translation>Ended session: </translation>
+    </message>
+    <message>
+        <source>Повторить</source>
+        <translation>Try again</translation>
+    </message>
+    <message>
+        <source>Выход</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Файл codalune.cdl занят другой программой Codalune, и пока он занят, записи не показать и не изменить.
+
+Подождите, пока она закончит работу с файлом, или закройте её, затем нажмите «Повторить».</source>
+        <translation>The file codalune.cdl is in use by another Codalune program; while it is, the records can be neither listed nor changed.
+
+Wait until that program is done with the file, or close it, then click “Try again”.</translation>
+    </message>
+</context>
+<context>
     <name>RecordActions</name>
     <message>
         <source>«</source>
@@ -479,6 +570,18 @@ Create a new notebook there, choose another folder, or quit?</translation>
     <message>
         <source> не создана: </source>
         <translation> was not created: </translation>
+    </message>
+    <message>
+        <source> не открыта. Файл </source>
+        <translation> was not opened. The file </translation>
+    </message>
+    <message>
+        <source> Codalune не читает и не пишет файлы вне папки files записной книжки.</source>
+        <translation> Codalune reads and writes no file outside the notebook’s files folder.</translation>
+    </message>
+    <message>
+        <source>Восстановленный текст (не сохранён в записи)</source>
+        <translation>Recovered text (not saved in a record)</translation>
     </message>
 </context>
 <context>

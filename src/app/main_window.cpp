@@ -5,6 +5,7 @@
 #include "app/embedded_images.h"
 #include "app/new_record_window.h"
 #include "app/notebook_location_ui.h"
+#include "app/notebook_session.h"
 #include "app/record_actions.h"
 #include "app/search_actions.h"
 #include "app/settings.h"
@@ -196,13 +197,19 @@ int StartUp(int& argc, char** argv) {
     tk::InitToolkit(toolkitArguments.argc(), toolkitArguments.argv());
     i18n::UseLanguage(QLocale::system()); // again, now that Qt's own texts can follow
     settings::UseUserSettings();
+    WatchForSessionEnd();
     const StartOutcome outcome = OpenNotebookAtStart(FolderArgument(line), DesktopPrompts());
     if (outcome != StartOutcome::Opened) {
         Shutdown();
         return outcome == StartOutcome::Quit ? 0 : 1;
     }
+    if (!AwaitNotebook(CurrentNotebook(), GiveUp::Quit)) {
+        Shutdown();
+        return 0;
+    }
     BuildMainWindow();
     StartNotebookSearch();
+    ReportNotebookAtStart();
     RunMainLoop();
     Shutdown();
     return 0;

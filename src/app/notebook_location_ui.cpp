@@ -1,6 +1,7 @@
 #include "app/notebook_location_ui.h"
 
 #include "app/main_window.h"
+#include "app/notebook_session.h"
 #include "app/record_actions.h"
 #include "app/search_actions.h"
 #include "platform/codepage.h"
@@ -62,9 +63,15 @@ NotebookPrompts DesktopPrompts() {
 bool SwitchNotebook(const QString& folder) {
     if (!SettleUnsavedEdits())
         return false;
+    const QString previous = QDir::currentPath();
     std::string error;
     if (!EnterNotebookFolder(folder, &error)) {
         ShowError(kTitle, error);
+        return false;
+    }
+    // The new notebook's index, in the working directory now, must be free to be listed.
+    if (!AwaitNotebook(store::Notebook(), GiveUp::Cancel)) {
+        EnterNotebookFolder(previous, nullptr);
         return false;
     }
     // A new record typed for the old notebook must not land in the new one.
@@ -78,6 +85,7 @@ bool SwitchNotebook(const QString& folder) {
     tk::SetGadgetText(NoteEditor, "");
     LoadGroups();
     FollowNotebookWithSearch();
+    ReportNotebookAtStart();
     return true;
 }
 

@@ -7,7 +7,9 @@
 #include "platform/i18n.h"
 #include "platform/rich_edit.h"
 #include "platform/toolkit.h"
+#include "store/recovery.h"
 
+#include <algorithm>
 #include <vector>
 
 using i18n::Tr;
@@ -24,6 +26,12 @@ std::string g_currentRecordFile;
 // The click's second event (the button's release) must not ask again.
 bool g_heldBack = false;
 quint64 g_heldRevision = 0;
+// Where the open record's unsaved text goes when the session ends under the program: named at
+// the open, since the end of a session is no moment to allocate or to ask.
+store::history::RecoverySlot g_recovery;
+// The recovery file whose text NoteEditor holds as the open record's unsaved edits; it goes
+// once they are saved or given up.
+std::string g_restoredFrom;
 
 constexpr std::string_view kTitle = "Codalune";
 
@@ -57,7 +65,15 @@ bool ListIsStale(store::Fault fault) {
     return fault == store::Fault::GroupGone || fault == store::Fault::StaleList;
 }
 
+void DropRestoredText() {
+    if (!g_restoredFrom.empty())
+        (void)store::history::DiscardRecovery(g_notebook.Folder(), g_restoredFrom);
+    g_restoredFrom.clear();
+}
+
 void CloseOpenRecord() {
+    DropRestoredText();
+    g_recovery = {};
     g_currentRecordFile.clear();
     tk::SetGadgetText(NameField, NoRecordName());
     tk::SetGadgetText(NoteEditor, "");
@@ -83,6 +99,8 @@ void ResetRecordActions() {
     g_currentRecordFile.clear();
     g_heldBack = false;
     g_heldRevision = 0;
+    g_recovery = {};
+    g_restoredFrom.clear();
 }
 
 void LoadGroups() {
@@ -123,7 +141,10 @@ bool SettleUnsavedEdits() {
         Tr("RecordActions", "В записи ") + Quoted(RecordNameOf(g_currentRecordFile)) +
             Tr("RecordActions", " есть несохранённые изменения. Сохранить их?"),
         tk::MB_YESNO | tk::MB_ICONQUESTION);
-    return answer != tk::IDYES || SaveRecord();
+    if (answer == tk::IDYES)
+        return SaveRecord();
+    DropRestoredText(); // the user gave the edits up
+    return true;
 }
 
 AfterOpen OpenRecord() {
@@ -148,9 +169,20 @@ AfterOpen OpenRecord() {
         return AfterOpen::Continue;
     }
 
+    DropRestoredText(); // settled: saved, given up, or never changed
     tk::SetGadgetText(NameField, name);
     g_currentRecordFile = name + store::kRecordFileSuffix;
     const auto body = g_notebook.ReadBody(name);
+    if (body.fault() == store::Fault::BodyOutside) {
+        // A file outside the notebook's files/: neither shown nor ever written.
+        CloseOpenRecord();
+        ShowError(Tr("RecordActions", "Запись ") + Quoted(name) +
+                  Tr("RecordActions", " не открыта. Файл ") + ShownPath(name) + ": " +
+                  body.reason() +
+                  Tr("RecordActions",
+                     " Codalune не читает и не пишет файлы вне папки files записной книжки."));
+        return AfterOpen::Continue;
+    }
     if (!body) {
         tk::MessageRequester(
             "",
@@ -163,6 +195,8 @@ AfterOpen OpenRecord() {
     tk::SetGadgetText(NoteEditor, body.value());
     if (editor)
         editor->MarkUnmodified();
+    g_recovery.Prepare(g_notebook.Folder(), tk::GetGadgetText(GroupCombo), name,
+                       g_notebook.BodyPath(name));
     return AfterOpen::Continue;
 }
 
@@ -207,6 +241,7 @@ bool SaveRecord() {
     }
     editor->MarkUnmodified();
     SearchRecordSaved(name);
+    DropRestoredText();
     tk::MessageRequester("Ok", Tr("RecordActions", "Фаил сохранен"), tk::MB_OK);
     return true;
 }
@@ -260,6 +295,56 @@ bool CreateRecord(std::string_view name) {
     SearchRecordCreated(created.value().group, name);
     g_rowIds.insert(g_rowIds.begin(), created.value());
     return true;
+}
+
+int KeepEditsForRecovery() {
+    if (!HasUnsavedEdits())
+        return 0;
+    const std::string text = editor::GetEditorText(NoteEditor);
+    const int error = g_recovery.Write(text.data(), text.size());
+    if (error == 0)
+        DropRestoredText(); // the new file holds these edits too
+    // Settled either way: the session is ending, and no question may hold it up.
+    if (platform::RichEdit* editor = Editor())
+        editor->MarkUnmodified();
+    return error;
+}
+
+bool RestoreRecoveredText(std::string_view group, std::string_view name, std::string_view text,
+                          std::string recoveryId) {
+    // The record's group and row, as the user would pick them.
+    int groupIndex = -1;
+    for (int i = 0; i < tk::CountGadgetItems(GroupCombo) && groupIndex < 0; ++i)
+        if (tk::GetGadgetItemText(GroupCombo, i) == group)
+            groupIndex = i;
+    if (groupIndex >= 0) {
+        tk::SetGadgetState(GroupCombo, groupIndex);
+        RefreshRecordList();
+    } else if (!group.empty() || tk::CountGadgetItems(GroupCombo) > 0) {
+        return false;
+    }
+    const auto row = std::find_if(g_rowIds.begin(), g_rowIds.end(),
+                                  [&](const store::RecordId& id) { return id.name == name; });
+    if (row == g_rowIds.end())
+        return false;
+    tk::SetGadgetState(RecordList, int(row - g_rowIds.begin()));
+    // A body file that cannot be opened ends the program after a click; here the recovered
+    // text is shown instead, so nothing of it is lost.
+    if (OpenRecord() == AfterOpen::EndProgram ||
+        g_currentRecordFile != std::string(name) + store::kRecordFileSuffix) {
+        CloseOpenRecord();
+        return false;
+    }
+    tk::SetGadgetText(NoteEditor, text);
+    g_restoredFrom = std::move(recoveryId);
+    return true;
+}
+
+void ShowRecoveredText(std::string_view text) {
+    CloseOpenRecord();
+    tk::SetGadgetText(NameField,
+                      Tr("RecordActions", "Восстановленный текст (не сохранён в записи)"));
+    tk::SetGadgetText(NoteEditor, text);
 }
 
 } // namespace app

@@ -30,7 +30,9 @@ enum class AfterOpen { Continue, EndProgram };
 
 // Opens the record of RecordList's selected row: its name into NameField, its body into
 // NoteEditor. Unsaved edits of the open record are offered for saving first. A body file that
-// cannot be opened is told in an error box, after which the program is to end: EndProgram.
+// is a link leading out of files/ is neither read nor created: that is told, and no record is
+// open. Any other body file that cannot be opened is told in an error box, after which the
+// program is to end: EndProgram.
 [[nodiscard]] AfterOpen OpenRecord();
 
 // Writes NoteEditor's text into the open record's body file, replacing the old body only once
@@ -57,6 +59,23 @@ bool HasUnsavedEdits();
 // closed): asks whether to save them. True when the caller may go on: there were none, the user
 // declined, or they were saved. False when saving them failed; the edits are then still there.
 bool SettleUnsavedEdits();
+
+// The session ends under the program (SIGTERM, SIGHUP): the open record's unsaved text goes to
+// its recovery file (.codalune/recovery/, named when the record was opened), and the edits
+// count as settled, so that closing asks nothing. Answers 0 or the errno of the write; with no
+// unsaved edits nothing is written.
+int KeepEditsForRecovery();
+
+// Opens the record of that group and name as a click on its row does and puts text into
+// NoteEditor as its unsaved edits; the body file stays as it is until the user saves.
+// recoveryId names the recovery file the text came from: it goes once the edits are saved or
+// given up. False, with no record open, when the notebook lists no such record or it cannot be
+// opened (OpenRecord has told why); the program goes on.
+bool RestoreRecoveredText(std::string_view group, std::string_view name, std::string_view text,
+                          std::string recoveryId);
+
+// Shows a recovered text in NoteEditor with no record open, for the user to look at or copy.
+void ShowRecoveredText(std::string_view text);
 
 // Back to the state at program start (no record open, the working directory's notebook).
 // StartUp's clearing of the variables, and tests.

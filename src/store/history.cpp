@@ -46,6 +46,26 @@ std::string VersionsRelative(const std::string& bodyPath) {
     return std::string(kVersionsDirectory) + '/' + BaseName(bodyPath);
 }
 
+// The folder of the body files (files/), which a body that is a link must not lead out of.
+std::string BodyFolder(const std::string& bodyPath) {
+    const std::size_t slash = bodyPath.rfind('/');
+    return slash == std::string::npos ? std::string(".") : bodyPath.substr(0, slash + 1);
+}
+
+// kOutsideRoot or ELOOP when the body file is a link that leads out of its folder, else 0 (a
+// missing body, or one whose folder is missing, is for the write to tell).
+int LinkLeadsOut(const std::string& bodyPath) {
+    const int error = platform::ResolveInside(BodyFolder(bodyPath), bodyPath).error;
+    return error == platform::kOutsideRoot || error == ELOOP ? error : 0;
+}
+
+// The body's new bytes, through a link only to a file inside the body's folder.
+Status ReplaceBody(const std::string& bodyPath, std::string_view bytes) {
+    const platform::FileResult written =
+        platform::ReplaceFileContentsInside(BodyFolder(bodyPath), bodyPath, bytes);
+    return written.ok ? Succeeded() : Status::Failed(written.error, written.errorText);
+}
+
 template <typename T> Result<T> Fail(const char8_t* what, int error) {
     return Result<T>::Failed(error, Reason(what, error));
 }
@@ -144,6 +164,11 @@ bool BodyHolds(const std::string& bodyPath, std::string_view bytes) {
 
 Status SaveLocked(std::string_view folder, const std::string& bodyPath, std::string_view bytes,
                   std::vector<std::string>& created) {
+    // Before anything reads through the link: neither the version nor the write may reach out.
+    if (const int error = LinkLeadsOut(bodyPath)) {
+        RemoveCreated(created);
+        return Status::Failed(error, platform::ErrorText(error));
+    }
     if (BodyHolds(bodyPath, bytes))
         return Succeeded();
     std::string versionPath;
@@ -152,12 +177,11 @@ Status SaveLocked(std::string_view folder, const std::string& bodyPath, std::str
         return Fail<Done>(u8"не удалось сохранить прежнюю версию", error);
     }
     PassStep();
-    const platform::FileResult written = platform::ReplaceFileContents(bodyPath, bytes);
-    if (!written.ok) {
+    if (Status written = ReplaceBody(bodyPath, bytes); !written) {
         if (!versionPath.empty())
             ::unlink(versionPath.c_str());
         RemoveCreated(created);
-        return Status::Failed(written.error, written.errorText);
+        return written;
     }
     PassStep();
     if (!versionPath.empty())
@@ -262,10 +286,27 @@ void GuessFromFileName(TrashEntry& entry) {
 
 // ---- versions
 
+std::vector<std::string> WriteFolders(std::string_view folder) {
+    std::vector<std::string> folders = {TrashDirectory(folder)};
+    const std::string versions = Join(folder, kVersionsDirectory);
+    std::vector<std::string> names;
+    if (ListNames(versions, names) == 0) {
+        for (const std::string& name : names) {
+            const std::string path = Join(versions, name);
+            struct stat info {};
+            if (::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+                folders.push_back(path); // a link is nobody's versions folder
+        }
+    }
+    return folders;
+}
+
 Result<std::string> KeepVersion(std::string_view folder, const std::string& bodyPath) {
     struct stat info {};
     if (::lstat(bodyPath.c_str(), &info) != 0 && errno == ENOENT)
         return std::string();
+    if (const int error = LinkLeadsOut(bodyPath))
+        return Fail<std::string>(u8"не удалось сохранить прежнюю версию", error);
     std::vector<std::string> created;
     FolderLock lock;
     if (const int error = lock.Acquire(folder, true, created))
@@ -303,8 +344,7 @@ Status SaveWithVersion(std::string_view folder, const std::string& bodyPath,
     struct stat info {};
     if (::lstat(bodyPath.c_str(), &info) != 0 && errno == ENOENT) {
         // Nothing to keep: a plain save, and no .codalune/ made for it.
-        const platform::FileResult written = platform::ReplaceFileContents(bodyPath, bytes);
-        return written.ok ? Succeeded() : Status::Failed(written.error, written.errorText);
+        return ReplaceBody(bodyPath, bytes);
     }
     std::vector<std::string> created;
     FolderLock lock;

@@ -26,7 +26,15 @@ namespace store::history {
 
 inline constexpr int kVersionsKept = 20;
 
+// The folders under .codalune/ that whole-file writes leave their temporary files in: the trash
+// and each body file's versions, for the clean-up of what a killed writer left behind.
+std::vector<std::string> WriteFolders(std::string_view folder);
+
 // ---- versions
+//
+// A body file that is a link is followed only while it stays inside its own folder (files/):
+// one that leads out, or a loop of links, is neither read into a version nor written, and the
+// operation is refused with platform::kOutsideRoot (or ELOOP).
 
 struct Version {
     std::string id;            // the version's file name; sorts as the versions were kept

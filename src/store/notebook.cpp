@@ -4,11 +4,14 @@
 #include "platform/file_service.h"
 #include "platform/i18n.h"
 #include "platform/safe_file.h"
+#include "store/history.h"
 #include "store/index_file.h"
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <climits>
+#include <filesystem>
 
 using i18n::Tr;
 
@@ -65,14 +68,19 @@ std::vector<Record> ReadSection(const IndexDocument& doc, std::size_t ordinal) {
     return all;
 }
 
-// A stored key that cannot be decoded matches no name the index operations are given, so they
-// would change another entry than this one.
-bool KeyDecodes(const IndexDocument& doc, std::size_t entry) {
-    if (doc.FileEncoding() != kEncodingUtf8)
-        return true;
-    const std::vector<EntryView> entries = doc.EntryList();
-    const std::string_view stored = entries[entry].Key;
-    return stored.empty() || !FromUtf8(stored).empty();
+// The errors of a body file whose links lead out of files/ (or round in a loop).
+bool LeadsOutside(int error) {
+    return error == platform::kOutsideRoot || error == ELOOP;
+}
+
+// That error when the body file at path is a link leading out of root, else 0: every other
+// trouble (root missing, a directory in the way ...) is left to the open or the write that
+// follows, which tells it as it always has.
+int LinkRefusal(const std::string& root, const std::string& path) {
+    if (path.empty())
+        return 0;
+    const int error = platform::ResolveInside(root, path).error;
+    return LeadsOutside(error) ? error : 0;
 }
 
 // Opens the index for a change. The reason of a failure names the file and why.
@@ -203,15 +211,47 @@ Result<std::vector<RecordFile>> Notebook::AllRecords() const {
     return files;
 }
 
+IndexHealth Notebook::CheckIndex(std::chrono::milliseconds lockWait) const {
+    IndexDocument doc;
+    doc.OpenIndex(IndexPath(), lockWait);
+    IndexHealth health;
+    health.lockedByOther = doc.LockedByOther();
+    if (const std::optional<IndexDamage>& damage = doc.Damage()) {
+        health.damaged = true;
+        health.damageOffset = damage->Offset;
+        health.damageLine = damage->Line;
+        health.keptBytes = damage->Length;
+    }
+    doc.CloseIndex(); // nothing was changed, so nothing is written
+    return health;
+}
+
+int Notebook::RemoveStaleTemporaries() const {
+    std::vector<std::string> folders = {m_folder.empty() ? std::string(".") : m_folder,
+                                        PathOf(kRecordDirectory)};
+    for (std::string& folder : history::WriteFolders(m_folder))
+        folders.push_back(std::move(folder));
+    int removed = 0;
+    for (const std::string& folder : folders)
+        removed += platform::RemoveStaleTemporaries(folder);
+    return removed;
+}
+
 Result<std::string> Notebook::ReadBody(std::string_view name) const {
     const std::string path = BodyPath(name);
     if (path.empty())
         return Result<std::string>::Failed(Fault::NameLeavesFiles,
                                            Tr("Notebook", "в названии недопустимый знак."));
-    // A record's body file comes into being the first time the record is opened.
-    platform::OpenFileReadWrite(0, path);
+    const std::string root = PathOf(kRecordDirectory);
+    // A record's body file comes into being the first time the record is opened; a link is
+    // followed to a file inside files/ only, so nothing outside is created or read.
+    int error = platform::OpenFileReadWriteInside(0, root, path);
     platform::CloseFile(0);
-    if (!platform::OpenFileRead(1, path))
+    if (!LeadsOutside(error))
+        error = platform::OpenFileReadInside(1, root, path);
+    if (LeadsOutside(error))
+        return Result<std::string>::Failed(Fault::BodyOutside, platform::ErrorText(error) + ".");
+    if (error != 0)
         return Result<std::string>::Failed(Fault::BodyUnavailable,
                                            Tr("Notebook", "файл не удалось открыть."));
     std::string body;
@@ -226,6 +266,8 @@ Result<std::string> Notebook::ReadBody(std::string_view name) const {
 }
 
 Status Notebook::SaveBody(std::string_view name, std::string_view bytes) const {
+    if (const int refused = LinkRefusal(PathOf(kRecordDirectory), BodyPath(name)))
+        return Status::Failed(Fault::BodyOutside, platform::ErrorText(refused) + ".");
     const std::string path = BodyPath(name);
     if (path.empty())
         return Status::Failed(Fault::NameLeavesFiles,
@@ -306,23 +348,11 @@ Result<bool> Notebook::Delete(const RecordId& id) const {
                              Tr("Notebook",
                                 "список записей не совпадает с codalune.cdl (файл изменён "
                                 "другой программой). Список обновлён."));
-    // RemoveKey takes the first key of that name in the section; an earlier record with the
-    // same key, or a key it cannot read, would have another entry removed in place of this one.
-    const std::string& key = at->key;
-    if (!KeyDecodes(doc, id.entry))
-        return Abandon<bool>(doc, Fault::AmbiguousKey,
-                             Tr("Notebook",
-                                "её ключ в codalune.cdl не читается как текст. Удалите её "
-                                "вручную из codalune.cdl."));
-    for (auto earlier = section.begin(); earlier != at; ++earlier)
-        if (codepage::EqualFoldingAscii(earlier->key, key))
-            return Abandon<bool>(doc, Fault::AmbiguousKey,
-                                 Tr("Notebook", "в группе несколько записей с ключом ") +
-                                     Quoted(key) +
-                                     Tr("Notebook", ". Удалите её вручную из codalune.cdl."));
-    doc.SelectGroup(id.group);
-    doc.RemoveKey(key);
-    if (!doc.IsModified())
+    // The very entry the row shows, by its place: RemoveKey would take the first key of that
+    // name in the section, which is another entry where an earlier record has the same key or
+    // the key does not decode.
+    const EntryView shown = doc.EntryList()[id.entry];
+    if (!doc.RemoveEntryAt(id.entry, shown))
         return Abandon<bool>(doc, Fault::KeyNotFound,
                              Tr("Notebook", "её ключ не найден в codalune.cdl."));
     // Records of other groups may bear the same name, and so share the body file.

@@ -10,6 +10,7 @@
 // interface is Windows-1251, and every failure comes back as a Result with a reason the caller
 // can show; nothing here throws, asks or ends the process.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -38,6 +39,7 @@ enum class Fault : std::uint8_t {
     AmbiguousKey,     // an earlier entry of the section has the same key
     KeyNotFound,      // the index operation found no entry to change
     BodyUnavailable,  // the body file could not be created or read
+    BodyOutside,      // the body file is a link that leads out of files/ (or a loop of links)
     BodyNotWritten,   // the new body did not reach the disk; the old one is untouched
 };
 
@@ -114,6 +116,15 @@ std::string RecordPath(std::string_view name);
 // Windows' reserved device names).
 std::string CheckNewRecordName(std::string_view name);
 
+// What a look at the index found, for the start of a session on the notebook.
+struct IndexHealth {
+    bool lockedByOther = false;     // another Codalune held it for the whole wait
+    bool damaged = false;           // the reader stopped at a NUL byte (see IndexDamage)
+    std::uint64_t damageOffset = 0; // of that byte, from the file's first byte
+    std::uint64_t damageLine = 0;   // its line, from 1
+    std::uint64_t keptBytes = 0;    // from there to the end: kept as they stand, never listed
+};
+
 class Notebook {
 public:
     // The notebook in that folder; "" is the working directory, and then every path this
@@ -138,10 +149,22 @@ public:
     // Every record of every section in file order, with its body file.
     Result<std::vector<RecordFile>> AllRecords() const;
 
+    // Opens the index as the start of a session does, waiting up to lockWait for another
+    // Codalune's lock, and tells what it found. Changes nothing.
+    IndexHealth CheckIndex(std::chrono::milliseconds lockWait) const;
+
+    // Removes the temporary files that a Codalune killed in the middle of a write left in the
+    // notebook folder, files/ and the folders of .codalune/ (see platform::RemoveStaleTemporaries:
+    // one that a running Codalune is writing stays). Answers how many went.
+    int RemoveStaleTemporaries() const;
+
     // The body's bytes. A record's body file comes into being the first time it is read.
+    // A body file that is a link is followed only while it stays inside files/: one that leads
+    // out (or a loop of links) is neither created nor read, BodyOutside.
     Result<std::string> ReadBody(std::string_view name) const;
 
     // Replaces the body file's contents, the old body staying until the new one is on the disk.
+    // Refused (BodyOutside) for a body file that is a link leading out of files/.
     Status SaveBody(std::string_view name, std::string_view bytes) const;
 
     // Adds a record of that name (key and value alike) at the end of that group's section (the

@@ -91,25 +91,8 @@ name_field() { # the text NameField shows, read the way a user would: select all
     keys ctrl+a ctrl+c
     clipboard
 }
-other_window() { # a window of the program other than MainWindow
-    local id i
-    for i in $(seq 40); do
-        for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
-            [ "$id" != "$main" ] && [ -n "$(xdotool getwindowname "$id" 2>/dev/null)" ] &&
-                { echo "$id"; return 0; }
-        done
-        sleep 0.1
-    done
-    return 1
-}
-answer_box() { # answer_box KEY: the program's message box is up; answer it with a key
-    local box
-    box=$(other_window) || return 1
-    xdotool windowactivate --sync "$box" 2>/dev/null
-    sleep 0.2
-    xdotool key --clearmodifiers "$1"
-    sleep 0.4
-}
+other_window() { xs_other_window "$pid" "$main"; } # a window of the program beside MainWindow
+answer_box() { xs_answer_box "$pid" "$main" "$1"; } # its message box is up: answer with a key
 alive() { kill -0 "$pid" 2>/dev/null; }
 
 xs_start || exit 1

@@ -2,6 +2,7 @@
 // each failure leaving the folder byte for byte as it was, and kills at every step.
 
 #include "platform/codepage.h"
+#include "platform/safe_file.h"
 #include "store/history.h"
 #include "support/crash_harness.h"
 #include "support/folder_tree.h"
@@ -128,6 +129,8 @@ private slots:
     void droppedVersionLeavesTheFolderAsItWas();
     void failedSaveLeavesTheFolderAsItWas_data();
     void failedSaveLeavesTheFolderAsItWas();
+    void linkedBodyStaysInsideFiles_data();
+    void linkedBodyStaysInsideFiles();
 
     void trashKeepsOddNames_data();
     void trashKeepsOddNames();
@@ -311,6 +314,71 @@ void HistoryTest::failedSaveLeavesTheFolderAsItWas() {
         saved = SaveWithVersion(m_folder, Body(), bytes);
     }
     ExpectRefused(saved, error, before);
+}
+
+void HistoryTest::linkedBodyStaysInsideFiles_data() {
+    QTest::addColumn<QString>("operation"); // save, keep or restore
+    QTest::addColumn<QString>("target");    // of files/a.txt; "@" stands for the test's folder
+    QTest::addColumn<int>("error");         // 0: followed
+
+    for (const char* op : {"save", "keep", "restore"}) {
+        const QString o = QString::fromLatin1(op);
+        QTest::addRow("%s: a link to a file outside", op)
+            << o << "@outside/x.txt" << platform::kOutsideRoot;
+        QTest::addRow("%s: a relative link out of files", op)
+            << o << "../outside/x.txt" << platform::kOutsideRoot;
+        QTest::addRow("%s: a loop of links", op) << o << "a.txt" << ELOOP;
+        QTest::addRow("%s: a link to another body in files", op) << o << "z.txt" << 0;
+    }
+    QTest::newRow("save: a dangling link leading out")
+        << "save"
+        << "@outside/new.txt" << platform::kOutsideRoot;
+}
+
+// Versions are read and bodies written through a link only while it stays inside files/:
+// nothing outside is copied into .codalune/ or replaced, and a refusal leaves the whole folder
+// as it was.
+void HistoryTest::linkedBodyStaysInsideFiles() {
+    QFETCH(QString, operation);
+    QFETCH(QString, target);
+    QFETCH(int, error);
+    Put(QStringLiteral("outside/x.txt"), "outside\r\n");
+    Put(QStringLiteral("files/z.txt"), "inside\r\n");
+    std::string restoreId;
+    if (operation == QLatin1String("restore")) {
+        Put(QStringLiteral("files/a.txt"), "kept\r\n");
+        QVERIFY(SaveWithVersion(m_folder, Body(), "plain\r\n"));
+        restoreId = ListVersions(m_folder, Body()).value().at(0).id;
+        QVERIFY(QFile::remove(P(QStringLiteral("files/a.txt"))));
+    }
+    if (target.startsWith(QLatin1Char('@')))
+        target = m_dir->path() + QLatin1Char('/') + target.mid(1);
+    QVERIFY(QFile::link(target, P(QStringLiteral("files/a.txt"))));
+    const fixture::FolderTree before = fixture::ReadTree(m_dir->path());
+
+    if (error != 0) {
+        if (operation == QLatin1String("save"))
+            ExpectRefused(SaveWithVersion(m_folder, Body(), "new\r\n"), error, before);
+        else if (operation == QLatin1String("keep"))
+            ExpectRefused(KeepVersion(m_folder, Body()), error, before);
+        else
+            ExpectRefused(RestoreVersion(m_folder, Body(), restoreId), error, before);
+        return;
+    }
+    QByteArray expected = "new\r\n";
+    if (operation == QLatin1String("save")) {
+        QVERIFY(SaveWithVersion(m_folder, Body(), "new\r\n"));
+    } else if (operation == QLatin1String("keep")) {
+        QVERIFY(KeepVersion(m_folder, Body()));
+        expected = "inside\r\n";
+    } else {
+        QVERIFY(RestoreVersion(m_folder, Body(), restoreId));
+        expected = "kept\r\n";
+    }
+    QCOMPARE(Get(QStringLiteral("files/z.txt")), expected);
+    QVERIFY(QFileInfo(P(QStringLiteral("files/a.txt"))).isSymLink());
+    QCOMPARE(VersionTexts(Body()).front(), std::string("inside\r\n"));
+    QCOMPARE(Get(QStringLiteral("outside/x.txt")), QByteArray("outside\r\n"));
 }
 
 void HistoryTest::trashKeepsOddNames_data() {

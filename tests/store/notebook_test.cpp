@@ -2,7 +2,10 @@
 // reason the user reads, and the index and body files byte for byte afterwards.
 
 #include "platform/codepage.h"
+#include "platform/safe_file.h"
 #include "store/notebook.h"
+#include "support/crash_harness.h"
+#include "support/folder_tree.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,9 +13,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
 #include <fcntl.h>
 #include <memory>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using store::Fault;
@@ -37,6 +43,24 @@ QStringList Ls(std::initializer_list<const char*> items) {
     for (const char* item : items)
         list << QString::fromLatin1(item);
     return list;
+}
+
+// Makes the file look that many seconds old.
+void Age(const QString& path, int seconds) {
+    timespec then{};
+    clock_gettime(CLOCK_REALTIME, &then);
+    then.tv_sec -= seconds;
+    const timespec times[2] = {then, then};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW),
+             0);
+}
+
+// The index of the damaged-notebook cases: a record, the damage, then records it hides.
+QByteArray DamagedHead() {
+    return B(u8"[Мои записи]\r\na = a\r\n");
+}
+QByteArray DamagedTail(int zeroes) {
+    return QByteArray(zeroes, '\0') + "junk\r\nb = b\r\n" + B(u8"[Другая]\r\nc = c\r\n");
 }
 
 } // namespace
@@ -72,6 +96,16 @@ private slots:
     void remove_data();
     void remove();
     void idsFollowOwnChanges();
+
+    void damagedIndexKeepsItsTail_data();
+    void damagedIndexKeepsItsTail();
+    void lockedIndexIsWaitedForAndTold();
+    void bodyLinksStayInsideFiles_data();
+    void bodyLinksStayInsideFiles();
+    void notebookReachedThroughLinks_data();
+    void notebookReachedThroughLinks();
+    void staleTemporariesGo();
+    void killedWritesLeaveNoTemporaryAfterTheNextStart();
 
 private:
     void Put(const QString& relative, const QByteArray& bytes);
@@ -476,14 +510,22 @@ void NotebookTest::remove_data() {
         << QByteArray("[g]\r\nb = b\r\nc = c\r\na = a\r\n")
         << QByteArray("[g]\r\nb = b\r\nc = c\r\na = a\r\n") << false << Fault::StaleList
         << QString::fromUtf8(u8"список записей не совпадает с codalune.cdl");
-    QTest::newRow("an earlier entry with the same key")
+    QTest::newRow("an earlier entry with the same key: the row's own entry goes")
         << QByteArray("[g]\r\nk = first\r\nK = second\r\n") << QByteArray("g") << 0 << QByteArray()
-        << QByteArray("[g]\r\nk = first\r\nK = second\r\n") << false << Fault::AmbiguousKey
-        << QString::fromUtf8(u8"несколько записей с ключом «K»");
-    QTest::newRow("a key that does not decode: refused, not another entry removed")
+        << QByteArray("[g]\r\nk = first\r\n") << true << Fault::None << "";
+    QTest::newRow("the later of two entries with the same key")
+        << QByteArray("[g]\r\nk = first\r\nK = second\r\n") << QByteArray("g") << 1 << QByteArray()
+        << QByteArray("[g]\r\nK = second\r\n") << true << Fault::None << "";
+    // The empty-named row is the entry whose key and value do not decode, not "= zzz" (an empty
+    // key, which RemoveKey of the empty name would take).
+    QTest::newRow("a key that does not decode: exactly that entry goes")
         << QByteArray("\xEF\xBB\xBF[G]\r\n\xC3\x28 = \xC3\x28\r\n= zzz\r\n") << QByteArray("G") << 1
-        << QByteArray() << QByteArray("\xEF\xBB\xBF[G]\r\n\xC3\x28 = \xC3\x28\r\n= zzz\r\n")
-        << false << Fault::AmbiguousKey << QString::fromUtf8(u8"не читается");
+        << QByteArray() << QByteArray("\xEF\xBB\xBF\r\n[G]\r\n = zzz\r\n") << true << Fault::None
+        << "";
+    QTest::newRow("the list is stale: the row's entry is another one now")
+        << QByteArray("[g]\r\na = a\r\nb = b\r\n") << QByteArray("g") << 1
+        << QByteArray("[g]\r\nb = b\r\na = a\r\n") << QByteArray("[g]\r\nb = b\r\na = a\r\n")
+        << false << Fault::StaleList << QString::fromUtf8(u8"список записей не совпадает");
     QTest::newRow("a name that leads out of files")
         << QByteArray("[g]\r\n../victim = ../victim\r\n") << QByteArray("g") << 0 << QByteArray()
         << QByteArray("[g]\r\n../victim = ../victim\r\n") << false << Fault::NameLeavesFiles
@@ -555,6 +597,257 @@ void NotebookTest::idsFollowOwnChanges() {
     Notebook::AfterRemoval(ids, b);
     QVERIFY(m_notebook->Delete(ids[0]).ok()); // n
     QCOMPARE(Get(QStringLiteral("codalune.cdl")), QByteArray("[g]\r\nc = c\r\n[h]\r\nd = d\r\n"));
+}
+
+// --- what the safety of the notebook rests on ---------------------------------------------
+
+void NotebookTest::damagedIndexKeepsItsTail_data() {
+    QTest::addColumn<int>("zeroes"); // the NUL bytes where the damage begins
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QByteArray>("head"); // what the file holds before the damage afterwards
+
+    for (const int zeroes : {1, 512}) {
+        const char* kind = zeroes == 1 ? "a NUL byte" : "a zeroed block";
+        QTest::addRow("%s: a created record goes before it", kind)
+            << zeroes << "create" << DamagedHead() + "new = new\r\n";
+        QTest::addRow("%s: a deleted record leaves it", kind)
+            << zeroes << "delete" << B(u8"[Мои записи]\r\n");
+    }
+}
+
+// Everything from the damage on is kept byte for byte through every write-back, and the user
+// can be told where it begins.
+void NotebookTest::damagedIndexKeepsItsTail() {
+    QFETCH(int, zeroes);
+    QFETCH(QString, operation);
+    QFETCH(QByteArray, head);
+    Put(QStringLiteral("codalune.cdl"), DamagedHead() + DamagedTail(zeroes));
+
+    const store::IndexHealth health = m_notebook->CheckIndex(std::chrono::milliseconds(0));
+    QVERIFY(health.damaged);
+    QVERIFY(!health.lockedByOther);
+    QCOMPARE(health.damageOffset, std::uint64_t(DamagedHead().size()));
+    QCOMPARE(health.damageLine, std::uint64_t(3));
+    QCOMPARE(health.keptBytes, std::uint64_t(DamagedTail(zeroes).size()));
+    const auto groups = m_notebook->Groups();
+    QCOMPARE(groups.value().size(), std::size_t(1));
+    const auto listed = m_notebook->Records(codepage::Ansi(u8"Мои записи"));
+    QCOMPARE(listed.value().size(), std::size_t(1));
+
+    if (operation == QLatin1String("create")) {
+        QVERIFY(m_notebook->Create(codepage::Ansi(u8"Мои записи"), "new").ok());
+    } else {
+        Put(QStringLiteral("files/a.txt"), "A\r\n");
+        QVERIFY(m_notebook->Delete(listed.value()[0].id).ok());
+        QVERIFY(!QFileInfo::exists(At(QStringLiteral("files/a.txt"))));
+    }
+    QCOMPARE(Get(QStringLiteral("codalune.cdl")), head + DamagedTail(zeroes));
+}
+
+void NotebookTest::lockedIndexIsWaitedForAndTold() {
+    Put(QStringLiteral("codalune.cdl"), "[g]\r\na = a\r\n");
+    const std::string index = At(QStringLiteral("codalune.cdl")).toStdString();
+    m_lockFd = ::open(index.c_str(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(m_lockFd >= 0);
+    QCOMPARE(::flock(m_lockFd, LOCK_EX | LOCK_NB), 0);
+    QVERIFY(m_notebook->CheckIndex(std::chrono::milliseconds(30)).lockedByOther);
+    ::close(m_lockFd);
+    m_lockFd = -1;
+    QVERIFY(!m_notebook->CheckIndex(std::chrono::milliseconds(0)).lockedByOther);
+
+    // A lock held for one short operation is waited out.
+    int ready[2];
+    QCOMPARE(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    QVERIFY(holder >= 0);
+    if (holder == 0) {
+        const int fd = ::open(index.c_str(), O_RDONLY | O_CLOEXEC);
+        ::flock(fd, LOCK_EX);
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t n = ::write(ready[1], &byte, 1);
+        ::usleep(200 * 1000);
+        ::_exit(0);
+    }
+    char byte = 0;
+    QCOMPARE(::read(ready[0], &byte, 1), ssize_t(1));
+    ::close(ready[0]);
+    ::close(ready[1]);
+    QVERIFY(!m_notebook->CheckIndex(std::chrono::milliseconds(5000)).lockedByOther);
+    int status = 0;
+    QCOMPARE(::waitpid(holder, &status, 0), holder);
+    QCOMPARE(Get(QStringLiteral("codalune.cdl")), QByteArray("[g]\r\na = a\r\n"));
+}
+
+void NotebookTest::bodyLinksStayInsideFiles_data() {
+    QTest::addColumn<QString>("target"); // of files/y.txt; "@" stands for the test's folder
+    QTest::addColumn<QString>("reason"); // empty: followed; else why it is refused
+    QTest::addColumn<QByteArray>("read");
+    QTest::addColumn<QString>("written"); // the file the save reaches
+
+    const QString out = QString::fromUtf8(u8"символическая ссылка ведёт за пределы папки записей");
+    QTest::newRow("a link to a file outside") << "@outside/x.txt" << out << QByteArray() << "";
+    QTest::newRow("a dangling link leading out") << "@outside/new.txt" << out << QByteArray() << "";
+    QTest::newRow("a relative link out of files")
+        << "../outside/x.txt" << out << QByteArray() << "";
+    QTest::newRow("a link to the notebook's index")
+        << "../codalune.cdl" << out << QByteArray() << "";
+    QTest::newRow("a loop of links")
+        << "y.txt" << QString::fromUtf8(u8"слишком много символических ссылок") << QByteArray()
+        << "";
+    QTest::newRow("a link to another body in files: followed, the link stays")
+        << "z.txt"
+        << "" << QByteArray("inside\r\n") << "files/z.txt";
+    QTest::newRow("a dangling link inside files: its file is made there")
+        << "new.txt"
+        << "" << QByteArray("") << "files/new.txt";
+}
+
+// A body file that is a link is never followed out of files/: nothing out there is created,
+// read or written, not even a temporary file.
+void NotebookTest::bodyLinksStayInsideFiles() {
+    QFETCH(QString, target);
+    QFETCH(QString, reason);
+    QFETCH(QByteArray, read);
+    QFETCH(QString, written);
+    Put(QStringLiteral("codalune.cdl"), "[g]\r\ny = y\r\n");
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("outside")));
+    Put(QStringLiteral("outside/x.txt"), "outside\r\n");
+    Put(QStringLiteral("files/z.txt"), "inside\r\n");
+    if (target.startsWith(QLatin1Char('@')))
+        target = m_dir->path() + QLatin1Char('/') + target.mid(1);
+    QVERIFY(QFile::link(target, At(QStringLiteral("files/y.txt"))));
+    const fixture::FolderTree outside = fixture::ReadTree(At(QStringLiteral("outside")));
+
+    const auto body = m_notebook->ReadBody("y");
+    const store::Status saved = m_notebook->SaveBody("y", "new\r\n");
+    if (reason.isEmpty()) {
+        QVERIFY2(body.ok(), qPrintable(Q(body.reason())));
+        QCOMPARE(QByteArray::fromStdString(body.value()), read);
+        QVERIFY2(saved.ok(), qPrintable(Q(saved.reason())));
+        QCOMPARE(Get(written), QByteArray("new\r\n"));
+        QVERIFY(QFileInfo(At(QStringLiteral("files/y.txt"))).isSymLink());
+    } else {
+        QCOMPARE(body.fault(), Fault::BodyOutside);
+        QVERIFY2(Q(body.reason()).contains(reason), qPrintable(Q(body.reason())));
+        QCOMPARE(saved.fault(), Fault::BodyOutside);
+        QVERIFY2(Q(saved.reason()).contains(reason), qPrintable(Q(saved.reason())));
+        QCOMPARE(Get(QStringLiteral("files/z.txt")), QByteArray("inside\r\n"));
+        QCOMPARE(Get(QStringLiteral("codalune.cdl")), QByteArray("[g]\r\ny = y\r\n"));
+    }
+    const fixture::FolderTree after = fixture::ReadTree(At(QStringLiteral("outside")));
+    QVERIFY2(after == outside, qPrintable(fixture::TreeDifference(outside, after)));
+    QCOMPARE(QDir(At(QStringLiteral("files")))
+                 .entryList(QDir::Hidden | QDir::Files)
+                 .filter(QStringLiteral(".tmp")),
+             QStringList());
+}
+
+void NotebookTest::notebookReachedThroughLinks_data() {
+    QTest::addColumn<QString>("notebook"); // the folder the Notebook is given
+    QTest::addColumn<QString>("bodies");   // where the body files really are
+    QTest::newRow("the notebook folder is a link") << "link"
+                                                   << "real/files";
+    QTest::newRow("files is a link to a folder elsewhere") << "real"
+                                                           << "elsewhere";
+}
+
+// The user's own links above the body files keep working.
+void NotebookTest::notebookReachedThroughLinks() {
+    QFETCH(QString, notebook);
+    QFETCH(QString, bodies);
+    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("real")));
+    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("elsewhere")));
+    QVERIFY(QFile::link(At(QStringLiteral("real")), At(QStringLiteral("link"))));
+    if (bodies == QLatin1String("elsewhere"))
+        QVERIFY(QFile::link(QStringLiteral("../elsewhere"), At(QStringLiteral("real/files"))));
+    else
+        QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("real/files")));
+    Put(QStringLiteral("real/codalune.cdl"), "[g]\r\na = a\r\n");
+    Put(bodies + QStringLiteral("/a.txt"), "A\r\n");
+
+    const Notebook linked(At(notebook).toStdString());
+    const auto body = linked.ReadBody("a");
+    QVERIFY2(body.ok(), qPrintable(Q(body.reason())));
+    QCOMPARE(body.value(), std::string("A\r\n"));
+    QVERIFY(linked.SaveBody("a", "B\r\n").ok());
+    QCOMPARE(Get(bodies + QStringLiteral("/a.txt")), QByteArray("B\r\n"));
+    QVERIFY(linked.ReadBody("new").ok()); // a new record's body file is made there too
+    QCOMPARE(QDir(At(bodies)).entryList(QDir::Files | QDir::Hidden), (Ls({"a.txt", "new.txt"})));
+}
+
+// The temporary files a killed writer left, of this version's form and of the earlier one,
+// in every folder the notebook writes whole files into; nothing else.
+void NotebookTest::staleTemporariesGo() {
+    const QStringList removed{
+        QStringLiteral(".codalune-0123456789abcdef.tmp"),
+        QStringLiteral(".codalune.cdl.4f21a0017c.tmp"), // earlier form, old
+        QStringLiteral("files/.codalune-00000000deadbeef.tmp"),
+        QStringLiteral("files/.a.txt.1a2b3c.tmp"), // earlier form, old
+        QStringLiteral(".codalune/trash/.codalune-00000000000000f1.tmp"),
+        QStringLiteral(".codalune/versions/a.txt/.codalune-00000000000000f2.tmp"),
+        QStringLiteral(".codalune/versions/a.txt/.20261222-111047-123456789.txt.9c1d.tmp"),
+    };
+    const QStringList kept{
+        QStringLiteral("codalune.cdl"),
+        QStringLiteral("files/a.txt"),
+        QStringLiteral("files/.codalune-00000000cafebabe.tmp"), // being written: locked
+        QStringLiteral("files/.a.txt.1a2b3d.tmp"),              // earlier form, fresh
+        QStringLiteral(".codalune/trash/manifest"),
+        QStringLiteral(".codalune/versions/a.txt/20261222-111047-123456789.txt"),
+        QStringLiteral(".codalune/recovery/a.1-2.txt"),
+        QStringLiteral("elsewhere/.codalune-00000000000000f3.tmp"), // not the notebook's
+    };
+    for (const QString& name : removed + kept) {
+        QVERIFY(QDir(m_dir->path()).mkpath(QFileInfo(name).path()));
+        Put(name, "x");
+    }
+    for (const QString& name : {removed[1], removed[3], removed[6]})
+        Age(At(name), 11 * 60);
+    // A versions folder that is a link leads out of the notebook: left alone.
+    QVERIFY(QFile::link(At(QStringLiteral("elsewhere")),
+                        At(QStringLiteral(".codalune/versions/b.txt"))));
+    const int holder = ::open(At(kept[2]).toStdString().c_str(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(holder >= 0);
+    QCOMPARE(::flock(holder, LOCK_EX), 0);
+    fixture::FolderTree expected = fixture::ReadTree(m_dir->path());
+    for (const QString& name : removed)
+        expected.remove(name);
+
+    QCOMPARE(m_notebook->RemoveStaleTemporaries(), int(removed.size()));
+    ::close(holder);
+    const fixture::FolderTree after = fixture::ReadTree(m_dir->path());
+    QVERIFY2(after == expected, qPrintable(fixture::TreeDifference(expected, after)));
+}
+
+// A save and a create killed at any moment: each file is its old or its new self, whole, and the
+// clean-up of the next start leaves no temporary file anywhere in the notebook.
+void NotebookTest::killedWritesLeaveNoTemporaryAfterTheNextStart() {
+    QByteArray index = "[g]\r\n";
+    for (int i = 0; i < 5000; ++i)
+        index += "record " + QByteArray::number(i) + " = record " + QByteArray::number(i) + "\r\n";
+    const QByteArray oldBody(256 * 1024, 'o');
+    const QByteArray newBody(256 * 1024, 'n');
+    const auto setup = [&] {
+        QDir(m_dir->path()).removeRecursively();
+        QVERIFY(QDir().mkpath(At(QStringLiteral("files"))));
+        Put(QStringLiteral("codalune.cdl"), index);
+        Put(QStringLiteral("files/a.txt"), oldBody);
+    };
+    const auto op = [&] {
+        (void)m_notebook->SaveBody("a", S(newBody));
+        (void)m_notebook->Create("g", "new");
+    };
+    const auto check = [&] {
+        const QByteArray body = Get(QStringLiteral("files/a.txt"));
+        QVERIFY(body == oldBody || body == newBody);
+        const QByteArray now = Get(QStringLiteral("codalune.cdl"));
+        QVERIFY(now == index || now == index + "new = new\r\n");
+        m_notebook->RemoveStaleTemporaries();
+        const fixture::FolderTree tree = fixture::ReadTree(m_dir->path());
+        for (auto it = tree.begin(); it != tree.end(); ++it)
+            QVERIFY2(!it.key().endsWith(QStringLiteral(".tmp")), qPrintable(it.key()));
+    };
+    QVERIFY(crash::RunCrashSeries(setup, op, check, 300) > 0);
 }
 
 QTEST_GUILESS_MAIN(NotebookTest)

@@ -1,0 +1,192 @@
+#include "app/notebook_session.h"
+
+#include "app/main_window.h"
+#include "app/record_actions.h"
+#include "platform/codepage.h"
+#include "platform/file_service.h"
+#include "platform/i18n.h"
+#include "platform/toolkit.h"
+#include "store/recovery.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QSocketNotifier>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+#include <vector>
+
+using i18n::Tr;
+
+namespace app {
+namespace {
+
+constexpr char kTitle[] = "Codalune";
+
+std::string Quoted(std::string_view text) {
+    return Tr("NotebookSession", "«") + std::string(text) + Tr("NotebookSession", "»");
+}
+
+void ReportDamage(const store::IndexHealth& health) {
+    tk::MessageRequester(
+        kTitle,
+        Tr("NotebookSession", "Файл codalune.cdl повреждён: нулевой байт в позиции ") +
+            std::to_string(health.damageOffset) + Tr("NotebookSession", " (строка ") +
+            std::to_string(health.damageLine) +
+            Tr("NotebookSession", ").\n\nЗаписи до этого места показаны. Остальная часть файла (") +
+            std::to_string(health.keptBytes) +
+            Tr("NotebookSession",
+               " байт) при каждой записи сохраняется в нём как есть, но записи из неё не "
+               "показываются, пока файл не исправлен."),
+        tk::MB_OK | tk::MB_ICONWARNING);
+}
+
+bool RecordListed(std::string_view group, std::string_view name) {
+    const auto records = CurrentNotebook().Records(group);
+    if (!records)
+        return false;
+    for (const store::Record& record : records.value())
+        if (record.name == name)
+            return true;
+    return false;
+}
+
+enum RecoveryAnswer { RestoreAnswer, ShowAnswer, DeleteAnswer, LaterAnswer };
+
+// The question about one recovery file; its answer as RecoveryAnswer.
+RecoveryAnswer AskAbout(const store::history::Recovery& recovery, bool listed) {
+    const QDateTime written = QDateTime::fromSecsSinceEpoch(recovery.written);
+    std::string text =
+        Tr("NotebookSession", "Сеанс работы с записной книжкой прервался (") +
+        codepage::FromQString(written.toString(QStringLiteral("dd.MM.yyyy HH:mm"))) +
+        Tr("NotebookSession", "), когда в записи ") + Quoted(recovery.name) +
+        (recovery.group.empty() ? std::string()
+                                : Tr("NotebookSession", " группы ") + Quoted(recovery.group)) +
+        Tr("NotebookSession", " были несохранённые изменения. Их текст сохранён (") +
+        std::to_string(recovery.size) + Tr("NotebookSession", " байт).\n\n");
+    std::vector<std::string> buttons;
+    std::vector<RecoveryAnswer> answers;
+    if (listed) {
+        text += Tr("NotebookSession",
+                   "Восстановить его в записи (как несохранённые изменения: файл записи "
+                   "изменится, только когда вы её сохраните), показать в редакторе, удалить "
+                   "или решить позже?");
+        buttons.push_back(Tr("NotebookSession", "Восстановить"));
+        answers.push_back(RestoreAnswer);
+    } else {
+        text += Tr("NotebookSession",
+                   "Такой записи в записной книжке больше нет. Показать текст в редакторе, "
+                   "удалить его или решить позже?");
+    }
+    buttons.push_back(Tr("NotebookSession", "Показать"));
+    buttons.push_back(Tr("NotebookSession", "Удалить"));
+    buttons.push_back(Tr("NotebookSession", "Позже"));
+    answers.insert(answers.end(), {ShowAnswer, DeleteAnswer, LaterAnswer});
+    const int chosen =
+        tk::QuestionRequester(kTitle, text, buttons, int(buttons.size()) - 1, tk::MB_ICONQUESTION);
+    return chosen >= 0 && std::size_t(chosen) < answers.size() ? answers[std::size_t(chosen)]
+                                                               : LaterAnswer;
+}
+
+void ShowFailure(const std::string& reason) {
+    tk::MessageRequester(kTitle, Tr("NotebookSession", "Прерванный сеанс: ") + reason + ".",
+                         tk::MB_OK | tk::MB_ICONERROR);
+}
+
+// Offers the recovery files back, oldest first, until one fills the editor; the others wait for
+// the next start.
+void OfferRecoveries() {
+    const std::string& folder = CurrentNotebook().Folder();
+    const auto recoveries = store::history::ListRecoveries(folder);
+    if (!recoveries) {
+        ShowFailure(recoveries.reason());
+        return;
+    }
+    for (const store::history::Recovery& recovery : recoveries.value()) {
+        const bool listed = RecordListed(recovery.group, recovery.name);
+        const RecoveryAnswer answer = AskAbout(recovery, listed);
+        if (answer == LaterAnswer)
+            continue;
+        if (answer == DeleteAnswer) {
+            if (const auto gone = store::history::DiscardRecovery(folder, recovery.id); !gone)
+                ShowFailure(gone.reason());
+            continue;
+        }
+        // Read, not taken: the file stays until the text is saved or given up.
+        const auto text = store::history::ReadRecovery(folder, recovery.id);
+        if (!text) {
+            ShowFailure(text.reason());
+            continue;
+        }
+        if (answer == RestoreAnswer &&
+            RestoreRecoveredText(recovery.group, recovery.name, text.value().body, recovery.id))
+            return;
+        ShowRecoveredText(text.value().body); // also where the record could not take it
+        return;
+    }
+}
+
+int g_sessionEndFd = -1;
+
+// The signal's byte has come through the pipe, inside the event loop.
+void EndSession() {
+    if (store::history::TakeSessionEndSignal(g_sessionEndFd) == 0)
+        return;
+    if (const int error = KeepEditsForRecovery(); error != 0)
+        std::fprintf(stderr, "codalune: the unsaved text could not be kept: %s\n",
+                     std::strerror(error));
+    QWidget* main = tk::WindowID(MainWindow);
+    // A box or a menu runs a loop of its own, which the main loop's close request would wait
+    // for. Nothing else needs to be done before the end: no file is held open between two
+    // operations, and the settings reach the disk with every change.
+    if (!main || QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+        platform::CloseAllFiles();
+        std::fflush(nullptr);
+        ::_exit(0);
+    }
+    main->close(); // the close request, which finds nothing left to ask
+}
+
+} // namespace
+
+bool AwaitNotebook(const store::Notebook& notebook, GiveUp giveUp,
+                   std::chrono::milliseconds lockWait) {
+    notebook.RemoveStaleTemporaries();
+    while (notebook.CheckIndex(lockWait).lockedByOther) {
+        const std::vector<std::string> buttons = {Tr("NotebookSession", "Повторить"),
+                                                  giveUp == GiveUp::Quit
+                                                      ? Tr("NotebookSession", "Выход")
+                                                      : Tr("NotebookSession", "Отмена")};
+        const int answer = tk::QuestionRequester(
+            kTitle,
+            Tr("NotebookSession",
+               "Файл codalune.cdl занят другой программой Codalune, и пока он занят, записи не "
+               "показать и не изменить.\n\nПодождите, пока она закончит работу с файлом, или "
+               "закройте её, затем нажмите «Повторить»."),
+            buttons, 1, tk::MB_ICONWARNING);
+        if (answer != 0)
+            return false;
+    }
+    return true;
+}
+
+void ReportNotebookAtStart() {
+    if (const store::IndexHealth health = CurrentNotebook().CheckIndex({}); health.damaged)
+        ReportDamage(health);
+    OfferRecoveries();
+}
+
+void WatchForSessionEnd() {
+    if (g_sessionEndFd >= 0)
+        return;
+    g_sessionEndFd = store::history::WatchSessionEnd();
+    if (g_sessionEndFd < 0)
+        return;
+    auto* notifier =
+        new QSocketNotifier(g_sessionEndFd, QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] { EndSession(); });
+}
+
+} // namespace app

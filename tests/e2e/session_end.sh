@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# The session ends under the real program, as a logout ends it: SIGTERM while the open record
+# has unsaved edits. The program ends at once with exit code 0, asking nothing, and the edits
+# are in .codalune/recovery/ byte for byte; the body file is untouched. The next start offers
+# them back; restored, they reach the body file only with the user's own save.
+#
+#   session_end.sh PROGRAM
+set -uo pipefail
+program=$(realpath "$1")
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../../scripts/xsession.sh"
+
+work=$(mktemp -d)
+nb="$work/notebook"
+failures=0
+pid=""
+finish() {
+    [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null
+    xs_stop
+    if [ "$failures" -eq 0 ]; then rm -rf "$work"; else echo "kept in $work" >&2; fi
+}
+trap finish EXIT
+fail() { printf 'FAIL: %s\n' "$*" >&2; failures=$((failures + 1)); }
+check() { local what=$1; shift; if "$@"; then echo "  ok: $what"; else fail "$what"; fi; }
+bytes() { od -An -tx1 <"$1" 2>/dev/null | tr -d ' \n'; }
+hex() { printf "$1" | od -An -tx1 | tr -d ' \n'; }
+
+click() { xs_click "$main" "$1" "$2"; }
+answer_box() { # answer_box KEY: a box of the program is up; answer it with a key
+    xs_answer_box "$pid" "$main" "$1" || fail "no box came up"
+    sleep 0.1
+}
+ended() { # waits for the program's end; its exit code must be 0
+    local i
+    for i in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$pid" 2>/dev/null; then fail "the program is still running"; return 1; fi
+    wait "$pid"
+    check "the exit code is 0" [ "$?" -eq 0 ]
+    pid=""
+}
+start_program() {
+    (cd "$nb" && exec "$program" >>"$work/program.log" 2>&1) &
+    pid=$!
+    # The boxes are titled "Codalune" too: MainWindow is the one of its width.
+    local id i
+    main=""
+    for i in $(seq 100); do
+        for id in $(xdotool search --onlyvisible --pid "$pid" --name '^Codalune$' 2>/dev/null); do
+            [ "$(xdotool getwindowgeometry "$id" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')" \
+                -ge 900 ] && main=$id
+        done
+        [ -n "$main" ] && break
+        sleep 0.1
+    done
+    [ -n "$main" ] || { fail "MainWindow did not appear"; exit 1; }
+    sleep 0.5
+}
+
+mkdir -p "$nb/files"
+printf '[g]\r\na = a\r\n' >"$nb/codalune.cdl"
+printf 'A\r\n' >"$nb/files/a.txt"
+xs_start || exit 1
+export XDG_RUNTIME_DIR="$work"
+export XDG_CONFIG_HOME="$work/config"
+
+echo "SIGTERM with unsaved edits"
+start_program
+click 60 62   # the record
+click 600 300 # below the text: the caret goes to the end
+xdotool type --delay 100 "typed"
+sleep 0.5
+kill -TERM "$pid"
+ended
+recovery=("$nb"/.codalune/recovery/*.txt)
+check "one recovery file" [ "${#recovery[@]}" -eq 1 ] && [ -f "${recovery[0]}" ]
+check "it holds the record and its unsaved text byte for byte" \
+    [ "$(bytes "${recovery[0]}")" = "$(hex 'codalune recovery 1\ng\na\nA\r\ntyped')" ]
+check "the body file is untouched" [ "$(bytes "$nb/files/a.txt")" = "$(hex 'A\r\n')" ]
+
+echo "the next start offers the text; restored, it is saved only by the user"
+start_program
+answer_box Return # the first answer: restore it into the record
+check "the body file is still untouched" [ "$(bytes "$nb/files/a.txt")" = "$(hex 'A\r\n')" ]
+xs_close "$main"  # unsaved edits: the save question
+answer_box Return # Да
+answer_box Return # "Фаил сохранен"
+ended
+check "the save wrote the restored text" [ "$(bytes "$nb/files/a.txt")" = "$(hex 'A\r\ntyped\r\n')" ]
+check "the recovery file has served" [ -z "$(ls -A "$nb/.codalune/recovery" 2>/dev/null)" ]
+
+[ "$failures" -eq 0 ] && echo "all checks passed"
+exit "$failures"
