@@ -7,6 +7,7 @@
 #include "app/notebook_location_ui.h"
 #include "app/notebook_session.h"
 #include "app/record_actions.h"
+#include "app/record_manage_actions.h"
 #include "app/search_actions.h"
 #include "app/settings.h"
 #include "app/tiled_background.h"
@@ -67,7 +68,11 @@ bool DispatchGadget(int gadget) {
         RefreshRecordList();
         break;
     case RecordList:
-        return OpenRecord() == AfterOpen::Continue;
+        if (OpenRecord() == AfterOpen::EndProgram)
+            return false;
+        if (tk::EventType() == tk::GadgetEventType::LeftDoubleClick)
+            OpenRenameRecordWindow();
+        break;
     case SaveButton:
         SaveRecord();
         break;
@@ -99,6 +104,7 @@ bool DispatchGadget(int gadget) {
         // The search window's choices and the search's keys.
         if (IsSearchEvent(gadget))
             return RunSearchEvent(gadget);
+        DispatchManageGadget(gadget);
         break; // the iteration's highlight cycle has run
     }
     return true;
@@ -137,13 +143,16 @@ void BuildMainWindow() {
     tk::OpenWindow(MainWindow, 0, 0, 940, 645, "Codalune");
     CreateGadgets();
     editor::CreateEditorMenu(EditorMenu);
+    CreateRecordMenu();
     CreateSearchGadgets();
     LoadGroups();
 }
 
 bool HandleEvent(int event) {
-    if (event == tk::WM_RBUTTONUP)
+    if (event == tk::WM_RBUTTONUP) {
         editor::ShowEditorMenu(kEditorMenu);
+        ShowRecordMenu();
+    }
     g_eventWindowNumber = tk::EventWindow();
     // After every event of every kind and window, before the event's own action.
     {
@@ -157,7 +166,8 @@ bool HandleEvent(int event) {
         // A record whose body file cannot be opened ends the program after its message.
         return DispatchGadget(tk::EventGadget());
     case tk::kEventMenu:
-        editor::RunEditorCommand(NoteEditor, tk::EventMenu());
+        if (!DispatchRecordMenu(tk::EventMenu()))
+            editor::RunEditorCommand(NoteEditor, tk::EventMenu());
         break;
     case tk::kEventCloseWindow:
         // Edits that could not be saved keep MainWindow open.

@@ -19,23 +19,30 @@ void OpenNewRecordWindow() {
     tk::ButtonGadget(ConfirmButton, 140, 40, 130, 20, Tr("NewRecordWindow", "Согласны ?"));
 }
 
-void ConfirmNewRecord() {
-    const auto* field = qobject_cast<QLineEdit*>(tk::GadgetID(NewNameField));
-    if (!field)
-        return;
+std::optional<std::string> NameFromField(int field) {
+    const auto* edit = qobject_cast<QLineEdit*>(tk::GadgetID(field));
+    if (!edit)
+        return std::nullopt;
     // The name becomes Windows-1251 on its way to the index file; a character the code page
     // cannot hold would arrive as "?".
-    const QString missing = codepage::Unrepresentable(field->text());
+    const QString missing = codepage::Unrepresentable(edit->text());
     if (!missing.isEmpty()) {
         tk::MessageRequester(
             "Codalune",
             Tr("NewRecordWindow", "В имени есть знаки, которых нет в кодировке Windows-1251: ") +
                 codepage::CodePointList(missing) + ".",
             tk::MB_OK | tk::MB_ICONERROR);
-        tk::SetActiveGadget(NewNameField);
-        return;
+        tk::SetActiveGadget(field);
+        return std::nullopt;
     }
-    if (CreateRecord(tk::GetGadgetText(NewNameField)))
+    return tk::GetGadgetText(field);
+}
+
+void ConfirmNewRecord() {
+    const std::optional<std::string> name = NameFromField(NewNameField);
+    if (!name)
+        return;
+    if (CreateRecord(*name))
         tk::CloseWindow(NewRecordWindow);
     else
         tk::SetActiveGadget(NewNameField);

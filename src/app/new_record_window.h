@@ -3,6 +3,9 @@
 // NewRecordWindow: the small window that asks for a new record's name. Not modal: MainWindow and
 // the loop go on while it is open.
 
+#include <optional>
+#include <string>
+
 namespace app {
 
 // Opens NewRecordWindow with an empty NewNameField, replacing one that is open.
@@ -12,5 +15,9 @@ void OpenNewRecordWindow();
 // A name the notebook cannot hold is refused with a message; the window then stays open with
 // the typed text, so that it can be corrected.
 void ConfirmNewRecord();
+
+// The name typed into that string field, when Windows-1251 can hold it. Otherwise a message
+// names the characters it cannot hold, the field keeps the focus, and the answer is nothing.
+std::optional<std::string> NameFromField(int field);
 
 } // namespace app

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <vector>
 
+using codepage::Ansi;
 using i18n::Tr;
 
 namespace app {
@@ -63,6 +64,34 @@ std::string RecordNameOf(std::string_view recordFile) {
 // A list that no longer matches the file is shown again as the file holds it.
 bool ListIsStale(store::Fault fault) {
     return fault == store::Fault::GroupGone || fault == store::Fault::StaleList;
+}
+
+// The record behind RecordList's selected row, as the Notebook is to check it. A row the ids do
+// not match (the list was changed behind them) names no entry: the Notebook refuses it as a
+// stale list. Row -1 when none is selected.
+struct SelectedRow {
+    int row = -1;
+    store::RecordId id;
+};
+
+SelectedRow Selected() {
+    SelectedRow selected;
+    selected.row = tk::GetGadgetState(RecordList);
+    if (selected.row < 0)
+        return selected;
+    const std::string name = tk::GetGadgetText(RecordList);
+    const std::size_t row = std::size_t(selected.row);
+    if (row < g_rowIds.size() && g_rowIds[row].name == name)
+        selected.id = g_rowIds[row];
+    else
+        selected.id.entry = std::size_t(-1);
+    selected.id.name = name;
+    selected.id.group = tk::GetGadgetText(GroupCombo);
+    return selected;
+}
+
+void ShowFailure(const char8_t* lead, std::string_view name, const std::string& reason) {
+    ShowError(Ansi(lead) + Quoted(name) + Ansi(u8" не ") + reason);
 }
 
 void DropRestoredText() {
@@ -247,19 +276,12 @@ bool SaveRecord() {
 }
 
 void DeleteRecord() {
-    const int row = tk::GetGadgetState(RecordList);
-    if (row < 0)
+    const SelectedRow selected = Selected();
+    if (selected.row < 0)
         return;
-    const std::string name = tk::GetGadgetText(RecordList);
-    // A row the ids do not match (the list was changed behind them) names no entry: the
-    // Notebook refuses it as a stale list.
-    store::RecordId id;
-    if (std::size_t(row) < g_rowIds.size() && g_rowIds[std::size_t(row)].name == name)
-        id = g_rowIds[std::size_t(row)];
-    else
-        id.entry = std::size_t(-1);
-    id.name = name;
-    id.group = tk::GetGadgetText(GroupCombo);
+    const int row = selected.row;
+    const store::RecordId& id = selected.id;
+    const std::string& name = id.name;
 
     const auto deleted = g_notebook.Delete(id);
     if (!deleted) {
@@ -345,6 +367,174 @@ void ShowRecoveredText(std::string_view text) {
     tk::SetGadgetText(NameField,
                       Tr("RecordActions", "Восстановленный текст (не сохранён в записи)"));
     tk::SetGadgetText(NoteEditor, text);
+}
+
+} // namespace app
+
+namespace app {
+
+std::string SelectedRecordName() {
+    return tk::GetGadgetState(RecordList) < 0 ? std::string() : tk::GetGadgetText(RecordList);
+}
+
+bool RenameRecord(std::string_view newName) {
+    const SelectedRow selected = Selected();
+    if (selected.row < 0)
+        return false;
+    const auto renamed = g_notebook.Rename(selected.id, newName);
+    if (!renamed) {
+        if (renamed.fault() == store::Fault::NameRefused)
+            ShowError(renamed.reason());
+        else
+            ShowFailure(u8"Запись ", selected.id.name,
+                        Ansi(u8"переименована: ") + renamed.reason());
+        if (ListIsStale(renamed.fault()))
+            RefreshRecordList();
+        return false;
+    }
+    SearchRecordRenamed(selected.id.group, selected.id.name, renamed.value().group,
+                        renamed.value().name);
+    const std::size_t row = std::size_t(selected.row);
+    g_rowIds[row] = renamed.value();
+    tk::RemoveGadgetItem(RecordList, selected.row);
+    tk::AddGadgetItem(RecordList, selected.row, renamed.value().name);
+    tk::SetGadgetState(RecordList, selected.row);
+    if (g_currentRecordFile == selected.id.name + store::kRecordFileSuffix) {
+        g_currentRecordFile = renamed.value().name + store::kRecordFileSuffix;
+        tk::SetGadgetText(NameField, renamed.value().name);
+    }
+    return true;
+}
+
+bool MoveRecord(std::string_view group) {
+    const SelectedRow selected = Selected();
+    if (selected.row < 0)
+        return false;
+    const auto moved = g_notebook.MoveToGroup(selected.id, group);
+    if (!moved) {
+        ShowFailure(u8"Запись ", selected.id.name, Ansi(u8"перемещена: ") + moved.reason());
+        if (ListIsStale(moved.fault()))
+            RefreshRecordList();
+        return false;
+    }
+    SearchRecordRenamed(selected.id.group, selected.id.name, moved.value().group,
+                        moved.value().name);
+    // The ids behind the list: the entry left this section and went in further on.
+    tk::RemoveGadgetItem(RecordList, selected.row);
+    store::Notebook::AfterRemoval(g_rowIds, selected.id);
+    store::Notebook::AfterInsertion(g_rowIds, moved.value());
+    return true;
+}
+
+void ReloadGroups(std::string_view shown) {
+    tk::ClearGadgetItems(GroupCombo);
+    int index = 0;
+    if (const auto groups = g_notebook.Groups()) {
+        int n = 0;
+        for (const store::Group& group : groups.value()) {
+            tk::AddGadgetItem(GroupCombo, -1, group.name);
+            if (group.name == shown && index == 0)
+                index = n;
+            ++n;
+        }
+    }
+    tk::SetGadgetState(GroupCombo, index);
+    RefreshRecordList();
+}
+
+bool CreateGroup(std::string_view name) {
+    const store::Status made = g_notebook.NewGroup(name);
+    if (!made) {
+        if (made.fault() == store::Fault::NameRefused)
+            ShowError(made.reason());
+        else
+            ShowFailure(u8"Группа ", name, Ansi(u8"создана: ") + made.reason());
+        return false;
+    }
+    ReloadGroups(name);
+    return true;
+}
+
+bool RenameShownGroup(std::string_view newName) {
+    const std::string group = tk::GetGadgetText(GroupCombo);
+    const store::Status renamed = g_notebook.RenameGroup(group, newName);
+    if (!renamed) {
+        if (renamed.fault() == store::Fault::NameRefused)
+            ShowError(renamed.reason());
+        else
+            ShowFailure(u8"Группа ", group, Ansi(u8"переименована: ") + renamed.reason());
+        if (renamed.fault() == store::Fault::GroupGone)
+            ReloadGroups(group);
+        return false;
+    }
+    SearchNotebookChanged(); // every record of the group is another one for the search
+    ReloadGroups(newName);
+    return true;
+}
+
+void DeleteGroupAsked() {
+    const std::string group = tk::GetGadgetText(GroupCombo);
+    const auto records = g_notebook.Records(group);
+    if (!records) {
+        ShowFailure(u8"Группа ", group, Ansi(u8"удалена: ") + records.reason());
+        ReloadGroups(group);
+        return;
+    }
+    if (!records.value().empty() &&
+        tk::MessageRequester(kTitle,
+                             Ansi(u8"В группе ") + Quoted(group) + Ansi(u8" записей: ") +
+                                 std::to_string(records.value().size()) +
+                                 Ansi(u8". Удалить группу? Её записи перейдут в корзину."),
+                             tk::MB_YESNO | tk::MB_ICONQUESTION) != tk::IDYES)
+        return;
+    const auto deleted = g_notebook.DeleteGroup(group);
+    if (!deleted) {
+        ShowFailure(u8"Группа ", group, Ansi(u8"удалена: ") + deleted.reason());
+        if (ListIsStale(deleted.fault()))
+            ReloadGroups(group);
+        return;
+    }
+    for (const store::Record& r : records.value()) {
+        SearchRecordRemoved(group, r.name);
+        if (g_currentRecordFile == r.name + store::kRecordFileSuffix)
+            CloseOpenRecord();
+    }
+    ReloadGroups("");
+}
+
+std::optional<store::RecordId> RestoreTrashed(const std::string& trashId) {
+    const auto restored = g_notebook.RestoreFromTrash(trashId, tk::GetGadgetText(GroupCombo));
+    if (!restored) {
+        ShowError(Ansi(u8"Запись не восстановлена: ") + restored.reason());
+        return std::nullopt;
+    }
+    SearchRecordCreated(restored.value().group, restored.value().name);
+    ReloadGroups(restored.value().group);
+    for (std::size_t row = 0; row < g_rowIds.size(); ++row)
+        if (g_rowIds[row] == restored.value())
+            tk::SetGadgetState(RecordList, int(row));
+    return restored.value();
+}
+
+std::string OpenRecordName() {
+    return RecordNameOf(g_currentRecordFile);
+}
+
+bool RestoreOpenRecordVersion(const std::string& versionId) {
+    if (g_currentRecordFile.empty() || !SettleUnsavedEdits())
+        return false;
+    const std::string name = RecordNameOf(g_currentRecordFile);
+    const auto restored = g_notebook.RestoreVersion(name, versionId);
+    if (!restored) {
+        ShowError(Ansi(u8"Версия записи ") + Quoted(name) + Ansi(u8" не восстановлена: ") +
+                  restored.reason());
+        return false;
+    }
+    SearchRecordSaved(name);
+    tk::SetGadgetText(NoteEditor, restored.value());
+    if (platform::RichEdit* editor = Editor())
+        editor->MarkUnmodified();
+    return true;
 }
 
 } // namespace app

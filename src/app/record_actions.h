@@ -9,6 +9,7 @@
 
 #include "store/notebook.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,42 @@ void DeleteRecord();
 // store::CheckNewRecordName) or one that already names a record of that group. True when the
 // record was stored in codalune.cdl.
 bool CreateRecord(std::string_view name);
+
+// The name of the selected row's record; empty when no row is selected.
+std::string SelectedRecordName();
+
+// Gives the selected row's record that name: its key and its body file (see
+// store::Notebook::Rename). The open record stays open under its new name. True when renamed;
+// every failure is shown with its reason.
+bool RenameRecord(std::string_view newName);
+
+// Moves the selected row's record into that group; its row leaves RecordList. The open record
+// stays open (its body belongs to its name). True when moved.
+bool MoveRecord(std::string_view group);
+
+// A new group at the end of codalune.cdl, then shown in GroupCombo. True when made.
+bool CreateGroup(std::string_view name);
+// Gives the group GroupCombo shows that name. True when renamed.
+bool RenameShownGroup(std::string_view newName);
+
+// Deletes the group GroupCombo shows, asking first when it holds records; its records go to
+// the trash. The open record, when it was one of them, is closed.
+void DeleteGroupAsked();
+
+// Puts a trashed record back (see store::Notebook::RestoreFromTrash), into the group
+// GroupCombo shows when its own is gone, and shows it selected in its group. The restored
+// record's id, or nothing when it failed (told in a message box).
+std::optional<store::RecordId> RestoreTrashed(const std::string& trashId);
+
+// The open record's name; empty while none is open.
+std::string OpenRecordName();
+// Puts a kept version back as the open record's body and into NoteEditor; the body it replaces
+// becomes a version first. Unsaved edits are offered for saving first. True when restored.
+bool RestoreOpenRecordVersion(const std::string& versionId);
+
+// Fills GroupCombo anew with the index file's groups and shows the one of that name (the first
+// when there is none of it), then RecordList.
+void ReloadGroups(std::string_view shown);
 
 // The name of the open record's body file, "<name>.txt"; empty while no record is open.
 const std::string& CurrentRecordFile();

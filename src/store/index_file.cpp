@@ -760,22 +760,8 @@ bool IndexDocument::ReplacePairAt(std::size_t position, const EntryView& expecte
                                   std::string_view key, std::string_view value) {
     if (expected.Kind != EntryKind::Pair || !EntryIs(position, expected))
         return false;
-    IndexEntry& e = Entries[position];
-    try {
-        const std::string storedKey = Encode(CText(key));
-        const std::string storedValue = Encode(CText(value));
-        if (OwnedTexts.size() + storedKey.size() + storedValue.size() > kMaxOffset)
-            return false;
-        OwnedTexts.reserve(OwnedTexts.size() + storedKey.size() + storedValue.size());
-        Own(storedKey, e.KeyOffset);
-        Own(storedValue, e.TextOffset);
-        e.KeyLength = std::uint32_t(storedKey.size());
-        e.TextLength = std::uint32_t(storedValue.size());
-        e.KeyOwned = true;
-        e.TextOwned = true;
-    } catch (const std::bad_alloc&) {
+    if (!SetOwnedTexts(Entries[position], key, value))
         return false;
-    }
     ForgetSection(); // the key's name may be another now
     Modified = true;
     return true;
@@ -789,6 +775,77 @@ std::string IndexDocument::DamageText() const {
            std::to_string(DamageFound->Line) +
            i18n::Tr("IndexFile", "); записи после этого места не прочитаны, при записи файла они "
                                  "сохраняются без изменений");
+}
+
+bool IndexDocument::SetOwnedTexts(IndexEntry& entry, std::string_view key, std::string_view text) {
+    try {
+        const std::string storedKey = Encode(CText(key));
+        const std::string storedText = Encode(CText(text));
+        if (OwnedTexts.size() + storedKey.size() + storedText.size() > kMaxOffset)
+            return false;
+        OwnedTexts.reserve(OwnedTexts.size() + storedKey.size() + storedText.size());
+        Own(storedKey, entry.KeyOffset);
+        Own(storedText, entry.TextOffset);
+        entry.KeyLength = std::uint32_t(storedKey.size());
+        entry.TextLength = std::uint32_t(storedText.size());
+        entry.KeyOwned = true;
+        entry.TextOwned = true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+bool IndexDocument::RenameGroupAt(std::size_t position, const EntryView& expected,
+                                  std::string_view name) {
+    if (expected.Kind != EntryKind::Group || !EntryIs(position, expected))
+        return false;
+    if (!SetOwnedTexts(Entries[position], {}, name))
+        return false;
+    ForgetSection();
+    Modified = true;
+    return true;
+}
+
+bool IndexDocument::AppendGroup(std::string_view name) {
+    if (!Usable())
+        return false;
+    IndexEntry group;
+    group.Kind = EntryKind::Group;
+    try {
+        Entries.reserve(Entries.size() + 1);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (!SetOwnedTexts(group, {}, name))
+        return false;
+    Entries.push_back(group);
+    ForgetSection();
+    Modified = true;
+    return true;
+}
+
+bool IndexDocument::InsertPairAt(std::size_t position, std::string_view key,
+                                 std::string_view value) {
+    if (!Usable() || position > Entries.size())
+        return false;
+    IndexEntry pair;
+    pair.Kind = EntryKind::Pair;
+    try {
+        Entries.reserve(Entries.size() + 1);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (!SetOwnedTexts(pair, key, value))
+        return false;
+    Entries.insert(Entries.begin() + std::ptrdiff_t(position), pair);
+    if (CurrentKey != kNone && CurrentKey >= position)
+        ++CurrentKey;
+    if (CurrentGroup != kNone && CurrentGroup >= position)
+        ++CurrentGroup;
+    ForgetSection();
+    Modified = true;
+    return true;
 }
 
 // --- the process-wide document ---------------------------------------------------------------

@@ -95,6 +95,9 @@ public:
     // did not, with the reason in LastIndexError(). The old file is then untouched.
     bool CloseIndex();
 
+    // Closes the document and drops whatever was changed: the file stays as it is.
+    void CloseWithoutWriting() { Clear(); }
+
     // Why the last CloseIndex (also the one inside OpenIndex) or OpenIndex failed, as a short
     // Russian text in Windows-1251; empty when it did not fail.
     const std::string& LastIndexError() const { return LastError; }
@@ -138,6 +141,14 @@ public:
     // position, under the same check. The entry stays where it is.
     bool ReplacePairAt(std::size_t position, const EntryView& expected, std::string_view key,
                        std::string_view value);
+    // Gives the Group entry at position another name, under the same check.
+    bool RenameGroupAt(std::size_t position, const EntryView& expected, std::string_view name);
+    // Adds a group line at the end of the document, opening an empty section. False when the
+    // document is not usable.
+    bool AppendGroup(std::string_view name);
+    // Inserts a pair entry at position (at most EntryList().size()). False when the document is
+    // not usable or the position is past the end.
+    bool InsertPairAt(std::size_t position, std::string_view key, std::string_view value);
     // The exact bytes the write-back puts into the file.
     std::string BuildOutput() const;
 
@@ -196,6 +207,9 @@ private:
     // FNV-1a of the name as NameMatches compares it: decoded in UTF-8 mode, ASCII folded. False
     // for a stored name that cannot be decoded (it matches nothing).
     bool StoredNameHash(std::string_view stored, std::uint64_t& hash) const;
+    // The texts in the file's encoding, owned, into entry; false (entry unchanged) when they
+    // do not fit or memory runs out.
+    bool SetOwnedTexts(IndexEntry& entry, std::string_view key, std::string_view text);
 
     platform::LockedFile FileHandle;
     std::optional<std::string> RememberedName;

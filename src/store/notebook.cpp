@@ -12,7 +12,10 @@
 #include <cerrno>
 #include <climits>
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
+using codepage::Ansi;
 using i18n::Tr;
 
 namespace store {
@@ -102,8 +105,111 @@ Status WriteBack(IndexDocument& doc) {
 }
 
 template <typename T> Result<T> Abandon(IndexDocument& doc, Fault fault, std::string reason) {
-    doc.CloseIndex(); // nothing was changed, so nothing is written
+    doc.CloseWithoutWriting(); // a change begun is dropped: the file stays as it was
     return Result<T>::Failed(fault, std::move(reason));
+}
+
+std::string GroupGoneReason(std::string_view group) {
+    return Tr("Notebook", "группы ") + Quoted(group) +
+           Tr("Notebook", " больше нет в codalune.cdl.");
+}
+
+std::string TakenReason(std::string_view group, std::string_view name) {
+    return (group.empty() ? Tr("Notebook", "уже есть запись ")
+                          : Tr("Notebook", "в группе ") + Quoted(group) +
+                                Tr("Notebook", " уже есть запись ")) +
+           Quoted(name) + ".";
+}
+
+// The record of the section that a record of that name would clash with: one whose key or name
+// is the name in any letter case (a key of that name would be overwritten by WriteKey, a name
+// would make a second row with the same body file, on Windows regardless of letter case). The
+// entry `except` is the record that takes the name itself.
+const Record* Clash(const std::vector<Record>& section, std::string_view name,
+                    std::size_t except = std::size_t(-1)) {
+    const std::string folded = codepage::Lower(name);
+    for (const Record& r : section)
+        if (r.id.entry != except &&
+            (codepage::Lower(r.key) == folded || codepage::Lower(r.name) == folded))
+            return &r;
+    return nullptr;
+}
+
+// The record an id names, checked against the document as it stands now: its section holds,
+// at the id's entry, a record of the id's name.
+Result<Record> Locate(IndexDocument& doc, const RecordId& id) {
+    const std::size_t ordinal = SectionOrdinal(doc, id.group);
+    if (ordinal == kNoSection)
+        return Result<Record>::Failed(Fault::GroupGone, GroupGoneReason(id.group));
+    for (Record& r : ReadSection(doc, ordinal))
+        if (r.id.entry == id.entry && ordinal == id.groupOrdinal && r.name == id.name)
+            return std::move(r);
+    return Result<Record>::Failed(
+        Fault::StaleList, Tr("Notebook", "список записей не совпадает с codalune.cdl (файл изменён "
+                                         "другой программой). Список обновлён."));
+}
+
+bool SharesBody(const IndexDocument& doc, const Record& record) {
+    for (const Record& r : ReadAll(doc))
+        if (r.id.entry != record.id.entry && r.name == record.name)
+            return true;
+    return false;
+}
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// A second name for the body file, which never replaces a file: link(2) fails with EEXIST. A
+// file system without hard links gets a copy, written whole before it bears the name.
+int LinkNoReplace(const std::string& from, const std::string& to) {
+    if (::link(from.c_str(), to.c_str()) == 0)
+        return 0;
+    const int error = errno;
+    if (error != EPERM && error != EOPNOTSUPP && error != EXDEV && error != EMLINK)
+        return error;
+    if (!platform::OpenFileRead(1, from))
+        return errno != 0 ? errno : EIO;
+    std::string bytes(std::size_t(std::max<std::int64_t>(platform::FileLength(1), 0)), '\0');
+    const std::int64_t got = platform::ReadData(1, bytes.data(), std::int64_t(bytes.size()));
+    platform::CloseFile(1);
+    if (got != std::int64_t(bytes.size()))
+        return EIO;
+    const platform::FileResult copied =
+        platform::ReplaceFileContents(to, bytes, platform::ReplaceMode::CreateOnly);
+    return copied.ok ? 0 : copied.error;
+}
+
+// Where an entry added to the section goes: before the group line after it (its ordinal + 1st
+// group line), or at the end of the document.
+std::size_t SectionEnd(const IndexDocument& doc, std::size_t ordinal) {
+    const std::vector<EntryView> entries = doc.EntryList();
+    std::size_t groups = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].Kind == EntryKind::Group && groups++ == ordinal)
+            return i;
+    return entries.size();
+}
+
+template <typename T, typename H> Result<T> HistoryFailure(const H& failed) {
+    return Result<T>::Failed(Fault::HistoryFailed, failed.reason() + ".");
+}
+
+template <typename T> Result<T> LeavesFiles() {
+    return Result<T>::Failed(Fault::NameLeavesFiles,
+                             Tr("Notebook", "в названии недопустимый знак."));
+}
+
+// A history operation on a record's body file (empty: the name makes none), its failure told as
+// the Notebook tells one.
+template <typename T, typename Op> Result<T> OnBodyHistory(const std::string& path, Op op) {
+    if (path.empty())
+        return LeavesFiles<T>();
+    auto done = op(path);
+    if (!done)
+        return HistoryFailure<T>(done);
+    return std::move(done).value();
 }
 
 bool IsReservedOnWindows(std::string_view name) {
@@ -155,6 +261,25 @@ std::string CheckNewRecordName(std::string_view name) {
                               "LPT1–LPT9, также с любым расширением): такой файл там не создать.");
     if (codepage::AnsiToUtf8(name).size() + std::string_view(kRecordFileSuffix).size() > NAME_MAX)
         return Tr("Notebook", "Имя записи слишком длинное для имени файла.");
+    return {};
+}
+
+// A group line is read back like a record line, and "]" ends its name besides.
+std::string CheckGroupName(std::string_view name) {
+    if (std::all_of(name.begin(), name.end(), codepage::IsBlank))
+        return Ansi(u8"Введите имя группы: пустое имя не подходит.");
+    if (codepage::IsBlank(name.front()) || codepage::IsBlank(name.back()))
+        return Ansi(u8"Имя группы не может начинаться или кончаться пробелом.");
+    // The index file would read these back as another group, a comment or two lines.
+    if (name.front() == ';' || name.front() == '[')
+        return Ansi(u8"Имя группы не может начинаться со знака «;» или «[».");
+    if (name.find(']') != std::string_view::npos)
+        return Ansi(u8"Имя группы не может содержать знак «]».");
+    if (name.find('=') != std::string_view::npos)
+        return Ansi(u8"Имя группы не может содержать знак «=».");
+    for (const char c : name)
+        if (static_cast<unsigned char>(c) < 0x20)
+            return Ansi(u8"Имя группы не может содержать переводы строки и управляющие знаки.");
     return {};
 }
 
@@ -270,14 +395,24 @@ Status Notebook::SaveBody(std::string_view name, std::string_view bytes) const {
         return Status::Failed(Fault::BodyOutside, platform::ErrorText(refused) + ".");
     const std::string path = BodyPath(name);
     if (path.empty())
-        return Status::Failed(Fault::NameLeavesFiles,
-                              Tr("Notebook", "в названии недопустимый знак."));
-    const platform::FileResult result = platform::ReplaceFileContents(path, bytes);
-    if (!result.ok)
-        return Status::Failed(Fault::BodyNotWritten,
-                              result.errorText +
-                                  Tr("Notebook", ". Прежнее содержимое файла не изменено."));
-    return Succeeded();
+        return LeavesFiles<Done>();
+    // Only a plain file has a body to keep; anything else in its place (a directory) is refused
+    // by the replace itself, with the reason that names it.
+    struct stat info {};
+    std::string reason;
+    if (::lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        const platform::FileResult written = platform::ReplaceFileContents(path, bytes);
+        if (written.ok)
+            return Succeeded();
+        reason = written.errorText;
+    } else {
+        const history::Status saved = history::SaveWithVersion(m_folder, path, bytes);
+        if (saved)
+            return Succeeded();
+        reason = saved.reason();
+    }
+    return Status::Failed(Fault::BodyNotWritten,
+                          reason + Tr("Notebook", ". Прежнее содержимое файла не изменено."));
 }
 
 Result<RecordId> Notebook::Create(std::string_view group, std::string_view name) const {
@@ -348,6 +483,8 @@ Result<bool> Notebook::Delete(const RecordId& id) const {
                              Tr("Notebook",
                                 "список записей не совпадает с codalune.cdl (файл изменён "
                                 "другой программой). Список обновлён."));
+    // Records of other groups may bear the same name, and so share the body file.
+    const bool bodyShared = SharesBody(doc, *at);
     // The very entry the row shows, by its place: RemoveKey would take the first key of that
     // name in the section, which is another entry where an earlier record has the same key or
     // the key does not decode.
@@ -355,15 +492,312 @@ Result<bool> Notebook::Delete(const RecordId& id) const {
     if (!doc.RemoveEntryAt(id.entry, shown))
         return Abandon<bool>(doc, Fault::KeyNotFound,
                              Tr("Notebook", "её ключ не найден в codalune.cdl."));
-    // Records of other groups may bear the same name, and so share the body file.
-    const std::vector<Record> rest = ReadAll(doc);
-    const bool bodyShared =
-        std::any_of(rest.begin(), rest.end(), [&](const Record& r) { return r.name == id.name; });
+    // The body goes first: until the index is written the record is still listed, and its
+    // body waits in the trash.
+    std::string trashed;
+    if (!bodyShared) {
+        const auto moved = history::MoveToTrash(m_folder, id.group, id.name, path);
+        if (!moved)
+            return Abandon<bool>(doc, Fault::HistoryFailed, moved.reason() + ".");
+        trashed = moved.value().id;
+    }
+    history::PassStep();
+    if (Status written = WriteBack(doc); !written) {
+        if (!bodyShared)
+            (void)history::RestoreFromTrash(m_folder, trashed, path);
+        return R::Failed(written.fault(), written.reason());
+    }
+    return !bodyShared;
+}
+
+Result<RecordId> Notebook::Rename(const RecordId& id, std::string_view newName) const {
+    using R = Result<RecordId>;
+    if (std::string reason = CheckNewRecordName(newName); !reason.empty())
+        return R::Failed(Fault::NameRefused, std::move(reason));
+    if (newName == id.name)
+        return R::Failed(Fault::SamePlace, Ansi(u8"у записи уже это имя."));
+    const std::string oldPath = BodyPath(id.name);
+    const std::string newPath = BodyPath(newName);
+    if (oldPath.empty())
+        return LeavesFiles<RecordId>();
+    IndexDocument doc;
+    if (Status opened = OpenForChange(doc, IndexPath()); !opened)
+        return R::Failed(opened.fault(), opened.reason());
+    const auto located = Locate(doc, id);
+    if (!located)
+        return Abandon<RecordId>(doc, located.fault(), located.reason());
+    const Record& record = located.value();
+    if (const Record* taken = Clash(ReadSection(doc, id.groupOrdinal), newName, id.entry))
+        return Abandon<RecordId>(doc, Fault::NameTaken, TakenReason(id.group, taken->name));
+    if (Exists(newPath))
+        return Abandon<RecordId>(doc, Fault::BodyInTheWay,
+                                 Ansi(u8"файл ") + std::string(kRecordDirectory) + "/" +
+                                     std::string(newName) + kRecordFileSuffix +
+                                     Ansi(u8" уже есть (тело другой записи или чужой файл)."));
+    const bool shared = SharesBody(doc, record);
+    const bool hasBody = Exists(oldPath);
+
+    // The body first gets its second name, then the index the new name, and only then does the
+    // body lose the old one: at every point the index names a body file that is there.
+    if (hasBody) {
+        if (const int error = LinkNoReplace(oldPath, newPath); error != 0)
+            return Abandon<RecordId>(
+                doc, error == EEXIST ? Fault::BodyInTheWay : Fault::BodyNotMoved,
+                Ansi(u8"файл записи не переименован: ") + platform::ErrorText(error) + ".");
+    }
+    const std::vector<EntryView> entries = doc.EntryList();
+    if (!doc.ReplacePairAt(id.entry, entries[id.entry], newName, newName)) {
+        if (hasBody)
+            ::unlink(newPath.c_str());
+        return Abandon<RecordId>(doc, Fault::KeyNotFound,
+                                 Ansi(u8"её строку в codalune.cdl не удалось изменить."));
+    }
+    history::PassStep();
+    if (Status written = WriteBack(doc); !written) {
+        if (hasBody)
+            ::unlink(newPath.c_str());
+        return R::Failed(written.fault(), written.reason());
+    }
+    history::PassStep();
+    // Records of other groups that bear the old name keep its body file and its versions. The
+    // versions follow the record where they can; where they cannot, they stay under the old
+    // name, the rename itself done.
+    if (!shared) {
+        (void)history::CarryVersions(m_folder, oldPath, newPath);
+        history::PassStep();
+        if (hasBody)
+            ::unlink(oldPath.c_str());
+    }
+    RecordId renamed = id;
+    renamed.name = std::string(newName);
+    return renamed;
+}
+
+Result<RecordId> Notebook::MoveToGroup(const RecordId& id, std::string_view group) const {
+    using R = Result<RecordId>;
+    IndexDocument doc;
+    if (Status opened = OpenForChange(doc, IndexPath()); !opened)
+        return R::Failed(opened.fault(), opened.reason());
+    const auto located = Locate(doc, id);
+    if (!located)
+        return Abandon<RecordId>(doc, located.fault(), located.reason());
+    const Record& record = located.value();
+    const std::size_t target = group.empty() ? kNoSection : SectionOrdinal(doc, group);
+    if (target == kNoSection)
+        return Abandon<RecordId>(doc, Fault::GroupGone, GroupGoneReason(group));
+    if (target == id.groupOrdinal)
+        return Abandon<RecordId>(doc, Fault::SamePlace,
+                                 Ansi(u8"запись уже в группе ") + Quoted(group) + ".");
+    if (const Record* taken = Clash(ReadSection(doc, target), record.name))
+        return Abandon<RecordId>(doc, Fault::NameTaken, TakenReason(group, taken->name));
+
+    const std::vector<EntryView> entries = doc.EntryList();
+    const std::size_t at = SectionEnd(doc, target);
+    const std::size_t removedAt = id.entry;
+    const std::size_t insertAt = at > removedAt ? at - 1 : at;
+    if (!doc.RemoveEntryAt(removedAt, entries[removedAt]) ||
+        !doc.InsertPairAt(insertAt, record.key, record.name))
+        return Abandon<RecordId>(doc, Fault::KeyNotFound,
+                                 Ansi(u8"её строку в codalune.cdl не удалось перенести."));
     if (Status written = WriteBack(doc); !written)
         return R::Failed(written.fault(), written.reason());
-    if (!bodyShared)
-        platform::DeleteFile(path);
-    return !bodyShared;
+    return RecordId{target, insertAt, std::string(group), record.name};
+}
+
+Status Notebook::NewGroup(std::string_view name) const {
+    if (std::string reason = CheckGroupName(name); !reason.empty())
+        return Status::Failed(Fault::NameRefused, std::move(reason));
+    IndexDocument doc;
+    if (Status opened = OpenForChange(doc, IndexPath()); !opened)
+        return opened;
+    const std::string folded = codepage::Lower(name);
+    if (doc.ExamineGroups())
+        while (doc.NextGroup())
+            if (codepage::Lower(doc.GroupName()) == folded)
+                return Abandon<Done>(doc, Fault::NameTaken,
+                                     Ansi(u8"группа ") + Quoted(doc.GroupName()) +
+                                         Ansi(u8" уже есть."));
+    if (!doc.AppendGroup(name))
+        return Abandon<Done>(doc, Fault::IndexNotWritten, Ansi(u8"не хватило памяти."));
+    return WriteBack(doc);
+}
+
+Status Notebook::RenameGroup(std::string_view oldName, std::string_view newName) const {
+    if (std::string reason = CheckGroupName(newName); !reason.empty())
+        return Status::Failed(Fault::NameRefused, std::move(reason));
+    if (oldName == newName)
+        return Status::Failed(Fault::SamePlace, Ansi(u8"у группы уже это имя."));
+    IndexDocument doc;
+    if (Status opened = OpenForChange(doc, IndexPath()); !opened)
+        return opened;
+    const std::size_t ordinal = oldName.empty() ? kNoSection : SectionOrdinal(doc, oldName);
+    if (ordinal == kNoSection)
+        return Abandon<Done>(doc, Fault::GroupGone, GroupGoneReason(oldName));
+    const std::string folded = codepage::Lower(newName);
+    const std::vector<EntryView> entries = doc.EntryList();
+    std::size_t position = 0;
+    for (std::size_t i = 0, n = 0; i < entries.size(); ++i) {
+        if (entries[i].Kind != EntryKind::Group)
+            continue;
+        const std::string name = doc.FileEncoding() == kEncodingUtf8 ? FromUtf8(entries[i].Text)
+                                                                     : std::string(entries[i].Text);
+        if (++n == ordinal)
+            position = i;
+        else if (codepage::Lower(name) == folded)
+            return Abandon<Done>(doc, Fault::NameTaken,
+                                 Ansi(u8"группа ") + Quoted(name) + Ansi(u8" уже есть."));
+    }
+    if (!doc.RenameGroupAt(position, entries[position], newName))
+        return Abandon<Done>(doc, Fault::IndexNotWritten, Ansi(u8"не хватило памяти."));
+    return WriteBack(doc);
+}
+
+Result<std::size_t> Notebook::DeleteGroup(std::string_view name) const {
+    using R = Result<std::size_t>;
+    IndexDocument doc;
+    if (Status opened = OpenForChange(doc, IndexPath()); !opened)
+        return R::Failed(opened.fault(), opened.reason());
+    const std::size_t ordinal = name.empty() ? kNoSection : SectionOrdinal(doc, name);
+    if (ordinal == kNoSection)
+        return Abandon<std::size_t>(doc, Fault::GroupGone, GroupGoneReason(name));
+    const std::vector<Record> all = ReadAll(doc);
+    std::vector<std::pair<std::string, std::string>> trashed; // trash id, body path
+    auto putBack = [&] {
+        for (auto it = trashed.rbegin(); it != trashed.rend(); ++it)
+            (void)history::RestoreFromTrash(m_folder, it->first, it->second);
+    };
+    std::size_t count = 0;
+    for (const Record& r : all) {
+        if (r.id.groupOrdinal != ordinal)
+            continue;
+        ++count;
+        const bool shared = std::any_of(all.begin(), all.end(), [&](const Record& other) {
+            return other.id.groupOrdinal != ordinal && other.name == r.name;
+        });
+        const std::string path = BodyPath(r.name);
+        if (shared || path.empty())
+            continue;
+        const auto moved = history::MoveToTrash(m_folder, name, r.name, path);
+        if (!moved) {
+            putBack();
+            return Abandon<std::size_t>(doc, Fault::HistoryFailed,
+                                        Ansi(u8"запись ") + Quoted(r.name) + ": " + moved.reason() +
+                                            ".");
+        }
+        trashed.emplace_back(moved.value().id, path);
+        history::PassStep();
+    }
+    // The section from its group line to the next one, comments included.
+    // Removed from the back, so the positions before each removal stay as listed (and a removal
+    // leaves the texts the views point into where they are).
+    const std::vector<EntryView> entries = doc.EntryList();
+    const std::size_t end = SectionEnd(doc, ordinal);
+    std::size_t begin = end;
+    while (begin > 0 && entries[begin - 1].Kind != EntryKind::Group)
+        --begin;
+    --begin; // the group line
+    for (std::size_t at = end; at-- > begin;)
+        doc.RemoveEntryAt(at, entries[at]);
+    if (Status written = WriteBack(doc); !written) {
+        putBack();
+        return R::Failed(written.fault(), written.reason());
+    }
+    return count;
+}
+
+Result<std::vector<history::TrashEntry>> Notebook::Trash() const {
+    auto listed = history::ListTrash(m_folder);
+    if (!listed)
+        return HistoryFailure<std::vector<history::TrashEntry>>(listed);
+    return std::move(listed).value();
+}
+
+Result<RecordId> Notebook::RestoreFromTrash(const std::string& trashId,
+                                            std::string_view fallbackGroup) const {
+    using R = Result<RecordId>;
+    const auto listed = history::ListTrash(m_folder);
+    if (!listed)
+        return HistoryFailure<RecordId>(listed);
+    const auto& entries = listed.value();
+    const auto entry = std::find_if(entries.begin(), entries.end(),
+                                    [&](const history::TrashEntry& e) { return e.id == trashId; });
+    if (entry == entries.end())
+        return R::Failed(Fault::KeyNotFound, Ansi(u8"записи больше нет в корзине."));
+
+    IndexDocument doc;
+    if (Status opened = OpenForChange(doc, IndexPath()); !opened)
+        return R::Failed(opened.fault(), opened.reason());
+    // The top section is a place only in a notebook without groups, where it is the one shown.
+    auto placeOf = [&](std::string_view group) {
+        if (group.empty()) {
+            const std::vector<EntryView> all = doc.EntryList();
+            const bool hasGroups = std::any_of(all.begin(), all.end(), [](const EntryView& e) {
+                return e.Kind == EntryKind::Group;
+            });
+            return hasGroups ? kNoSection : std::size_t(0);
+        }
+        return SectionOrdinal(doc, group);
+    };
+    const bool groupExists = placeOf(entry->group) != kNoSection;
+    const history::RestorePlace place = history::PlaceForRestore(
+        *entry, groupExists, fallbackGroup, [&](std::string_view group, std::string_view name) {
+            const std::size_t ordinal = placeOf(group);
+            const std::string path = BodyPath(name);
+            return path.empty() || Exists(path) ||
+                   (ordinal != kNoSection && Clash(ReadSection(doc, ordinal), name));
+        });
+    const std::size_t ordinal = placeOf(place.group);
+    if (ordinal == kNoSection)
+        return Abandon<RecordId>(doc, Fault::GroupGone, GroupGoneReason(place.group));
+    const std::string path = BodyPath(place.name);
+    if (path.empty())
+        return Abandon<RecordId>(doc, Fault::NameLeavesFiles,
+                                 Tr("Notebook", "в названии недопустимый знак."));
+    const std::size_t at = SectionEnd(doc, ordinal);
+    if (!doc.InsertPairAt(at, place.name, place.name))
+        return Abandon<RecordId>(doc, Fault::IndexNotWritten, Ansi(u8"не хватило памяти."));
+    // The key first: a crash before the body is back leaves the record listed and its body
+    // still in the trash.
+    if (Status written = WriteBack(doc); !written)
+        return R::Failed(written.fault(), written.reason());
+    history::PassStep();
+    RecordId id{ordinal, at, place.group, place.name};
+    if (const auto restored = history::RestoreFromTrash(m_folder, trashId, path); !restored) {
+        IndexDocument undo;
+        if (OpenForChange(undo, IndexPath())) {
+            const std::vector<EntryView> now = undo.EntryList();
+            if (at < now.size())
+                undo.RemoveEntryAt(at, now[at]);
+            (void)WriteBack(undo);
+        }
+        return HistoryFailure<RecordId>(restored);
+    }
+    return id;
+}
+
+Status Notebook::EmptyTrash() const {
+    if (const auto emptied = history::EmptyTrash(m_folder); !emptied)
+        return HistoryFailure<Done>(emptied);
+    return Succeeded();
+}
+
+Result<std::vector<history::Version>> Notebook::Versions(std::string_view name) const {
+    return OnBodyHistory<std::vector<history::Version>>(
+        BodyPath(name),
+        [&](const std::string& path) { return history::ListVersions(m_folder, path); });
+}
+
+Result<std::string> Notebook::ReadVersion(std::string_view name, std::string_view versionId) const {
+    return OnBodyHistory<std::string>(BodyPath(name), [&](const std::string& path) {
+        return history::ReadVersion(m_folder, path, versionId);
+    });
+}
+
+Result<std::string> Notebook::RestoreVersion(std::string_view name,
+                                             std::string_view versionId) const {
+    return OnBodyHistory<std::string>(BodyPath(name), [&](const std::string& path) {
+        return history::RestoreVersion(m_folder, path, versionId);
+    });
 }
 
 void Notebook::AfterRemoval(std::vector<RecordId>& ids, const RecordId& removed) {

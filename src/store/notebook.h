@@ -10,6 +10,8 @@
 // interface is Windows-1251, and every failure comes back as a Result with a reason the caller
 // can show; nothing here throws, asks or ends the process.
 
+#include "store/history.h"
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -41,6 +43,10 @@ enum class Fault : std::uint8_t {
     BodyUnavailable,  // the body file could not be created or read
     BodyOutside,      // the body file is a link that leads out of files/ (or a loop of links)
     BodyNotWritten,   // the new body did not reach the disk; the old one is untouched
+    BodyInTheWay,     // a file already bears the body file's new name
+    HistoryFailed,    // the trash or the versions in .codalune/ could not be changed
+    BodyNotMoved,     // the body file could not be given its new name
+    SamePlace,        // the record already is where it was to go
 };
 
 // The outcome of an operation: a value, or a fault with its reason (a Russian sentence part in
@@ -116,6 +122,11 @@ std::string RecordPath(std::string_view name);
 // Windows' reserved device names).
 std::string CheckNewRecordName(std::string_view name);
 
+// Why name cannot be a group's name, as CheckNewRecordName tells it of a record; empty when it
+// can. The index file must read the group line back as the same group: no "]", no line break,
+// no leading ";" or "[", no "=", no blanks at either end, not empty (that is the top section).
+std::string CheckGroupName(std::string_view name);
+
 // What a look at the index found, for the start of a session on the notebook.
 struct IndexHealth {
     bool lockedByOther = false;     // another Codalune held it for the whole wait
@@ -163,8 +174,9 @@ public:
     // out (or a loop of links) is neither created nor read, BodyOutside.
     Result<std::string> ReadBody(std::string_view name) const;
 
-    // Replaces the body file's contents, the old body staying until the new one is on the disk.
-    // Refused (BodyOutside) for a body file that is a link leading out of files/.
+    // Replaces the body file's contents, the old body staying until the new one is on the disk
+    // and then kept among the record's versions (the last history::kVersionsKept). Refused
+    // (BodyOutside) for a body file that is a link leading out of files/.
     Status SaveBody(std::string_view name, std::string_view bytes) const;
 
     // Adds a record of that name (key and value alike) at the end of that group's section (the
@@ -172,20 +184,64 @@ public:
     // names, or keys, a record of the section in any letter case.
     Result<RecordId> Create(std::string_view group, std::string_view name) const;
 
-    // Removes exactly that entry and, unless a record of another section shares it, its body
-    // file. True in the value when the body file was removed.
+    // Removes exactly that entry and, unless a record of another section shares it, moves its
+    // body file into the trash (first the body, then the index: a crash in between leaves the
+    // record listed and its body in the trash). True in the value when the body went to the
+    // trash.
     Result<bool> Delete(const RecordId& id) const;
+
+    // Gives the record another name: its key and value, and its body file, which keeps its
+    // versions. Refuses what Create refuses for the name in the record's section (the record
+    // itself aside, so a change of letter case is a rename), and a name whose body file is
+    // already there. The body file gets its new name before the index does and loses the old
+    // one after it, so a crash between any two steps leaves the record readable under one name
+    // or the other; a failure leaves the notebook as it was. The value is the record's new id
+    // (the entry stays where it was in its section).
+    Result<RecordId> Rename(const RecordId& id, std::string_view newName) const;
+
+    // Moves the record to the end of that group's section, keeping its key, name and body
+    // (which belongs to the name, not to the group). Refused when that group already holds a
+    // record of the name in any letter case. The value is the record's new id.
+    Result<RecordId> MoveToGroup(const RecordId& id, std::string_view group) const;
+
+    // A group line of that name at the end of codalune.cdl, opening an empty section. Refuses
+    // what CheckGroupName refuses and a name a group already bears in any letter case.
+    Status NewGroup(std::string_view name) const;
+    // The first group of that name gets the new one; its records stay as they are.
+    Status RenameGroup(std::string_view oldName, std::string_view newName) const;
+
+    // Deletes the group's line and its records: each body goes to the trash (a body shared
+    // with a record of another group stays, as Delete leaves it), then the index loses the
+    // section. The value is how many records went.
+    Result<std::size_t> DeleteGroup(std::string_view name) const;
+
+    // The trash: deleted records, newest first.
+    Result<std::vector<history::TrashEntry>> Trash() const;
+    // Puts a trashed record back: into its own group while that exists, else into
+    // fallbackGroup; under its own name unless the group has that name or its body file is
+    // there, else under the first free "name (2)", "name (3)" ... The key is written before the
+    // body leaves the trash, so a crash in between leaves a record whose body is still in the
+    // trash. The value is the restored record's id.
+    Result<RecordId> RestoreFromTrash(const std::string& trashId,
+                                      std::string_view fallbackGroup) const;
+    Status EmptyTrash() const;
+
+    // The versions kept of a record's body, newest first; its text; and putting one back as
+    // the body (the present body becoming a version first). The value of RestoreVersion is the
+    // body's new bytes.
+    Result<std::vector<history::Version>> Versions(std::string_view name) const;
+    Result<std::string> ReadVersion(std::string_view name, std::string_view versionId) const;
+    Result<std::string> RestoreVersion(std::string_view name, std::string_view versionId) const;
 
     // Keeps a caller's list of ids in step with a change it made itself: the entry positions
     // behind a removed or added entry move by one.
     static void AfterRemoval(std::vector<RecordId>& ids, const RecordId& removed);
     static void AfterInsertion(std::vector<RecordId>& ids, const RecordId& added);
 
-    // Later operations (rename, move to another group, new/rename/delete group, delete to a
-    // trash, versions on save, file stamps for outside changes, a notebook opened read-only
-    // with its reason) take a RecordId or a group name like those above, return a Result, and
-    // go through the helpers of notebook.cpp that open the index for a change, write it back
-    // and abandon it, so that their failures read alike.
+    // Later operations (file stamps for outside changes, a notebook opened read-only with its
+    // reason) take a RecordId or a group name like those above, return a Result, and go
+    // through the helpers of notebook.cpp that open the index for a change, write it back and
+    // abandon it, so that their failures read alike.
 
 private:
     std::string m_folder;

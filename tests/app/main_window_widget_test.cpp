@@ -338,10 +338,10 @@ private slots:
         QCOMPARE(list->horizontalHeaderItem(0)->text(), listTitle);
         QCOMPARE(tk::WindowID(app::MainWindow)->windowTitle(), QStringLiteral("Codalune"));
         QStringList entries;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* popup = qobject_cast<QMenu*>(w))
-                for (QAction* a : popup->actions())
-                    entries << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        auto* popup = qobject_cast<QMenu*>(tk::MenuID(app::EditorMenu));
+        QVERIFY(popup);
+        for (QAction* a : popup->actions())
+            entries << (a->isSeparator() ? QStringLiteral("-") : a->text());
         QCOMPARE(entries, menu);
     }
 

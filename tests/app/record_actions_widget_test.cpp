@@ -6,6 +6,7 @@
 #include "platform/rich_edit.h"
 #include "platform/toolkit_testing.h"
 #include "store/index_file.h"
+#include "support/file_size_limit.h"
 #include "support/languages.h"
 #include "support/notebook_fixture.h"
 
@@ -40,27 +41,6 @@ QStringList Ls(std::initializer_list<const char*> items) {
 }
 
 constexpr char kChildVariable[] = "CODALUNE_OPEN_FAILURE_CHILD";
-
-// A file size limit makes every write past it fail with EFBIG, for root as for anyone.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{bytes, m_old.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = SIG_DFL;
-};
 
 } // namespace
 

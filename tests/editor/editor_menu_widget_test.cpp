@@ -76,6 +76,11 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         auto* menu = qobject_cast<QMenu*>(watched);
+        // The record list has a menu of its own: it is closed, and not counted.
+        if (menu && menu != tk::MenuID(app::EditorMenu) && event->type() == QEvent::Show) {
+            QTimer::singleShot(0, menu, [menu] { menu->close(); });
+            return false;
+        }
         if (menu && event->type() == QEvent::Show) {
             ++shown;
             topLeft = menu->pos();

@@ -1,0 +1,70 @@
+#pragma once
+
+// The ways a user manages records and groups beyond creating and deleting them: rename (F2, a
+// double-click on a row), move to another group, new/renamed/deleted groups, the trash and the
+// versions. Each opens a small window of its own (not modal, like NewRecordWindow) or asks a
+// question, and hands the answer to the record actions.
+
+#include <string_view>
+
+namespace app {
+
+// Numbers of their own, clear of MainWindow's, NewRecordWindow's and AboutWindow's.
+enum ManageWindowNumber { NameWindow = 30, MoveWindow = 31, TrashWindow = 32, VersionsWindow = 33 };
+enum ManageGadgetNumber {
+    NameEntryField = 300,
+    NameConfirmButton = 301,
+    MoveGroupList = 302,
+    MoveConfirmButton = 303,
+    TrashList = 304,
+    TrashRestoreButton = 305,
+    TrashEmptyButton = 306,
+    VersionList = 307,
+    VersionShownText = 308,
+    VersionCurrentText = 309,
+    VersionRestoreButton = 310,
+    VersionShownLabel = 311,
+    VersionCurrentLabel = 312,
+};
+// Items of the record menu; apart from EditorMenu's 1 to 6.
+enum RecordListMenuItem {
+    ListRenameItem = 200,
+    ListMoveItem = 201,
+    ListTrashItem = 202,
+    ListVersionsItem = 203,
+    ListNewGroupItem = 204,
+    ListRenameGroupItem = 205,
+    ListDeleteGroupItem = 206,
+};
+// The record menu as a popup of its own, while MainWindow has no menu bar to carry it.
+enum { RecordPopupMenu = 41 };
+
+// The items of the record menu into the menu being built (after tk::MenuTitle): Переименовать…
+// (F2), Переместить в группу…, Корзина…, Версии…, and the submenu Группа with Новая…,
+// Переименовать…, Удалить.
+void AddRecordMenuItems();
+
+// RecordPopupMenu with the items of AddRecordMenuItems, shown by a right-button release over
+// RecordList; its keys (F2) work anywhere in MainWindow. A menu bar that takes the items with
+// AddRecordMenuItems makes this menu's keys go: the same key on two items of one window would
+// be ambiguous and do nothing.
+void CreateRecordMenu();
+// On a right-button release: RecordPopupMenu when the pointer is over RecordList.
+void ShowRecordMenu();
+
+// The action of a record menu item; false for an item that is not one of them.
+bool DispatchRecordMenu(int item);
+// The action of a gadget of these windows; false for a gadget that is not one of theirs.
+bool DispatchManageGadget(int gadget);
+
+// NameWindow asking for the selected record's new name, the field holding the old one. With no
+// row selected it tells so and opens nothing.
+void OpenRenameRecordWindow();
+// MoveWindow: the groups other than the one GroupCombo shows, to pick one.
+void OpenMoveWindow();
+void OpenNewGroupWindow();
+void OpenRenameGroupWindow();
+// Deletes the group GroupCombo shows, asking first when it holds records (they go to the trash).
+void DeleteShownGroup();
+
+} // namespace app

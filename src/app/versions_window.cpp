@@ -1,0 +1,203 @@
+#include "app/versions_window.h"
+
+#include "app/main_window.h"
+#include "app/record_actions.h"
+#include "app/record_manage_actions.h"
+#include "platform/codepage.h"
+#include "platform/list_columns.h"
+#include "platform/rich_edit.h"
+#include "platform/toolkit.h"
+
+#include <QDateTime>
+#include <QStringList>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <string>
+
+using codepage::Ansi;
+
+namespace app {
+namespace {
+
+namespace text {
+constexpr char8_t kTitle[] = u8"Версии записи ";
+constexpr char8_t kSavedColumn[] = u8"Сохранена";
+constexpr char8_t kSizeColumn[] = u8"Байт";
+constexpr char8_t kVersionLabel[] = u8"Выбранная версия:";
+constexpr char8_t kCurrentLabel[] = u8"Сейчас:";
+constexpr char8_t kRestore[] = u8"Восстановить";
+constexpr char8_t kNoRecord[] = u8"Запись не открыта. Выберите запись в списке.";
+constexpr char8_t kNotRead[] = u8"Версии не удалось прочитать: ";
+constexpr char8_t kNone[] = u8"Версий этой записи пока нет: они появляются при сохранении.";
+} // namespace text
+
+constexpr std::string_view kBoxTitle = "Codalune";
+
+// The ids behind VersionList's rows, and the record they are of.
+std::vector<std::string> g_versionIds;
+std::string g_versionsOf;
+
+platform::RichEdit* Pane(int gadget) {
+    return qobject_cast<platform::RichEdit*>(tk::GadgetID(gadget));
+}
+
+QStringList LinesOf(const platform::RichEdit* pane) {
+    return pane ? pane->document()->toPlainText().split(QLatin1Char('\n')) : QStringList();
+}
+
+// A light background under every line that only its side has.
+void MarkLines(platform::RichEdit* pane, const std::vector<bool>& changed, const QColor& colour) {
+    if (!pane)
+        return;
+    QList<QTextEdit::ExtraSelection> marks;
+    QTextBlock block = pane->document()->firstBlock();
+    for (std::size_t i = 0; block.isValid() && i < changed.size(); ++i, block = block.next()) {
+        if (!changed[i])
+            continue;
+        QTextEdit::ExtraSelection mark;
+        mark.cursor = QTextCursor(block);
+        mark.format.setBackground(colour);
+        mark.format.setProperty(QTextFormat::FullWidthSelection, true);
+        marks << mark;
+    }
+    pane->setExtraSelections(marks);
+}
+
+void ShowChosen() {
+    const int row = tk::GetGadgetState(VersionList);
+    platform::RichEdit* version = Pane(VersionShownText);
+    platform::RichEdit* current = Pane(VersionCurrentText);
+    if (!version || !current)
+        return;
+    current->SetText(tk::GetGadgetText(NoteEditor));
+    if (row < 0 || std::size_t(row) >= g_versionIds.size()) {
+        version->SetText("");
+        MarkLines(version, {}, {});
+        MarkLines(current, {}, {});
+        return;
+    }
+    const auto body = CurrentNotebook().ReadVersion(g_versionsOf, g_versionIds[std::size_t(row)]);
+    version->SetText(body ? body.value() : body.reason());
+    const LineChanges changes = DiffLines(LinesOf(version), LinesOf(current));
+    MarkLines(version, changes.before, QColor(255, 220, 220));
+    MarkLines(current, changes.after, QColor(220, 255, 220));
+}
+
+void FillVersionList() {
+    tk::ClearGadgetItems(VersionList);
+    g_versionIds.clear();
+    const auto versions = CurrentNotebook().Versions(g_versionsOf);
+    if (!versions) {
+        tk::MessageRequester(kBoxTitle, Ansi(text::kNotRead) + versions.reason(),
+                             tk::MB_OK | tk::MB_ICONERROR);
+        return;
+    }
+    for (const store::history::Version& v : versions.value()) {
+        const int row = tk::CountGadgetItems(VersionList);
+        tk::AddGadgetItem(
+            VersionList, -1,
+            codepage::FromQString(QDateTime::fromSecsSinceEpoch(v.modified)
+                                      .toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"))));
+        tk::SetListCell(VersionList, row, 1, std::to_string(v.size));
+        g_versionIds.push_back(v.id);
+    }
+    if (!g_versionIds.empty())
+        tk::SetGadgetState(VersionList, 0);
+    ShowChosen();
+}
+
+void RestoreChosen() {
+    const int row = tk::GetGadgetState(VersionList);
+    if (row < 0 || std::size_t(row) >= g_versionIds.size() || OpenRecordName() != g_versionsOf)
+        return;
+    if (RestoreOpenRecordVersion(g_versionIds[std::size_t(row)]))
+        FillVersionList();
+}
+
+} // namespace
+
+LineChanges DiffLines(const QStringList& before, const QStringList& after) {
+    const std::size_t n = std::size_t(before.size());
+    const std::size_t m = std::size_t(after.size());
+    LineChanges changes{std::vector<bool>(n, true), std::vector<bool>(m, true)};
+    // The common lines at both ends cost nothing; the table covers only the middle.
+    std::size_t head = 0;
+    while (head < n && head < m && before[qsizetype(head)] == after[qsizetype(head)]) {
+        changes.before[head] = changes.after[head] = false;
+        ++head;
+    }
+    std::size_t tail = 0;
+    while (tail < n - head && tail < m - head &&
+           before[qsizetype(n - 1 - tail)] == after[qsizetype(m - 1 - tail)]) {
+        changes.before[n - 1 - tail] = changes.after[m - 1 - tail] = false;
+        ++tail;
+    }
+    const std::size_t rows = n - head - tail;
+    const std::size_t cols = m - head - tail;
+    // A middle too large for the table is shown as changed throughout.
+    if (rows == 0 || cols == 0 || rows * cols > 4'000'000)
+        return changes;
+    std::vector<std::uint32_t> table((rows + 1) * (cols + 1), 0);
+    auto at = [&](std::size_t i, std::size_t j) -> std::uint32_t& {
+        return table[i * (cols + 1) + j];
+    };
+    for (std::size_t i = rows; i-- > 0;)
+        for (std::size_t j = cols; j-- > 0;)
+            at(i, j) = before[qsizetype(head + i)] == after[qsizetype(head + j)]
+                           ? at(i + 1, j + 1) + 1
+                           : std::max(at(i + 1, j), at(i, j + 1));
+    for (std::size_t i = 0, j = 0; i < rows && j < cols;) {
+        if (before[qsizetype(head + i)] == after[qsizetype(head + j)]) {
+            changes.before[head + i] = changes.after[head + j] = false;
+            ++i;
+            ++j;
+        } else if (at(i + 1, j) >= at(i, j + 1)) {
+            ++i;
+        } else {
+            ++j;
+        }
+    }
+    return changes;
+}
+
+void OpenVersionsWindow() {
+    const std::string name = OpenRecordName();
+    if (name.empty()) {
+        tk::MessageRequester(kBoxTitle, Ansi(text::kNoRecord), tk::MB_OK | tk::MB_ICONINFORMATION);
+        return;
+    }
+    g_versionsOf = name;
+    tk::OpenWindow(VersionsWindow, 0, 0, 900, 520,
+                   Ansi(text::kTitle) + Ansi(u8"«") + name + Ansi(u8"»"));
+    tk::ListIconGadget(VersionList, 10, 10, 230, 470, Ansi(text::kSavedColumn), 150);
+    tk::SetListColumns(VersionList,
+                       {{Ansi(text::kSavedColumn), 150}, {Ansi(text::kSizeColumn), 60}});
+    tk::TextGadget(VersionShownLabel, 250, 10, 315, 15, Ansi(text::kVersionLabel));
+    tk::TextGadget(VersionCurrentLabel, 575, 10, 315, 15, Ansi(text::kCurrentLabel));
+    for (const int pane : {VersionShownText, VersionCurrentText}) {
+        platform::RichEdit* editor =
+            tk::EditorGadget(pane, pane == VersionShownText ? 250 : 575, 30, 315, 450);
+        tk::SetGadgetFont(pane, EditorFont);
+        if (editor)
+            editor->setReadOnly(true);
+    }
+    tk::ButtonGadget(VersionRestoreButton, 10, 490, 230, 20, Ansi(text::kRestore));
+    FillVersionList();
+    if (g_versionIds.empty())
+        tk::MessageRequester(kBoxTitle, Ansi(text::kNone), tk::MB_OK | tk::MB_ICONINFORMATION);
+}
+
+bool DispatchVersionsGadget(int gadget) {
+    switch (gadget) {
+    case VersionList:
+        ShowChosen();
+        return true;
+    case VersionRestoreButton:
+        RestoreChosen();
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace app

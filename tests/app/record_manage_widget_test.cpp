@@ -1,0 +1,290 @@
+// Managing records through the real windows: rename by F2 and by a double-click, move, groups,
+// the trash window and the versions window, on a temporary notebook with the real MainWindow,
+// events through the loop and message boxes answered by a hook.
+
+#include "app/main_window.h"
+#include "app/record_actions.h"
+#include "app/record_manage_actions.h"
+#include "app/versions_window.h"
+#include "platform/list_columns.h"
+#include "platform/rich_edit.h"
+#include "platform/toolkit_testing.h"
+#include "support/notebook_fixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTest>
+
+using namespace fixture;
+
+class RecordManageTest : public NotebookTest {
+    Q_OBJECT
+
+private slots:
+    void init() { EnterNotebook(tk::IDYES); }
+    void cleanup() { LeaveNotebook(); }
+
+    void renameByKeyOrDoubleClick_data();
+    void renameByKeyOrDoubleClick();
+    void refusedNameKeepsWindow();
+    void moveListsOtherGroups();
+    void groupsNewRenameDelete();
+    void trashWindowRestoresAndEmpties();
+    void versionsWindowShowsAndRestores();
+    void lineDiff_data();
+    void lineDiff();
+
+private:
+    void ClickRow(int row, bool twice = false);
+    void Confirm(const QString& name);
+    platform::RichEdit* Pane(int gadget) const {
+        return qobject_cast<platform::RichEdit*>(tk::GadgetID(gadget));
+    }
+};
+
+void RecordManageTest::ClickRow(int row, bool twice) {
+    auto* list = qobject_cast<QTableWidget*>(tk::GadgetID(app::RecordList));
+    QVERIFY(list);
+    const QPoint at = list->visualRect(list->model()->index(row, 0)).center();
+    if (twice)
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    else
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    Drain();
+}
+
+// Types the name into NameWindow's field and presses its button.
+void RecordManageTest::Confirm(const QString& name) {
+    auto* field = qobject_cast<QLineEdit*>(tk::GadgetID(app::NameEntryField));
+    QVERIFY(field);
+    field->setText(name);
+    tk::PostGadgetEvent(app::NameConfirmButton, tk::GadgetEventType::LeftClick);
+    Drain();
+}
+
+void RecordManageTest::renameByKeyOrDoubleClick_data() {
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("F2") << true;
+    QTest::newRow("a double-click on the row") << false;
+}
+
+void RecordManageTest::renameByKeyOrDoubleClick() {
+    QFETCH(bool, byKey);
+    Put(QStringLiteral("files/a.txt"), "body\r\n");
+    Start("[g]\r\na = a\r\nb = b\r\n");
+    ClickRow(1, !byKey); // a, the last row
+    QCOMPARE(Q(tk::GetGadgetText(app::NameField)), QStringLiteral("a"));
+    if (byKey) {
+        QTest::keyClick(tk::WindowID(app::MainWindow), Qt::Key_F2);
+        Drain();
+    }
+    QVERIFY(tk::IsWindow(app::NameWindow));
+    auto* field = qobject_cast<QLineEdit*>(tk::GadgetID(app::NameEntryField));
+    QCOMPARE(field->text(), QStringLiteral("a"));
+    QCOMPARE(field->selectedText(), QStringLiteral("a")); // typing replaces it
+
+    Confirm(U(u8"Ёлка"));
+    QVERIFY(!tk::IsWindow(app::NameWindow));
+    QCOMPARE(Get(QStringLiteral("codalune.cdl")), B(u8"[g]\r\nЁлка = Ёлка\r\nb = b\r\n"));
+    QCOMPARE(Get(U(u8"files/Ёлка.txt")), QByteArray("body\r\n"));
+    QVERIFY(!QFileInfo::exists(QStringLiteral("files/a.txt")));
+    QCOMPARE(Rows(), (QStringList{QStringLiteral("b"), U(u8"Ёлка")}));
+    // The open record followed: the next save writes the new body file.
+    QCOMPARE(Q(tk::GetGadgetText(app::NameField)), U(u8"Ёлка"));
+    QCOMPARE(Q(app::CurrentRecordFile()), U(u8"Ёлка.txt"));
+    QVERIFY(app::SaveRecord());
+    QVERIFY(!QFileInfo::exists(QStringLiteral("files/a.txt")));
+    QVERIFY(m_boxes.size() == 1 && m_boxes[0].title == QStringLiteral("Ok"));
+}
+
+void RecordManageTest::refusedNameKeepsWindow() {
+    Start("[g]\r\na = a\r\nb = b\r\n");
+    ClickRow(0);
+    app::OpenRenameRecordWindow();
+    Confirm(QStringLiteral("A")); // "a" in another case
+    QVERIFY(tk::IsWindow(app::NameWindow));
+    QCOMPARE(m_boxes.size(), 1);
+    QVERIFY2(m_boxes[0].text.contains(U(u8"уже есть запись «a»")), qPrintable(m_boxes[0].text));
+    QCOMPARE(Get(QStringLiteral("codalune.cdl")), QByteArray("[g]\r\na = a\r\nb = b\r\n"));
+
+    tk::CloseWindow(app::NameWindow);
+    tk::SetGadgetState(app::RecordList, -1);
+    app::OpenRenameRecordWindow(); // no row selected: told, nothing opened
+    QVERIFY(!tk::IsWindow(app::NameWindow));
+    QCOMPARE(m_boxes.size(), 2);
+}
+
+void RecordManageTest::moveListsOtherGroups() {
+    Start("[g]\r\na = a\r\n[h]\r\n[k]\r\n");
+    ClickRow(0);
+    app::DispatchRecordMenu(app::ListMoveItem);
+    QVERIFY(tk::IsWindow(app::MoveWindow));
+    QCOMPARE(tk::CountGadgetItems(app::MoveGroupList), 2);
+    QCOMPARE(tk::GetGadgetItemText(app::MoveGroupList, 0), std::string("h"));
+    QCOMPARE(tk::GetGadgetItemText(app::MoveGroupList, 1), std::string("k"));
+    tk::SetGadgetState(app::MoveGroupList, 1);
+    tk::PostGadgetEvent(app::MoveConfirmButton, tk::GadgetEventType::LeftClick);
+    Drain();
+    QVERIFY(!tk::IsWindow(app::MoveWindow));
+    QCOMPARE(Get(QStringLiteral("codalune.cdl")), QByteArray("[g]\r\n[h]\r\n[k]\r\na = a\r\n"));
+    QVERIFY(Rows().isEmpty());
+    QCOMPARE(Q(tk::GetGadgetText(app::NameField)), QStringLiteral("a")); // still open
+}
+
+void RecordManageTest::groupsNewRenameDelete() {
+    Put(QStringLiteral("files/a.txt"), "A\r\n");
+    Start("[g]\r\na = a\r\n");
+    app::DispatchRecordMenu(app::ListNewGroupItem);
+    Confirm(QStringLiteral("n]"));
+    QVERIFY2(!m_boxes.isEmpty() && m_boxes.back().text.contains(QStringLiteral("]")),
+             "a name the index cannot hold is refused");
+    Confirm(QStringLiteral("new"));
+    QVERIFY(!tk::IsWindow(app::NameWindow));
+    QCOMPARE(Get(QStringLiteral("codalune.cdl")), QByteArray("[g]\r\na = a\r\n[new]\r\n"));
+    QCOMPARE(tk::GetGadgetText(app::GroupCombo), std::string("new")); // shown at once
+
+    app::DispatchRecordMenu(app::ListRenameGroupItem);
+    Confirm(QStringLiteral("old"));
+    QCOMPARE(Get(QStringLiteral("codalune.cdl")), QByteArray("[g]\r\na = a\r\n[old]\r\n"));
+    QCOMPARE(tk::GetGadgetText(app::GroupCombo), std::string("old"));
+
+    // A group with records asks first; No keeps it, Yes sends its records to the trash and
+    // closes the open record among them.
+    tk::SetGadgetState(app::GroupCombo, 0);
+    app::RefreshRecordList();
+    ClickRow(0);
+    const qsizetype boxes = m_boxes.size();
+    m_answer = tk::IDNO;
+    app::DispatchRecordMenu(app::ListDeleteGroupItem);
+    QCOMPARE(m_boxes.size(), boxes + 1);
+    QCOMPARE(m_boxes.back().flags & 0x0F, tk::MB_YESNO);
+    QCOMPARE(Get(QStringLiteral("codalune.cdl")), QByteArray("[g]\r\na = a\r\n[old]\r\n"));
+    m_answer = tk::IDYES;
+    app::DispatchRecordMenu(app::ListDeleteGroupItem);
+    QCOMPARE(Get(QStringLiteral("codalune.cdl")), QByteArray("[old]\r\n"));
+    QCOMPARE(tk::GetGadgetText(app::GroupCombo), std::string("old"));
+    QVERIFY(app::CurrentRecordFile().empty());
+    QVERIFY(!QFileInfo::exists(QStringLiteral("files/a.txt")));
+    QCOMPARE(app::CurrentNotebook().Trash().value().size(), std::size_t(1));
+}
+
+void RecordManageTest::trashWindowRestoresAndEmpties() {
+    Put(QStringLiteral("files/a.txt"), "A\r\n");
+    Put(QStringLiteral("files/b.txt"), "B\r\n");
+    Start("[g]\r\na = a\r\nb = b\r\n[h]\r\n");
+    ClickRow(1); // a
+    tk::PostGadgetEvent(app::DeleteButton, tk::GadgetEventType::LeftClick);
+    Drain();
+    ClickRow(0); // b
+    tk::PostGadgetEvent(app::DeleteButton, tk::GadgetEventType::LeftClick);
+    Drain();
+    QCOMPARE(Get(QStringLiteral("codalune.cdl")), QByteArray("[g]\r\n[h]\r\n"));
+
+    tk::SetGadgetState(app::GroupCombo, 1); // h shown
+    app::RefreshRecordList();
+    app::DispatchRecordMenu(app::ListTrashItem);
+    QVERIFY(tk::IsWindow(app::TrashWindow));
+    QCOMPARE(tk::CountGadgetItems(app::TrashList), 2);
+    QCOMPARE(tk::GetGadgetItemText(app::TrashList, 0), std::string("b")); // newest first
+    QCOMPARE(tk::GetListCell(app::TrashList, 0, 1), std::string("g"));
+    QVERIFY(!tk::GetListCell(app::TrashList, 0, 2).empty()); // the date
+
+    tk::SetGadgetState(app::TrashList, 1); // a
+    tk::PostGadgetEvent(app::TrashRestoreButton, tk::GadgetEventType::LeftClick);
+    Drain();
+    QCOMPARE(Get(QStringLiteral("codalune.cdl")), QByteArray("[g]\r\na = a\r\n[h]\r\n"));
+    QCOMPARE(Get(QStringLiteral("files/a.txt")), QByteArray("A\r\n"));
+    QCOMPARE(tk::GetGadgetText(app::GroupCombo), std::string("g")); // shown where it went
+    QCOMPARE(Q(tk::GetGadgetText(app::RecordList)), QStringLiteral("a"));
+    QCOMPARE(tk::CountGadgetItems(app::TrashList), 1);
+
+    const qsizetype boxes = m_boxes.size();
+    m_answer = tk::IDNO;
+    tk::PostGadgetEvent(app::TrashEmptyButton, tk::GadgetEventType::LeftClick);
+    Drain();
+    QCOMPARE(m_boxes.size(), boxes + 1);
+    QCOMPARE(tk::CountGadgetItems(app::TrashList), 1);
+    m_answer = tk::IDYES;
+    tk::PostGadgetEvent(app::TrashEmptyButton, tk::GadgetEventType::LeftClick);
+    Drain();
+    QCOMPARE(tk::CountGadgetItems(app::TrashList), 0);
+    QVERIFY(app::CurrentNotebook().Trash().value().empty());
+}
+
+void RecordManageTest::versionsWindowShowsAndRestores() {
+    Put(QStringLiteral("files/a.txt"), "one\r\n");
+    Start("[g]\r\na = a\r\n");
+    ClickRow(0);
+    for (const char* text : {"one\ntwo", "one\ntwo\nthree"}) {
+        Pane(app::NoteEditor)->setPlainText(QString::fromLatin1(text));
+        QVERIFY(app::SaveRecord());
+    }
+    app::DispatchRecordMenu(app::ListVersionsItem);
+    QVERIFY(tk::IsWindow(app::VersionsWindow));
+    QCOMPARE(tk::CountGadgetItems(app::VersionList), 2);
+    QCOMPARE(tk::GetListCell(app::VersionList, 1, 1), std::string("5")); // "one\r\n"
+    // The newest is shown at first, beside the text now, both read-only.
+    QCOMPARE(Pane(app::VersionShownText)->toPlainText(), QStringLiteral("one\ntwo\n"));
+    QCOMPARE(Pane(app::VersionCurrentText)->toPlainText(), QStringLiteral("one\ntwo\nthree"));
+    QVERIFY(Pane(app::VersionShownText)->isReadOnly());
+    QVERIFY(Pane(app::VersionCurrentText)->isReadOnly());
+    tk::SetGadgetState(app::VersionList, 1);
+    tk::PostGadgetEvent(app::VersionList, tk::GadgetEventType::Change);
+    Drain();
+    QCOMPARE(Pane(app::VersionShownText)->toPlainText(), QStringLiteral("one\n"));
+
+    tk::PostGadgetEvent(app::VersionRestoreButton, tk::GadgetEventType::LeftClick);
+    Drain();
+    QCOMPARE(Get(QStringLiteral("files/a.txt")), QByteArray("one\r\n"));
+    QCOMPARE(Pane(app::NoteEditor)->toPlainText(), QStringLiteral("one\n"));
+    QVERIFY(!app::HasUnsavedEdits());
+    QCOMPARE(tk::CountGadgetItems(app::VersionList), 3); // the text replaced is kept too
+}
+
+void RecordManageTest::lineDiff_data() {
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<QString>("removed"); // one letter per line of before: x changed, . kept
+    QTest::addColumn<QString>("added");
+
+    const auto L = [](const char* text) {
+        return QString::fromLatin1(text).split(QLatin1Char(','));
+    };
+    QTest::newRow("equal") << L("a,b,c") << L("a,b,c") << QStringLiteral("...")
+                           << QStringLiteral("...");
+    QTest::newRow("a line added inside")
+        << L("a,c") << L("a,b,c") << QStringLiteral("..") << QStringLiteral(".x.");
+    QTest::newRow("a line changed")
+        << L("a,b,c") << L("a,B,c") << QStringLiteral(".x.") << QStringLiteral(".x.");
+    QTest::newRow("lines moved: the longest common run stays")
+        << L("a,b,c,d") << L("c,d,a,b") << QStringLiteral("xx..") << QStringLiteral("..xx");
+    QTest::newRow("all new") << L("a") << L("b,c") << QStringLiteral("x") << QStringLiteral("xx");
+}
+
+void RecordManageTest::lineDiff() {
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, after);
+    QFETCH(QString, removed);
+    QFETCH(QString, added);
+    const app::LineChanges changes = app::DiffLines(before, after);
+    QString r, a;
+    for (const bool c : changes.before)
+        r += c ? QLatin1Char('x') : QLatin1Char('.');
+    for (const bool c : changes.after)
+        a += c ? QLatin1Char('x') : QLatin1Char('.');
+    QCOMPARE(r, removed);
+    QCOMPARE(a, added);
+}
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    tk::InitToolkit(argc, argv);
+    RecordManageTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "record_manage_widget_test.moc"

@@ -1,0 +1,307 @@
+// The Notebook's changes of names and places: rename, move to another group, new and renamed
+// groups. Each case runs one operation on a small notebook; a success is checked against the
+// index and body files expected, a failure against the whole folder as it was before, byte for
+// byte, with the fault and the reason the user reads.
+
+#include "platform/codepage.h"
+#include "store/notebook.h"
+#include "support/file_size_limit.h"
+#include "support/notebook_folder.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <csignal>
+#include <fcntl.h>
+#include <memory>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using store::Fault;
+using store::Notebook;
+using store::RecordId;
+
+Q_DECLARE_METATYPE(store::Fault)
+
+using fixture::FileSizeLimit;
+
+namespace {
+
+QByteArray B(const char8_t* utf8) {
+    return QByteArray::fromStdString(codepage::Ansi(utf8));
+}
+std::string S(const QByteArray& bytes) {
+    return bytes.toStdString();
+}
+QString Q(std::string_view ansi) {
+    return codepage::ToQString(ansi);
+}
+QString U8(const char8_t* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+// The body files as "name=bytes", sorted.
+QByteArrayList Bodies(const QString& root) {
+    QByteArrayList list;
+    const QDir files(root + QStringLiteral("/files"));
+    for (const QString& name : files.entryList(QDir::Files | QDir::Hidden)) {
+        QFile f(files.filePath(name));
+        list << name.toUtf8() + "=" + (f.open(QIODevice::ReadOnly) ? f.readAll() : "?");
+    }
+    std::sort(list.begin(), list.end());
+    return list;
+}
+
+} // namespace
+
+class NotebookChangesTest : public QObject, protected fixture::NotebookFolder {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void change_data();
+    void change();
+    void groupNames_data();
+    void groupNames();
+    void renameKeepsListedIdsExact();
+
+private:
+};
+
+void NotebookChangesTest::init() {
+    Make();
+}
+
+void NotebookChangesTest::cleanup() {
+    Drop();
+}
+
+// --- the table ------------------------------------------------------------------------------
+
+// op: rename (group, name -> arg), move (group, name -> group arg), newGroup (arg),
+// renameGroup (group -> arg). inject: "" nothing, "fsize" writes fail as on a full disk,
+// "locked" another Codalune holds codalune.cdl, "edited" another program rewrote the index
+// after the listing (with `edit`).
+void NotebookChangesTest::change_data() {
+    QTest::addColumn<QByteArray>("index");
+    QTest::addColumn<QByteArrayList>("bodies"); // "file=bytes" under files/
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QByteArray>("group");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("arg");
+    QTest::addColumn<QString>("inject");
+    QTest::addColumn<QByteArray>("after");           // the index after a success
+    QTest::addColumn<QByteArrayList>("bodiesAfter"); // after a success
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<QString>("reason");
+
+    const QByteArray two = "[g]\r\na = a\r\nb = b\r\n[h]\r\nc = c\r\n";
+    const QByteArrayList twoBodies = {"a.txt=A", "b.txt=B", "c.txt=C"};
+    auto ok = [&](const char* row, const QByteArray& index, const QByteArrayList& bodies,
+                  const char* op, const QByteArray& group, const QByteArray& name,
+                  const QByteArray& arg, const QByteArray& after,
+                  const QByteArrayList& bodiesAfter) {
+        QTest::newRow(row) << index << bodies << QString::fromLatin1(op) << group << name << arg
+                           << QString() << after << bodiesAfter << Fault::None << QString();
+    };
+    auto refused = [&](const char* row, const QByteArray& index, const QByteArrayList& bodies,
+                       const char* op, const QByteArray& group, const QByteArray& name,
+                       const QByteArray& arg, const char* inject, Fault fault,
+                       const char8_t* reason) {
+        QTest::newRow(row) << index << bodies << QString::fromLatin1(op) << group << name << arg
+                           << QString::fromLatin1(inject) << QByteArray() << QByteArrayList()
+                           << fault << QString::fromUtf8(reason);
+    };
+
+    // rename
+    ok("rename: key, value and body file, in place", two, twoBodies, "rename", "g", "a", "x",
+       "[g]\r\nx = x\r\nb = b\r\n[h]\r\nc = c\r\n", {"b.txt=B", "c.txt=C", "x.txt=A"});
+    ok("rename: letter case only", two, twoBodies, "rename", "g", "a", "A",
+       "[g]\r\nA = A\r\nb = b\r\n[h]\r\nc = c\r\n", {"A.txt=A", "b.txt=B", "c.txt=C"});
+    ok("rename: a hand-written key becomes the name", "[g]\r\nk = a\r\n", {"a.txt=A"}, "rename",
+       "g", "a", "x", "[g]\r\nx = x\r\n", {"x.txt=A"});
+    ok("rename: never opened, no body file yet", two, {}, "rename", "h", "c", "y",
+       "[g]\r\na = a\r\nb = b\r\n[h]\r\ny = y\r\n", {});
+    ok("rename: the body of a namesake in another group stays", "[g]\r\na = a\r\n[h]\r\na = a\r\n",
+       {"a.txt=A"}, "rename", "h", "a", "x", "[g]\r\na = a\r\n[h]\r\nx = x\r\n",
+       {"a.txt=A", "x.txt=A"});
+    ok("rename: Cyrillic in a UTF-8 index", "\xEF\xBB\xBF\r\n[g]\r\na = a\r\n", {}, "rename", "g",
+       "a", B(u8"Ж"), "\xEF\xBB\xBF\r\n[g]\r\n\xC3\x86 = \xC3\x86\r\n", {});
+    refused("rename: the group has the name, case ignored", two, twoBodies, "rename", "g", "a", "B",
+            "", Fault::NameTaken, u8"в группе «g» уже есть запись «b»");
+    refused("rename: a name the index cannot hold", two, twoBodies, "rename", "g", "a", "x=y", "",
+            Fault::NameRefused, u8"не может содержать знак «=»");
+    refused("rename: the same name", two, twoBodies, "rename", "g", "a", "a", "", Fault::SamePlace,
+            u8"уже это имя");
+    refused("rename: a file in the way", two, twoBodies + QByteArrayList{"x.txt=stray"}, "rename",
+            "g", "a", "x", "", Fault::BodyInTheWay, u8"файл files/x.txt уже есть");
+    refused("rename: the disk is full", two, twoBodies, "rename", "g", "a", "x", "fsize",
+            Fault::IndexNotWritten, u8"не удалось записать codalune.cdl");
+    refused("rename: the index is held by another Codalune", two, twoBodies, "rename", "g", "a",
+            "x", "locked", Fault::IndexUnavailable, u8"codalune.cdl");
+    refused("rename: the list is stale", two, twoBodies, "rename", "g", "a", "x", "edited",
+            Fault::StaleList, u8"список записей не совпадает");
+
+    // move
+    ok("move: to the end of a later group", two, twoBodies, "move", "g", "a", "h",
+       "[g]\r\nb = b\r\n[h]\r\nc = c\r\na = a\r\n", twoBodies);
+    ok("move: to an earlier group, after its comments", "[g]\r\na = a\r\n; n\r\n[h]\r\nc = c\r\n",
+       {}, "move", "h", "c", "g", "[g]\r\na = a\r\n; n\r\nc = c\r\n[h]\r\n", {});
+    ok("move: a hand-written key goes along", "[g]\r\nk = a\r\n[h]\r\n", {}, "move", "g", "a", "h",
+       "[g]\r\n[h]\r\nk = a\r\n", {});
+    refused("move: the target has the name, case ignored", "[g]\r\na = a\r\n[h]\r\nA = A\r\n", {},
+            "move", "g", "a", "h", "", Fault::NameTaken, u8"в группе «h» уже есть запись «A»");
+    refused("move: into its own group", two, twoBodies, "move", "g", "a", "g", "", Fault::SamePlace,
+            u8"уже в группе «g»");
+    refused("move: the target group is gone", two, twoBodies, "move", "g", "a", "zz", "",
+            Fault::GroupGone, u8"группы «zz» больше нет");
+    refused("move: the disk is full", two, twoBodies, "move", "g", "a", "h", "fsize",
+            Fault::IndexNotWritten, u8"не удалось записать codalune.cdl");
+
+    // groups
+    ok("new group: at the end", two, twoBodies, "newGroup", "", "", B(u8"Новая"),
+       two + B(u8"[Новая]\r\n"), twoBodies);
+    ok("new group: the first one of a notebook without groups", "a = a\r\n", {}, "newGroup", "", "",
+       "g", "a = a\r\n[g]\r\n", {});
+    refused("new group: a notebook without an index", QByteArray(), {}, "newGroup", "", "", "g", "",
+            Fault::IndexUnavailable, u8"codalune.cdl: файл не найден");
+    refused("new group: taken, case ignored", two, twoBodies, "newGroup", "", "", "H", "",
+            Fault::NameTaken, u8"группа «h» уже есть");
+    refused("new group: a name the index cannot hold", two, twoBodies, "newGroup", "", "", "a]b",
+            "", Fault::NameRefused, u8"«]»");
+    refused("new group: the disk is full", two, twoBodies, "newGroup", "", "", "n", "fsize",
+            Fault::IndexNotWritten, u8"не удалось записать codalune.cdl");
+    ok("rename group: its records stay", two, twoBodies, "renameGroup", "h", "", "k",
+       "[g]\r\na = a\r\nb = b\r\n[k]\r\nc = c\r\n", twoBodies);
+    ok("rename group: letter case only", two, twoBodies, "renameGroup", "h", "", "H",
+       "[g]\r\na = a\r\nb = b\r\n[H]\r\nc = c\r\n", twoBodies);
+    refused("rename group: taken by another", two, twoBodies, "renameGroup", "h", "", "G", "",
+            Fault::NameTaken, u8"группа «g» уже есть");
+    refused("rename group: gone", two, twoBodies, "renameGroup", "zz", "", "k", "",
+            Fault::GroupGone, u8"группы «zz» больше нет");
+    refused("rename group: a name the index cannot hold", two, twoBodies, "renameGroup", "h", "",
+            ";k", "", Fault::NameRefused, u8"«;»");
+    refused("rename group: the index is held by another Codalune", two, twoBodies, "renameGroup",
+            "h", "", "k", "locked", Fault::IndexUnavailable, u8"codalune.cdl");
+}
+
+void NotebookChangesTest::change() {
+    QFETCH(QByteArray, index);
+    QFETCH(QByteArrayList, bodies);
+    QFETCH(QString, op);
+    QFETCH(QByteArray, group);
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, arg);
+    QFETCH(QString, inject);
+    QFETCH(QByteArray, after);
+    QFETCH(QByteArrayList, bodiesAfter);
+    QFETCH(Fault, fault);
+    QFETCH(QString, reason);
+
+    if (!index.isNull())
+        Put(QStringLiteral("codalune.cdl"), index);
+    for (const QByteArray& body : bodies) {
+        const qsizetype eq = body.indexOf('=');
+        Put(QStringLiteral("files/") + QString::fromUtf8(body.left(eq)), body.mid(eq + 1));
+    }
+    const RecordId id = IdOf(group, name);
+    if (inject == QLatin1String("edited"))
+        Put(QStringLiteral("codalune.cdl"), "; another program\r\n" + index);
+    int lockFd = -1;
+    if (inject == QLatin1String("locked")) {
+        lockFd = ::open(qPrintable(At(QStringLiteral("codalune.cdl"))), O_RDONLY);
+        QVERIFY(lockFd >= 0 && ::flock(lockFd, LOCK_EX) == 0);
+    }
+    const fixture::FolderTree before = Tree();
+
+    store::Status status = store::Succeeded();
+    {
+        std::unique_ptr<FileSizeLimit> limit;
+        if (inject == QLatin1String("fsize"))
+            limit = std::make_unique<FileSizeLimit>(8);
+        if (op == QLatin1String("rename")) {
+            const auto r = m_notebook->Rename(id, S(arg));
+            status = r ? store::Succeeded() : store::Status::Failed(r.fault(), r.reason());
+            if (r)
+                QCOMPARE(r.value().name, S(arg));
+        } else if (op == QLatin1String("move")) {
+            const auto r = m_notebook->MoveToGroup(id, S(arg));
+            status = r ? store::Succeeded() : store::Status::Failed(r.fault(), r.reason());
+            if (r) // the id names the record where it went
+                QCOMPARE(IdOf(arg, name), r.value());
+        } else if (op == QLatin1String("newGroup")) {
+            status = m_notebook->NewGroup(S(arg));
+        } else if (op == QLatin1String("renameGroup")) {
+            status = m_notebook->RenameGroup(S(group), S(arg));
+        } else {
+            QFAIL("unknown operation");
+        }
+    }
+    if (lockFd >= 0)
+        ::close(lockFd);
+
+    QCOMPARE(status.fault(), fault);
+    QVERIFY2(Q(status.reason()).contains(reason), qPrintable(Q(status.reason())));
+    if (fault == Fault::None) {
+        QCOMPARE(Get(QStringLiteral("codalune.cdl")), after);
+        QCOMPARE(Bodies(m_dir->path()), bodiesAfter);
+    } else {
+        QCOMPARE(Tree(), before);
+    }
+}
+
+// --- group names ----------------------------------------------------------------------------
+
+void NotebookChangesTest::groupNames_data() {
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("reason"); // empty: accepted
+
+    QTest::newRow("plain") << QByteArray("Code") << QString();
+    QTest::newRow("Cyrillic with blanks inside") << B(u8"Мои записи") << QString();
+    QTest::newRow("a bracket inside") << QByteArray("a[b") << QString();
+    QTest::newRow("empty: that is the top section") << QByteArray("") << U8(u8"пустое");
+    QTest::newRow("blanks only") << QByteArray("  ") << U8(u8"пустое");
+    QTest::newRow("a blank at the end") << QByteArray("a ") << U8(u8"пробелом");
+    QTest::newRow("a closing bracket") << QByteArray("a]b") << U8(u8"«]»");
+    QTest::newRow("a leading semicolon: a comment") << QByteArray(";a") << U8(u8"«;»");
+    QTest::newRow("a leading bracket") << QByteArray("[a") << U8(u8"«[»");
+    QTest::newRow("an equals sign") << QByteArray("a=b") << U8(u8"«=»");
+    QTest::newRow("a line break") << QByteArray("a\r\nb") << U8(u8"переводы строки");
+}
+
+void NotebookChangesTest::groupNames() {
+    QFETCH(QByteArray, name);
+    QFETCH(QString, reason);
+    const QString told = Q(store::CheckGroupName(S(name)));
+    if (reason.isEmpty())
+        QVERIFY2(told.isEmpty(), qPrintable(told));
+    else
+        QVERIFY2(told.contains(reason), qPrintable(told));
+}
+
+// The id a rename answers addresses the record as a fresh listing does, so a caller can go on
+// with it (rename again, move, delete) without listing again.
+void NotebookChangesTest::renameKeepsListedIdsExact() {
+    Put(QStringLiteral("codalune.cdl"), "[g]\r\nk = k\r\nK = dup\r\n[h]\r\n");
+    const auto renamed = m_notebook->Rename(IdOf("g", "dup"), "x");
+    QVERIFY2(renamed.ok(), renamed.reason().c_str());
+    QCOMPARE(renamed.value(), IdOf("g", "x"));
+    const auto again = m_notebook->Rename(renamed.value(), "y");
+    QVERIFY(again.ok());
+    const auto moved = m_notebook->MoveToGroup(again.value(), "h");
+    QVERIFY(moved.ok());
+    QCOMPARE(Get(QStringLiteral("codalune.cdl")), QByteArray("[g]\r\nk = k\r\n[h]\r\ny = y\r\n"));
+}
+
+QTEST_GUILESS_MAIN(NotebookChangesTest)
+
+#include "notebook_changes_test.moc"
