@@ -285,11 +285,11 @@ private slots:
         Drain();
         QCOMPARE(found(QStringLiteral("zebra")), QStringList());
 
-        // A rename or a move, as the record actions tell it once the files have changed.
-        QVERIFY(QFile::rename(QStringLiteral("files/OpenWindow.txt"),
-                              QStringLiteral("files/Окно.txt")));
-        app::SearchRecordRenamed(codepage::Ansi(u8"Окна"), "OpenWindow", codepage::Ansi(u8"Время"),
-                                 codepage::Ansi(u8"Окно"));
+        // A rename, then a move to another group.
+        OpenRow(U(u8"Окна"), QStringLiteral("OpenWindow"));
+        QVERIFY(app::RenameRecord(codepage::Ansi(u8"Окно")));
+        tk::SetGadgetState(app::RecordList, int(fixture::Rows().indexOf(U(u8"Окно"))));
+        QVERIFY(app::MoveRecord(codepage::Ansi(u8"Время")));
         QCOMPARE(found(QStringLiteral("closewindow")), QStringList{U(u8"Окно:3")});
         QCOMPARE(Q(panel->Row(0).Data.value<app::SearchTarget>().Group), U(u8"Время"));
 
