@@ -11,11 +11,15 @@
 // Two more records hold one long line each: 1 MB (keys and opening) and 10 MB (opening).
 //
 // Open: the record put into the editor (SetGadgetText), the first cycle and the first paint:
-// the time until the record is shown coloured and takes keys.
+// the time until the record is shown coloured and takes keys (a large record's first lines; the
+// rest follows in idle slices). OpenLoaded: until the whole text is in the document too; its
+// counter memory_MB is the growth of the resident set that the loaded record keeps.
+// OpenThenKey: a key typed at once after the open, which waits for the rest of the text.
 
 #include "editor/highlight_cycle.h"
 #include "platform/rich_edit.h"
 #include "platform/toolkit.h"
+#include "platform/toolkit_testing.h"
 #include "records.h"
 
 #include <QApplication>
@@ -24,8 +28,10 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <malloc.h>
 #include <map>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -146,14 +152,65 @@ void BM_Key(benchmark::State& state) {
     state.SetLabel(kNames[which]);
 }
 
+// The resident set of the process, in bytes.
+double ResidentBytes() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE));
+}
+
+void OpenBenchmark(benchmark::State& state, bool untilLoaded) {
+    const int which = int(state.range(0));
+    Record(which);
+    double memory = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        tk::SetGadgetText(kNoteEditor, {}); // a different text before: a real open each time
+        RunLoopUntilIdle();
+        malloc_trim(0);
+        const double before = ResidentBytes();
+        state.ResumeTiming();
+        Open(which);
+        while (untilLoaded && Editor()->IsLoading())
+            RunLoopUntilIdle();
+        benchmark::DoNotOptimize(Editor()->document());
+        state.PauseTiming();
+        malloc_trim(0);
+        memory += ResidentBytes() - before;
+        state.ResumeTiming();
+    }
+    if (untilLoaded)
+        state.counters["memory_MB"] =
+            benchmark::Counter(memory / 1048576.0, benchmark::Counter::kAvgIterations);
+    state.SetLabel(kNames[which]);
+}
+
 void BM_Open(benchmark::State& state) {
+    OpenBenchmark(state, false);
+}
+
+// A key typed at once after the open (the rest of a large record goes in before it).
+void BM_OpenThenKey(benchmark::State& state) {
     const int which = int(state.range(0));
     Record(which);
     for (auto _ : state) {
+        state.PauseTiming();
+        tk::SetGadgetText(kNoteEditor, {});
+        RunLoopUntilIdle();
         Open(which);
-        benchmark::DoNotOptimize(Editor()->document());
+        state.ResumeTiming();
+        SendKey(Editor()->viewport(), Qt::Key_X, QStringLiteral("x"));
+        RunLoopUntilIdle();
     }
     state.SetLabel(kNames[which]);
+}
+
+void BM_OpenLoaded(benchmark::State& state) {
+    OpenBenchmark(state, true);
 }
 
 // Remembers the CPU time of each key benchmark, and prints the ratio of the largest record to
@@ -180,6 +237,9 @@ private:
 
 BENCHMARK(BM_Key)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 BENCHMARK(BM_Open)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenThenKey)->DenseRange(2, 2)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenThenKey)->DenseRange(3, 3)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenLoaded)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

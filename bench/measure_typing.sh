@@ -3,8 +3,10 @@
 # one record, input through XTest, repaints seen through XDamage (bench/x11/damage_probe.c,
 # built here), the process's processor time from /proc. For records of 100 lines, 10,000
 # lines, 1 MB and 20 MB it prints:
-#   open:  click on the record -> its text shown (the repaints settled), and the memory the
-#          open record costs (resident set after the open, less before it);
+#   open:  click on the record -> its text shown and taking keys (the first repaint), -> the
+#          repaints settled (a large record's text comes in in idle slices, and the scroll bar
+#          repaints with each: settled is the whole text in), and the memory the open record
+#          costs (resident set after the open, less before it);
 #   keys:  median key -> first repaint and key -> settled repaint, processor time per key.
 #
 #   bench/measure_typing.sh [KEYS]      (KEYS per record, 40 unless given)
@@ -65,10 +67,12 @@ for record in "lines 100 100_lines" "lines 10000 10000_lines" "bytes 1048576 1MB
     make_body "$1" "$2" "$nb/files/r.txt"
     (cd "$nb" && exec "$program") >"$work/log" 2>&1 &
     pid=$!
-    win=$(xs_wait_window Codalune)
+    xs_wait_main
+    win=$XS_MAIN
     sleep 1
     before=$(rss_kb "$pid")
-    read -r open settled < <("$probe" click "$win" 60 62 300)
+    # The probe clicks in window coordinates: the first row lies below the menu bar.
+    read -r open settled < <("$probe" click "$win" 60 $((62 + XS_BAR)) 300)
     sleep 0.5
     after=$(rss_kb "$pid")
     read -r first settled_key cpu < <("$probe" keys "$win" "$pid" "$keys")

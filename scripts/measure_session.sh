@@ -17,7 +17,7 @@ for i in $(seq $runs); do
     pid=$!
     win=
     while [ -z "$win" ]; do
-        win=$(xdotool search --onlyvisible --name '^Codalune$' 2>/dev/null | head -n 1 || true)
+        win=$(xdotool search --onlyvisible --name "$XS_MAIN_TITLE" 2>/dev/null | head -n 1 || true)
         [ -n "$win" ] || sleep 0.005
         kill -0 "$pid" 2>/dev/null || { echo "codalune ended before its window showed" >&2; exit 1; }
     done

@@ -37,7 +37,8 @@ xs_start
 trap xs_stop EXIT
 "$program" &
 pid=$!
-win=$(xs_wait_window Codalune) || { echo "codalune: the main window did not appear" >&2; exit 1; }
+xs_wait_main || { echo "codalune: the main window did not appear" >&2; exit 1; }
+win=$XS_MAIN
 sleep 0.5
 # Open the record in RecordList's first row; the next event colours it.
 xs_click "$win" 60 62

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots in Xvfb on the sample notebook, in Russian and in English: the
-# main window with a record open and coloured (docs/main-window.png, docs/main-window-en.png)
-# and the About window (docs/about-window.png, docs/about-window-en.png).
+# main window with a record open and coloured, with its menu bar (docs/main-window.png,
+# docs/main-window-en.png), and the About window (docs/about-window.png,
+# docs/about-window-en.png).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/xsession.sh"
@@ -15,12 +16,13 @@ shoot() {
     local main about pid
     LANGUAGE=$1 "$program" &
     pid=$!
-    main=$(xs_wait_window Codalune)
+    xs_wait_main
+    main=$XS_MAIN
     sleep 0.5
     xs_click "$main" 60 79 # "Цикл событий"
     xdotool mousemove --window "$main" 600 400
     sleep 0.5
-    xs_shot "$main" "$root/docs/main-window$2.png"
+    xs_shot_whole "$main" "$root/docs/main-window$2.png"
     xs_click "$main" 929 12
     about=$(xs_wait_window "$3")
     sleep 0.8

@@ -1,5 +1,14 @@
 # Helpers for driving Codalune in a real X server (sourced by run.sh and the session test).
 # Xvfb with a small window manager (openbox), so close requests arrive as a user's would.
+#
+# Coordinates and screenshots are of a window's client area: for MainWindow, found with
+# xs_wait_main, that is below its menu bar.
+
+# MainWindow's title: "Codalune — <notebook folder>", "*" first while edits are unsaved. Message
+# boxes titled "Codalune" alone do not match.
+XS_MAIN_TITLE='^[*]?Codalune .+'
+declare -A XS_TOP=() # rows above the client area (the menu bar), by window id
+XS_BAR=""            # the menu bar's height, learnt on the first MainWindow seen
 
 xs_start() {
     local n i
@@ -45,14 +54,42 @@ xs_wait_window() {
     return 1
 }
 
+# xs_wait_main: waits for MainWindow and sets XS_MAIN to its id (call it outside $(...)). The
+# first time, the window must be at its starting size, 940 x 645 below the bar, so that the
+# bar's height can be learnt; later starts may have another size.
+xs_wait_main() {
+    local id="" i height
+    for i in $(seq 200); do
+        id=$(xdotool search --onlyvisible --name "$XS_MAIN_TITLE" 2>/dev/null | head -n 1 || true)
+        [ -n "$id" ] && break
+        sleep 0.1
+    done
+    [ -n "$id" ] || return 1
+    sleep 0.3 # framed and laid out
+    if [ -z "$XS_BAR" ]; then
+        height=$(xdotool getwindowgeometry --shell "$id" | sed -n 's/^HEIGHT=//p')
+        XS_BAR=$((height - 645))
+    fi
+    XS_TOP[$id]=$XS_BAR
+    XS_MAIN=$id
+}
+
 # xs_click WINDOW X Y [BUTTON]: a real click at client coordinates of the window.
 xs_click() {
-    xdotool mousemove --window "$1" "$2" "$3" sleep 0.05 click "${4:-1}"
+    xdotool mousemove --window "$1" "$2" "$(($3 + ${XS_TOP[$1]:-0}))" sleep 0.05 click "${4:-1}"
     sleep 0.2
 }
 
 # xs_shot WINDOW FILE: a screenshot of the window's client area.
 xs_shot() {
+    import -window "$1" "$2"
+    local top=${XS_TOP[$1]:-0}
+    [ "$top" -gt 0 ] && convert "$2" -chop "0x$top" +repage "$2"
+    return 0
+}
+
+# xs_shot_whole WINDOW FILE: the window with its menu bar.
+xs_shot_whole() {
     import -window "$1" "$2"
 }
 

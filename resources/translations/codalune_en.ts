@@ -207,6 +207,105 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
     </message>
 </context>
 <context>
+    <name>MenuBar</name>
+    <message>
+        <source>Записная &amp;книжка</source>
+        <translation>&amp;Notebook</translation>
+    </message>
+    <message>
+        <source>&amp;Новая…</source>
+        <translation>&amp;New…</translation>
+    </message>
+    <message>
+        <source>&amp;Открыть…</source>
+        <translation>&amp;Open…</translation>
+    </message>
+    <message>
+        <source>&amp;Выход</source>
+        <translation>E&amp;xit</translation>
+    </message>
+    <message>
+        <source>&amp;Запись</source>
+        <translation>&amp;Record</translation>
+    </message>
+    <message>
+        <source>&amp;Новая</source>
+        <translation>&amp;New</translation>
+    </message>
+    <message>
+        <source>&amp;Сохранить</source>
+        <translation>&amp;Save</translation>
+    </message>
+    <message>
+        <source>&amp;Удалить</source>
+        <translation>&amp;Delete</translation>
+    </message>
+    <message>
+        <source>&amp;Правка</source>
+        <translation>&amp;Edit</translation>
+    </message>
+    <message>
+        <source>&amp;Отменить</source>
+        <translation>&amp;Undo</translation>
+    </message>
+    <message>
+        <source>&amp;Повторить</source>
+        <translation>&amp;Redo</translation>
+    </message>
+    <message>
+        <source>&amp;Вырезать</source>
+        <translation>Cu&amp;t</translation>
+    </message>
+    <message>
+        <source>&amp;Копировать</source>
+        <translation>&amp;Copy</translation>
+    </message>
+    <message>
+        <source>Вст&amp;авить</source>
+        <translation>&amp;Paste</translation>
+    </message>
+    <message>
+        <source>Выделить &amp;всё</source>
+        <translation>Select &amp;all</translation>
+    </message>
+    <message>
+        <source>&amp;Вид</source>
+        <translation>&amp;View</translation>
+    </message>
+    <message>
+        <source>&amp;Max</source>
+        <translation>&amp;Max</translation>
+    </message>
+    <message>
+        <source>&amp;Справка</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>&amp;О программе</source>
+        <translation>&amp;About Codalune</translation>
+    </message>
+    <message>
+        <source>&amp;Переименовать…</source>
+        <translation>&amp;Rename…</translation>
+    </message>
+    <message>
+        <source>Пере&amp;местить в группу…</source>
+        <translation>&amp;Move to Group…</translation>
+    </message>
+    <message>
+        <source>&amp;Версии…</source>
+        <translation>&amp;Versions…</translation>
+    </message>
+    <message>
+        <source>&amp;Корзина…</source>
+        <translation>&amp;Trash…</translation>
+    </message>
+    <message>
+        <source>&amp;Группа</source>
+        <translation>&amp;Group</translation>
+    </message>
+</context>
+<context>
     <name>MessageBox</name>
     <message>
         <source>Да</source>

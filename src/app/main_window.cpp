@@ -3,6 +3,7 @@
 #include "app/about_window.h"
 #include "app/command_line.h"
 #include "app/embedded_images.h"
+#include "app/menu_bar.h"
 #include "app/new_record_window.h"
 #include "app/notebook_location_ui.h"
 #include "app/notebook_session.h"
@@ -18,9 +19,15 @@
 #include "platform/i18n.h"
 #include "platform/image_gadget.h"
 #include "platform/image_registry.h"
+#include "platform/rich_edit.h"
 #include "platform/toolkit.h"
 #include "store/index_file.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QRect>
+
+#include <algorithm>
 #include <iostream>
 
 using i18n::Tr;
@@ -30,6 +37,9 @@ namespace {
 
 int g_fontToggleState = 0;
 int g_eventWindowNumber = 0;
+// What the title shows, and the editor's revision it was worked out for.
+std::string g_title;
+quint64 g_titleRevision = 0;
 
 constexpr platform::Colour kLinkHover = platform::Rgb(255, 0, 0);
 
@@ -57,6 +67,34 @@ void CreateGadgets() {
     tk::HyperLinkGadget(CommunityLink, 50, 625, 100, 15, kCommunityLinkText, kLinkHover);
     tk::HyperLinkGadget(AboutLink, 925, 5, 10, 15, "?", kLinkHover);
     tk::StringGadget(NameField, 360, 54, 470, 20, NoRecordName());
+}
+
+// How the gadgets follow a larger client area; the rest keep their place and size. NameField
+// keeps its width: FolderImage, which stays, begins right after it.
+enum Follow : unsigned {
+    MoveRight = 1,  // keeps its distance from the right edge
+    MoveDown = 2,   // keeps its distance from the bottom edge
+    GrowWidth = 4,  // its right side keeps its distance from the right edge
+    GrowHeight = 8, // its bottom keeps its distance from the bottom edge
+};
+struct Stretch {
+    int gadget;
+    QRect at; // in the smallest client area, where CreateGadgets puts it
+    unsigned follow;
+};
+constexpr Stretch kStretch[] = {
+    {RecordList, QRect(5, 35, 275, 585), GrowHeight},
+    {NoteEditor, QRect(285, 95, 650, 500), GrowWidth | GrowHeight},
+    {DeleteButton, QRect(340, 610, 130, 20), MoveRight | MoveDown},
+    {NewButton, QRect(540, 610, 130, 20), MoveRight | MoveDown},
+    {SaveButton, QRect(740, 610, 130, 20), MoveRight | MoveDown},
+    {CommunityLink, QRect(50, 625, 100, 15), MoveDown},
+    {AboutLink, QRect(925, 5, 10, 15), MoveRight},
+};
+
+// Gadget events after which the open record, or its saved state, may be another.
+bool ChangesTheRecord(int gadget) {
+    return gadget == RecordList || gadget == SaveButton || gadget == DeleteButton;
 }
 
 constexpr editor::EditorMenuNumbers kEditorMenu{MainWindow, NoteEditor, EditorMenu};
@@ -125,6 +163,10 @@ void ToggleEditorFont() {
     settings::SetFontToggleState(g_fontToggleState);
     LoadEditorFont();
     tk::SetGadgetFont(NoteEditor, EditorFont);
+    // The check box and the menu's item each flip by themselves when chosen; the other one
+    // follows here.
+    tk::SetGadgetState(FontToggle, g_fontToggleState);
+    SetMaxFontItemState(g_fontToggleState);
 }
 
 void OpenCommunitySite() {
@@ -140,12 +182,63 @@ void BuildMainWindow() {
     tk::UsePngImageDecoder();
     DecodeEmbeddedImage(embedded::BannerImage);
     DecodeEmbeddedImage(embedded::FolderImage);
-    tk::OpenWindow(MainWindow, 0, 0, 940, 645, "Codalune");
+    tk::OpenWindow(MainWindow, 0, 0, kMainClientWidth, kMainClientHeight, "Codalune");
+    // Both before the gadgets: making a window resizable shows it again, and a menu bar moves
+    // the gadgets already there into the client area below it; either would send focus events
+    // to the gadgets.
+    tk::SetWindowResizable(MainWindow, kMainClientWidth, kMainClientHeight);
+    CreateMainMenuBar();
     CreateGadgets();
     editor::CreateEditorMenu(EditorMenu);
     CreateRecordMenu();
     CreateSearchGadgets();
+    tk::RestoreWindowGeometry(MainWindow, settings::MainWindowGeometry());
+    PlaceGadgets(tk::WindowClientWidth(MainWindow), tk::WindowClientHeight(MainWindow));
     LoadGroups();
+    g_title.clear();
+    UpdateWindowTitle(true);
+}
+
+void PlaceGadgets(int clientWidth, int clientHeight) {
+    const int dx = std::max(0, clientWidth - kMainClientWidth);
+    const int dy = std::max(0, clientHeight - kMainClientHeight);
+    for (const Stretch& s : kStretch) {
+        const int x = s.at.x() + (s.follow & MoveRight ? dx : 0);
+        const int y = s.at.y() + (s.follow & MoveDown ? dy : 0);
+        const int w = s.at.width() + (s.follow & GrowWidth ? dx : 0);
+        const int h = s.at.height() + (s.follow & GrowHeight ? dy : 0);
+        tk::ResizeGadget(s.gadget, x, y, w, h);
+    }
+}
+
+std::string MainWindowTitle(bool unsavedEdits) {
+    const QString folder = QDir::currentPath();
+    QString name = QFileInfo(folder).fileName();
+    if (name.isEmpty())
+        name = QDir::toNativeSeparators(folder); // the root of the file system
+    return std::string(unsavedEdits ? "*" : "") + codepage::Ansi(u8"Codalune — ") +
+           codepage::FromQString(name);
+}
+
+void UpdateWindowTitle(bool recordChanged) {
+    auto* editor = qobject_cast<platform::RichEdit*>(tk::GadgetID(NoteEditor));
+    const quint64 revision = editor ? editor->Revision() : 0;
+    if (!recordChanged && revision == g_titleRevision)
+        return;
+    g_titleRevision = revision;
+    std::string title = MainWindowTitle(HasUnsavedEdits());
+    if (title == g_title)
+        return;
+    g_title = std::move(title);
+    tk::SetWindowTitle(MainWindow, g_title);
+}
+
+bool CloseMainWindow() {
+    if (!SettleUnsavedEdits())
+        return false;
+    settings::SetMainWindowGeometry(tk::WindowGeometry(MainWindow));
+    tk::CloseWindow(MainWindow);
+    return true;
 }
 
 bool HandleEvent(int event) {
@@ -159,26 +252,47 @@ bool HandleEvent(int event) {
         const FindBarKeeper keep;
         editor::RunHighlightCycle(NoteEditor);
     }
+    bool goOn = true;
+    bool recordChanged = false;
     switch (event) {
     // Text an action puts into NoteEditor raises an event of the editor's own, so the cycle
     // of the very next iteration colours it.
-    case tk::kEventGadget:
+    case tk::kEventGadget: {
+        const int gadget = tk::EventGadget();
         // A record whose body file cannot be opened ends the program after its message.
-        return DispatchGadget(tk::EventGadget());
-    case tk::kEventMenu:
-        if (!DispatchRecordMenu(tk::EventMenu()))
-            editor::RunEditorCommand(NoteEditor, tk::EventMenu());
+        goOn = DispatchGadget(gadget);
+        recordChanged = ChangesTheRecord(gadget);
+        break;
+    }
+    case tk::kEventMenu: {
+        // The menu bar's items and EditorMenu's are told apart by their numbers.
+        const int item = tk::EventMenu();
+        if (IsMenuBarItem(item)) {
+            goOn = RunMenuBarItem(item);
+            recordChanged = true;
+        } else if (DispatchRecordMenu(item)) {
+            recordChanged = true;
+        } else {
+            editor::RunEditorCommand(NoteEditor, item);
+        }
+        break;
+    }
+    case tk::kEventSizeWindow:
+        if (g_eventWindowNumber == MainWindow)
+            PlaceGadgets(tk::WindowClientWidth(MainWindow), tk::WindowClientHeight(MainWindow));
         break;
     case tk::kEventCloseWindow:
-        // Edits that could not be saved keep MainWindow open.
-        if (g_eventWindowNumber == MainWindow && !SettleUnsavedEdits())
-            return true;
-        tk::CloseWindow(g_eventWindowNumber);
-        return g_eventWindowNumber != MainWindow;
+        if (g_eventWindowNumber == MainWindow)
+            goOn = !CloseMainWindow(); // edits that could not be saved keep it open
+        else
+            tk::CloseWindow(g_eventWindowNumber);
+        break;
     default:
         break;
     }
-    return true;
+    if (goOn)
+        UpdateWindowTitle(recordChanged);
+    return goOn;
 }
 
 void RunMainLoop() {

@@ -53,6 +53,26 @@ void RunMainLoop();
 bool HandleEvent(int event);
 void Shutdown();
 
+// MainWindow's close request, also run by the menu's Выход: the open record's unsaved edits are
+// settled first, the window's place and size remembered, then it closes. False, with the window
+// still open, when the edits could not be saved.
+bool CloseMainWindow();
+
+// The client area MainWindow starts with, also its smallest.
+inline constexpr int kMainClientWidth = 940;
+inline constexpr int kMainClientHeight = 645;
+// Places the gadgets for a client area of that size: RecordList grows in height, NoteEditor in
+// both directions; the buttons keep their distance from the bottom and right edges, "?" from the
+// right edge, CommunityLink from the bottom; everything else stays where it is.
+void PlaceGadgets(int clientWidth, int clientHeight);
+
+// "Codalune — <notebook folder>", with "*" first while the open record has unsaved edits.
+std::string MainWindowTitle(bool unsavedEdits);
+// Sets the title when it may have changed: the editor's text moved since the last look, or
+// `recordChanged` (a record was opened, saved, deleted, another notebook opened). Otherwise it
+// costs one comparison of two numbers.
+void UpdateWindowTitle(bool recordChanged = false);
+
 void ToggleEditorFont();
 void OpenCommunitySite();
 int FontToggleState();

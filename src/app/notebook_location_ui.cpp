@@ -2,6 +2,7 @@
 
 #include "app/main_window.h"
 #include "app/notebook_session.h"
+#include "app/menu_bar.h"
 #include "app/record_actions.h"
 #include "app/search_actions.h"
 #include "platform/codepage.h"
@@ -12,8 +13,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
-#include <QMessageBox>
-#include <QPushButton>
 
 using i18n::Tr;
 
@@ -26,29 +25,13 @@ void ShowError(std::string_view title, std::string_view text) {
     tk::MessageRequester(title, text, tk::MB_OK | tk::MB_ICONERROR);
 }
 
-} // namespace
-
-int AskWithButtons(std::string_view title, std::string_view text,
-                   const std::vector<std::string>& buttons) {
-    QMessageBox box(QMessageBox::Question, codepage::ToQString(title), codepage::ToQString(text),
-                    QMessageBox::NoButton, QApplication::activeWindow());
-    std::vector<QPushButton*> made;
-    for (std::size_t i = 0; i < buttons.size(); ++i) {
-        const QMessageBox::ButtonRole role = i == 0                    ? QMessageBox::AcceptRole
-                                             : i + 1 == buttons.size() ? QMessageBox::RejectRole
-                                                                       : QMessageBox::ActionRole;
-        made.push_back(box.addButton(codepage::ToQString(buttons[i]), role));
-    }
-    if (!made.empty()) {
-        box.setDefaultButton(made.front());
-        box.setEscapeButton(made.back());
-    }
-    box.exec();
-    for (std::size_t i = 0; i < made.size(); ++i)
-        if (box.clickedButton() == made[i])
-            return int(i);
-    return -1;
+// The first button is the default, the last one answers Escape and the close box.
+int Ask(std::string_view title, std::string_view text, const std::vector<std::string>& buttons) {
+    return tk::QuestionRequester(title, text, buttons, int(buttons.size()) - 1,
+                                 tk::MB_ICONQUESTION);
 }
+
+} // namespace
 
 QString ChooseNotebookFolder(const QString& start) {
     return QFileDialog::getExistingDirectory(
@@ -57,7 +40,7 @@ QString ChooseNotebookFolder(const QString& start) {
 }
 
 NotebookPrompts DesktopPrompts() {
-    return {AskWithButtons, ChooseNotebookFolder, ShowError};
+    return {Ask, ChooseNotebookFolder, ShowError};
 }
 
 bool SwitchNotebook(const QString& folder) {
@@ -86,6 +69,8 @@ bool SwitchNotebook(const QString& folder) {
     LoadGroups();
     FollowNotebookWithSearch();
     ReportNotebookAtStart();
+    UpdateRecentNotebooksMenu();
+    UpdateWindowTitle(true);
     return true;
 }
 

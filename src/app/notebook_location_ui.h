@@ -7,27 +7,20 @@
 
 #include <QString>
 
-#include <string>
-#include <string_view>
-#include <vector>
-
 namespace app {
-
-// A modal question with one button per text; answers the index of the button clicked. The first
-// button is the default, the last one answers Escape and the close box.
-int AskWithButtons(std::string_view title, std::string_view text,
-                   const std::vector<std::string>& buttons);
 
 // The folder dialog for a notebook, opened at start; empty when cancelled.
 QString ChooseNotebookFolder(const QString& start);
 
-// The question box, the folder dialog and error boxes, as the user meets them.
+// The question box (tk::QuestionRequester: the first button is the default, the last one
+// answers Escape and the close box), the folder dialog and error boxes, as the user meets them.
 NotebookPrompts DesktopPrompts();
 
 // Leaves the open notebook for the one in folder, which must hold codalune.cdl: the open
 // record's unsaved edits are settled first (saved or dropped as the user says), a new-record
 // window of the old notebook is closed, the working directory becomes folder, and GroupCombo,
-// RecordList, NameField and NoteEditor show the new notebook with no record open. False, with
+// RecordList, NameField and NoteEditor show the new notebook with no record open; the title and
+// the last notebooks' menu items follow. False, with
 // the old notebook still open, when the edits could not be saved or the folder not entered.
 bool SwitchNotebook(const QString& folder);
 

@@ -113,11 +113,9 @@ void AddRecordMenuItems() {
 void CreateRecordMenu() {
     if (!tk::CreatePopupMenu(RecordPopupMenu))
         return;
+    // Its keys (F2) are the menu bar's: the same key on two items of one window would do
+    // nothing at all.
     AddRecordMenuItems();
-    QWidget* window = tk::WindowID(MainWindow);
-    QAction* rename = tk::MenuItemID(RecordPopupMenu, ListRenameItem);
-    if (window && rename)
-        window->addAction(rename);
 }
 
 void ShowRecordMenu() {

@@ -45,9 +45,7 @@ enum { RecordPopupMenu = 41 };
 void AddRecordMenuItems();
 
 // RecordPopupMenu with the items of AddRecordMenuItems, shown by a right-button release over
-// RecordList; its keys (F2) work anywhere in MainWindow. A menu bar that takes the items with
-// AddRecordMenuItems makes this menu's keys go: the same key on two items of one window would
-// be ambiguous and do nothing.
+// RecordList. Its keys (F2) are shown but belong to the menu bar's items of the same actions.
 void CreateRecordMenu();
 // On a right-button release: RecordPopupMenu when the pointer is over RecordList.
 void ShowRecordMenu();

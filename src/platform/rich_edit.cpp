@@ -5,14 +5,19 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QContextMenuEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <algorithm>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace platform {
 namespace {
@@ -37,6 +42,41 @@ QString FromAnsiText(std::string_view ansi) {
     }
     text.truncate(d - text.constData());
     return text;
+}
+
+// The lines of a Windows-1251 text as the document holds them after FromAnsiText: each line's
+// length in characters and its fingerprint, in one pass over the bytes, without the text itself.
+void ShapeOf(std::string_view ansi, std::vector<TextMark::Fingerprint>& fingerprints,
+             std::vector<int>& lengths) {
+    TextMark::Hasher h;
+    int length = 0;
+    for (size_t i = 0; i < ansi.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(ansi[i]);
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < ansi.size() && ansi[i + 1] == '\n')
+                ++i;
+            fingerprints.push_back(h.Value());
+            lengths.push_back(length);
+            h = {};
+            length = 0;
+        } else {
+            h.Add(c == 0 ? codepage::kNulPlaceholder : codepage::ToUnicode(c));
+            ++length;
+        }
+    }
+    fingerprints.push_back(h.Value());
+    lengths.push_back(length);
+}
+
+// Where a slice of the text that reaches at least to `from` ends: on the first line break at or
+// after it (never between the CR and the LF of one break), or at the end.
+size_t SliceEnd(std::string_view ansi, size_t from) {
+    if (from >= ansi.size())
+        return ansi.size();
+    const size_t at = ansi.find_first_of("\r\n", from);
+    if (at == std::string_view::npos)
+        return ansi.size();
+    return at > 0 && ansi[at] == '\n' && ansi[at - 1] == '\r' ? at - 1 : at;
 }
 
 std::string ToAnsiText(QString text) {
@@ -74,6 +114,88 @@ RichEdit::RichEdit(QWidget* parent) : QPlainTextEdit(parent) {
     setTabChangesFocus(false);
     setContextMenuPolicy(Qt::DefaultContextMenu); // answered by contextMenuEvent: no menu of ours
     connect(document(), &QTextDocument::contentsChange, this, &RichEdit::OnContentsChange);
+    m_loader = new QTimer(this);
+    m_loader->setInterval(0);
+    connect(m_loader, &QTimer::timeout, this, &RichEdit::LoadSlice);
+}
+
+void RichEdit::SetLoadSlices(std::size_t first, std::size_t each) {
+    m_firstSlice = std::max<std::size_t>(first, 2);
+    m_slice = std::max<std::size_t>(each, 2);
+}
+
+void RichEdit::EnsureLoaded() const {
+    if (IsLoading())
+        const_cast<RichEdit*>(this)->FinishLoading();
+}
+
+void RichEdit::EnsureLine(int line) const {
+    if (IsLoading() && line >= document()->blockCount())
+        EnsureLoaded();
+}
+
+void RichEdit::EnsurePosition(int position) const {
+    if (IsLoading() && (position < 0 || position >= document()->characterCount()))
+        EnsureLoaded();
+}
+
+void RichEdit::FinishLoading() {
+    if (IsLoading())
+        AppendToDocument(m_pending.size());
+}
+
+void RichEdit::LoadSlice() {
+    if (IsLoading())
+        AppendToDocument(SliceEnd(m_pending, m_pendingAt + m_slice));
+}
+
+// The pending text up to `end` goes in after the last line. It is the text that was set, which
+// the line table and the marks already hold: only the document is told. Nothing of it enters the
+// undo history (edits put the whole text in before they are made, so the history is empty
+// while a text loads), and the caret and the view stay where they are.
+void RichEdit::AppendToDocument(std::size_t end) {
+    const QString slice =
+        FromAnsiText(std::string_view(m_pending).substr(m_pendingAt, end - m_pendingAt));
+    m_pendingLength -= int(slice.size() + slice.count(QLatin1Char('\n')));
+    m_pendingAt = end;
+    const QTextCursor caret = textCursor();
+    const int anchor = caret.anchor();
+    const int position = caret.position();
+    // The document's listeners hear of the load once, at its end: to them the text is the one
+    // that was set, and a slice is no change of it.
+    m_applying = true;
+    {
+        const QSignalBlocker quiet(document());
+        QTextCursor c(document());
+        c.movePosition(QTextCursor::End);
+        c.insertText(slice);
+    }
+    m_applying = false;
+    QTextCursor moved = textCursor();
+    if (moved.anchor() != anchor || moved.position() != position) {
+        // A caret at the end moved with the text put in after it: back, and the view with it.
+        const int top = verticalScrollBar()->value();
+        const int left = horizontalScrollBar()->value();
+        moved.setPosition(anchor);
+        moved.setPosition(position, QTextCursor::KeepAnchor);
+        setTextCursor(moved);
+        verticalScrollBar()->setValue(top);
+        horizontalScrollBar()->setValue(left);
+    }
+    if (IsLoading())
+        return;
+    m_loader->stop();
+    std::string().swap(m_pending);
+    m_pendingAt = 0;
+    m_pendingLength = 0;
+    document()->setUndoRedoEnabled(true);
+    // The marks hold what they need of the fingerprints; the document answers for the rest.
+    std::vector<TextMark::Fingerprint>().swap(m_setFingerprints);
+    emit document()->contentsChanged();
+#ifdef __GLIBC__
+    // The slices' conversions leave freed heap behind them; the allocator keeps it otherwise.
+    malloc_trim(0);
+#endif
 }
 
 RichEdit::CharRange RichEdit::GetSelection() const {
@@ -88,6 +210,9 @@ void RichEdit::SetSelection(int cpMin, int cpMax) {
         setTextCursor(c);
         return;
     }
+    EnsurePosition(std::max(cpMin, cpMax));
+    if (cpMax < 0)
+        EnsureLoaded();
     const int end = document()->characterCount() - 1;
     if (cpMax < 0 || cpMax > end)
         cpMax = end;
@@ -98,6 +223,7 @@ void RichEdit::SetSelection(int cpMin, int cpMax) {
 }
 
 int RichEdit::LineFromChar(int position) const {
+    EnsurePosition(position);
     QTextBlock b = document()->findBlock(std::max(position, 0));
     if (!b.isValid())
         b = document()->lastBlock();
@@ -107,6 +233,7 @@ int RichEdit::LineFromChar(int position) const {
 int RichEdit::LineIndex(int line) const {
     if (line < 0)
         line = textCursor().blockNumber();
+    EnsureLine(line);
     const QTextBlock b = document()->findBlockByNumber(line);
     return b.isValid() ? b.position() : -1;
 }
@@ -114,6 +241,7 @@ int RichEdit::LineIndex(int line) const {
 int RichEdit::LineLength(int position) const {
     if (position < 0)
         return 0;
+    EnsurePosition(position);
     QTextBlock b = document()->findBlock(position);
     if (!b.isValid())
         b = document()->lastBlock();
@@ -121,20 +249,27 @@ int RichEdit::LineLength(int position) const {
 }
 
 int RichEdit::LineCount() const {
-    return document()->blockCount();
+    return IsLoading() ? m_colours.LineCount() : document()->blockCount();
 }
 
 std::string RichEdit::GetLine(int line) const {
+    EnsureLine(line);
     const QTextBlock b = document()->findBlockByNumber(line);
     return b.isValid() ? codepage::FromQString(b.text()) : std::string();
 }
 
 int RichEdit::TextLength() const {
     const QTextDocument* doc = document();
-    return doc->characterCount() - 1 + (doc->blockCount() - 1);
+    return doc->characterCount() - 1 + (doc->blockCount() - 1) + m_pendingLength;
+}
+
+QString RichEdit::toPlainText() const {
+    EnsureLoaded();
+    return QPlainTextEdit::toPlainText();
 }
 
 std::string RichEdit::GetText() const {
+    EnsureLoaded();
     // One pass over the document's raw text (its lines joined by U+2029) instead of one string
     // per line, as FromQString would convert each line.
     const QString raw = document()->toRawText();
@@ -158,19 +293,10 @@ std::string RichEdit::GetText() const {
 }
 
 void RichEdit::SetText(std::string_view ansi) {
-    const QString text = FromAnsiText(ansi);
-    // The lines' fingerprints from the text in hand, in one pass without a string per line.
+    // The lines' lengths and fingerprints from the bytes in hand, in one pass.
     std::vector<TextMark::Fingerprint> fingerprints;
-    TextMark::Hasher h;
-    for (QChar ch : text) {
-        if (ch == QLatin1Char('\n')) {
-            fingerprints.push_back(h.Value());
-            h = {};
-        } else {
-            h.Add(ch.unicode());
-        }
-    }
-    fingerprints.push_back(h.Value());
+    std::vector<int> lengths;
+    ShapeOf(ansi, fingerprints, lengths);
     m_setByProgram = true;
     ++m_revision;
     const int oldLines = m_colours.LineCount();
@@ -178,10 +304,11 @@ void RichEdit::SetText(std::string_view ansi) {
     m_coloured.OnEdit(0, oldLines - 1, oldLines);
     if (!m_setFingerprints.empty() && fingerprints == m_setFingerprints) {
         // The very text set last, not edited since (a click on a record opens it twice): the
-        // document is not rebuilt, which for a large record costs seconds. What setting it does
-        // is done all the same: the colours become automatic, the caret goes to the start, the
-        // view to the top, and the text's listeners hear of a change.
-        ResetColours();
+        // document is not rebuilt, which for a large record costs seconds (one still loading
+        // goes on loading). What setting it does is done all the same: the colours become
+        // automatic, the caret goes to the start, the view to the top, and the text's listeners
+        // hear of a change.
+        ResetColours(lengths);
         setTextCursor(QTextCursor(document()));
         verticalScrollBar()->setValue(0);
         horizontalScrollBar()->setValue(0);
@@ -192,13 +319,32 @@ void RichEdit::SetText(std::string_view ansi) {
         viewport()->update();
         return;
     }
+    // What is shown at once ends on a line break; the rest follows in idle slices.
+    m_loader->stop();
+    const size_t first = SliceEnd(ansi, m_firstSlice);
+    std::string().swap(m_pending);
+    m_pendingAt = 0;
+    m_pendingLength = 0;
+    if (first < ansi.size())
+        m_pending.assign(ansi.substr(first));
+    const QString text = FromAnsiText(ansi.substr(0, first));
     // The table is rebuilt whole below; following the change line by line would only cost.
     m_applying = true;
+    document()->setUndoRedoEnabled(!IsLoading());
     setPlainText(text);
     m_applying = false;
-    ResetColours();
+    if (IsLoading()) {
+        // What TextLength counts of the rest: its characters, and two for each line break.
+        const int shownLines = document()->blockCount();
+        long long rest = 0;
+        for (size_t line = size_t(shownLines); line < lengths.size(); ++line)
+            rest += lengths[line] + 2;
+        m_pendingLength = int(rest);
+        m_loader->start();
+    }
+    ResetColours(lengths);
     m_setFingerprints = std::move(fingerprints);
-    if (int(m_setFingerprints.size()) != document()->blockCount())
+    if (!IsLoading() && int(m_setFingerprints.size()) != document()->blockCount())
         m_setFingerprints.clear(); // the document split the text otherwise: read it back instead
 }
 
@@ -207,6 +353,10 @@ void RichEdit::ResetColours() {
     lengths.reserve(size_t(document()->blockCount()));
     for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
         lengths.push_back(b.length() - 1);
+    ResetColours(lengths);
+}
+
+void RichEdit::ResetColours(std::span<const int> lengths) {
     m_colours.Reset(lengths);
 }
 
@@ -215,6 +365,7 @@ std::string RichEdit::SelectedText() const {
 }
 
 void RichEdit::ReplaceSelection(std::string_view ansi) {
+    EnsureLoaded();
     QTextCursor c = textCursor();
     c.insertText(FromAnsiText(ansi));
     setTextCursor(c);
@@ -263,6 +414,7 @@ void RichEdit::Resolve(const QTextBlock& block) const {
 }
 
 Colour RichEdit::ColourAt(int line, int column0) const {
+    EnsureLine(line);
     if (line >= 0 && line < m_colours.LineCount())
         Resolve(document()->findBlockByNumber(line));
     return m_colours.At(line, column0);
@@ -271,6 +423,7 @@ Colour RichEdit::ColourAt(int line, int column0) const {
 std::vector<Colour> RichEdit::LineColours(int line) const {
     if (line < 0 || line >= m_colours.LineCount())
         return {};
+    EnsureLine(line);
     Resolve(document()->findBlockByNumber(line));
     const std::span<const Colour> stored = m_colours.Stored(line);
     if (!stored.empty())
@@ -306,6 +459,7 @@ std::vector<int> RichEdit::TakeDirtyLines(bool* allLinesDirty) {
 TextMark::Fingerprint RichEdit::FingerprintOf(int line) const {
     if (!m_setFingerprints.empty())
         return m_setFingerprints[size_t(line)];
+    EnsureLine(line);
     const QString text = document()->findBlockByNumber(line).text();
     return TextMark::Of({reinterpret_cast<const char16_t*>(text.constData()), size_t(text.size())});
 }
@@ -359,18 +513,19 @@ void RichEdit::ApplyFormatsNow(QTextBlock block) {
     const int line = block.blockNumber();
     if (line >= m_colours.LineCount())
         return;
-    Resolve(block);
-    std::span<const Colour> colours = m_colours.Stored(line);
-    // A line edited since the highlighter last looked is shown as the rule colours its text:
-    // what the next cycle gives it. Its own table keeps what the edit left until then.
-    thread_local std::vector<Colour> ruled;
-    if (m_rule && m_colours.IsEdited(line)) {
-        m_rule(ColumnText(block), ruled);
-        if (int(ruled.size()) == m_colours.Length(line))
-            colours = ruled;
-    }
     QList<QTextLayout::FormatRange> ranges;
+    // A long line shows no colours: nothing to compute for it here (asked for, they still are).
     if (block.length() - 1 <= kLongLine) {
+        Resolve(block);
+        std::span<const Colour> colours = m_colours.Stored(line);
+        // A line edited since the highlighter last looked is shown as the rule colours its
+        // text: what the next cycle gives it. Its own table keeps what the edit left until then.
+        thread_local std::vector<Colour> ruled;
+        if (m_rule && m_colours.IsEdited(line)) {
+            m_rule(ColumnText(block), ruled);
+            if (int(ruled.size()) == m_colours.Length(line))
+                colours = ruled;
+        }
         for (size_t i = 0; i < colours.size();) {
             size_t j = i + 1;
             while (j < colours.size() && colours[j] == colours[i])
@@ -408,7 +563,7 @@ void RichEdit::OnContentsChange(int position, int removed, int added) {
     if (m_applying || (removed == 0 && added == 0))
         return;
     ++m_revision;
-    m_setFingerprints.clear();
+    std::vector<TextMark::Fingerprint>().swap(m_setFingerprints);
     const QTextDocument* doc = document();
     const int oldLines = m_colours.LineCount();
     const QTextBlock startBlock = doc->findBlock(position);
@@ -440,6 +595,22 @@ void RichEdit::contextMenuEvent(QContextMenuEvent* event) {
     // The program shows its own menu on the button's release; the control's built-in one
     // (which Qt would open on the press) never appears.
     event->accept();
+}
+
+void RichEdit::changeEvent(QEvent* event) {
+    // Whatever font the editor is given, its text is drawn glyph by glyph without shaping or
+    // kerning: neither changes how the program's monospaced faces show Latin and Cyrillic, and
+    // shaping is most of what laying out a long line costs.
+    if (event->type() == QEvent::FontChange) {
+        QFont f = font();
+        if (!(f.styleStrategy() & QFont::PreferNoShaping) || f.kerning()) {
+            f.setStyleStrategy(QFont::StyleStrategy(f.styleStrategy() | QFont::PreferNoShaping));
+            f.setKerning(false);
+            setFont(f);
+            return;
+        }
+    }
+    QPlainTextEdit::changeEvent(event);
 }
 
 void RichEdit::paintEvent(QPaintEvent* event) {
@@ -490,6 +661,7 @@ public:
 } // namespace
 
 void RichEdit::InsertAsOneStep(const QString& text) {
+    EnsureLoaded();
     QTextCursor c = textCursor();
     if (text.isEmpty() && !c.hasSelection())
         return;
@@ -503,7 +675,42 @@ void RichEdit::InsertAsOneStep(const QString& text) {
     ensureCursorVisible();
 }
 
+// A key that only moves the caret (or stretches the selection) by lines, characters or a page,
+// from far enough before the end of what is in, or a modifier pressed: it needs none of the
+// rest.
+bool RichEdit::MovesWithinLoaded(const QKeyEvent* event) const {
+    switch (event->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_Meta:
+        return true; // a modifier alone does nothing yet
+    default:
+        break;
+    }
+    if ((event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) != Qt::NoModifier)
+        return false;
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        break;
+    default:
+        return false;
+    }
+    const int page = viewport()->height() / std::max(1, fontMetrics().lineSpacing()) + 2;
+    return textCursor().blockNumber() + page < document()->blockCount();
+}
+
 void RichEdit::keyPressEvent(QKeyEvent* event) {
+    // Any other key may edit or go to the end: the whole text first.
+    if (IsLoading() && !MovesWithinLoaded(event))
+        EnsureLoaded();
     // Ctrl+Y is redo as on Windows, whatever the desktop's own binding (Ctrl+Shift+Z also works).
     const bool ctrlY = (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier &&
                        event->key() == Qt::Key_Y;
@@ -522,6 +729,18 @@ void RichEdit::keyPressEvent(QKeyEvent* event) {
     event->accept();
 }
 
+void RichEdit::inputMethodEvent(QInputMethodEvent* event) {
+    EnsureLoaded();
+    QPlainTextEdit::inputMethodEvent(event);
+}
+
+void RichEdit::mousePressEvent(QMouseEvent* event) {
+    // A middle-button paste, or a press on the selection that may drag it away: edits.
+    if (IsLoading() && (event->button() == Qt::MiddleButton || textCursor().hasSelection()))
+        EnsureLoaded();
+    QPlainTextEdit::mousePressEvent(event);
+}
+
 QMimeData* RichEdit::createMimeDataFromSelection() const {
     return clipboard::MimeDataFor(textCursor().selectedText());
 }
@@ -531,6 +750,7 @@ bool RichEdit::canInsertFromMimeData(const QMimeData* source) const {
 }
 
 void RichEdit::insertFromMimeData(const QMimeData* source) {
+    EnsureLoaded();
     const QString text = clipboard::TextOf(source);
     if (!isReadOnly() && !text.isEmpty())
         InsertAsOneStep(text);

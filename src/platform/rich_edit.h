@@ -12,6 +12,10 @@
 // history, never bumps the document's revision, survives a font change, and a character that is
 // typed or pasted starts in the automatic colour.
 //
+// A large text is shown at once and the rest of it follows in idle slices (see SetText): while
+// it loads, the control answers every request as for the whole text, and whatever needs a part
+// not yet in place (an edit, reading the text, a line still to come) puts the rest in first.
+//
 // A NUL byte of a text is shown as codepage::kNulPlaceholder and comes out again as NUL.
 // Lines longer than kLongLine characters are shown in the automatic colour (their colours are
 // still kept): laying out a line of a million characters in colour runs costs seconds.
@@ -22,8 +26,10 @@
 
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <QTimer>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,7 +61,20 @@ public:
     std::string GetLine(int line) const;  // EM_GETLINE without the break
     int TextLength() const;               // GetWindowTextLength: line breaks count two (CR LF)
     std::string GetText() const;          // the whole text, CR LF between lines
-    void SetText(std::string_view ansi);  // replaces all text; colours become automatic
+    // Replaces all text; colours become automatic; the undo history is emptied. A text longer
+    // than the first slice is shown and takes keys at once with its first lines; the rest goes
+    // in in idle slices, never into the undo history. Until then the line count, the length,
+    // the marks and the highlighter's line table already hold the whole text.
+    void SetText(std::string_view ansi);
+    // The text as QPlainTextEdit gives it ('\n' between lines), the part still loading included.
+    QString toPlainText() const;
+
+    // Whether part of the text that SetText was given is still to go into the document;
+    // FinishLoading puts all of it in at once.
+    bool IsLoading() const { return m_pendingAt < m_pending.size(); }
+    void FinishLoading();
+    // How many bytes of the text go in at once when it is set, and in each idle slice after.
+    void SetLoadSlices(std::size_t first, std::size_t each);
 
     // EM_SETCHARFORMAT with SCF_SELECTION and CFM_COLOR: colours the selected characters.
     void SetSelectionColour(Colour colour);
@@ -63,8 +82,14 @@ public:
     void SetRedraw(bool on);
 
     // Undo, redo, cut, copy, paste, replace selection, as the control's own requests.
-    void UndoEdit() { undo(); }
-    void RedoEdit() { redo(); }
+    void UndoEdit() {
+        EnsureLoaded();
+        undo();
+    }
+    void RedoEdit() {
+        EnsureLoaded();
+        redo();
+    }
     std::string SelectedText() const; // EM_GETSELTEXT, CR LF breaks
     // EM_REPLACESEL, always undoable: a paste over a selection can be taken back.
     void ReplaceSelection(std::string_view ansi);
@@ -121,6 +146,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     // Drags out of the editor and drops or middle-button pastes into it: plain text, by the
     // clipboard's rules.
     QMimeData* createMimeDataFromSelection() const override;
@@ -133,10 +160,19 @@ private:
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void OnContentsChange(int position, int removed, int added);
+    void LoadSlice();
+    bool MovesWithinLoaded(const QKeyEvent* event) const;
+    void AppendToDocument(std::size_t end);
+    // The rest of a text still loading, before anything that needs it (const: the text stays).
+    void EnsureLoaded() const;
+    void EnsureLine(int line) const;
+    void EnsurePosition(int position) const;
     void ResetColours();
+    void ResetColours(std::span<const int> lengths);
     void ApplyFormats(int line);
     void ApplyFormatsNow(QTextBlock block);
     // The colours of a ruled line put into store.
@@ -153,9 +189,18 @@ private:
     LineRule m_rule;
     TextMark m_saved;
     TextMark m_coloured;
-    // The fingerprints of the text SetText put in, while no edit followed: taking a mark of a
-    // newly opened record then reads no line of the document.
+    // The fingerprints of the text SetText put in, while no edit followed (and, for a text that
+    // loads in slices, until it is all in): taking a mark of a newly opened record then reads no
+    // line of the document, and a line still to load has its fingerprint.
     std::vector<TextMark::Fingerprint> m_setFingerprints;
+    // The text still to load: m_pending from m_pendingAt (which stands on a line break); its
+    // length as TextLength counts it.
+    std::string m_pending;
+    std::size_t m_pendingAt = 0;
+    int m_pendingLength = 0;
+    std::size_t m_firstSlice = 128 * 1024;
+    std::size_t m_slice = 256 * 1024;
+    QTimer* m_loader = nullptr;
     bool m_redraw = true;
     bool m_paintSkipped = false;
     bool m_inPaint = false;

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
+#include <QWindow>
 
 namespace tk {
 namespace detail {
@@ -53,11 +54,17 @@ void ToolkitWindow::SetClientSize(QSize size) {
 void ToolkitWindow::SetResizable(QSize minimum) {
     m_resizable = true;
     m_minimum = minimum;
-    const bool shown = isVisible();
-    setWindowFlags(kWindowFlags | Qt::WindowMaximizeButtonHint);
+    const Qt::WindowFlags flags = kWindowFlags | Qt::WindowMaximizeButtonHint;
+    if (QWindow* handle = windowHandle()) {
+        // Already on the screen: setWindowFlags would hide the window and show it again, and a
+        // window manager that sees the unmap and the map close together can leave it withdrawn
+        // (openbox does, now and then). The platform window takes new flags as it is.
+        overrideWindowFlags(flags);
+        handle->setFlags(flags);
+    } else {
+        setWindowFlags(flags);
+    }
     SetClientSize(m_clientSize);
-    if (shown)
-        show(); // a change of the flags hides a window
 }
 
 void ToolkitWindow::SetMenuBar(QMenuBar* bar) {

@@ -1,5 +1,6 @@
-// MainWindow as the user meets it, on the offscreen platform: the fixed window and every
-// gadget where it belongs with its text shown whole, the close rule with a second window open,
+// MainWindow as the user meets it, on the offscreen platform: the window at its smallest size
+// and every gadget where it belongs with its text shown whole, the gadgets following a larger
+// window, the close rule with a second window open,
 // the font switch (which keeps the keyword colours), and the dispatch rows that need no
 // notebook: FontToggle, CommunityLink and the events GroupCombo raises.
 //
@@ -7,6 +8,7 @@
 // anywhere else.
 
 #include "app/main_window.h"
+#include "app/menu_bar.h"
 #include "editor/editor_primitives.h"
 #include "platform/codepage.h"
 #include "platform/rich_edit.h"
@@ -14,10 +16,13 @@
 #include "support/languages.h"
 #include "support/notebook_fixture.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -76,6 +81,15 @@ bool HandleUntil(int code, int gadget = -1, bool* found = nullptr) {
     if (found)
         *found = false;
     return true;
+}
+
+QString U(const char8_t* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+int BarHeight() {
+    QWidget* bar = tk::MenuID(app::MainMenuBar);
+    return bar ? bar->height() : 0;
 }
 
 platform::RichEdit* Editor() {
@@ -152,32 +166,41 @@ private slots:
         QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join(QLatin1Char('\n'))));
     }
 
-    void mainWindowIsFixedWithoutMaximise() {
+    // The client area starts at 940 x 645 below the menu bar, which is also its smallest size;
+    // the window can be made larger and maximised.
+    void mainWindowStartsAtItsSmallestSize() {
         QWidget* w = tk::WindowID(app::MainWindow);
-        QCOMPARE(w->size(), QSize(940, 645));
-        QCOMPARE(w->windowTitle(), QStringLiteral("Codalune"));
+        const int bar = BarHeight();
+        QVERIFY(bar > 10);
+        QCOMPARE(tk::WindowClientWidth(app::MainWindow), 940);
+        QCOMPARE(tk::WindowClientHeight(app::MainWindow), 645);
+        QCOMPARE(w->size(), QSize(940, 645 + bar));
+        QCOMPARE(w->windowTitle(), U(u8"Codalune — ") + QFileInfo(QDir::currentPath()).fileName());
         QVERIFY(w->isVisible());
         QVERIFY(!w->parentWidget());
         QVERIFY(!w->windowIcon().isNull());
-        QCOMPARE(w->minimumSize(), QSize(940, 645));
-        QCOMPARE(w->maximumSize(), QSize(940, 645));
+        QCOMPARE(w->minimumSize(), QSize(940, 645 + bar));
         w->resize(1200, 800);
-        QCOMPARE(w->size(), QSize(940, 645));
+        QCOMPARE(w->size(), QSize(1200, 800));
+        w->resize(900, 600);
+        QCOMPARE(w->size(), QSize(940, 645 + bar));
 
         const Qt::WindowFlags flags = w->windowFlags();
-        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+        QVERIFY(flags & Qt::WindowMaximizeButtonHint);
         QVERIFY(flags & Qt::WindowMinimizeButtonHint);
         QVERIFY(flags & Qt::WindowCloseButtonHint);
         QVERIFY(flags & Qt::WindowTitleHint);
         QVERIFY(flags & Qt::WindowSystemMenuHint);
 
         // Centred on the screen; the frame, which the window system adds around the client
-        // area, may shift it by its own width.
+        // area once the window may be resized, may shift it by its own width, and the menu bar,
+        // which comes after the window was centred, moves its middle down by half the bar.
         const QRect area = w->screen()->availableGeometry();
         const QPoint offset = w->frameGeometry().center() - area.center();
         const int frame = std::max(w->geometry().left() - w->frameGeometry().left(),
                                    w->geometry().top() - w->frameGeometry().top());
-        QVERIFY2(std::abs(offset.x()) <= frame + 1 && std::abs(offset.y()) <= frame + 1,
+        QVERIFY2(std::abs(offset.x()) <= 2 * frame + 1 &&
+                     std::abs(offset.y()) <= 2 * frame + bar / 2 + 1,
                  qPrintable(QStringLiteral("%1, %2 off centre").arg(offset.x()).arg(offset.y())));
     }
 
@@ -217,10 +240,75 @@ private slots:
         QWidget* gadget = tk::GadgetID(number);
         QVERIFY(gadget);
         QCOMPARE(tk::WindowNumberOf(gadget), int(app::MainWindow));
-        QCOMPARE(gadget->parentWidget(), tk::WindowID(app::MainWindow));
         QCOMPARE(gadget->geometry(), geometry);
+        // Client coordinates: below the menu bar.
+        QCOMPARE(gadget->mapTo(tk::WindowID(app::MainWindow), QPoint(0, 0)),
+                 geometry.topLeft() + QPoint(0, BarHeight()));
         QVERIFY(gadget->isVisible());
         QCOMPARE(codepage::ToQString(tk::GetGadgetText(number)), text);
+    }
+
+    // The user (or the window manager) gives the window another size: RecordList grows in
+    // height, NoteEditor both ways, the buttons keep their distance from the bottom and right
+    // edges, "?" from the right edge and CommunityLink from the bottom; the rest stay. No gadget
+    // overlaps another, none leaves the client area, none becomes smaller than it started.
+    void gadgetsFollowTheWindowsSize_data() {
+        QTest::addColumn<QSize>("asked");  // client area asked for
+        QTest::addColumn<QSize>("client"); // what it became
+        QTest::newRow("larger") << QSize(1200, 800) << QSize(1200, 800);
+        QTest::newRow("only wider") << QSize(1100, 645) << QSize(1100, 645);
+        QTest::newRow("only higher") << QSize(940, 900) << QSize(940, 900);
+        QTest::newRow("as large as the screen") << QSize(1280, 1000) << QSize(1280, 1000);
+        QTest::newRow("below the smallest size") << QSize(700, 500) << QSize(940, 645);
+    }
+    void gadgetsFollowTheWindowsSize() {
+        QFETCH(QSize, asked);
+        QFETCH(QSize, client);
+        QWidget* w = tk::WindowID(app::MainWindow);
+        const int bar = BarHeight();
+        // Larger first, so that every row is a change the program has to follow.
+        w->resize(1250, 950 + bar);
+        fixture::Drain();
+        w->resize(asked.width(), asked.height() + bar);
+        fixture::Drain();
+        QCOMPARE(
+            QSize(tk::WindowClientWidth(app::MainWindow), tk::WindowClientHeight(app::MainWindow)),
+            client);
+        const int dx = client.width() - 940;
+        const int dy = client.height() - 645;
+        const QList<std::pair<int, QRect>> expected = {
+            {app::BannerImage, QRect(380, 5, 390, 40)},
+            {app::FolderImage, QRect(845, 5, 80, 80)},
+            {app::GroupCombo, QRect(5, 10, 275, 20)},
+            {app::DeleteButton, QRect(340 + dx, 610 + dy, 130, 20)},
+            {app::NewButton, QRect(540 + dx, 610 + dy, 130, 20)},
+            {app::SaveButton, QRect(740 + dx, 610 + dy, 130, 20)},
+            {app::RecordList, QRect(5, 35, 275, 585 + dy)},
+            {app::NameLabel, QRect(290, 56, 60, 15)},
+            {app::BodyLabel, QRect(290, 77, 60, 15)},
+            {app::NoteEditor, QRect(285, 95, 650 + dx, 500 + dy)},
+            {app::FontToggle, QRect(290, 33, 40, 20)},
+            {app::CommunityLink, QRect(50, 625 + dy, 100, 15)},
+            {app::AboutLink, QRect(925 + dx, 5, 10, 15)},
+            {app::NameField, QRect(360, 54, 470, 20)},
+        };
+        const QRect area(0, 0, client.width(), client.height());
+        for (const auto& [number, rect] : expected) {
+            QWidget* gadget = tk::GadgetID(number);
+            QVERIFY(gadget);
+            QCOMPARE(gadget->geometry(), rect);
+            QVERIFY2(area.contains(rect), qPrintable(QString::number(number)));
+            QVERIFY(gadget->isVisible());
+        }
+        for (qsizetype i = 0; i < expected.size(); ++i)
+            for (qsizetype j = i + 1; j < expected.size(); ++j)
+                QVERIFY2(!expected[i].second.intersects(expected[j].second),
+                         qPrintable(QStringLiteral("gadgets %1 and %2 overlap")
+                                        .arg(expected[i].first)
+                                        .arg(expected[j].first)));
+        // RecordList's only column still fills it.
+        auto* list = qobject_cast<QTableWidget*>(tk::GadgetID(app::RecordList));
+        QCOMPARE(list->horizontalHeader()->sectionSize(0), list->viewport()->width());
     }
 
     void recordListColumnFillsTheList() {
@@ -323,6 +411,35 @@ private slots:
                                            QStringLiteral("-"),    QStringLiteral("Select all")};
     }
 
+    // The menu bar's titles and the first menu's items, in each language.
+    void menuBarInBothLanguages_data() {
+        QTest::addColumn<QLocale>("language");
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QStringList>("exitAndSave");
+        QTest::newRow("ru") << languages::Russian()
+                            << QStringList{U(u8"Записная &книжка"), U(u8"&Запись"), U(u8"&Группа"),
+                                           U(u8"&Правка"),          U(u8"&Вид"),    U(u8"&Справка")}
+                            << QStringList{U(u8"&Выход"), U(u8"&Сохранить")};
+        QTest::newRow("en") << languages::English()
+                            << QStringList{QStringLiteral("&Notebook"), QStringLiteral("&Record"),
+                                           QStringLiteral("&Group"),    QStringLiteral("&Edit"),
+                                           QStringLiteral("&View"),     QStringLiteral("&Help")}
+                            << QStringList{QStringLiteral("E&xit"), QStringLiteral("&Save")};
+    }
+    void menuBarInBothLanguages() {
+        QFETCH(QLocale, language);
+        QFETCH(QStringList, titles);
+        QFETCH(QStringList, exitAndSave);
+        RebuildIn(language);
+        QStringList shown;
+        for (QAction* a : tk::MenuID(app::MainMenuBar)->actions())
+            shown << a->text();
+        QCOMPARE(shown, titles);
+        QCOMPARE((QStringList{tk::MenuItemID(app::MainMenuBar, app::ExitItem)->text(),
+                              tk::MenuItemID(app::MainMenuBar, app::SaveRecordItem)->text()}),
+                 exitAndSave);
+    }
+
     void textsInBothLanguages() {
         QFETCH(QLocale, language);
         QFETCH(QStringList, gadgets);
@@ -336,7 +453,7 @@ private slots:
         auto* list = qobject_cast<QTableWidget*>(tk::GadgetID(app::RecordList));
         QVERIFY(list);
         QCOMPARE(list->horizontalHeaderItem(0)->text(), listTitle);
-        QCOMPARE(tk::WindowID(app::MainWindow)->windowTitle(), QStringLiteral("Codalune"));
+        QVERIFY(tk::WindowID(app::MainWindow)->windowTitle().startsWith(U(u8"Codalune — ")));
         QStringList entries;
         auto* popup = qobject_cast<QMenu*>(tk::MenuID(app::EditorMenu));
         QVERIFY(popup);

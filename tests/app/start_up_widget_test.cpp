@@ -180,8 +180,47 @@ private slots:
         QVERIFY(Get(Settings()).contains("fontToggleState=0"));
     }
 
-    // The question box as shown: its text, its buttons in order, the one clicked answered;
-    // Escape answers the last.
+    // The desktop's question at start, answered through the message-box hook as a user would
+    // answer the box: each answer does what it says, and the box has the question's buttons.
+    void desktopQuestionAnsweredByTheHook_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<bool>("madeInHome");
+        QTest::newRow("make") << int(app::MakeNotebookAnswer) << int(app::StartOutcome::Opened)
+                              << true;
+        QTest::newRow("choose another folder")
+            << int(app::ChooseFolderAnswer) << int(app::StartOutcome::Opened) << false;
+        QTest::newRow("quit") << int(app::QuitAnswer) << int(app::StartOutcome::Quit) << false;
+    }
+    void desktopQuestionAnsweredByTheHook() {
+        QFETCH(int, answer);
+        QFETCH(int, outcome);
+        QFETCH(bool, madeInHome);
+        const QString other = m_dir.path() + QStringLiteral("/other");
+        Put(other + QStringLiteral("/codalune.cdl"), B(u8"[Графика]\r\n"));
+        QList<fixture::Box> asked;
+        std::vector<std::string> buttons;
+        tk::SetMessageBoxHook([&](std::string_view title, std::string_view text, int flags) {
+            asked.push_back({fixture::Q(title), fixture::Q(text), flags});
+            buttons = tk::QuestionButtons();
+            return answer;
+        });
+        app::NotebookPrompts prompts = app::DesktopPrompts();
+        prompts.chooseFolder = [&](const QString&) { return other; }; // the dialog's answer
+        QDir::setCurrent(QStringLiteral("/"));
+        QCOMPARE(int(app::OpenNotebookAtStart({}, prompts)), outcome);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked[0].title, U(u8"Записная книжка не найдена"));
+        QVERIFY(asked[0].flags & tk::kQuestionBox);
+        QCOMPARE(buttons, app::NotebookQuestionButtons());
+        const QString home = m_home + QStringLiteral("/Codalune");
+        QCOMPARE(QFile::exists(home + QStringLiteral("/codalune.cdl")), madeInHome);
+        if (outcome == int(app::StartOutcome::Opened))
+            QCOMPARE(QDir::currentPath(), madeInHome ? home : other);
+    }
+
+    // The desktop's question box as shown: its text, its buttons in order, the one clicked
+    // answered; Escape answers the last.
     void questionBox_data() {
         QTest::addColumn<int>("click"); // -1: Escape
         QTest::addColumn<int>("answer");
@@ -194,6 +233,7 @@ private slots:
         QFETCH(int, click);
         QFETCH(int, answer);
         const std::vector<std::string> names = app::NotebookQuestionButtons();
+        tk::SetMessageBoxHook({}); // the real box this time
         QStringList seen;
         QTimer::singleShot(0, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -210,9 +250,9 @@ private slots:
                     if (b->text() == fixture::Q(names[std::size_t(click)]))
                         b->click();
         });
-        QCOMPARE(
-            app::AskWithButtons(app::NotebookQuestionTitle(), codepage::Ansi(u8"Вопрос?"), names),
-            answer);
+        QCOMPARE(app::DesktopPrompts().ask(app::NotebookQuestionTitle(),
+                                           codepage::Ansi(u8"Вопрос?"), names),
+                 answer);
         QCOMPARE(seen.mid(0, 2), (QStringList{U(u8"Записная книжка не найдена"), U(u8"Вопрос?")}));
         QStringList texts = seen.mid(2);
         texts.sort();

@@ -49,7 +49,8 @@ clipboard() { xclip -o -selection clipboard 2>/dev/null; }
 copy_in_program() {
     (cd "$work/notebook" && exec "$program") >>"$work/program.log" 2>&1 &
     pid=$!
-    main=$(xs_wait_window Codalune) || { echo "FAIL: MainWindow did not appear" >&2; exit 1; }
+    xs_wait_main || { echo "FAIL: MainWindow did not appear" >&2; exit 1; }
+    main=$XS_MAIN
     sleep 0.5
     xs_click "$main" 600 300
     xdotool type --delay 60 "$1"

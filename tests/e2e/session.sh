@@ -107,7 +107,8 @@ start=$(date +%s)
 begin "start-up lists the groups and the first group's records"
 "$program" >"$work/program.log" 2>&1 &
 pid=$!
-main=$(xs_wait_window Codalune) || { fail "MainWindow did not appear"; exit 1; }
+xs_wait_main || { fail "MainWindow did not appear"; exit 1; }
+main=$XS_MAIN
 sleep 0.5
 check "the window shows the program's icon" bash -c "xprop -id $main _NET_WM_ICON | grep -q 'Icon ('"
 check "the name field starts as \"Имя отсутствует\"" [ "$(name_field)" = "Имя отсутствует" ]

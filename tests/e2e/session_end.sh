@@ -45,7 +45,8 @@ start_program() {
     local id i
     main=""
     for i in $(seq 100); do
-        for id in $(xdotool search --onlyvisible --pid "$pid" --name '^Codalune$' 2>/dev/null); do
+        for id in $(xdotool search --onlyvisible --pid "$pid" --name '^[*]?Codalune( .+)?$' \
+            2>/dev/null); do
             [ "$(xdotool getwindowgeometry "$id" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')" \
                 -ge 900 ] && main=$id
         done
@@ -54,6 +55,8 @@ start_program() {
     done
     [ -n "$main" ] || { fail "MainWindow did not appear"; exit 1; }
     sleep 0.5
+    # Clicks are in client coordinates, below the menu bar.
+    XS_TOP[$main]=$(($(xdotool getwindowgeometry --shell "$main" | sed -n 's/^HEIGHT=//p') - 645))
 }
 
 mkdir -p "$nb/files"

@@ -104,6 +104,7 @@ private slots:
     void incrementalEqualsFullCycle();
     void keyRepaintsItsLineOnce();
     void linesScrolledIntoViewAreColoured();
+    void textLoadingInSlicesIsColouredWhole();
 
     void caretAndFocusAfterCycleThatRan_data();
     void caretAndFocusAfterCycleThatRan();
@@ -342,6 +343,41 @@ void HighlightWidgetTest::linesScrolledIntoViewAreColoured() {
         }
     }
     QCOMPARE(shown, 10);
+}
+
+void HighlightWidgetTest::textLoadingInSlicesIsColouredWhole() {
+    std::string text;
+    for (int i = 0; i < 3000; ++i)
+        text += "Delay(" + std::to_string(i) + codepage::Ansi(u8") ; Пауза\r\n");
+    m_editor->SetLoadSlices(2000, 5000);
+    SetText(text);
+    QVERIFY(m_editor->IsLoading());
+    editor::RunHighlightCycle(kNoteEditor);
+    QVERIFY(editor::TextChanged);
+    // A selection the user makes meanwhile: the slices are no change of the text, so the cycles
+    // between them leave it alone.
+    m_editor->SetSelection(3, 8);
+    int cycles = 0;
+    while (m_editor->IsLoading()) {
+        QCoreApplication::processEvents();
+        editor::RunHighlightCycle(kNoteEditor);
+        QVERIFY(!editor::TextChanged);
+        ++cycles;
+    }
+    QVERIFY(cycles > 5);
+    QCOMPARE(m_editor->GetSelection().cpMin, 3);
+    QCOMPARE(m_editor->GetSelection().cpMax, 8);
+    QCOMPARE(m_editor->GetText(), text);
+    QVERIFY(!m_editor->document()->isUndoAvailable());
+    // Every line, those that came in slices too, carries the engine's colours, and those
+    // scrolled into view show them.
+    const Colours actual = ColoursOf(m_editor);
+    const Colours expected = FullCycleColours(m_editor);
+    QVERIFY2(actual == expected, qPrintable(FirstDifference(m_editor, actual, expected)));
+    m_editor->verticalScrollBar()->setValue(m_editor->verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    const QTextBlock last = m_editor->document()->findBlockByNumber(2999);
+    QVERIFY(!last.layout()->formats().isEmpty());
 }
 
 void HighlightWidgetTest::caretAndFocusAfterCycleThatRan_data() {

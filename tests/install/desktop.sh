@@ -53,7 +53,8 @@ run() {
     env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG="$1" "$program" >"$work/out" 2>&1 &
     pid=$!
     local main dialog
-    main=$(xs_wait_window Codalune) || fail "LANG=$1: the main window did not appear"
+    xs_wait_main || fail "LANG=$1: the main window did not appear"
+    main=${XS_MAIN:-}
     # WM_CLASS is the instance name and the class; the class is what the entry names.
     local class
     class=$(xprop -id "$main" WM_CLASS) || fail "no WM_CLASS"

@@ -1,15 +1,18 @@
 // The editor control on the offscreen platform: bodies with NUL bytes go in and come out byte
 // for byte, the unsaved-edits mark answers exactly as a comparison of the texts would, and the
 // colours of a line stay on their characters through pasted line breaks and characters that
-// take two positions.
+// take two positions. A text that loads in slices answers as the whole text from the start, and
+// every edit, read or question acts on the whole text.
 
 #include "editor/editor_primitives.h"
 #include "platform/codepage.h"
 #include "platform/rich_edit.h"
 #include "platform/toolkit.h"
 
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextLayout>
 
 using platform::Colour;
 using platform::RichEdit;
@@ -22,6 +25,21 @@ const Colour kBlue = platform::Rgb(0, 0, 200);
 
 RichEdit* Editor() {
     return qobject_cast<RichEdit*>(tk::GadgetID(kEditor));
+}
+
+// Twelve lines with NULs and line breaks of all three kinds; loaded in slices of a few bytes, so
+// that slices end on every kind of character, a CR LF break included.
+const std::string kLoading("alpha\r\nbeta\0x\r\n\r\ngamma delta\ndelta\repsilon\r\nzeta\r\n"
+                           "eta theta\r\niota\r\n\r\nkappa\r\nlambda",
+                           82);
+// The same as GetText gives it back: CR LF between lines.
+const std::string kLoaded("alpha\r\nbeta\0x\r\n\r\ngamma delta\r\ndelta\r\nepsilon\r\nzeta\r\n"
+                          "eta theta\r\niota\r\n\r\nkappa\r\nlambda",
+                          84);
+
+void SetLoading(RichEdit* e, std::size_t first, std::size_t each) {
+    e->SetLoadSlices(first, each);
+    e->SetText(kLoading);
 }
 
 QString Map(int line) {
@@ -119,6 +137,150 @@ private slots:
             }
         }
         QCOMPARE(e->IsModified(), modified);
+    }
+
+    void loadingAnswersForTheWholeText_data() {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("each");
+        for (int first : {2, 5, 7, 13, 40})
+            for (int each : {2, 3, 8})
+                QTest::addRow("first %d, each %d", first, each) << first << each;
+    }
+    void loadingAnswersForTheWholeText() {
+        QFETCH(int, first);
+        QFETCH(int, each);
+        RichEdit* e = Editor();
+        SetLoading(e, std::size_t(first), std::size_t(each));
+        QVERIFY(e->IsLoading());
+        QVERIFY(e->document()->blockCount() < 12);
+        // What needs no text is answered for the whole of it without loading it.
+        QCOMPARE(e->LineCount(), 12);
+        QCOMPARE(e->TextLength(), int(kLoaded.size()));
+        e->MarkUnmodified();
+        e->MarkColoured();
+        QVERIFY(!e->IsModified());
+        QVERIFY(!e->DiffersFromColoured());
+        QVERIFY(e->IsLoading());
+        // The idle slices bring the rest in, unseen by the undo history and the marks.
+        QTRY_VERIFY(!e->IsLoading());
+        QCOMPARE(e->GetText(), kLoaded);
+        QCOMPARE(e->document()->blockCount(), 12);
+        QVERIFY(!e->IsModified());
+        QVERIFY(!e->DiffersFromColoured());
+        QVERIFY(!e->document()->isUndoAvailable());
+        QCOMPARE(e->GetLine(3), std::string("gamma delta"));
+    }
+
+    void whileLoadingActsOnTheWholeText_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("modified");
+        const QByteArray loaded(kLoaded.data(), qsizetype(kLoaded.size()));
+        QTest::newRow("read the text") << "read" << loaded << false;
+        QTest::newRow("read the last line") << "last line" << loaded << false;
+        QTest::newRow("the plain text, as a save checks it") << "plain" << loaded << false;
+        QTest::newRow("a key at the end of what is shown")
+            << "key" << QByteArray(loaded).insert(int(kLoaded.find("\r\n\r\n")), 'x') << true;
+        QTest::newRow("a key, then undo twice") << "key,undo,undo" << loaded << false;
+        QTest::newRow("Ctrl+A, then a key") << "all,key" << QByteArray("x") << true;
+        QTest::newRow("select all by lines, then a key") << "lines,key" << QByteArray("x") << true;
+        QTest::newRow("Ctrl+End, then a key") << "end,key" << loaded + "x" << true;
+        QTest::newRow("a paste") << "paste"
+                                 << "pasted" + loaded << true;
+        QTest::newRow("another text set") << "set" << QByteArray("other\r\ntext") << true;
+    }
+    void whileLoadingActsOnTheWholeText() {
+        QFETCH(QString, action);
+        QFETCH(QByteArray, text);
+        QFETCH(bool, modified);
+        RichEdit* e = Editor();
+        SetLoading(e, 10, 4); // "alpha", "beta.x" shown; the caret at the end of them
+        e->MarkUnmodified();
+        e->setFocus();
+        e->SetSelection(e->document()->characterCount() - 1, e->document()->characterCount() - 1);
+        QVERIFY(e->IsLoading());
+        for (const QString& step : action.split(QLatin1Char(','))) {
+            if (step == QLatin1String("read"))
+                QCOMPARE(e->GetText(), kLoaded);
+            else if (step == QLatin1String("last line"))
+                QCOMPARE(e->GetLine(11), std::string("lambda"));
+            else if (step == QLatin1String("plain"))
+                QCOMPARE(e->toPlainText().count(QLatin1Char('\n')), 11);
+            else if (step == QLatin1String("key"))
+                QTest::keyClicks(e, QStringLiteral("x"));
+            else if (step == QLatin1String("undo"))
+                e->UndoEdit();
+            else if (step == QLatin1String("all"))
+                QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+            else if (step == QLatin1String("lines"))
+                editor::SelectRange(kEditor, 0, 1, -1, -1);
+            else if (step == QLatin1String("end"))
+                QTest::keyClick(e, Qt::Key_End, Qt::ControlModifier);
+            else if (step == QLatin1String("paste")) {
+                e->SetSelection(0, 0);
+                e->ReplaceSelection("pasted");
+            } else if (step == QLatin1String("set"))
+                e->SetText("other\r\ntext");
+        }
+        QTRY_VERIFY(!e->IsLoading());
+        QCOMPARE(QByteArray::fromStdString(e->GetText()), text);
+        QCOMPARE(e->IsModified(), modified);
+    }
+
+    void loadingKeepsCaretAndView() {
+        RichEdit* e = Editor();
+        std::string text;
+        for (int i = 0; i < 400; ++i)
+            text += "line " + std::to_string(i) + "\r\n";
+        e->SetLoadSlices(1500, 300);
+        e->SetText(text);
+        QVERIFY(e->IsLoading());
+        // Moving the caret through what is in needs none of the rest.
+        e->setFocus();
+        QTest::keyClick(e, Qt::Key_Down);
+        QTest::keyClick(e, Qt::Key_PageDown);
+        QTest::keyClick(e, Qt::Key_Right, Qt::ShiftModifier);
+        QVERIFY(e->IsLoading());
+        QVERIFY(e->textCursor().blockNumber() > 2);
+        QVERIFY(e->textCursor().hasSelection());
+        // The caret at the very end of what is shown, a selection up to it, the view scrolled.
+        const int end = e->document()->characterCount() - 1;
+        QTextCursor c = e->textCursor();
+        c.setPosition(end - 3);
+        c.setPosition(end, QTextCursor::KeepAnchor);
+        e->setTextCursor(c);
+        e->verticalScrollBar()->setValue(20);
+        QTRY_VERIFY(!e->IsLoading());
+        QCOMPARE(e->textCursor().anchor(), end - 3);
+        QCOMPARE(e->textCursor().position(), end);
+        QCOMPARE(e->verticalScrollBar()->value(), 20);
+        QCOMPARE(e->LineCount(), 401);
+        QVERIFY(e->verticalScrollBar()->maximum() > 350);
+    }
+
+    void longLinesAreShownInThePlainColour_data() {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("a line at the limit") << RichEdit::kLongLine << true;
+        QTest::newRow("a line over it") << RichEdit::kLongLine + 1 << false;
+    }
+    void longLinesAreShownInThePlainColour() {
+        QFETCH(int, length);
+        QFETCH(bool, shown);
+        RichEdit* e = Editor();
+        e->SetText(std::string(size_t(length), 'a') + "\r\nshort");
+        e->SetLineColours(0, std::vector<Colour>(size_t(length), kRed));
+        QCoreApplication::processEvents();
+        // The colours are kept either way; only the line's layout leaves them out.
+        QCOMPARE(e->ColourAt(0, length - 1), kRed);
+        QCOMPARE(e->document()->firstBlock().layout()->formats().isEmpty(), !shown);
+        // Whatever font the editor gets, it lays text out unshaped and without kerning.
+        QFont font(QStringLiteral("DejaVu Sans Mono"), 12);
+        font.setKerning(true);
+        e->setFont(font);
+        QVERIFY(e->font().styleStrategy() & QFont::PreferNoShaping);
+        QVERIFY(!e->font().kerning());
+        QCOMPARE(e->font().pointSize(), 12);
     }
 
     void coloursStayOnTheirCharacters_data() {

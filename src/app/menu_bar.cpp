@@ -1,0 +1,243 @@
+#include "app/menu_bar.h"
+
+#include "app/about_window.h"
+#include "app/main_window.h"
+#include "app/new_record_window.h"
+#include "app/notebook_location_ui.h"
+#include "app/record_actions.h"
+#include "app/record_manage_actions.h"
+#include "app/trash_window.h"
+#include "app/versions_window.h"
+#include "app/settings.h"
+#include "editor/editor_menu.h"
+#include "platform/codepage.h"
+#include "platform/i18n.h"
+#include "platform/toolkit.h"
+
+#include <QDir>
+#include <QStringList>
+
+using i18n::Tr;
+
+namespace app {
+namespace {
+
+using editor::EditorCommand;
+
+enum class Row { Title, Item, Separator, RecentNotebooks };
+
+// One row of the bar, top to bottom and menu after menu. A shortcut is a standard key (with the
+// keys to use where the platform binds none to it) or, where no standard key fits, keys alone.
+struct MenuRow {
+    Row kind;
+    int item = 0;
+    const char* text = ""; // marked for translation in context "MenuBar"
+    QKeySequence::StandardKey standardKey = QKeySequence::UnknownKey;
+    const char* keys = "";
+};
+
+constexpr MenuRow Title(const char* text) {
+    return {Row::Title, 0, text};
+}
+constexpr MenuRow Item(int item, const char* text,
+                       QKeySequence::StandardKey standardKey = QKeySequence::UnknownKey,
+                       const char* fallbackKeys = "") {
+    return {Row::Item, item, text, standardKey, fallbackKeys};
+}
+constexpr MenuRow Keys(int item, const char* text, const char* keys) {
+    return {Row::Item, item, text, QKeySequence::UnknownKey, keys};
+}
+constexpr MenuRow Separator() {
+    return {Row::Separator};
+}
+constexpr int EditItem(EditorCommand command) {
+    return kEditItemBase + int(command);
+}
+
+// "Записная книжка" and "Запись" both begin with З: the first one's accelerator is К.
+constexpr MenuRow kMenuRows[] = {
+    Title(QT_TRANSLATE_NOOP("MenuBar", "Записная &книжка")),
+    Item(NewNotebookItem, QT_TRANSLATE_NOOP("MenuBar", "&Новая…")),
+    Item(OpenNotebookItem, QT_TRANSLATE_NOOP("MenuBar", "&Открыть…"), QKeySequence::Open),
+    Separator(),
+    {Row::RecentNotebooks},
+    Separator(),
+    Item(ExitItem, QT_TRANSLATE_NOOP("MenuBar", "&Выход"), QKeySequence::Quit, "Ctrl+Q"),
+
+    Title(QT_TRANSLATE_NOOP("MenuBar", "&Запись")),
+    Item(NewRecordItem, QT_TRANSLATE_NOOP("MenuBar", "&Новая"), QKeySequence::New),
+    Item(SaveRecordItem, QT_TRANSLATE_NOOP("MenuBar", "&Сохранить"), QKeySequence::Save),
+    Item(DeleteRecordItem, QT_TRANSLATE_NOOP("MenuBar", "&Удалить")),
+    Separator(),
+    Keys(RenameRecordItem, QT_TRANSLATE_NOOP("MenuBar", "&Переименовать…"), "F2"),
+    Item(MoveRecordItem, QT_TRANSLATE_NOOP("MenuBar", "Пере&местить в группу…")),
+    Separator(),
+    Item(RecordVersionsItem, QT_TRANSLATE_NOOP("MenuBar", "&Версии…")),
+    Item(TrashItem, QT_TRANSLATE_NOOP("MenuBar", "&Корзина…")),
+
+    Title(QT_TRANSLATE_NOOP("MenuBar", "&Группа")),
+    Item(NewGroupItem, QT_TRANSLATE_NOOP("MenuBar", "&Новая…")),
+    Item(RenameGroupItem, QT_TRANSLATE_NOOP("MenuBar", "&Переименовать…")),
+    Item(DeleteGroupItem, QT_TRANSLATE_NOOP("MenuBar", "&Удалить")),
+
+    Title(QT_TRANSLATE_NOOP("MenuBar", "&Правка")),
+    Item(EditItem(EditorCommand::Undo), QT_TRANSLATE_NOOP("MenuBar", "&Отменить"),
+         QKeySequence::Undo),
+    Item(EditItem(EditorCommand::Redo), QT_TRANSLATE_NOOP("MenuBar", "&Повторить"),
+         QKeySequence::Redo),
+    Separator(),
+    Item(EditItem(EditorCommand::Cut), QT_TRANSLATE_NOOP("MenuBar", "&Вырезать"),
+         QKeySequence::Cut),
+    Item(EditItem(EditorCommand::Copy), QT_TRANSLATE_NOOP("MenuBar", "&Копировать"),
+         QKeySequence::Copy),
+    Item(EditItem(EditorCommand::Paste), QT_TRANSLATE_NOOP("MenuBar", "Вст&авить"),
+         QKeySequence::Paste),
+    Separator(),
+    Item(EditItem(EditorCommand::SelectAll), QT_TRANSLATE_NOOP("MenuBar", "Выделить &всё"),
+         QKeySequence::SelectAll),
+
+    Title(QT_TRANSLATE_NOOP("MenuBar", "&Вид")),
+    Item(MaxFontItem, QT_TRANSLATE_NOOP("MenuBar", "&Max")),
+
+    Title(QT_TRANSLATE_NOOP("MenuBar", "&Справка")),
+    Item(AboutItem, QT_TRANSLATE_NOOP("MenuBar", "&О программе")),
+};
+
+// The folders the last notebooks' items stand for, as shown.
+QStringList g_recentShown;
+
+void AddRow(const MenuRow& row) {
+    switch (row.kind) {
+    case Row::Title:
+        tk::MenuTitle(Tr("MenuBar", row.text));
+        break;
+    case Row::Separator:
+        tk::MenuBar();
+        break;
+    case Row::RecentNotebooks:
+        for (int i = 0; i < settings::kRecentNotebookCount; ++i)
+            tk::MenuItem(RecentNotebookItem + i, "");
+        break;
+    case Row::Item: {
+        // Only a standard key's first binding: the others (Shift+Insert for paste, Shift+Delete
+        // for cut) are keys that the editor and NameField take only while no shortcut claims
+        // them, and the bar's item would act on NoteEditor instead of the gadget being typed in.
+        const QKeySequence primary(row.standardKey);
+        const std::string keys =
+            primary.isEmpty() ? std::string(row.keys)
+                              : codepage::FromQString(primary.toString(QKeySequence::PortableText));
+        if (keys.empty())
+            tk::MenuItem(row.item, Tr("MenuBar", row.text));
+        else
+            tk::MenuItem(row.item, Tr("MenuBar", row.text), keys);
+        break;
+    }
+    }
+}
+
+// "&1 /home/anna/Codalune": a "&" of the path is doubled so that it is shown, not an accelerator.
+std::string RecentItemText(int index, const QString& folder) {
+    QString path = QDir::toNativeSeparators(folder);
+    path.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return "&" + std::to_string(index + 1) + " " + codepage::FromQString(path);
+}
+
+bool OpenRecentNotebook(int index) {
+    if (index < 0 || index >= g_recentShown.size())
+        return true;
+    const NotebookPrompts prompts = DesktopPrompts();
+    // The folder may have lost its notebook since: the same question as at start.
+    if (const std::optional<QString> folder = SettleNotebookFolder(g_recentShown[index], prompts))
+        SwitchNotebook(*folder);
+    return true;
+}
+
+} // namespace
+
+void CreateMainMenuBar() {
+    if (!tk::CreateMenuBar(MainMenuBar, MainWindow))
+        return;
+    for (const MenuRow& row : kMenuRows)
+        AddRow(row);
+    SetMaxFontItemState(FontToggleState());
+    UpdateRecentNotebooksMenu();
+}
+
+void UpdateRecentNotebooksMenu() {
+    g_recentShown = settings::RecentNotebooks();
+    for (int i = 0; i < settings::kRecentNotebookCount; ++i) {
+        const bool used = i < g_recentShown.size();
+        tk::SetMenuItemText(MainMenuBar, RecentNotebookItem + i,
+                            used ? RecentItemText(i, g_recentShown[i]) : std::string());
+        tk::HideMenuItem(MainMenuBar, RecentNotebookItem + i, !used);
+    }
+}
+
+void SetMaxFontItemState(int state) {
+    tk::SetMenuItemState(MainMenuBar, MaxFontItem, state != 0);
+}
+
+bool IsMenuBarItem(int item) {
+    return item >= kFirstMenuBarItem && item <= kLastMenuBarItem;
+}
+
+bool RunMenuBarItem(int item) {
+    if (item >= RecentNotebookItem && item < RecentNotebookItem + settings::kRecentNotebookCount)
+        return OpenRecentNotebook(item - RecentNotebookItem);
+    if (item > kEditItemBase && item <= EditItem(EditorCommand::SelectAll)) {
+        editor::RunEditorCommand(NoteEditor, item - kEditItemBase);
+        return true;
+    }
+    switch (item) {
+    case NewNotebookItem:
+        NewNotebookWithDialog(DesktopPrompts());
+        break;
+    case OpenNotebookItem:
+        OpenNotebookWithDialog(DesktopPrompts());
+        break;
+    case ExitItem:
+        // The close box's rule: unsaved edits are settled first, and stay when saving fails.
+        return !CloseMainWindow();
+    case NewRecordItem:
+        OpenNewRecordWindow();
+        break;
+    case SaveRecordItem:
+        SaveRecord();
+        break;
+    case DeleteRecordItem:
+        DeleteRecord();
+        break;
+    case RenameRecordItem:
+        OpenRenameRecordWindow();
+        break;
+    case MoveRecordItem:
+        OpenMoveWindow();
+        break;
+    case RecordVersionsItem:
+        OpenVersionsWindow();
+        break;
+    case TrashItem:
+        OpenTrashWindow();
+        break;
+    case NewGroupItem:
+        OpenNewGroupWindow();
+        break;
+    case RenameGroupItem:
+        OpenRenameGroupWindow();
+        break;
+    case DeleteGroupItem:
+        DeleteShownGroup();
+        break;
+    case MaxFontItem:
+        ToggleEditorFont();
+        break;
+    case AboutItem:
+        OpenAboutWindow();
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+} // namespace app
