@@ -304,6 +304,34 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
         <source>&amp;Группа</source>
         <translation>&amp;Group</translation>
     </message>
+    <message>
+        <source>&amp;Найти…</source>
+        <translation>&amp;Find…</translation>
+    </message>
+    <message>
+        <source>&amp;Заменить…</source>
+        <translation>R&amp;eplace…</translation>
+    </message>
+    <message>
+        <source>Найти &amp;далее</source>
+        <translation>Find &amp;next</translation>
+    </message>
+    <message>
+        <source>Найти &amp;ранее</source>
+        <translation>Find pre&amp;vious</translation>
+    </message>
+    <message>
+        <source>Перейти к &amp;строке…</source>
+        <translation>&amp;Go to line…</translation>
+    </message>
+    <message>
+        <source>П&amp;оиск</source>
+        <translation>&amp;Search</translation>
+    </message>
+    <message>
+        <source>&amp;Поиск по записной книжке…</source>
+        <translation>Search the &amp;notebook…</translation>
+    </message>
 </context>
 <context>
     <name>MessageBox</name>

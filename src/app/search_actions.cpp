@@ -15,7 +15,6 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QLineEdit>
-#include <QShortcut>
 #include <QTextBlock>
 #include <QTimer>
 
@@ -304,20 +303,7 @@ void SelectChosenMatch() {
     tk::SetActiveGadget(NoteEditor);
 }
 
-// --- the keys --------------------------------------------------------------------------------
-
-struct SearchKey {
-    const char* keys;
-    int event;
-};
-constexpr SearchKey kSearchKeys[] = {
-    {"Ctrl+Shift+F", SearchNotebookEvent},
-    {"Ctrl+F", FindEvent},
-    {"Ctrl+H", ReplaceEvent},
-    {"Ctrl+G", GoToLineEvent},
-    {"F3", FindNextEvent},
-    {"Shift+F3", FindPreviousEvent},
-};
+// --- the commands ----------------------------------------------------------------------------
 
 void OpenBar(bool replace) {
     platform::FindBar* bar = MainFindBar();
@@ -353,24 +339,6 @@ bool IsSearchEvent(int gadget) {
 
 bool RunSearchEvent(int gadget) {
     switch (gadget) {
-    case SearchNotebookEvent:
-        OpenSearchWindow();
-        break;
-    case FindEvent:
-        OpenFindBar();
-        break;
-    case ReplaceEvent:
-        OpenReplaceBar();
-        break;
-    case GoToLineEvent:
-        OpenGoToLineBar();
-        break;
-    case FindNextEvent:
-        FindNextHit();
-        break;
-    case FindPreviousEvent:
-        FindPreviousHit();
-        break;
     case SearchResultEvent:
         return OpenChosenResult();
     case SelectMatchEvent:
@@ -507,13 +475,6 @@ void CreateSearchGadgets() {
         if (g_belowEditor)
             g_belowEditor->Release(go);
     });
-    for (const SearchKey& key : kSearchKeys) {
-        auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(key.keys)), window);
-        shortcut->setContext(Qt::WindowShortcut);
-        const int event = key.event;
-        QObject::connect(shortcut, &QShortcut::activated, shortcut,
-                         [event] { tk::PostGadgetEvent(event); });
-    }
 }
 
 void OpenSearchWindow() {

@@ -4,9 +4,10 @@
 // the find bar of the open record (Ctrl+F, with replace Ctrl+H), go to line (Ctrl+G), and F3 /
 // Shift+F3; the notebook's search index kept up to date by the record actions.
 //
-// Everything the user does here comes to the loop as a gadget event of a number of the search's
-// own (no gadget has these numbers), so that it runs in its turn after the iteration's highlight
-// cycle, like every other action.
+// The commands are the menu bar's (Правка and Поиск), so they come to the loop as menu events.
+// What the search window's own thread of answers leads to comes as a gadget event of a number
+// of the search's own (no gadget has these numbers), so that it too runs in its turn after the
+// iteration's highlight cycle, like every other action.
 
 #include <QPointer>
 #include <QWidget>
@@ -24,15 +25,9 @@ namespace app {
 
 enum SearchEventNumber {
     kFirstSearchEvent = 90,
-    SearchNotebookEvent = 90, // open the search window
-    FindEvent = 91,           // the find bar
-    ReplaceEvent = 92,        // the find bar with its replace row
-    GoToLineEvent = 93,
-    FindNextEvent = 94, // F3
-    FindPreviousEvent = 95,
-    SearchResultEvent = 96, // a row of the search window was chosen
-    SelectMatchEvent = 97,  // the chosen match is selected, once the record it opened is coloured
-    kLastSearchEvent = 97,
+    SearchResultEvent = 90, // a row of the search window was chosen
+    SelectMatchEvent = 91,  // the chosen match is selected, once the record it opened is coloured
+    kLastSearchEvent = 91,
 };
 
 // The find bar and the go-to-line bar sit below NoteEditor as gadgets of MainWindow.
@@ -71,11 +66,10 @@ void SearchRecordRenamed(std::string_view oldGroup, std::string_view oldName,
 void SearchNotebookChanged();
 
 // --- MainWindow's side -----------------------------------------------------------------------
-// The bars below NoteEditor and the keys of the search; BuildMainWindow calls it after the
-// gadgets. The keys stay until the menu bar takes them over.
+// The bars below NoteEditor; BuildMainWindow calls it after the gadgets.
 void CreateSearchGadgets();
 
-// The commands, as the keys and menu items run them.
+// The commands, as the menu bar's items run them.
 void OpenSearchWindow();
 void OpenFindBar();
 void OpenReplaceBar();
