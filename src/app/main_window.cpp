@@ -10,6 +10,7 @@
 #include "app/outside_changes.h"
 #include "app/record_actions.h"
 #include "app/record_manage_actions.h"
+#include "app/search_actions.h"
 #include "app/settings.h"
 #include "app/tiled_background.h"
 #include "editor/editor_menu.h"
@@ -140,6 +141,9 @@ bool DispatchGadget(int gadget) {
         OpenEnvironmentSite();
         break;
     default:
+        // The search window's choices and the search's keys.
+        if (IsSearchEvent(gadget))
+            return RunSearchEvent(gadget);
         DispatchManageGadget(gadget);
         break; // the iteration's highlight cycle has run
     }
@@ -189,6 +193,7 @@ void BuildMainWindow() {
     CreateGadgets();
     editor::CreateEditorMenu(EditorMenu);
     CreateRecordMenu();
+    CreateSearchGadgets();
     tk::RestoreWindowGeometry(MainWindow, settings::MainWindowGeometry());
     PlaceGadgets(tk::WindowClientWidth(MainWindow), tk::WindowClientHeight(MainWindow));
     LoadGroups();
@@ -245,7 +250,10 @@ bool HandleEvent(int event) {
     }
     g_eventWindowNumber = tk::EventWindow();
     // After every event of every kind and window, before the event's own action.
-    editor::RunHighlightCycle(NoteEditor);
+    {
+        const FindBarKeeper keep;
+        editor::RunHighlightCycle(NoteEditor);
+    }
     bool goOn = true;
     bool recordChanged = false;
     switch (event) {
@@ -299,6 +307,7 @@ void RunMainLoop() {
 }
 
 void Shutdown() {
+    StopNotebookSearch();
     FreeTiledBackgrounds();
     store::CloseIndex(); // writes back only a document left open and changed; normally none
     tk::CloseAllWindows();
@@ -329,6 +338,7 @@ int StartUp(int& argc, char** argv) {
         return 0;
     }
     BuildMainWindow();
+    StartNotebookSearch();
     ReportNotebookAtStart();
     RunMainLoop();
     Shutdown();

@@ -2,6 +2,7 @@
 
 #include "app/main_window.h"
 #include "app/outside_changes.h"
+#include "app/search_actions.h"
 #include "editor/editor_primitives.h"
 #include "platform/codepage.h"
 #include "platform/i18n.h"
@@ -368,6 +369,7 @@ bool SaveOpenRecord(const store::FileStamp* outside) {
     }
     g_bodyStamp = saved.value();
     editor->MarkUnmodified();
+    SearchRecordSaved(name);
     DropRestoredText();
     tk::MessageRequester("Ok", Tr("RecordActions", "Фаил сохранен"), tk::MB_OK);
     return true;
@@ -401,6 +403,7 @@ void DeleteRecord() {
     }
     tk::RemoveGadgetItem(RecordList, row);
     store::Notebook::AfterRemoval(g_rowIds, id);
+    SearchRecordRemoved(id.group, name);
     // Saving the open record after this would bring its body file back as an orphan.
     if (g_currentRecordFile == name + store::kRecordFileSuffix)
         CloseOpenRecord();
@@ -421,6 +424,7 @@ bool CreateRecord(std::string_view name) {
     }
     tk::AddGadgetItem(RecordList, 0, name);
     store::Notebook::AfterInsertion(g_rowIds, created.value());
+    SearchRecordCreated(created.value().group, name);
     g_rowIds.insert(g_rowIds.begin(), created.value());
     return true;
 }
@@ -498,6 +502,8 @@ bool RenameRecord(std::string_view newName) {
             RefreshRecordList();
         return false;
     }
+    SearchRecordRenamed(selected.id.group, selected.id.name, renamed.value().group,
+                        renamed.value().name);
     const std::size_t row = std::size_t(selected.row);
     g_rowIds[row] = renamed.value();
     tk::RemoveGadgetItem(RecordList, selected.row);
@@ -522,6 +528,8 @@ bool MoveRecord(std::string_view group) {
             RefreshRecordList();
         return false;
     }
+    SearchRecordRenamed(selected.id.group, selected.id.name, moved.value().group,
+                        moved.value().name);
     // The ids behind the list: the entry left this section and went in further on.
     tk::RemoveGadgetItem(RecordList, selected.row);
     store::Notebook::AfterRemoval(g_rowIds, selected.id);
@@ -570,6 +578,7 @@ bool RenameShownGroup(std::string_view newName) {
             ReloadGroups(group);
         return false;
     }
+    SearchNotebookChanged(); // every record of the group is another one for the search
     ReloadGroups(newName);
     return true;
 }
@@ -596,9 +605,11 @@ void DeleteGroupAsked() {
             ReloadGroups(group);
         return;
     }
-    for (const store::Record& r : records.value())
+    for (const store::Record& r : records.value()) {
+        SearchRecordRemoved(group, r.name);
         if (g_currentRecordFile == r.name + store::kRecordFileSuffix)
             CloseOpenRecord();
+    }
     ReloadGroups("");
 }
 
@@ -608,6 +619,7 @@ std::optional<store::RecordId> RestoreTrashed(const std::string& trashId) {
         ShowError(Ansi(u8"Запись не восстановлена: ") + restored.reason());
         return std::nullopt;
     }
+    SearchRecordCreated(restored.value().group, restored.value().name);
     ReloadGroups(restored.value().group);
     for (std::size_t row = 0; row < g_rowIds.size(); ++row)
         if (g_rowIds[row] == restored.value())
@@ -629,6 +641,7 @@ bool RestoreOpenRecordVersion(const std::string& versionId) {
                   restored.reason());
         return false;
     }
+    SearchRecordSaved(name);
     tk::SetGadgetText(NoteEditor, restored.value());
     if (platform::RichEdit* editor = Editor())
         editor->MarkUnmodified();

@@ -99,6 +99,10 @@ int EventWindow();           // of the last event handed out: its window's numbe
 int EventGadget();           // its gadget number
 int EventMenu();             // its menu item number
 GadgetEventType EventType(); // its gadget event type
+// Queues a gadget event of that number, as if its gadget had raised it (the number needs no
+// gadget): how a choice made outside the loop, in a window of another thread's answers or by a
+// shortcut, comes to the loop in turn.
+void PostGadgetEvent(int gadget, GadgetEventType type = GadgetEventType::Change);
 
 // --- windows ---------------------------------------------------------------------------------
 // Opens a top-level window with a title bar, close box and minimise box, not resizable, centred

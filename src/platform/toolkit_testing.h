@@ -18,7 +18,6 @@ constexpr int kEventNone = 0;
 
 int WindowEvent(); // the next event if one is queued, else kEventNone; never blocks
 bool EventPending();
-void PostGadgetEvent(int gadget, GadgetEventType type);
 void PostMessageEvent(int window, int message);
 
 int WindowNumberOf(const QWidget* widget); // the number of the window holding widget, -1
