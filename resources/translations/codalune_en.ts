@@ -433,6 +433,82 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
         <source>её ключ не найден в codalune.cdl.</source>
         <translation>its key was not found in codalune.cdl.</translation>
     </message>
+    <message>
+        <source>Введите имя группы: пустое имя не подходит.</source>
+        <translation>Enter a group name: an empty name will not do.</translation>
+    </message>
+    <message>
+        <source>Имя группы не может начинаться или кончаться пробелом.</source>
+        <translation>A group name cannot begin or end with a space.</translation>
+    </message>
+    <message>
+        <source>Имя группы не может начинаться со знака «;» или «[».</source>
+        <translation>A group name cannot begin with “;” or “[”.</translation>
+    </message>
+    <message>
+        <source>Имя группы не может содержать знак «]».</source>
+        <translation>A group name cannot contain “]”.</translation>
+    </message>
+    <message>
+        <source>Имя группы не может содержать знак «=».</source>
+        <translation>A group name cannot contain “=”.</translation>
+    </message>
+    <message>
+        <source>Имя группы не может содержать переводы строки и управляющие знаки.</source>
+        <translation>A group name cannot contain line breaks or control characters.</translation>
+    </message>
+    <message>
+        <source>у записи уже это имя.</source>
+        <translation>the record already has this name.</translation>
+    </message>
+    <message>
+        <source>файл </source>
+        <translation>file </translation>
+    </message>
+    <message>
+        <source> уже есть (тело другой записи или чужой файл).</source>
+        <translation> already exists (another record&apos;s body or a foreign file).</translation>
+    </message>
+    <message>
+        <source>файл записи не переименован: </source>
+        <translation>the record&apos;s file was not renamed: </translation>
+    </message>
+    <message>
+        <source>её строку в codalune.cdl не удалось изменить.</source>
+        <translation>its line in codalune.cdl could not be changed.</translation>
+    </message>
+    <message>
+        <source>запись уже в группе </source>
+        <translation>the record is already in group </translation>
+    </message>
+    <message>
+        <source>её строку в codalune.cdl не удалось перенести.</source>
+        <translation>its line in codalune.cdl could not be moved.</translation>
+    </message>
+    <message>
+        <source>группа </source>
+        <translation>group </translation>
+    </message>
+    <message>
+        <source> уже есть.</source>
+        <translation> already exists.</translation>
+    </message>
+    <message>
+        <source>не хватило памяти.</source>
+        <translation>out of memory.</translation>
+    </message>
+    <message>
+        <source>у группы уже это имя.</source>
+        <translation>the group already has this name.</translation>
+    </message>
+    <message>
+        <source>запись </source>
+        <translation>record </translation>
+    </message>
+    <message>
+        <source>записи больше нет в корзине.</source>
+        <translation>the record is no longer in the trash.</translation>
+    </message>
 </context>
 <context>
     <name>NotebookLocation</name>
@@ -681,6 +757,54 @@ Wait until that program is done with the file, or close it, then click “Try ag
     <message>
         <source>Восстановленный текст (не сохранён в записи)</source>
         <translation>Recovered text (not saved in a record)</translation>
+    </message>
+    <message>
+        <source> не </source>
+        <translation> was not </translation>
+    </message>
+    <message>
+        <source>переименована: </source>
+        <translation>renamed: </translation>
+    </message>
+    <message>
+        <source>перемещена: </source>
+        <translation>moved: </translation>
+    </message>
+    <message>
+        <source>Группа </source>
+        <translation>The group </translation>
+    </message>
+    <message>
+        <source>создана: </source>
+        <translation>created: </translation>
+    </message>
+    <message>
+        <source>удалена: </source>
+        <translation>deleted: </translation>
+    </message>
+    <message>
+        <source>В группе </source>
+        <translation>Group </translation>
+    </message>
+    <message>
+        <source> записей: </source>
+        <translation> holds records: </translation>
+    </message>
+    <message>
+        <source>. Удалить группу? Её записи перейдут в корзину.</source>
+        <translation>. Delete the group? Its records will go to the trash.</translation>
+    </message>
+    <message>
+        <source>Запись не восстановлена: </source>
+        <translation>The record was not restored: </translation>
+    </message>
+    <message>
+        <source>Версия записи </source>
+        <translation>The version of record </translation>
+    </message>
+    <message>
+        <source> не восстановлена: </source>
+        <translation> was not restored: </translation>
     </message>
 </context>
 <context>
