@@ -914,7 +914,7 @@ Wait until that program is done with the file, or close it, then click “Try ag
     </message>
     <message>
         <source>Других групп нет. Создайте группу: Запись → Группа → Новая…</source>
-        <translation>There are no other groups. Create one: Record → Group → New…</translation>
+        <translation>There are no other groups. Create one: Record › Group › New…</translation>
     </message>
     <message>
         <source>Группа не выбрана.</source>
