@@ -113,13 +113,13 @@ xs_other_window() {
     return 1
 }
 
-# xs_answer_box PID MAIN KEY: a box of process PID is up beside MAIN; answers it with a key.
+# xs_answer_box PID MAIN KEY...: a box of process PID is up beside MAIN; answers it with the keys.
 xs_answer_box() {
     local box
     box=$(xs_other_window "$1" "$2") || return 1
     xdotool windowactivate --sync "$box" 2>/dev/null
     sleep 0.2
-    xdotool key --clearmodifiers "$3"
+    xdotool key --clearmodifiers "${@:3}"
     sleep 0.4
 }
 

@@ -375,6 +375,34 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
         <source>&amp;Группа</source>
         <translation>&amp;Group</translation>
     </message>
+    <message>
+        <source>&amp;Найти…</source>
+        <translation>&amp;Find…</translation>
+    </message>
+    <message>
+        <source>&amp;Заменить…</source>
+        <translation>R&amp;eplace…</translation>
+    </message>
+    <message>
+        <source>Найти &amp;далее</source>
+        <translation>Find &amp;next</translation>
+    </message>
+    <message>
+        <source>Найти &amp;ранее</source>
+        <translation>Find pre&amp;vious</translation>
+    </message>
+    <message>
+        <source>Перейти к &amp;строке…</source>
+        <translation>&amp;Go to line…</translation>
+    </message>
+    <message>
+        <source>П&amp;оиск</source>
+        <translation>&amp;Search</translation>
+    </message>
+    <message>
+        <source>&amp;Поиск по записной книжке…</source>
+        <translation>Search the &amp;notebook…</translation>
+    </message>
 </context>
 <context>
     <name>MessageBox</name>
@@ -580,6 +608,14 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
         <source>записи больше нет в корзине.</source>
         <translation>the record is no longer in the trash.</translation>
     </message>
+    <message>
+        <source>файл удалён или переименован другой программой.</source>
+        <translation>the file was deleted or renamed by another program.</translation>
+    </message>
+    <message>
+        <source>файл изменён другой программой после того, как был открыт или сохранён здесь.</source>
+        <translation>another program changed the file after it was opened or saved here.</translation>
+    </message>
 </context>
 <context>
     <name>NotebookLocation</name>
@@ -753,6 +789,61 @@ The records before that point are listed. The rest of the file (</translation>
         <translation>The file codalune.cdl is in use by another Codalune program; while it is, the records can be neither listed nor changed.
 
 Wait until that program is done with the file, or close it, then click “Try again”.</translation>
+    </message>
+</context>
+<context>
+    <name>OutsideChanges</name>
+    <message>
+        <source>«</source>
+        <translation>“</translation>
+    </message>
+    <message>
+        <source>»</source>
+        <translation>”</translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать файл </source>
+        <translation>Could not read the file </translation>
+    </message>
+    <message>
+        <source>Файл </source>
+        <translation>The file </translation>
+    </message>
+    <message>
+        <source> изменён другой программой после того, как запись </source>
+        <translation> was changed by another program after the record </translation>
+    </message>
+    <message>
+        <source> только что изменён другой программой, а в записи </source>
+        <translation> has just been changed by another program, and the record </translation>
+    </message>
+    <message>
+        <source> была открыта здесь. Какой текст оставить?</source>
+        <translation> was opened here. Which text do you want to keep?</translation>
+    </message>
+    <message>
+        <source> здесь есть несохранённые правки. Какой текст оставить?</source>
+        <translation> has unsaved edits here. Which text do you want to keep?</translation>
+    </message>
+    <message>
+        <source>Текст с диска</source>
+        <translation>Text on disk</translation>
+    </message>
+    <message>
+        <source>Текст отсюда</source>
+        <translation>Text here</translation>
+    </message>
+    <message>
+        <source>Сравнить…</source>
+        <translation>Compare…</translation>
+    </message>
+    <message>
+        <source>На диске (другая программа):</source>
+        <translation>On disk (another program):</translation>
+    </message>
+    <message>
+        <source>Здесь (в редакторе):</source>
+        <translation>Here (in the editor):</translation>
     </message>
 </context>
 <context>
@@ -1014,6 +1105,125 @@ Wait until that program is done with the file, or close it, then click “Try ag
     <message>
         <source>системная ошибка </source>
         <translation>system error </translation>
+    </message>
+</context>
+<context>
+    <name>Search</name>
+    <message>
+        <source>Этой записи больше нет в записной книжке: </source>
+        <translation>This record is no longer in the notebook: </translation>
+    </message>
+    <message>
+        <source>Идёт индексирование: найдено ещё не всё</source>
+        <translation>Indexing: not everything is found yet</translation>
+    </message>
+    <message>
+        <source>Записей найдено: %1, показаны лучшие %2</source>
+        <translation>Records found: %1, the best %2 shown</translation>
+    </message>
+    <message>
+        <source>В тексте для поиска есть знаки, которых не бывает в записях</source>
+        <translation>The search text holds characters that no record can hold</translation>
+    </message>
+    <message>
+        <source>Найти</source>
+        <translation>Find</translation>
+    </message>
+    <message>
+        <source>Назад</source>
+        <translation>Previous</translation>
+    </message>
+    <message>
+        <source>Далее</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>Учитывать регистр</source>
+        <translation>Match case</translation>
+    </message>
+    <message>
+        <source>Слово целиком</source>
+        <translation>Whole word</translation>
+    </message>
+    <message>
+        <source>Закрыть (Esc)</source>
+        <translation>Close (Esc)</translation>
+    </message>
+    <message>
+        <source>Заменить на</source>
+        <translation>Replace with</translation>
+    </message>
+    <message>
+        <source>Заменить</source>
+        <translation>Replace</translation>
+    </message>
+    <message>
+        <source>Заменить все</source>
+        <translation>Replace all</translation>
+    </message>
+    <message>
+        <source>Не найдено</source>
+        <translation>Not found</translation>
+    </message>
+    <message>
+        <source>%1 из %2</source>
+        <translation>%1 of %2</translation>
+    </message>
+    <message>
+        <source>Найдено: %1</source>
+        <translation>Found: %1</translation>
+    </message>
+    <message>
+        <source>Заменено: %1</source>
+        <translation>Replaced: %1</translation>
+    </message>
+    <message>
+        <source>Перейти</source>
+        <translation>Go</translation>
+    </message>
+    <message>
+        <source>Строка (1–%1):</source>
+        <translation>Line (1–%1):</translation>
+    </message>
+    <message>
+        <source>Поиск</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>Текст для поиска в именах и текстах записей</source>
+        <translation>Text to find in the names and bodies of the records</translation>
+    </message>
+    <message>
+        <source>Только слова PureBasic</source>
+        <translation>PureBasic words only</translation>
+    </message>
+    <message>
+        <source>Группа</source>
+        <translation>Group</translation>
+    </message>
+    <message>
+        <source>Запись</source>
+        <translation>Record</translation>
+    </message>
+    <message>
+        <source>Строка</source>
+        <translation>Line</translation>
+    </message>
+    <message>
+        <source>Текст</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>Идёт поиск…</source>
+        <translation>Searching…</translation>
+    </message>
+    <message>
+        <source>Ничего не найдено</source>
+        <translation>Nothing found</translation>
+    </message>
+    <message>
+        <source>Показаны первые %1 из %2</source>
+        <translation>The first %1 of %2 shown</translation>
     </message>
 </context>
 <context>

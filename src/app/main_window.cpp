@@ -7,14 +7,17 @@
 #include "app/new_record_window.h"
 #include "app/notebook_location_ui.h"
 #include "app/notebook_session.h"
+#include "app/outside_changes.h"
 #include "app/record_actions.h"
 #include "app/record_manage_actions.h"
+#include "app/search_actions.h"
 #include "app/settings.h"
 #include "app/tiled_background.h"
 #include "editor/editor_menu.h"
 #include "editor/highlight_cycle.h"
 #include "platform/codepage.h"
 #include "platform/file_service.h"
+#include "platform/file_watch.h"
 #include "platform/i18n.h"
 #include "platform/image_gadget.h"
 #include "platform/image_registry.h"
@@ -138,6 +141,9 @@ bool DispatchGadget(int gadget) {
         OpenEnvironmentSite();
         break;
     default:
+        // The search window's choices and the search's keys.
+        if (IsSearchEvent(gadget))
+            return RunSearchEvent(gadget);
         DispatchManageGadget(gadget);
         break; // the iteration's highlight cycle has run
     }
@@ -187,6 +193,7 @@ void BuildMainWindow() {
     CreateGadgets();
     editor::CreateEditorMenu(EditorMenu);
     CreateRecordMenu();
+    CreateSearchGadgets();
     tk::RestoreWindowGeometry(MainWindow, settings::MainWindowGeometry());
     PlaceGadgets(tk::WindowClientWidth(MainWindow), tk::WindowClientHeight(MainWindow));
     LoadGroups();
@@ -243,7 +250,10 @@ bool HandleEvent(int event) {
     }
     g_eventWindowNumber = tk::EventWindow();
     // After every event of every kind and window, before the event's own action.
-    editor::RunHighlightCycle(NoteEditor);
+    {
+        const FindBarKeeper keep;
+        editor::RunHighlightCycle(NoteEditor);
+    }
     bool goOn = true;
     bool recordChanged = false;
     switch (event) {
@@ -273,6 +283,10 @@ bool HandleEvent(int event) {
         if (g_eventWindowNumber == MainWindow)
             PlaceGadgets(tk::WindowClientWidth(MainWindow), tk::WindowClientHeight(MainWindow));
         break;
+    // Another program changed the notebook's files; after the cycle, like any action.
+    case tk::kEventFileChanged:
+        HandleOutsideChange();
+        break;
     case tk::kEventCloseWindow:
         if (g_eventWindowNumber == MainWindow)
             goOn = !CloseMainWindow(); // edits that could not be saved keep it open
@@ -293,6 +307,7 @@ void RunMainLoop() {
 }
 
 void Shutdown() {
+    StopNotebookSearch();
     FreeTiledBackgrounds();
     store::CloseIndex(); // writes back only a document left open and changed; normally none
     tk::CloseAllWindows();
@@ -323,6 +338,7 @@ int StartUp(int& argc, char** argv) {
         return 0;
     }
     BuildMainWindow();
+    StartNotebookSearch();
     ReportNotebookAtStart();
     RunMainLoop();
     Shutdown();

@@ -6,9 +6,10 @@
 #include "app/notebook_location_ui.h"
 #include "app/record_actions.h"
 #include "app/record_manage_actions.h"
+#include "app/search_actions.h"
+#include "app/settings.h"
 #include "app/trash_window.h"
 #include "app/versions_window.h"
-#include "app/settings.h"
 #include "editor/editor_menu.h"
 #include "platform/codepage.h"
 #include "platform/i18n.h"
@@ -95,6 +96,16 @@ constexpr MenuRow kMenuRows[] = {
     Separator(),
     Item(EditItem(EditorCommand::SelectAll), QT_TRANSLATE_NOOP("MenuBar", "Выделить &всё"),
          QKeySequence::SelectAll),
+    Separator(),
+    Keys(FindItem, QT_TRANSLATE_NOOP("MenuBar", "&Найти…"), "Ctrl+F"),
+    Keys(ReplaceItem, QT_TRANSLATE_NOOP("MenuBar", "&Заменить…"), "Ctrl+H"),
+    Keys(FindNextItem, QT_TRANSLATE_NOOP("MenuBar", "Найти &далее"), "F3"),
+    Keys(FindPreviousItem, QT_TRANSLATE_NOOP("MenuBar", "Найти &ранее"), "Shift+F3"),
+    Keys(GoToLineItem, QT_TRANSLATE_NOOP("MenuBar", "Перейти к &строке…"), "Ctrl+G"),
+
+    Title(QT_TRANSLATE_NOOP("MenuBar", "П&оиск")),
+    Keys(SearchNotebookItem, QT_TRANSLATE_NOOP("MenuBar", "&Поиск по записной книжке…"),
+         "Ctrl+Shift+F"),
 
     Title(QT_TRANSLATE_NOOP("MenuBar", "&Вид")),
     Item(MaxFontItem, QT_TRANSLATE_NOOP("MenuBar", "&Max")),
@@ -233,6 +244,24 @@ bool RunMenuBarItem(int item) {
         break;
     case AboutItem:
         OpenAboutWindow();
+        break;
+    case FindItem:
+        OpenFindBar();
+        break;
+    case ReplaceItem:
+        OpenReplaceBar();
+        break;
+    case FindNextItem:
+        FindNextHit();
+        break;
+    case FindPreviousItem:
+        FindPreviousHit();
+        break;
+    case GoToLineItem:
+        OpenGoToLineBar();
+        break;
+    case SearchNotebookItem:
+        OpenSearchWindow();
         break;
     default:
         break;

@@ -4,6 +4,7 @@
 #include "app/notebook_session.h"
 #include "app/menu_bar.h"
 #include "app/record_actions.h"
+#include "app/search_actions.h"
 #include "platform/codepage.h"
 #include "platform/i18n.h"
 #include "platform/toolkit.h"
@@ -66,6 +67,7 @@ bool SwitchNotebook(const QString& folder) {
     tk::SetGadgetText(NameField, NoRecordName());
     tk::SetGadgetText(NoteEditor, "");
     LoadGroups();
+    FollowNotebookWithSearch();
     ReportNotebookAtStart();
     UpdateRecentNotebooksMenu();
     UpdateWindowTitle(true);

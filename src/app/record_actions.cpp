@@ -1,6 +1,8 @@
 #include "app/record_actions.h"
 
 #include "app/main_window.h"
+#include "app/outside_changes.h"
+#include "app/search_actions.h"
 #include "editor/editor_primitives.h"
 #include "platform/codepage.h"
 #include "platform/i18n.h"
@@ -22,6 +24,8 @@ store::Notebook g_notebook;
 // however the names repeat.
 std::vector<store::RecordId> g_rowIds;
 std::string g_currentRecordFile;
+// The open record's body file as it was last read or written here: what a save checks first.
+store::FileStamp g_bodyStamp;
 // An open that was held back because saving the edits failed, and the editor revision then.
 // The click's second event (the button's release) must not ask again.
 bool g_heldBack = false;
@@ -103,8 +107,20 @@ void CloseOpenRecord() {
     DropRestoredText();
     g_recovery = {};
     g_currentRecordFile.clear();
+    g_bodyStamp = {};
     tk::SetGadgetText(NameField, NoRecordName());
     tk::SetGadgetText(NoteEditor, "");
+    WatchNotebook();
+}
+
+bool SameRows(const std::vector<store::Record>& records) {
+    if (records.size() != g_rowIds.size() ||
+        int(records.size()) != tk::CountGadgetItems(RecordList))
+        return false;
+    for (std::size_t i = 0; i < records.size(); ++i)
+        if (records[i].id != g_rowIds[i])
+            return false;
+    return true;
 }
 
 } // namespace
@@ -125,13 +141,89 @@ void ResetRecordActions() {
     g_notebook = store::Notebook();
     g_rowIds.clear();
     g_currentRecordFile.clear();
+    g_bodyStamp = {};
     g_heldBack = false;
     g_heldRevision = 0;
     g_recovery = {};
     g_restoredFrom.clear();
+    StopWatchingNotebook();
+}
+
+const store::FileStamp& OpenBodyStamp() {
+    return g_bodyStamp;
+}
+
+void SetOpenBodyStamp(const store::FileStamp& stamp) {
+    g_bodyStamp = stamp;
+}
+
+void ShowBodyFromDisk(std::string_view bytes, const store::FileStamp& stamp) {
+    platform::RichEdit* editor = Editor();
+    int line = 0;
+    int column = 0;
+    if (editor) {
+        const int caret = editor->textCursor().position();
+        line = editor->LineFromChar(caret);
+        column = caret - editor->LineIndex(line);
+    }
+    tk::SetGadgetText(NoteEditor, bytes);
+    g_bodyStamp = stamp;
+    if (!editor)
+        return;
+    line = std::min(line, editor->LineCount() - 1);
+    const int start = editor->LineIndex(line);
+    const int at = start + std::min(column, editor->LineLength(start));
+    editor->SetSelection(at, at);
+    editor->MarkUnmodified();
+}
+
+void ReloadGroupsAndRows() {
+    const std::string shown = tk::GetGadgetText(GroupCombo);
+    const int row = tk::GetGadgetState(RecordList);
+    const std::string selected = row >= 0 ? tk::GetGadgetText(RecordList) : std::string();
+
+    std::vector<std::string> names;
+    if (const auto groups = g_notebook.Groups())
+        for (const store::Group& group : groups.value())
+            names.push_back(group.name);
+    bool sameGroups = int(names.size()) == tk::CountGadgetItems(GroupCombo);
+    for (std::size_t i = 0; sameGroups && i < names.size(); ++i)
+        sameGroups = tk::GetGadgetItemText(GroupCombo, int(i)) == names[i];
+    if (!sameGroups) {
+        tk::ClearGadgetItems(GroupCombo);
+        int show = -1;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            tk::AddGadgetItem(GroupCombo, -1, names[i]);
+            if (show < 0 && names[i] == shown)
+                show = int(i);
+        }
+        show = std::max(show, 0);
+        tk::SetGadgetState(GroupCombo, show);
+    }
+
+    const auto records = g_notebook.Records(tk::GetGadgetText(GroupCombo));
+    if (!records || !sameGroups || !SameRows(records.value())) {
+        RefreshRecordList();
+        for (std::size_t i = 0; !selected.empty() && i < g_rowIds.size(); ++i)
+            if (g_rowIds[i].name == selected) {
+                tk::SetGadgetState(RecordList, int(i));
+                break;
+            }
+    }
+
+    const std::string open = OpenRecordName();
+    if (open.empty() || HasUnsavedEdits())
+        return;
+    bool exists = false;
+    if (const auto all = g_notebook.AllRecords())
+        for (const store::RecordFile& file : all.value())
+            exists = exists || file.record.name == open;
+    if (!exists)
+        CloseOpenRecord();
 }
 
 void LoadGroups() {
+    WatchNotebook(); // first, so that a change made while the lists are read is seen
     if (const auto groups = g_notebook.Groups()) {
         for (const store::Group& group : groups.value())
             tk::AddGadgetItem(GroupCombo, -1, group.name);
@@ -200,7 +292,7 @@ AfterOpen OpenRecord() {
     DropRestoredText(); // settled: saved, given up, or never changed
     tk::SetGadgetText(NameField, name);
     g_currentRecordFile = name + store::kRecordFileSuffix;
-    const auto body = g_notebook.ReadBody(name);
+    const auto body = g_notebook.ReadBody(name, &g_bodyStamp);
     if (body.fault() == store::Fault::BodyOutside) {
         // A file outside the notebook's files/: neither shown nor ever written.
         CloseOpenRecord();
@@ -225,10 +317,14 @@ AfterOpen OpenRecord() {
         editor->MarkUnmodified();
     g_recovery.Prepare(g_notebook.Folder(), tk::GetGadgetText(GroupCombo), name,
                        g_notebook.BodyPath(name));
+    WatchNotebook();
     return AfterOpen::Continue;
 }
 
-bool SaveRecord() {
+namespace {
+
+// SaveRecord; with outside, over the change made outside that the user has chosen to replace.
+bool SaveOpenRecord(const store::FileStamp* outside) {
     if (g_currentRecordFile.empty()) {
         ShowError(
             Tr("RecordActions", "Запись не открыта, сохранять нечего. Выберите запись в списке."));
@@ -262,15 +358,31 @@ bool SaveRecord() {
     // save would grow the body by an empty line each time.
     if (body.empty() || (body.back() != '\n' && body.back() != '\r'))
         body += "\r\n";
-    if (const store::Status saved = g_notebook.SaveBody(name, body); !saved) {
+    // Over a change the user has seen: its stamp, and the outside body becomes a version.
+    const auto saved = g_notebook.SaveBody(name, body, outside ? *outside : g_bodyStamp);
+    if (!saved) {
+        if (saved.fault() == store::Fault::BodyChangedOutside)
+            return SettleOutsideChange(true);
         ShowError(Tr("RecordActions", "Не удалось сохранить файл ") + shown + ": " +
                   saved.reason());
         return false;
     }
+    g_bodyStamp = saved.value();
     editor->MarkUnmodified();
+    SearchRecordSaved(name);
     DropRestoredText();
     tk::MessageRequester("Ok", Tr("RecordActions", "Фаил сохранен"), tk::MB_OK);
     return true;
+}
+
+} // namespace
+
+bool SaveRecord() {
+    return SaveOpenRecord(nullptr);
+}
+
+bool SaveRecordOver(const store::FileStamp& outside) {
+    return SaveOpenRecord(&outside);
 }
 
 void DeleteRecord() {
@@ -291,6 +403,7 @@ void DeleteRecord() {
     }
     tk::RemoveGadgetItem(RecordList, row);
     store::Notebook::AfterRemoval(g_rowIds, id);
+    SearchRecordRemoved(id.group, name);
     // Saving the open record after this would bring its body file back as an orphan.
     if (g_currentRecordFile == name + store::kRecordFileSuffix)
         CloseOpenRecord();
@@ -311,6 +424,7 @@ bool CreateRecord(std::string_view name) {
     }
     tk::AddGadgetItem(RecordList, 0, name);
     store::Notebook::AfterInsertion(g_rowIds, created.value());
+    SearchRecordCreated(created.value().group, name);
     g_rowIds.insert(g_rowIds.begin(), created.value());
     return true;
 }
@@ -388,6 +502,8 @@ bool RenameRecord(std::string_view newName) {
             RefreshRecordList();
         return false;
     }
+    SearchRecordRenamed(selected.id.group, selected.id.name, renamed.value().group,
+                        renamed.value().name);
     const std::size_t row = std::size_t(selected.row);
     g_rowIds[row] = renamed.value();
     tk::RemoveGadgetItem(RecordList, selected.row);
@@ -396,6 +512,7 @@ bool RenameRecord(std::string_view newName) {
     if (g_currentRecordFile == selected.id.name + store::kRecordFileSuffix) {
         g_currentRecordFile = renamed.value().name + store::kRecordFileSuffix;
         tk::SetGadgetText(NameField, renamed.value().name);
+        WatchNotebook(); // the body file has a new name; its stamp holds as it was
     }
     return true;
 }
@@ -412,6 +529,8 @@ bool MoveRecord(std::string_view group) {
             RefreshRecordList();
         return false;
     }
+    SearchRecordRenamed(selected.id.group, selected.id.name, moved.value().group,
+                        moved.value().name);
     // The ids behind the list: the entry left this section and went in further on.
     tk::RemoveGadgetItem(RecordList, selected.row);
     store::Notebook::AfterRemoval(g_rowIds, selected.id);
@@ -462,6 +581,7 @@ bool RenameShownGroup(std::string_view newName) {
             ReloadGroups(group);
         return false;
     }
+    SearchNotebookChanged(); // every record of the group is another one for the search
     ReloadGroups(newName);
     return true;
 }
@@ -491,9 +611,11 @@ void DeleteGroupAsked() {
             ReloadGroups(group);
         return;
     }
-    for (const store::Record& r : records.value())
+    for (const store::Record& r : records.value()) {
+        SearchRecordRemoved(group, r.name);
         if (g_currentRecordFile == r.name + store::kRecordFileSuffix)
             CloseOpenRecord();
+    }
     ReloadGroups("");
 }
 
@@ -503,6 +625,7 @@ std::optional<store::RecordId> RestoreTrashed(const std::string& trashId) {
         ShowError(Tr("RecordActions", "Запись не восстановлена: ") + restored.reason());
         return std::nullopt;
     }
+    SearchRecordCreated(restored.value().group, restored.value().name);
     ReloadGroups(restored.value().group);
     for (std::size_t row = 0; row < g_rowIds.size(); ++row)
         if (g_rowIds[row] == restored.value())
@@ -524,9 +647,12 @@ bool RestoreOpenRecordVersion(const std::string& versionId) {
                   Tr("RecordActions", " не восстановлена: ") + restored.reason());
         return false;
     }
+    SearchRecordSaved(name);
     tk::SetGadgetText(NoteEditor, restored.value());
     if (platform::RichEdit* editor = Editor())
         editor->MarkUnmodified();
+    // Written here: the next save compares with these bytes.
+    g_bodyStamp = store::StampWritten(g_notebook.BodyPath(name), restored.value());
     return true;
 }
 

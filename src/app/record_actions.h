@@ -38,7 +38,29 @@ enum class AfterOpen { Continue, EndProgram };
 
 // Writes NoteEditor's text into the open record's body file, replacing the old body only once
 // the new one is on the disk. True when it was saved; every failure is shown in a message box.
+// A body file that another program has changed since it was opened or saved here is never
+// overwritten unseen: the user chooses first (SettleOutsideChange).
 bool SaveRecord();
+
+// SaveRecord over a change made outside that the user has seen and chosen to replace (outside:
+// the body file's stamp as it was shown), which becomes a version like any replaced body.
+// Refused like SaveRecord when the file has changed again since.
+bool SaveRecordOver(const store::FileStamp& outside);
+
+// The open record's body file as this program last read or wrote it; SetOpenBodyStamp for one
+// found written again with the same bytes.
+const store::FileStamp& OpenBodyStamp();
+void SetOpenBodyStamp(const store::FileStamp& stamp);
+
+// Puts bytes, just read from the open record's body file with that stamp, into NoteEditor as
+// the record's unedited text, the caret kept at its line and column (clamped to the new text).
+void ShowBodyFromDisk(std::string_view bytes, const store::FileStamp& stamp);
+
+// Reads GroupCombo's groups and RecordList's rows again from codalune.cdl, keeping the group
+// shown and the selected row where they still exist (else the first group, no selection). The
+// open record stays open while a record of its name exists or it holds unsaved edits; otherwise
+// it is closed.
+void ReloadGroupsAndRows();
 
 // Removes the selected row's record: exactly that entry of the group GroupCombo shows, its body
 // file and its row. With no row selected it does nothing. Deleting the open record closes it.

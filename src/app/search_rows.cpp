@@ -1,13 +1,17 @@
 #include "app/search_rows.h"
 
 #include "platform/codepage.h"
+#include "platform/i18n.h"
+
+using i18n::Tr;
 
 namespace app {
 
 namespace {
 
-QString R(const char8_t* utf8) {
-    return codepage::ToQString(codepage::Ansi(utf8));
+// A text of the program (Windows-1251, from i18n::Tr) as the widgets show it.
+QString Shown(const std::string& ansi) {
+    return codepage::ToQString(ansi);
 }
 
 } // namespace
@@ -40,9 +44,9 @@ platform::SearchAnswer ToSearchAnswer(const store::SearchResult& result) {
     }
     QStringList status;
     if (!result.Complete)
-        status << R(u8"Идёт индексирование: найдено ещё не всё");
+        status << Shown(Tr("Search", "Идёт индексирование: найдено ещё не всё"));
     if (result.TotalHits > result.Hits.size())
-        status << R(u8"Записей найдено: %1, показаны лучшие %2")
+        status << Shown(Tr("Search", "Записей найдено: %1, показаны лучшие %2"))
                       .arg(result.TotalHits)
                       .arg(result.Hits.size());
     answer.Status = status.join(QStringLiteral(" · "));
@@ -55,7 +59,8 @@ platform::SearchPanel::SearchFunction SearchFunctionOver(const store::SearchInde
         // not to be searched for as the '?' it would become).
         if (!codepage::Unrepresentable(query.Text).isEmpty())
             return platform::SearchAnswer{
-                {}, R(u8"В тексте для поиска есть знаки, которых не бывает в записях")};
+                {},
+                Shown(Tr("Search", "В тексте для поиска есть знаки, которых не бывает в записях"))};
         const store::SearchOptions options{query.WholeWord, query.VocabularyOnly};
         const store::SearchResult result =
             index.Find(codepage::FromQString(query.Text), options, cancelled, kSearchRecordsShown);

@@ -1,6 +1,7 @@
 #include "platform/find_bar.h"
 
 #include "platform/codepage.h"
+#include "platform/i18n.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -17,12 +18,15 @@
 
 #include <vector>
 
+using i18n::Tr;
+
 namespace platform {
 
 namespace {
 
-QString R(const char8_t* utf8) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(utf8));
+// A text of the program (Windows-1251, from i18n::Tr) as the widgets show it.
+QString Shown(const std::string& ansi) {
+    return codepage::ToQString(ansi);
 }
 
 // Case folding as the code page lower-cases, for every UTF-16 unit: a character Windows-1251
@@ -86,23 +90,23 @@ QList<TextRange> FindInText(const QString& text, const QString& needle, bool mat
 
 FindBar::FindBar(QPlainTextEdit* editor, QWidget* parent) : QWidget(parent), m_editor(editor) {
     m_find = new QLineEdit(this);
-    m_find->setPlaceholderText(R(u8"Найти"));
+    m_find->setPlaceholderText(Shown(Tr("Search", "Найти")));
     m_find->setClearButtonEnabled(true);
-    m_previous = new QPushButton(R(u8"Назад"), this);
-    m_next = new QPushButton(R(u8"Далее"), this);
-    m_matchCase = new QCheckBox(R(u8"Учитывать регистр"), this);
-    m_wholeWord = new QCheckBox(R(u8"Слово целиком"), this);
+    m_previous = new QPushButton(Shown(Tr("Search", "Назад")), this);
+    m_next = new QPushButton(Shown(Tr("Search", "Далее")), this);
+    m_matchCase = new QCheckBox(Shown(Tr("Search", "Учитывать регистр")), this);
+    m_wholeWord = new QCheckBox(Shown(Tr("Search", "Слово целиком")), this);
     m_status = new QLabel(this);
     auto* close = new QToolButton(this);
     close->setText(QStringLiteral("\u00D7"));
-    close->setToolTip(R(u8"Закрыть (Esc)"));
+    close->setToolTip(Shown(Tr("Search", "Закрыть (Esc)")));
     close->setAutoRaise(true);
 
     m_replaceRow = new QWidget(this);
     m_replace = new QLineEdit(m_replaceRow);
-    m_replace->setPlaceholderText(R(u8"Заменить на"));
-    m_replaceOne = new QPushButton(R(u8"Заменить"), m_replaceRow);
-    m_replaceAll = new QPushButton(R(u8"Заменить все"), m_replaceRow);
+    m_replace->setPlaceholderText(Shown(Tr("Search", "Заменить на")));
+    m_replaceOne = new QPushButton(Shown(Tr("Search", "Заменить")), m_replaceRow);
+    m_replaceAll = new QPushButton(Shown(Tr("Search", "Заменить все")), m_replaceRow);
 
     for (QPushButton* b : {m_previous, m_next, m_replaceOne, m_replaceAll})
         b->setAutoDefault(false);
@@ -129,6 +133,8 @@ FindBar::FindBar(QPlainTextEdit* editor, QWidget* parent) : QWidget(parent), m_e
     layout->addWidget(m_replaceRow);
     m_replaceRow->hide();
     hide();
+    // Tab from the find field goes straight to the replace field while that is shown.
+    setTabOrder(m_find, m_replace);
 
     m_remark = new QTimer(this);
     m_remark->setSingleShot(true);
@@ -241,11 +247,11 @@ void FindBar::ShowCount() {
     if (m_find->text().isEmpty())
         m_status->clear();
     else if (m_matches.isEmpty())
-        m_status->setText(R(u8"Не найдено"));
+        m_status->setText(Shown(Tr("Search", "Не найдено")));
     else if (current >= 0)
-        m_status->setText(R(u8"%1 из %2").arg(current + 1).arg(m_matches.size()));
+        m_status->setText(Shown(Tr("Search", "%1 из %2")).arg(current + 1).arg(m_matches.size()));
     else
-        m_status->setText(R(u8"Найдено: %1").arg(m_matches.size()));
+        m_status->setText(Shown(Tr("Search", "Найдено: %1")).arg(m_matches.size()));
 }
 
 void FindBar::FindNext() {
@@ -302,7 +308,8 @@ void FindBar::ReplaceAll() {
     }
     m_remark->stop();
     Recompute();
-    m_status->setText(count > 0 ? R(u8"Заменено: %1").arg(count) : R(u8"Не найдено"));
+    m_status->setText(count > 0 ? Shown(Tr("Search", "Заменено: %1")).arg(count)
+                                : Shown(Tr("Search", "Не найдено")));
 }
 
 void FindBar::Close() {
@@ -322,7 +329,9 @@ bool FindBar::eventFilter(QObject* watched, QEvent* event) {
         switch (key->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            if (watched == m_replace)
+            if (watched == m_replace && (key->modifiers() & Qt::ControlModifier))
+                ReplaceAll();
+            else if (watched == m_replace)
                 ReplaceCurrent();
             else if (shift)
                 FindPrevious();
@@ -362,7 +371,7 @@ GoToLineBar::GoToLineBar(QPlainTextEdit* editor, QWidget* parent)
     m_field = new QLineEdit(this);
     m_field->setValidator(new QIntValidator(1, 1 << 30, m_field));
     m_field->setMaximumWidth(120);
-    auto* go = new QPushButton(R(u8"Перейти"), this);
+    auto* go = new QPushButton(Shown(Tr("Search", "Перейти")), this);
     go->setAutoDefault(false);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 2, 4, 2);
@@ -377,7 +386,7 @@ GoToLineBar::GoToLineBar(QPlainTextEdit* editor, QWidget* parent)
 
 void GoToLineBar::Open() {
     const int count = m_editor->document()->blockCount();
-    m_label->setText(R(u8"Строка (1–%1):").arg(count));
+    m_label->setText(Shown(Tr("Search", "Строка (1–%1):")).arg(count));
     m_field->setText(QString::number(m_editor->textCursor().blockNumber() + 1));
     show();
     m_field->setFocus();

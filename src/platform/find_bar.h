@@ -9,8 +9,8 @@
 // digit or "_" on either side. Matches do not overlap: each search goes on after the last one.
 //
 // Keys: in the find field, Enter and F3 find the next match, Shift+Enter and Shift+F3 the
-// previous one; in the replace field Enter replaces the current match. Esc closes the bar and
-// gives the editor the focus back.
+// previous one; in the replace field Enter replaces the current match, Ctrl+Enter every match. Esc
+// closes the bar and gives the editor the focus back.
 
 #include <QList>
 #include <QString>

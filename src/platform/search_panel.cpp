@@ -1,5 +1,8 @@
 #include "platform/search_panel.h"
 
+#include "platform/codepage.h"
+#include "platform/i18n.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -15,18 +18,21 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+using i18n::Tr;
+
 namespace platform {
 
 namespace {
 
-QString R(const char8_t* utf8) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(utf8));
+// A text of the program (Windows-1251, from i18n::Tr) as the widgets show it.
+QString Shown(const std::string& ansi) {
+    return codepage::ToQString(ansi);
 }
 
 constexpr int kMarksRole = Qt::UserRole + 1;
 constexpr int kTextColumn = 3;
 
-enum { kDefaultPauseMs = 150 };
+enum { kDefaultPauseMs = 150, kBusyAfterMs = 100 };
 
 // The text column: the line with its matches on a marked background, the rest as the list
 // draws any text.
@@ -83,17 +89,18 @@ public:
 SearchPanel::SearchPanel(SearchFunction search, QWidget* parent)
     : QWidget(parent), m_search(std::move(search)) {
     setWindowFlag(Qt::Window);
-    setWindowTitle(R(u8"Поиск"));
+    setWindowTitle(Shown(Tr("Search", "Поиск")));
 
     m_field = new QLineEdit(this);
-    m_field->setPlaceholderText(R(u8"Текст для поиска в именах и текстах записей"));
+    m_field->setPlaceholderText(Shown(Tr("Search", "Текст для поиска в именах и текстах записей")));
     m_field->setClearButtonEnabled(true);
-    m_wholeWord = new QCheckBox(R(u8"Слово целиком"), this);
-    m_vocabulary = new QCheckBox(R(u8"Только слова PureBasic"), this);
+    m_wholeWord = new QCheckBox(Shown(Tr("Search", "Слово целиком")), this);
+    m_vocabulary = new QCheckBox(Shown(Tr("Search", "Только слова PureBasic")), this);
 
     m_list = new QTreeWidget(this);
     m_list->setColumnCount(4);
-    m_list->setHeaderLabels({R(u8"Группа"), R(u8"Запись"), R(u8"Строка"), R(u8"Текст")});
+    m_list->setHeaderLabels({Shown(Tr("Search", "Группа")), Shown(Tr("Search", "Запись")),
+                             Shown(Tr("Search", "Строка")), Shown(Tr("Search", "Текст"))});
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
     m_list->setAllColumnsShowFocus(true);
@@ -123,6 +130,13 @@ SearchPanel::SearchPanel(SearchFunction search, QWidget* parent)
     m_pause->setSingleShot(true);
     m_pause->setInterval(kDefaultPauseMs);
     connect(m_pause, &QTimer::timeout, this, &SearchPanel::StartSearch);
+    m_busy = new QTimer(this);
+    m_busy->setSingleShot(true);
+    m_busy->setInterval(kBusyAfterMs);
+    connect(m_busy, &QTimer::timeout, this, [this] {
+        if (m_shown != m_generation.load())
+            m_status->setText(Shown(Tr("Search", "Идёт поиск…")));
+    });
     connect(m_field, &QLineEdit::textChanged, this, [this] { m_pause->start(); });
     connect(m_wholeWord, &QCheckBox::toggled, this, [this] { m_pause->start(); });
     connect(m_vocabulary, &QCheckBox::toggled, this, [this] { m_pause->start(); });
@@ -199,6 +213,7 @@ void SearchPanel::StartSearch() {
         ShowAnswer(generation, {});
         return;
     }
+    m_busy->start();
     m_wake.notify_one();
 }
 
@@ -231,6 +246,7 @@ void SearchPanel::ShowAnswer(std::uint64_t generation, const SearchAnswer& answe
     if (generation != m_generation.load())
         return;
     m_shown = generation;
+    m_busy->stop();
     m_list->clear();
     m_rows = answer.Rows.mid(0, kMaxRows);
     QList<QTreeWidgetItem*> items;
@@ -258,11 +274,13 @@ void SearchPanel::ShowAnswer(std::uint64_t generation, const SearchAnswer& answe
         status << answer.Status;
     if (!CurrentQuery().Text.isEmpty()) {
         if (answer.Rows.isEmpty())
-            status << R(u8"Ничего не найдено");
+            status << Shown(Tr("Search", "Ничего не найдено"));
         else if (answer.Rows.size() > kMaxRows)
-            status << R(u8"Показаны первые %1 из %2").arg(kMaxRows).arg(answer.Rows.size());
+            status << Shown(Tr("Search", "Показаны первые %1 из %2"))
+                          .arg(kMaxRows)
+                          .arg(answer.Rows.size());
         else
-            status << R(u8"Найдено: %1").arg(answer.Rows.size());
+            status << Shown(Tr("Search", "Найдено: %1")).arg(answer.Rows.size());
     }
     m_status->setText(status.join(QStringLiteral(" · ")));
 

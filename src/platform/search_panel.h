@@ -121,6 +121,7 @@ private:
     QLabel* m_status = nullptr;
     QProgressBar* m_progress = nullptr;
     QTimer* m_pause = nullptr;
+    QTimer* m_busy = nullptr; // tells of a search that takes long enough to notice
     QList<SearchRow> m_rows;
     bool m_chooseWhenAnswered = false;
 

@@ -99,6 +99,10 @@ int EventWindow();           // of the last event handed out: its window's numbe
 int EventGadget();           // its gadget number
 int EventMenu();             // its menu item number
 GadgetEventType EventType(); // its gadget event type
+// Queues a gadget event of that number, as if its gadget had raised it (the number needs no
+// gadget): how a choice made outside the loop, in a window of another thread's answers or by a
+// shortcut, comes to the loop in turn.
+void PostGadgetEvent(int gadget, GadgetEventType type = GadgetEventType::Change);
 
 // --- windows ---------------------------------------------------------------------------------
 // Opens a top-level window with a title bar, close box and minimise box, not resizable, centred
@@ -215,6 +219,12 @@ int MessageRequester(std::string_view title, std::string_view text, int flags);
 // takes an MB_ICON* value.
 int QuestionRequester(std::string_view title, std::string_view text,
                       const std::vector<std::string>& buttons, int cancelIndex, int flags);
+// The same question over two texts shown side by side, read-only, each under its caption (all
+// Windows-1251), so that the user can compare them before choosing.
+int CompareRequester(std::string_view title, std::string_view text, std::string_view leftCaption,
+                     std::string_view leftText, std::string_view rightCaption,
+                     std::string_view rightText, const std::vector<std::string>& buttons,
+                     int cancelIndex);
 // Hands a web address to the desktop's default handler.
 bool OpenWebAddress(std::string_view address);
 QPoint CursorPos();                      // the pointer, screen coordinates

@@ -5,8 +5,13 @@
 #include "platform/toolkit_internal.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace tk {
 namespace {
@@ -48,6 +53,29 @@ void PrepareBox(QMessageBox& box, std::string_view title, std::string_view text,
     }
 }
 
+std::pair<std::string, std::string>& HookedTexts() {
+    static std::pair<std::string, std::string> texts;
+    return texts;
+}
+
+// A read-only pane of one text, in the editor's fixed-width face, unwrapped like the editor.
+QWidget* ComparePane(std::string_view caption, std::string_view text, QWidget* parent) {
+    auto* pane = new QWidget(parent);
+    auto* layout = new QVBoxLayout(pane);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new QLabel(codepage::ToQString(caption), pane));
+    auto* view = new QPlainTextEdit(pane);
+    view->setReadOnly(true);
+    view->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont face(QStringLiteral("Liberation Mono"));
+    face.setStyleHint(QFont::Monospace);
+    view->setFont(face);
+    view->setPlainText(
+        codepage::ToQString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    layout->addWidget(view);
+    return pane;
+}
+
 } // namespace
 
 void SetMessageBoxHook(MessageBoxHook hook) {
@@ -56,6 +84,10 @@ void SetMessageBoxHook(MessageBoxHook hook) {
 
 const std::vector<std::string>& QuestionButtons() {
     return HookedButtons();
+}
+
+const std::pair<std::string, std::string>& ComparedTexts() {
+    return HookedTexts();
 }
 
 int MessageRequester(std::string_view title, std::string_view text, int flags) {
@@ -100,6 +132,52 @@ int QuestionRequester(std::string_view title, std::string_view text,
         if (box.clickedButton() == made[i])
             return int(i);
     return cancelIndex;
+}
+
+int CompareRequester(std::string_view title, std::string_view text, std::string_view leftCaption,
+                     std::string_view leftText, std::string_view rightCaption,
+                     std::string_view rightText, const std::vector<std::string>& buttons,
+                     int cancelIndex) {
+    if (BoxHook()) {
+        HookedButtons() = buttons;
+        HookedTexts() = {std::string(leftText), std::string(rightText)};
+        const int answer = BoxHook()(title, text, kQuestionBox | kCompareBox);
+        HookedButtons().clear();
+        HookedTexts() = {};
+        return answer;
+    }
+    QWidget* owner = QApplication::activeWindow();
+    if (owner && detail::WindowOf(owner) < 0)
+        owner = nullptr;
+    QDialog dialog(owner);
+    dialog.setWindowTitle(codepage::ToQString(title));
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.resize(900, 560);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* label = new QLabel(codepage::ToQString(text), &dialog);
+    label->setWordWrap(true);
+    layout->addWidget(label);
+    auto* panes = new QHBoxLayout;
+    panes->addWidget(ComparePane(leftCaption, leftText, &dialog));
+    panes->addWidget(ComparePane(rightCaption, rightText, &dialog));
+    layout->addLayout(panes, 1);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    int answer = cancelIndex;
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        auto* button = new QPushButton(codepage::ToQString(buttons[i]), &dialog);
+        if (i == 0)
+            button->setDefault(true);
+        QObject::connect(button, &QPushButton::clicked, &dialog, [&dialog, &answer, i] {
+            answer = int(i);
+            dialog.accept();
+        });
+        row->addWidget(button);
+    }
+    layout->addLayout(row);
+    // Esc and the close box answer cancelIndex.
+    dialog.exec();
+    return answer;
 }
 
 } // namespace tk

@@ -7,6 +7,7 @@
 #include "platform/toolkit.h"
 
 #include <functional>
+#include <utility>
 
 class QAction;
 
@@ -17,7 +18,6 @@ constexpr int kEventNone = 0;
 
 int WindowEvent(); // the next event if one is queued, else kEventNone; never blocks
 bool EventPending();
-void PostGadgetEvent(int gadget, GadgetEventType type);
 void PostMessageEvent(int window, int message);
 
 int WindowNumberOf(const QWidget* widget); // the number of the window holding widget, -1
@@ -31,8 +31,11 @@ QAction* MenuItemID(int menu, int item);
 // answer is a button index, and QuestionButtons() tells the buttons it has. An empty hook
 // restores the real boxes.
 constexpr int kQuestionBox = 0x10000;
+// A CompareRequester's flags carry kCompareBox as well; ComparedTexts() tells its two texts.
+constexpr int kCompareBox = 0x20000;
 using MessageBoxHook = std::function<int(std::string_view title, std::string_view text, int flags)>;
 void SetMessageBoxHook(MessageBoxHook hook);
-const std::vector<std::string>& QuestionButtons(); // of the question being answered
+const std::vector<std::string>& QuestionButtons();          // of the question being answered
+const std::pair<std::string, std::string>& ComparedTexts(); // of the comparison being answered
 
 } // namespace tk

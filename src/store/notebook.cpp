@@ -363,7 +363,7 @@ int Notebook::RemoveStaleTemporaries() const {
     return removed;
 }
 
-Result<std::string> Notebook::ReadBody(std::string_view name) const {
+Result<std::string> Notebook::ReadBody(std::string_view name, FileStamp* stamp) const {
     const std::string path = BodyPath(name);
     if (path.empty())
         return Result<std::string>::Failed(Fault::NameLeavesFiles,
@@ -388,15 +388,47 @@ Result<std::string> Notebook::ReadBody(std::string_view name) const {
         body.resize(std::size_t(got > 0 ? got : 0));
     }
     platform::CloseFile(1);
+    // From the bytes read, not from a second read: a change that lands in between reads as a
+    // change at the next check, never as the text the caller holds.
+    if (stamp)
+        *stamp = StampWritten(path, body);
     return body;
 }
 
-Status Notebook::SaveBody(std::string_view name, std::string_view bytes) const {
+FileStamp Notebook::StampBody(std::string_view name) const {
+    const std::string path = BodyPath(name);
+    return path.empty() ? FileStamp{} : StampFile(path);
+}
+
+Result<FileStamp> Notebook::SaveBody(std::string_view name, std::string_view bytes,
+                                     const FileStamp& seen) const {
+    using R = Result<FileStamp>;
     if (const int refused = LinkRefusal(PathOf(kRecordDirectory), BodyPath(name)))
-        return Status::Failed(Fault::BodyOutside, platform::ErrorText(refused) + ".");
+        return R::Failed(Fault::BodyOutside, platform::ErrorText(refused) + ".");
     const std::string path = BodyPath(name);
     if (path.empty())
-        return LeavesFiles<Done>();
+        return R::Failed(Fault::NameLeavesFiles, Tr("Notebook", "в названии недопустимый знак."));
+    // Another program may write between this check and the rename below; the window is that of
+    // one write, where without the check it would be everything since the record was opened.
+    FileStamp now;
+    switch (CheckFile(path, seen, &now)) {
+    case FileChange::Unchanged:
+    case FileChange::TouchedOnly:
+        break;
+    case FileChange::Gone:
+        return R::Failed(Fault::BodyChangedOutside,
+                         Tr("Notebook", "файл удалён или переименован другой программой."));
+    case FileChange::Changed:
+        // Something that is not a readable file stands in the way: the write would not get past
+        // it, and what it holds cannot be compared.
+        if (now.kind == FileStamp::Kind::Unreadable)
+            return R::Failed(Fault::BodyNotWritten,
+                             platform::ErrorText(now.error) +
+                                 Tr("Notebook", ". Прежнее содержимое файла не изменено."));
+        return R::Failed(Fault::BodyChangedOutside,
+                         Tr("Notebook", "файл изменён другой программой после того, как был "
+                                        "открыт или сохранён здесь."));
+    }
     // Only a plain file has a body to keep; anything else in its place (a directory) is refused
     // by the replace itself, with the reason that names it.
     struct stat info {};
@@ -404,16 +436,17 @@ Status Notebook::SaveBody(std::string_view name, std::string_view bytes) const {
     if (::lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
         const platform::FileResult written = platform::ReplaceFileContents(path, bytes);
         if (written.ok)
-            return Succeeded();
+            return StampWritten(path, bytes);
         reason = written.errorText;
     } else {
         const history::Status saved = history::SaveWithVersion(m_folder, path, bytes);
+        // Our own write, stamped as such: the watch's report of it then reads as no change.
         if (saved)
-            return Succeeded();
+            return StampWritten(path, bytes);
         reason = saved.reason();
     }
-    return Status::Failed(Fault::BodyNotWritten,
-                          reason + Tr("Notebook", ". Прежнее содержимое файла не изменено."));
+    return R::Failed(Fault::BodyNotWritten,
+                     reason + Tr("Notebook", ". Прежнее содержимое файла не изменено."));
 }
 
 Result<RecordId> Notebook::Create(std::string_view group, std::string_view name) const {

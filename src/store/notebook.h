@@ -10,6 +10,7 @@
 // interface is Windows-1251, and every failure comes back as a Result with a reason the caller
 // can show; nothing here throws, asks or ends the process.
 
+#include "store/file_stamp.h"
 #include "store/history.h"
 
 #include <chrono>
@@ -30,23 +31,25 @@ inline constexpr char kRecordFileSuffix[] = ".txt";
 // the reason's text is for the user.
 enum class Fault : std::uint8_t {
     None,
-    IndexUnavailable, // codalune.cdl could not be opened for writing (missing, locked, ...)
-    IndexNotWritten,  // the change did not reach the disk; the old file is untouched
-    GroupGone,        // no group of that name in codalune.cdl
-    GroupsAppeared,   // the file has gained groups since it was listed without any
-    NameRefused,      // the name cannot be a record's name (see CheckNewRecordName)
-    NameTaken,        // the group already holds a record of that name
-    NameLeavesFiles,  // the name does not make a body file under files/ ("/", "..", NUL ...)
-    StaleList,        // the record is no longer where the caller saw it
-    AmbiguousKey,     // an earlier entry of the section has the same key
-    KeyNotFound,      // the index operation found no entry to change
-    BodyUnavailable,  // the body file could not be created or read
-    BodyOutside,      // the body file is a link that leads out of files/ (or a loop of links)
-    BodyNotWritten,   // the new body did not reach the disk; the old one is untouched
-    BodyInTheWay,     // a file already bears the body file's new name
-    HistoryFailed,    // the trash or the versions in .codalune/ could not be changed
-    BodyNotMoved,     // the body file could not be given its new name
-    SamePlace,        // the record already is where it was to go
+    IndexUnavailable,   // codalune.cdl could not be opened for writing (missing, locked, ...)
+    IndexNotWritten,    // the change did not reach the disk; the old file is untouched
+    GroupGone,          // no group of that name in codalune.cdl
+    GroupsAppeared,     // the file has gained groups since it was listed without any
+    NameRefused,        // the name cannot be a record's name (see CheckNewRecordName)
+    NameTaken,          // the group already holds a record of that name
+    NameLeavesFiles,    // the name does not make a body file under files/ ("/", "..", NUL ...)
+    StaleList,          // the record is no longer where the caller saw it
+    AmbiguousKey,       // an earlier entry of the section has the same key
+    KeyNotFound,        // the index operation found no entry to change
+    BodyUnavailable,    // the body file could not be created or read
+    BodyOutside,        // the body file is a link that leads out of files/ (or a loop of links)
+    BodyNotWritten,     // the new body did not reach the disk; the old one is untouched
+    BodyInTheWay,       // a file already bears the body file's new name
+    HistoryFailed,      // the trash or the versions in .codalune/ could not be changed
+    BodyNotMoved,       // the body file could not be given its new name
+    SamePlace,          // the record already is where it was to go
+    BodyChangedOutside, // another program changed, replaced or removed the body file since the
+                        // caller last read or wrote it; the file is untouched
 };
 
 // The outcome of an operation: a value, or a fault with its reason (a Russian sentence part in
@@ -171,13 +174,25 @@ public:
 
     // The body's bytes. A record's body file comes into being the first time it is read.
     // A body file that is a link is followed only while it stays inside files/: one that leads
-    // out (or a loop of links) is neither created nor read, BodyOutside.
-    Result<std::string> ReadBody(std::string_view name) const;
+    // out (or a loop of links) is neither created nor read, BodyOutside. With stamp, the body
+    // file as these bytes were read from it, for the next SaveBody.
+    Result<std::string> ReadBody(std::string_view name, FileStamp* stamp = nullptr) const;
+
+    // The body file's stamp as it stands now (Missing for a name that makes no body file).
+    FileStamp StampBody(std::string_view name) const;
 
     // Replaces the body file's contents, the old body staying until the new one is on the disk
-    // and then kept among the record's versions (the last history::kVersionsKept). Refused
-    // (BodyOutside) for a body file that is a link leading out of files/.
-    Status SaveBody(std::string_view name, std::string_view bytes) const;
+    // and then kept among the record's versions (the last history::kVersionsKept), but only
+    // while the file still holds what seen (from ReadBody or the previous SaveBody) says the
+    // caller last read or wrote: written again with the same bytes is no change, and anything
+    // else (other bytes, a file put in its place, the file removed, a file where there was none)
+    // is refused with BodyChangedOutside, the file untouched. A caller that has shown the user
+    // the outside change and been told to replace it passes that change's stamp: the outside
+    // body then becomes a version like any replaced one. Refused (BodyOutside) for a body file
+    // that is a link leading out of files/. The value is the stamp of the file just written,
+    // for the next save.
+    Result<FileStamp> SaveBody(std::string_view name, std::string_view bytes,
+                               const FileStamp& seen) const;
 
     // Adds a record of that name (key and value alike) at the end of that group's section (the
     // top section for ""). Refuses a name CheckNewRecordName refuses and one that already
@@ -238,10 +253,10 @@ public:
     static void AfterRemoval(std::vector<RecordId>& ids, const RecordId& removed);
     static void AfterInsertion(std::vector<RecordId>& ids, const RecordId& added);
 
-    // Later operations (file stamps for outside changes, a notebook opened read-only with its
-    // reason) take a RecordId or a group name like those above, return a Result, and go
-    // through the helpers of notebook.cpp that open the index for a change, write it back and
-    // abandon it, so that their failures read alike.
+    // Later operations (a notebook opened read-only with its reason) take a RecordId or a group
+    // name like those above, return a Result, and go through the helpers of notebook.cpp that
+    // open the index for a change, write it back and abandon it, so that their failures read
+    // alike.
 
 private:
     std::string m_folder;

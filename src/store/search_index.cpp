@@ -104,13 +104,13 @@ std::string PieceQuery(std::string_view form) {
     return query;
 }
 
-struct FileStamp {
+struct CacheStamp {
     std::int64_t Size = -1; // -1: no file
     std::int64_t MTime = -1;
-    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+    friend bool operator==(const CacheStamp&, const CacheStamp&) = default;
 };
 
-FileStamp StampOf(const std::string& path) {
+CacheStamp StampOf(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return {};
@@ -119,7 +119,7 @@ FileStamp StampOf(const std::string& path) {
 }
 
 // The body file's bytes and the stamp they were read under; empty for a missing file.
-std::string ReadBody(const std::string& path, FileStamp& stamp) {
+std::string ReadBody(const std::string& path, CacheStamp& stamp) {
     std::string body;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -250,7 +250,7 @@ struct SearchIndex::Impl {
         SearchRecord Record;
         std::string NameForm; // SearchForm(Record.Name), kept: every query looks at every name
         std::int64_t Id = 0;  // its row in the cache; 0 while it has none
-        FileStamp Stamp;      // the body file's, when the cache's copy was read
+        CacheStamp Stamp;     // the body file's, when the cache's copy was read
         std::uint64_t Order = 0;
         bool Listed = true; // false: in the cache only, to be removed
     };
@@ -501,7 +501,7 @@ void SearchIndex::Impl::Reconcile() {
         std::lock_guard lock(Mutex);
         records.swap(Initial);
     }
-    std::vector<FileStamp> stamps(records.size());
+    std::vector<CacheStamp> stamps(records.size());
     for (size_t i = 0; i < records.size(); ++i)
         stamps[i] = StampOf(records[i].BodyPath);
 
@@ -569,7 +569,7 @@ bool SearchIndex::Impl::WriteOne(const std::string& key, std::unique_lock<std::m
     lock.unlock();
 
     std::int64_t newId = 0;
-    FileStamp stamp;
+    CacheStamp stamp;
     if (oldId != 0)
         RemoveRow(oldId);
     if (listed) {

@@ -418,12 +418,14 @@ private slots:
         QTest::addColumn<QStringList>("exitAndSave");
         QTest::newRow("ru") << languages::Russian()
                             << QStringList{U(u8"Записная &книжка"), U(u8"&Запись"), U(u8"&Группа"),
-                                           U(u8"&Правка"),          U(u8"&Вид"),    U(u8"&Справка")}
+                                           U(u8"&Правка"),          U(u8"П&оиск"),  U(u8"&Вид"),
+                                           U(u8"&Справка")}
                             << QStringList{U(u8"&Выход"), U(u8"&Сохранить")};
         QTest::newRow("en") << languages::English()
                             << QStringList{QStringLiteral("&Notebook"), QStringLiteral("&Record"),
                                            QStringLiteral("&Group"),    QStringLiteral("&Edit"),
-                                           QStringLiteral("&View"),     QStringLiteral("&Help")}
+                                           QStringLiteral("&Search"),   QStringLiteral("&View"),
+                                           QStringLiteral("&Help")}
                             << QStringList{QStringLiteral("E&xit"), QStringLiteral("&Save")};
     }
     void menuBarInBothLanguages() {

@@ -190,13 +190,18 @@ void RecordActionsTest::groupComboEventShowsOtherGroup() {
     QCOMPARE(Rows(), (Ls({"y", "x"})));
 }
 
+// The combo's event, queued before the watch's report of the change, finds the group gone; the
+// report then reads the groups again.
 void RecordActionsTest::groupGoneFromFile() {
     Start("[one]\r\na = a\r\n[two]\r\nx = x\r\n");
     Put(QStringLiteral("codalune.cdl"), "[one]\r\na = a\r\n");
     tk::SetGadgetState(app::GroupCombo, 1);
     tk::PostGadgetEvent(app::GroupCombo, tk::GadgetEventType::ListClosed);
-    Drain();
+    QCOMPARE(app::HandleEvent(tk::WindowEvent()), true);
+    QCOMPARE(tk::EventGadget(), int(app::GroupCombo));
     QCOMPARE(Rows(), QStringList{});
+    QTRY_COMPARE((Drain(), Groups()), QStringList{QStringLiteral("one")});
+    QCOMPARE(Rows(), QStringList{QStringLiteral("a")});
     QCOMPARE(Get(QStringLiteral("codalune.cdl")), QByteArray("[one]\r\na = a\r\n"));
 }
 

@@ -43,10 +43,11 @@ check() { # check DESCRIPTION COMMAND...
 nb="$work/notebook"
 mkdir -p "$nb/files"
 cp1251() { iconv -f UTF-8 -t WINDOWS-1251; }
-printf '; e2e\r\n[Мои записи]\r\nПауза = Пауза\r\nОкно = Окно\r\n[Графика]\r\nСпрайт = Спрайт\r\n' |
+printf '; e2e\r\n[Мои записи]\r\nПауза = Пауза\r\nОкно = Окно\r\n[Графика]\r\nФон = Фон\r\nСпрайт = Спрайт\r\n' |
     cp1251 >"$nb/codalune.cdl"
 printf 'Delay(500) ; Пауза\r\n' | cp1251 >"$nb/files/Пауза.txt"
 printf 'If OpenWindow(0, 10, 20, 300, 200, "Окно")\r\nEndIf\r\n' | cp1251 >"$nb/files/Окно.txt"
+printf 'LoadSprite(1, "sky.png")\r\nDisplaySprite(1, 0, 0) ; Небо\r\n' | cp1251 >"$nb/files/Фон.txt"
 index_before=$(md5sum <"$nb/codalune.cdl")
 
 file_is() { # file_is PATH UTF8-TEXT (printf format): the file holds exactly that, in Windows-1251
@@ -99,6 +100,8 @@ cd "$nb"
 export XDG_RUNTIME_DIR="$work"
 # The program remembers settings (the font toggle, the last notebook); the user's stay untouched.
 export XDG_CONFIG_HOME="$work/config"
+# The search's cache of the notebook too.
+export XDG_CACHE_HOME="$work/cache"
 start=$(date +%s)
 
 begin "start-up lists the groups and the first group's records"
@@ -251,6 +254,45 @@ if [ -n "${about:-}" ]; then
     check "the About window closed" bash -c "! xdotool search --onlyvisible --name '^Информация о программе\$' >/dev/null"
     check "the program goes on" alive
 fi
+
+begin "the search window finds a word of another group's record and opens it at the word"
+xdotool windowactivate --sync "$main" 2>/dev/null
+keys ctrl+shift+f
+search=$(xs_wait_window "Поиск") || fail "the search window did not appear"
+if [ -n "${search:-}" ]; then
+    sleep 0.3
+    type_text "НЕБО"
+    sleep 0.5
+    xs_shot "$search" "$shots/search.png"
+    keys Return
+    sleep 0.5
+    printf 'old' | xclip -selection clipboard 2>/dev/null
+    keys ctrl+c
+    check "the match is selected in the editor: Небо" [ "$(clipboard)" = "Небо" ]
+    check "its record Фон is open" [ "$(name_field)" = "Фон" ]
+    xdotool windowactivate --sync "$search" 2>/dev/null
+    keys Escape
+    check "Esc closed the search window" bash -c "! xdotool search --onlyvisible --name '^Поиск\$' >/dev/null"
+fi
+
+begin "replace all is one undo step, and the save writes what is left"
+click 100 20
+keys Up Return
+click 60 62
+check "Окно is open" [ "$(name_field)" = "Окно" ]
+click 600 300
+keys ctrl+h
+type_text "0"
+keys Tab
+type_text "5"
+keys Return # the first match only
+keys ctrl+Return # every match left
+shot replaced >/dev/null
+keys Escape ctrl+z # the bar closed, then one undo
+click 805 620
+check "the confirmation box comes" answer_box Return
+check "files/Окно.txt holds the single replacement" file_is "$nb/files/Окно.txt" 'If OpenWindow(5, 10, 20, 300, 200, "Окно")\r\nEndIf\r\n'
+click 60 79
 
 begin "closing MainWindow with unsaved edits asks, and the program ends with exit code 0"
 click 600 300

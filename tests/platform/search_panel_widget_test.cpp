@@ -190,6 +190,8 @@ private slots:
         QSignalSpy answered(&panel, &SearchPanel::Answered);
         TypeInto(panel.Field(), QStringLiteral("a"));
         QTRY_COMPARE(running.load(), 1);
+        // A search that takes long enough to notice says so.
+        QTRY_COMPARE(panel.StatusText(), U(u8"Идёт поиск…"));
         TypeInto(panel.Field(), QStringLiteral("b"));
         QCOMPARE(panel.Field()->text(), QStringLiteral("ab"));
         QVERIFY(answered.wait());
@@ -197,6 +199,7 @@ private slots:
         QCOMPARE(panel.RowCount(), 1);
         QCOMPARE(panel.Row(0).Name, QStringLiteral("fresh"));
         QCOMPARE(panel.Row(0).Text, QStringLiteral("ab"));
+        QCOMPARE(panel.StatusText(), U(u8"Найдено: 1"));
     }
 
     // The options go with the query, and a change of one searches again.

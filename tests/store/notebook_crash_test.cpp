@@ -94,7 +94,8 @@ void NotebookCrashTest::killedOperationLosesNothing() {
     const auto setup = [&] {
         Fresh();
         if (op == QLatin1String("save"))
-            QVERIFY(m_notebook->SaveBody("a", "body a, second\r\n").ok()); // one version kept
+            QVERIFY(m_notebook->SaveBody("a", "body a, second\r\n", m_notebook->StampBody("a"))
+                        .ok()); // one version kept
         if (op == QLatin1String("restore")) {
             QVERIFY(m_notebook->Delete(IdOf("g", "a")).ok());
             trashed = m_notebook->Trash().value().front().id;
@@ -111,7 +112,7 @@ void NotebookCrashTest::killedOperationLosesNothing() {
         else if (op == QLatin1String("delete"))
             (void)m_notebook->Delete(a);
         else if (op == QLatin1String("save"))
-            (void)m_notebook->SaveBody("a", kNewBody.toStdString());
+            (void)m_notebook->SaveBody("a", kNewBody.toStdString(), m_notebook->StampBody("a"));
         else if (op == QLatin1String("deleteGroup"))
             (void)m_notebook->DeleteGroup("g");
         else if (op == QLatin1String("restore"))

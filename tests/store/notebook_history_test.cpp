@@ -232,11 +232,14 @@ void NotebookHistoryTest::emptyTrash() {
 
 void NotebookHistoryTest::versionsKeepAndPrune() {
     Put(QStringLiteral("codalune.cdl"), "[g]\r\na = a\r\n");
-    QVERIFY(m_notebook->SaveBody("a", "v0\r\n").ok());
+    QVERIFY(m_notebook->SaveBody("a", "v0\r\n", m_notebook->StampBody("a")).ok());
     QVERIFY2(VersionIds("a").isEmpty(), "a first save has nothing to keep");
     for (int i = 1; i <= 25; ++i)
-        QVERIFY(m_notebook->SaveBody("a", "v" + std::to_string(i) + "\r\n").ok());
-    QVERIFY(m_notebook->SaveBody("a", "v25\r\n").ok()); // the same bytes: nothing new to keep
+        QVERIFY(
+            m_notebook->SaveBody("a", "v" + std::to_string(i) + "\r\n", m_notebook->StampBody("a"))
+                .ok());
+    QVERIFY(m_notebook->SaveBody("a", "v25\r\n", m_notebook->StampBody("a"))
+                .ok()); // the same bytes: nothing new to keep
 
     const auto versions = m_notebook->Versions("a");
     QVERIFY(versions.ok());
@@ -261,9 +264,9 @@ void NotebookHistoryTest::versionsKeepAndPrune() {
 
 void NotebookHistoryTest::renameTakesVersionsAlong() {
     Put(QStringLiteral("codalune.cdl"), "[g]\r\na = a\r\n");
-    QVERIFY(m_notebook->SaveBody("a", "one\r\n").ok());
-    QVERIFY(m_notebook->SaveBody("a", "two\r\n").ok());
-    QVERIFY(m_notebook->SaveBody("a", "three\r\n").ok());
+    QVERIFY(m_notebook->SaveBody("a", "one\r\n", m_notebook->StampBody("a")).ok());
+    QVERIFY(m_notebook->SaveBody("a", "two\r\n", m_notebook->StampBody("a")).ok());
+    QVERIFY(m_notebook->SaveBody("a", "three\r\n", m_notebook->StampBody("a")).ok());
     QCOMPARE(VersionIds("a").size(), 2);
     const auto renamed = m_notebook->Rename(IdOf("g", "a"), "b");
     QVERIFY2(renamed.ok(), renamed.reason().c_str());
@@ -323,7 +326,8 @@ void NotebookHistoryTest::failures() {
         trashId = m_notebook->Trash().value().front().id;
     }
     if (op == QLatin1String("restoreVersion")) {
-        QVERIFY(m_notebook->SaveBody("a", "A2 with a longer text\r\n").ok());
+        QVERIFY(m_notebook->SaveBody("a", "A2 with a longer text\r\n", m_notebook->StampBody("a"))
+                    .ok());
         versionId = m_notebook->Versions("a").value().front().id;
     }
     if (inject == QLatin1String("history-file"))
@@ -356,7 +360,8 @@ void NotebookHistoryTest::failures() {
         else if (op == QLatin1String("restore"))
             take(m_notebook->RestoreFromTrash(trashId, "g"));
         else if (op == QLatin1String("save"))
-            take(m_notebook->SaveBody("a", "A new body longer than the limit\r\n"));
+            take(m_notebook->SaveBody("a", "A new body longer than the limit\r\n",
+                                      m_notebook->StampBody("a")));
         else if (op == QLatin1String("restoreVersion"))
             take(m_notebook->RestoreVersion("a", versionId));
         else

@@ -367,7 +367,8 @@ void NotebookTest::saveBody() {
         QVERIFY(QDir(At(QStringLiteral("files"))).removeRecursively());
     }
     const std::string body = codepage::Ansi(u8"Ёжик\r\n");
-    const store::Status saved = m_notebook->SaveBody(S(name), body);
+    // The caller has seen the obstacle: these are failures of the write itself.
+    const auto saved = m_notebook->SaveBody(S(name), body, m_notebook->StampBody(S(name)));
     QCOMPARE(saved.fault(), fault);
     QVERIFY2(Q(saved.reason()).contains(reason), qPrintable(Q(saved.reason())));
     if (fault == Fault::None)
@@ -718,8 +719,9 @@ void NotebookTest::bodyLinksStayInsideFiles() {
     QVERIFY(QFile::link(target, At(QStringLiteral("files/y.txt"))));
     const fixture::FolderTree outside = fixture::ReadTree(At(QStringLiteral("outside")));
 
-    const auto body = m_notebook->ReadBody("y");
-    const store::Status saved = m_notebook->SaveBody("y", "new\r\n");
+    store::FileStamp seen;
+    const auto body = m_notebook->ReadBody("y", &seen);
+    const auto saved = m_notebook->SaveBody("y", "new\r\n", seen);
     if (reason.isEmpty()) {
         QVERIFY2(body.ok(), qPrintable(Q(body.reason())));
         QCOMPARE(QByteArray::fromStdString(body.value()), read);
@@ -766,10 +768,11 @@ void NotebookTest::notebookReachedThroughLinks() {
     Put(bodies + QStringLiteral("/a.txt"), "A\r\n");
 
     const Notebook linked(At(notebook).toStdString());
-    const auto body = linked.ReadBody("a");
+    store::FileStamp seen;
+    const auto body = linked.ReadBody("a", &seen);
     QVERIFY2(body.ok(), qPrintable(Q(body.reason())));
     QCOMPARE(body.value(), std::string("A\r\n"));
-    QVERIFY(linked.SaveBody("a", "B\r\n").ok());
+    QVERIFY(linked.SaveBody("a", "B\r\n", seen).ok());
     QCOMPARE(Get(bodies + QStringLiteral("/a.txt")), QByteArray("B\r\n"));
     QVERIFY(linked.ReadBody("new").ok()); // a new record's body file is made there too
     QCOMPARE(QDir(At(bodies)).entryList(QDir::Files | QDir::Hidden), (Ls({"a.txt", "new.txt"})));
@@ -834,7 +837,7 @@ void NotebookTest::killedWritesLeaveNoTemporaryAfterTheNextStart() {
         Put(QStringLiteral("files/a.txt"), oldBody);
     };
     const auto op = [&] {
-        (void)m_notebook->SaveBody("a", S(newBody));
+        (void)m_notebook->SaveBody("a", S(newBody), m_notebook->StampBody("a"));
         (void)m_notebook->Create("g", "new");
     };
     const auto check = [&] {

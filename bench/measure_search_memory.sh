@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# The real program on a notebook of 100,000 records (100 groups, about 100 MB of bodies) in
+# Xvfb: the time its search takes to index the notebook into an empty cache, and its resident
+# memory then (VmRSS); then a second start on the same cache, with the files checked against it.
+#
+#   bench/measure_search_memory.sh [PROGRAM] [RECORDS]
+#
+# The notebook and the cache live in a temporary directory, removed at the end. Indexing counts
+# as done once the program has used no processor time for two seconds.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+program=$(realpath "${1:-$root/build/src/codalune}")
+records=${2:-100000}
+. "$root/scripts/xsession.sh"
+
+work=$(mktemp -d)
+pid=""
+finish() {
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null
+    xs_stop
+    rm -rf "$work"
+}
+trap finish EXIT
+
+python3 - "$work/notebook" "$records" <<'EOF'
+import os, random, sys
+folder, count = sys.argv[1], int(sys.argv[2])
+os.makedirs(os.path.join(folder, "files"), exist_ok=True)
+random.seed(42)
+lines = [
+    'If OpenWindow(0, 100, 200, 320, 240, "Title", #PB_Window_SystemMenu)',
+    '  Repeat : Event = WaitWindowEvent() : Until Event = #PB_Event_CloseWindow',
+    'EndIf',
+    '; Пауза перед следующим кадром, иначе процессор занят полностью',
+    'Delay(10)',
+    '  MessageRequester("Ошибка", "Файл не найден: " + Name$)',
+    'For i = 0 To 100 : Sum + i : Next',
+    '; Сортировка массива по возрастанию',
+    'SortArray(Values(), #PB_Sort_Ascending)',
+    'Procedure.i Compute(a.i, b.i)',
+    '  ProcedureReturn a * b + 1',
+]
+names = ["Proc%d_%s" % (random.randrange(100000, 1000000), chr(97 + i % 26)) for i in range(5000)]
+index = []
+for i in range(count):
+    if i % 1000 == 0:
+        index.append("[Группа %d]" % (i // 1000))
+    name = "Запись %d" % i
+    index.append("%s = %s" % (name, name))
+    body, size = [], 0
+    target = 940 + random.randrange(120)
+    while size < target:
+        pick = random.randrange(len(lines) + 3)
+        line = lines[pick] if pick < len(lines) else "  Result = %s(x, y)" % random.choice(names)
+        body.append(line)
+        size += len(line.encode("cp1251")) + 2
+    if i % 2 == 0:
+        body.append("EndProcedure")
+    with open(os.path.join(folder, "files", name + ".txt"), "wb") as f:
+        f.write(("\r\n".join(body) + "\r\n").encode("cp1251"))
+with open(os.path.join(folder, "codalune.cdl"), "wb") as f:
+    f.write(("\r\n".join(index) + "\r\n").encode("cp1251"))
+EOF
+echo "notebook: $records records, $(find "$work/notebook/files" -type f -printf '%s\n' | awk '{ s += $1 } END { printf "%.0f", s / 1e6 }') MB of bodies"
+
+xs_start
+export XDG_RUNTIME_DIR="$work" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
+cd "$work/notebook"
+
+since() { awk -v a="$1" -v b="$(date +%s.%N)" -v c="${2:-0}" 'BEGIN { printf "%.1f", b - a - c }'; }
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+rss_mb() { awk '/^VmRSS:/ {printf "%.0f", $2 / 1024}' "/proc/$1/status"; }
+
+run() { # run LABEL: start, wait for the window and for the indexing to end, report, quit
+    local began window before after idle=0
+    began=$(date +%s.%N)
+    "$program" >"$work/program.log" 2>&1 &
+    pid=$!
+    window=$(xs_wait_window Codalune)
+    echo "$1: window shown after $(since "$began") s, $(rss_mb "$pid") MB resident"
+    before=$(cpu_ticks "$pid")
+    while [ "$idle" -lt 20 ]; do
+        sleep 0.1
+        after=$(cpu_ticks "$pid")
+        if [ "$after" = "$before" ]; then idle=$((idle + 1)); else idle=0; fi
+        before=$after
+    done
+    echo "$1: idle after $(since "$began" 2) s, $(rss_mb "$pid") MB resident (VmRSS)," \
+        "peak $(awk '/^VmHWM:/ {printf "%.0f", $2 / 1024}' "/proc/$pid/status") MB;" \
+        "cache $(du -sm "$work/cache" | cut -f1) MB"
+    xdotool windowactivate --sync "$window" 2>/dev/null || true
+    xdotool key --clearmodifiers ctrl+shift+f
+    sleep 0.5
+    xdotool type --delay 50 "endprocedure"
+    sleep 2
+    echo "$1: with a search window open on a query found in half the records: $(rss_mb "$pid") MB resident"
+    kill "$pid"
+    wait "$pid" 2>/dev/null || true
+    pid=""
+}
+run "first start, empty cache"
+run "second start, cache in place"

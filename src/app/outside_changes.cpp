@@ -1,0 +1,156 @@
+#include "app/outside_changes.h"
+
+#include "app/main_window.h"
+#include "app/record_actions.h"
+#include "editor/editor_primitives.h"
+#include "platform/file_watch.h"
+#include "platform/i18n.h"
+#include "platform/toolkit.h"
+#include "store/file_stamp.h"
+
+#include <vector>
+
+using i18n::Tr;
+
+namespace app {
+namespace {
+
+// codalune.cdl as the lists were last read from it.
+store::FileStamp g_indexStamp;
+bool g_watching = false;
+
+constexpr std::string_view kTitle = "Codalune";
+
+std::string Quoted(std::string_view name) {
+    return Tr("OutsideChanges", "«") + std::string(name) + Tr("OutsideChanges", "»");
+}
+
+std::string ShownBodyPath(std::string_view name) {
+    return std::string(store::kRecordDirectory) + "/" + std::string(name) +
+           store::kRecordFileSuffix;
+}
+
+void ReloadOpenRecord(const std::string& name) {
+    store::FileStamp stamp;
+    const auto body = CurrentNotebook().ReadBody(name, &stamp);
+    // A body that cannot be read now keeps the text shown; a save tells why it cannot go on.
+    if (body)
+        ShowBodyFromDisk(body.value(), stamp);
+}
+
+} // namespace
+
+void WatchNotebook() {
+    const store::Notebook& notebook = CurrentNotebook();
+    if (!g_watching) {
+        g_indexStamp = store::StampFile(notebook.IndexPath());
+        g_watching = true;
+    }
+    // The folders report a file renamed over a watched one, or one that appears.
+    std::vector<std::string> paths = {notebook.IndexPath(),
+                                      notebook.Folder().empty() ? "." : notebook.Folder(),
+                                      notebook.PathOf(store::kRecordDirectory)};
+    if (const std::string name = OpenRecordName(); !name.empty())
+        paths.push_back(notebook.BodyPath(name));
+    tk::WatchPaths(kNotebookWatch, paths);
+}
+
+void StopWatchingNotebook() {
+    tk::StopWatching(kNotebookWatch);
+    g_watching = false;
+    g_indexStamp = {};
+}
+
+void HandleOutsideChange() {
+    if (!g_watching)
+        return;
+    const store::Notebook& notebook = CurrentNotebook();
+    store::FileStamp now;
+    switch (store::CheckFile(notebook.IndexPath(), g_indexStamp, &now)) {
+    case store::FileChange::Unchanged:
+        break;
+    case store::FileChange::TouchedOnly:
+        g_indexStamp = now;
+        break;
+    case store::FileChange::Gone:
+        // Most often a program that writes the file anew after removing it: the lists stay as
+        // they are until it is back.
+        break;
+    case store::FileChange::Changed:
+        g_indexStamp = now;
+        ReloadGroupsAndRows();
+        break;
+    }
+    if (const std::string name = OpenRecordName(); !name.empty()) {
+        switch (store::CheckFile(notebook.BodyPath(name), OpenBodyStamp(), &now)) {
+        case store::FileChange::Unchanged:
+            break;
+        case store::FileChange::TouchedOnly:
+            SetOpenBodyStamp(now);
+            break;
+        case store::FileChange::Gone:
+            // A program that saves by removing the file and writing it anew brings it back in a
+            // moment; a save asks before it writes where the file was.
+            break;
+        case store::FileChange::Changed:
+            // Something that is not a readable file in its place: a save tells why it fails.
+            if (now.kind == store::FileStamp::Kind::Unreadable)
+                break;
+            if (HasUnsavedEdits())
+                (void)SettleOutsideChange(false);
+            else
+                ReloadOpenRecord(name);
+            break;
+        }
+    }
+    WatchNotebook(); // a file that is back is watched again
+}
+
+bool SettleOutsideChange(bool duringSave) {
+    const std::string name = OpenRecordName();
+    if (name.empty())
+        return false;
+    const store::Notebook& notebook = CurrentNotebook();
+    // A body file removed outside loses nothing when the text here takes its place again, and
+    // the user has asked for the save.
+    if (notebook.StampBody(name).kind == store::FileStamp::Kind::Missing)
+        return duringSave && SaveRecordOver(store::FileStamp{});
+    store::FileStamp disk;
+    const auto body = notebook.ReadBody(name, &disk);
+    if (!body) {
+        tk::MessageRequester(kTitle,
+                             Tr("OutsideChanges", "Не удалось прочитать файл ") +
+                                 ShownBodyPath(name) + ": " + body.reason(),
+                             tk::MB_OK | tk::MB_ICONERROR);
+        return false;
+    }
+    const std::string question =
+        Tr("OutsideChanges", "Файл ") + ShownBodyPath(name) +
+        (duringSave ? Tr("OutsideChanges", " изменён другой программой после того, как запись ")
+                    : Tr("OutsideChanges", " только что изменён другой программой, а в записи ")) +
+        Quoted(name) +
+        (duringSave ? Tr("OutsideChanges", " была открыта здесь. Какой текст оставить?")
+                    : Tr("OutsideChanges", " здесь есть несохранённые правки. Какой текст "
+                                           "оставить?"));
+    const std::string takeDisk = Tr("OutsideChanges", "Текст с диска");
+    const std::string keepMine = Tr("OutsideChanges", "Текст отсюда");
+    int answer = tk::QuestionRequester(kTitle, question,
+                                       {takeDisk, keepMine, Tr("OutsideChanges", "Сравнить…")}, -1,
+                                       tk::MB_ICONWARNING);
+    if (answer == 2)
+        answer = tk::CompareRequester(kTitle, question,
+                                      Tr("OutsideChanges", "На диске (другая программа):"),
+                                      body.value(), Tr("OutsideChanges", "Здесь (в редакторе):"),
+                                      editor::GetEditorText(NoteEditor), {takeDisk, keepMine}, -1);
+    switch (answer) {
+    case 0:
+        ShowBodyFromDisk(body.value(), disk);
+        return true;
+    case 1:
+        return SaveRecordOver(disk);
+    default:
+        return false; // put off: the next save asks again
+    }
+}
+
+} // namespace app

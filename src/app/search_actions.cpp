@@ -1,0 +1,562 @@
+#include "app/search_actions.h"
+
+#include "app/main_window.h"
+#include "app/record_actions.h"
+#include "app/search_rows.h"
+#include "platform/codepage.h"
+#include "platform/find_bar.h"
+#include "platform/i18n.h"
+#include "platform/rich_edit.h"
+#include "platform/search_panel.h"
+#include "platform/toolkit.h"
+#include "store/search_index.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QLineEdit>
+#include <QTextBlock>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+using codepage::Ansi;
+using i18n::Tr;
+
+namespace app {
+namespace {
+
+// --- the index -------------------------------------------------------------------------------
+
+// The index of the notebook open now. The search window's thread takes its own reference for
+// each query, so the index of a notebook left behind lives until the query that uses it ends.
+std::mutex g_indexMutex;
+std::shared_ptr<store::SearchIndex> g_index;
+std::filesystem::path g_cacheFolder;
+// The groups each record name has a record in: a save rewrites the one body file of a name,
+// which every record of that name shows.
+std::unordered_multimap<std::string, std::string> g_groupsByName;
+// The body files are handed to the index by absolute paths, so that a change of the working
+// directory (a notebook switch) cannot make its worker read another notebook's files.
+std::string g_workingDir;
+
+QElapsedTimer g_indexingClock;
+bool g_awaitingFirstIndex = false;
+QPointer<QTimer> g_progressTimer;
+// A progress bar only for an indexing the user would otherwise wait for without a sign.
+constexpr int kProgressAfterMs = 1000;
+constexpr int kProgressTickMs = 100;
+// A change handed to the index is in it a few milliseconds later; the open search window asks
+// again after this pause.
+constexpr int kRefreshAfterChangeMs = 150;
+
+std::shared_ptr<store::SearchIndex> CurrentIndex() {
+    std::lock_guard lock(g_indexMutex);
+    return g_index;
+}
+
+void SetIndex(std::shared_ptr<store::SearchIndex> index) {
+    std::shared_ptr<store::SearchIndex> old;
+    {
+        std::lock_guard lock(g_indexMutex);
+        old = std::exchange(g_index, std::move(index));
+    }
+    // old goes here, or with the last query still running on it.
+}
+
+std::string Absolute(std::string path) {
+    return path.empty() || path.front() == '/' ? path : g_workingDir + '/' + path;
+}
+
+std::string BodyPathOf(std::string_view name) {
+    return Absolute(CurrentNotebook().BodyPath(name));
+}
+
+void ForgetRecord(std::string_view group, std::string_view name) {
+    const auto [first, last] = g_groupsByName.equal_range(std::string(name));
+    for (auto it = first; it != last; ++it)
+        if (it->second == group) {
+            g_groupsByName.erase(it);
+            return;
+        }
+}
+
+store::SearchRecord RecordOf(std::string_view group, std::string_view name) {
+    return {std::string(group), std::string(name), BodyPathOf(name)};
+}
+
+// --- the search window -----------------------------------------------------------------------
+
+QPointer<platform::SearchPanel> g_panel;
+std::optional<SearchTarget> g_chosen;   // the row chosen, until its event is handled
+std::optional<SearchTarget> g_toSelect; // the match to select once its record is coloured
+
+platform::SearchAnswer SearchCurrentIndex(const platform::SearchQuery& query,
+                                          const std::function<bool()>& cancelled) {
+    const std::shared_ptr<const store::SearchIndex> index = CurrentIndex();
+    if (!index)
+        return {};
+    return SearchFunctionOver(*index)(query, cancelled);
+}
+
+platform::SearchPanel* Panel() {
+    if (!g_panel) {
+        // A window of its own, without owner like the new-record window: a chosen result
+        // brings MainWindow to the front, where nothing of the search window hides the match.
+        // It first opens over the middle of MainWindow.
+        g_panel = new platform::SearchPanel(SearchCurrentIndex);
+        if (const QWidget* main = tk::WindowID(MainWindow))
+            g_panel->move(main->frameGeometry().center() - g_panel->rect().center());
+        QObject::connect(g_panel, &platform::SearchPanel::ResultChosen, g_panel, [](int row) {
+            const QVariant data = g_panel->Row(row).Data;
+            if (!data.canConvert<SearchTarget>())
+                return;
+            g_chosen = data.value<SearchTarget>();
+            tk::PostGadgetEvent(SearchResultEvent);
+        });
+    }
+    return g_panel;
+}
+
+void RefreshSoon() {
+    if (g_panel && g_panel->isVisible() && !g_panel->CurrentQuery().Text.isEmpty())
+        QTimer::singleShot(kRefreshAfterChangeMs, g_panel, [] {
+            if (g_panel)
+                g_panel->Refresh();
+        });
+}
+
+void ShowProgress() {
+    const std::shared_ptr<store::SearchIndex> index = CurrentIndex();
+    const store::SearchProgress progress = index ? index->Progress() : store::SearchProgress{};
+    const bool shown = progress.Indexing && g_indexingClock.isValid() &&
+                       g_indexingClock.elapsed() >= kProgressAfterMs;
+    if (g_panel)
+        g_panel->SetProgress(shown ? progress.Done : 0, shown ? progress.Total : 0);
+    if (progress.Indexing)
+        return;
+    if (g_progressTimer)
+        g_progressTimer->stop();
+    if (g_awaitingFirstIndex) {
+        // What was found while the records were still coming in may be short of hits.
+        g_awaitingFirstIndex = false;
+        if (g_panel && g_panel->isVisible() && !g_panel->CurrentQuery().Text.isEmpty())
+            g_panel->Refresh();
+    }
+}
+
+void WatchProgress() {
+    if (!qApp)
+        return;
+    if (!g_progressTimer) {
+        g_progressTimer = new QTimer(qApp);
+        g_progressTimer->setInterval(kProgressTickMs);
+        QObject::connect(g_progressTimer, &QTimer::timeout, g_progressTimer, ShowProgress);
+    }
+    g_progressTimer->start();
+    ShowProgress();
+}
+
+// --- the bars below the editor ---------------------------------------------------------------
+
+platform::RichEdit* Editor() {
+    return qobject_cast<platform::RichEdit*>(tk::GadgetID(NoteEditor));
+}
+
+// While a bar is open, NoteEditor gives up the bar's height at its bottom and keeps its place;
+// the bar takes exactly that strip, so nothing overlaps. When the window's layout moves or
+// resizes the editor, the strip follows.
+class BelowEditor : public QObject {
+public:
+    explicit BelowEditor(QWidget* editor) : QObject(editor), m_editor(editor) {
+        editor->installEventFilter(this);
+    }
+
+    void Show(QWidget* bar) {
+        if (!m_bar)
+            m_full = m_editor->geometry();
+        m_bar = bar;
+        Place();
+    }
+
+    void Release(QWidget* bar) {
+        if (!m_bar || m_bar != bar)
+            return;
+        m_bar = nullptr;
+        Set(m_full);
+    }
+
+    // The bar's rows changed (find, then replace).
+    void Place() {
+        if (!m_bar)
+            return;
+        const int height = std::min(m_bar->sizeHint().height(), m_full.height() / 2);
+        Set(QRect(m_full.x(), m_full.y(), m_full.width(), m_full.height() - height));
+        m_bar->setGeometry(m_full.x(), m_full.y() + m_full.height() - height, m_full.width(),
+                           height);
+        m_bar->raise();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // A geometry other than the one set here comes from the window's layout, which gives
+        // the editor its whole area. (The events of a geometry set here may arrive later.)
+        if (watched == m_editor && m_bar &&
+            (event->type() == QEvent::Resize || event->type() == QEvent::Move) &&
+            m_editor->geometry() != m_set) {
+            m_full = m_editor->geometry();
+            Place();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void Set(const QRect& rect) {
+        m_set = rect;
+        m_editor->setGeometry(rect);
+    }
+
+    QPointer<QWidget> m_editor;
+    QPointer<QWidget> m_bar;
+    QRect m_full; // the editor's area with the bar closed
+    QRect m_set;  // the editor's geometry as set here last
+};
+
+QPointer<BelowEditor> g_belowEditor;
+
+void ActivateMainWindow() {
+    if (QWidget* window = tk::WindowID(MainWindow)) {
+        window->raise();
+        window->activateWindow();
+    }
+}
+
+// --- choosing a result -----------------------------------------------------------------------
+
+int ItemIndex(int gadget, std::string_view text) {
+    for (int i = 0; i < tk::CountGadgetItems(gadget); ++i)
+        if (tk::GetGadgetItemText(gadget, i) == text)
+            return i;
+    return -1;
+}
+
+std::string Quoted(std::string_view text) {
+    return Ansi(u8"«") + std::string(text) + Ansi(u8"»");
+}
+
+// Selects the result's group and opens its record, the unsaved edits settled first as for any
+// open. The match is selected by the event posted here: its iteration's cycle colours the
+// opened text first, which would otherwise turn the selection into a caret.
+bool OpenChosenResult() {
+    if (!g_chosen)
+        return true;
+    const SearchTarget target = *g_chosen;
+    g_chosen.reset();
+
+    const int group = ItemIndex(GroupCombo, target.Group);
+    if (group >= 0 || target.Group.empty()) {
+        // The records before the first group line show while GroupCombo shows none.
+        tk::SetGadgetState(GroupCombo, group);
+        RefreshRecordList();
+    }
+    const int row = group >= 0 || target.Group.empty() ? ItemIndex(RecordList, target.Name) : -1;
+    if (row < 0) {
+        tk::MessageRequester("Codalune",
+                             Tr("Search", "Этой записи больше нет в записной книжке: ") +
+                                 Quoted(target.Name),
+                             tk::MB_OK | tk::MB_ICONINFORMATION);
+        if (g_panel)
+            g_panel->Refresh();
+        return true;
+    }
+    tk::SetGadgetState(RecordList, row);
+    if (OpenRecord() == AfterOpen::EndProgram)
+        return false;
+    // Held back: the old record's edits could not be saved and are still there.
+    if (CurrentRecordFile() != target.Name + store::kRecordFileSuffix || HasUnsavedEdits())
+        return true;
+    g_toSelect = target;
+    tk::PostGadgetEvent(SelectMatchEvent);
+    ActivateMainWindow();
+    return true;
+}
+
+void SelectChosenMatch() {
+    if (!g_toSelect)
+        return;
+    const SearchTarget target = *g_toSelect;
+    g_toSelect.reset();
+    platform::RichEdit* editor = Editor();
+    if (!editor || CurrentRecordFile() != target.Name + store::kRecordFileSuffix)
+        return;
+    // The body may have changed on the disk since it was indexed: stay inside the text.
+    const int end = editor->document()->characterCount() - 1;
+    const int from = target.Line > 0 ? std::clamp(target.Offset, 0, end) : 0;
+    const int to = target.Line > 0 ? std::clamp(target.Offset + target.Length, from, end) : 0;
+    editor->SetSelection(from, to);
+    editor->centerCursor();
+    tk::SetActiveGadget(NoteEditor);
+}
+
+// --- the commands ----------------------------------------------------------------------------
+
+void OpenBar(bool replace) {
+    platform::FindBar* bar = MainFindBar();
+    if (!bar || !g_belowEditor)
+        return;
+    if (platform::GoToLineBar* go = MainGoToLineBar(); go && go->isVisible())
+        go->Close();
+    if (replace)
+        bar->OpenReplace();
+    else
+        bar->OpenFind();
+    g_belowEditor->Show(bar);
+}
+
+void StepHit(bool forward) {
+    platform::FindBar* bar = MainFindBar();
+    if (bar && bar->isVisible()) {
+        forward ? bar->FindNext() : bar->FindPrevious();
+        return;
+    }
+    if (g_panel && g_panel->isVisible() && g_panel->RowCount() > 0) {
+        forward ? g_panel->ChooseNext() : g_panel->ChoosePrevious();
+        return;
+    }
+    OpenFindBar();
+}
+
+} // namespace
+
+bool IsSearchEvent(int gadget) {
+    return gadget >= kFirstSearchEvent && gadget <= kLastSearchEvent;
+}
+
+bool RunSearchEvent(int gadget) {
+    switch (gadget) {
+    case SearchResultEvent:
+        return OpenChosenResult();
+    case SelectMatchEvent:
+        SelectChosenMatch();
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+// --- the index -------------------------------------------------------------------------------
+
+void StartNotebookSearch() {
+    // A choice made in the notebook left behind leads nowhere in this one.
+    g_chosen.reset();
+    g_toSelect.reset();
+    const store::Notebook& notebook = CurrentNotebook();
+    std::error_code error;
+    g_workingDir = std::filesystem::current_path(error).string();
+    std::filesystem::path file = store::SearchIndex::CacheFileFor(notebook.Folder());
+    if (!g_cacheFolder.empty())
+        file = g_cacheFolder / file.filename();
+
+    std::vector<store::SearchRecord> records;
+    if (auto all = notebook.AllRecords())
+        records = store::SearchRecordsOf(all.value());
+    g_groupsByName.clear();
+    g_groupsByName.reserve(records.size());
+    for (store::SearchRecord& record : records) {
+        g_groupsByName.emplace(record.Name, record.Group);
+        record.BodyPath = Absolute(std::move(record.BodyPath));
+    }
+    auto index = std::make_shared<store::SearchIndex>(file);
+    index->Open(std::move(records));
+    SetIndex(std::move(index));
+    g_indexingClock.start();
+    g_awaitingFirstIndex = true;
+    WatchProgress();
+    if (g_panel)
+        g_panel->Refresh();
+}
+
+void FollowNotebookWithSearch() {
+    if (NotebookSearchRunning())
+        StartNotebookSearch();
+}
+
+void StopNotebookSearch() {
+    g_chosen.reset();
+    g_toSelect.reset();
+    delete g_panel.data(); // waits for its query
+    delete g_progressTimer.data();
+    SetIndex(nullptr);
+    g_groupsByName.clear();
+    g_awaitingFirstIndex = false;
+}
+
+bool NotebookSearchRunning() {
+    return CurrentIndex() != nullptr;
+}
+
+void UseSearchCacheFolder(const std::filesystem::path& folder) {
+    g_cacheFolder = folder;
+}
+
+void WaitForSearchIndex() {
+    if (const auto index = CurrentIndex())
+        index->WaitUntilIdle();
+}
+
+void SearchRecordSaved(std::string_view name) {
+    const auto index = CurrentIndex();
+    if (!index)
+        return;
+    const auto [first, last] = g_groupsByName.equal_range(std::string(name));
+    for (auto it = first; it != last; ++it)
+        index->RecordChanged(RecordOf(it->second, name));
+    RefreshSoon();
+}
+
+void SearchRecordCreated(std::string_view group, std::string_view name) {
+    const auto index = CurrentIndex();
+    if (!index)
+        return;
+    g_groupsByName.emplace(std::string(name), std::string(group));
+    index->RecordChanged(RecordOf(group, name));
+    RefreshSoon();
+}
+
+void SearchRecordRemoved(std::string_view group, std::string_view name) {
+    const auto index = CurrentIndex();
+    if (!index)
+        return;
+    ForgetRecord(group, name);
+    index->RecordRemoved(group, name);
+    RefreshSoon();
+}
+
+void SearchRecordRenamed(std::string_view oldGroup, std::string_view oldName,
+                         std::string_view newGroup, std::string_view newName) {
+    const auto index = CurrentIndex();
+    if (!index)
+        return;
+    ForgetRecord(oldGroup, oldName);
+    g_groupsByName.emplace(std::string(newName), std::string(newGroup));
+    index->RecordRenamed(oldGroup, oldName, RecordOf(newGroup, newName));
+    RefreshSoon();
+}
+
+void SearchNotebookChanged() {
+    FollowNotebookWithSearch();
+}
+
+// --- MainWindow's side -----------------------------------------------------------------------
+
+void CreateSearchGadgets() {
+    platform::RichEdit* editor = Editor();
+    QWidget* window = tk::WindowID(MainWindow);
+    if (!editor || !window)
+        return;
+    auto* bar = new platform::FindBar(editor);
+    tk::AdoptGadget(FindBarGadget, bar, 0, 0, 0, 0);
+    bar->hide();
+    auto* go = new platform::GoToLineBar(editor);
+    tk::AdoptGadget(GoToLineGadget, go, 0, 0, 0, 0);
+    go->hide();
+    g_belowEditor = new BelowEditor(editor);
+    QObject::connect(bar, &platform::FindBar::Closed, bar, [bar] {
+        if (g_belowEditor)
+            g_belowEditor->Release(bar);
+    });
+    QObject::connect(go, &platform::GoToLineBar::Closed, go, [go] {
+        if (g_belowEditor)
+            g_belowEditor->Release(go);
+    });
+}
+
+void OpenSearchWindow() {
+    platform::SearchPanel* panel = Panel();
+    // A word selected in the record is what the user wants to look for.
+    if (const platform::RichEdit* editor = Editor()) {
+        const QString selected = editor->textCursor().selectedText();
+        if (!selected.isEmpty() && !selected.contains(QChar::ParagraphSeparator))
+            panel->Field()->setText(selected);
+    }
+    panel->show();
+    panel->raise();
+    panel->activateWindow();
+    panel->Field()->setFocus();
+    panel->Field()->selectAll();
+    WatchProgress();
+}
+
+void OpenFindBar() {
+    OpenBar(false);
+}
+
+void OpenReplaceBar() {
+    OpenBar(true);
+}
+
+void OpenGoToLineBar() {
+    platform::GoToLineBar* go = MainGoToLineBar();
+    if (!go || !g_belowEditor)
+        return;
+    if (platform::FindBar* bar = MainFindBar(); bar && bar->isVisible())
+        bar->Close();
+    go->Open();
+    g_belowEditor->Show(go);
+}
+
+void FindNextHit() {
+    StepHit(true);
+}
+
+void FindPreviousHit() {
+    StepHit(false);
+}
+
+FindBarKeeper::FindBarKeeper() {
+    const platform::FindBar* bar = MainFindBar();
+    QWidget* focus = QApplication::focusWidget();
+    const platform::RichEdit* editor = Editor();
+    if (!bar || !editor || !bar->isVisible() || !focus || !bar->isAncestorOf(focus))
+        return;
+    m_keep = true;
+    m_focus = focus;
+    const QTextCursor cursor = editor->textCursor();
+    m_anchor = cursor.anchor();
+    m_position = cursor.position();
+}
+
+FindBarKeeper::~FindBarKeeper() {
+    if (!m_keep)
+        return;
+    if (platform::RichEdit* editor = Editor()) {
+        QTextCursor cursor = editor->textCursor();
+        if (cursor.anchor() != m_anchor || cursor.position() != m_position) {
+            cursor.setPosition(m_anchor);
+            cursor.setPosition(m_position, QTextCursor::KeepAnchor);
+            editor->setTextCursor(cursor);
+        }
+    }
+    if (m_focus && QApplication::focusWidget() != m_focus)
+        m_focus->setFocus(Qt::OtherFocusReason);
+}
+
+platform::SearchPanel* SearchWindowPanel() {
+    return g_panel;
+}
+
+platform::FindBar* MainFindBar() {
+    return qobject_cast<platform::FindBar*>(tk::GadgetID(FindBarGadget));
+}
+
+platform::GoToLineBar* MainGoToLineBar() {
+    return qobject_cast<platform::GoToLineBar*>(tk::GadgetID(GoToLineGadget));
+}
+
+} // namespace app

@@ -1,0 +1,104 @@
+#pragma once
+
+// The search as MainWindow offers it: the search window over the whole notebook (Ctrl+Shift+F),
+// the find bar of the open record (Ctrl+F, with replace Ctrl+H), go to line (Ctrl+G), and F3 /
+// Shift+F3; the notebook's search index kept up to date by the record actions.
+//
+// The commands are the menu bar's (Правка and Поиск), so they come to the loop as menu events.
+// What the search window's own thread of answers leads to comes as a gadget event of a number
+// of the search's own (no gadget has these numbers), so that it too runs in its turn after the
+// iteration's highlight cycle, like every other action.
+
+#include <QPointer>
+#include <QWidget>
+
+#include <filesystem>
+#include <string_view>
+
+namespace platform {
+class FindBar;
+class GoToLineBar;
+class SearchPanel;
+} // namespace platform
+
+namespace app {
+
+enum SearchEventNumber {
+    kFirstSearchEvent = 90,
+    SearchResultEvent = 90, // a row of the search window was chosen
+    SelectMatchEvent = 91,  // the chosen match is selected, once the record it opened is coloured
+    kLastSearchEvent = 91,
+};
+
+// The find bar and the go-to-line bar sit below NoteEditor as gadgets of MainWindow.
+enum SearchGadgetNumber { FindBarGadget = 21, GoToLineGadget = 22 };
+
+bool IsSearchEvent(int gadget);
+// The action of a search event. False when the program is to end (the record of a chosen result
+// could not be opened, as OpenRecord tells).
+bool RunSearchEvent(int gadget);
+
+// --- the search index ------------------------------------------------------------------------
+// Starts the search on the notebook the record actions work on: its cache in the user's cache
+// folder is opened and checked, and what changed is indexed in a thread of its own. StartUp
+// calls it once MainWindow is up; SwitchNotebook moves a running search to the new notebook.
+void StartNotebookSearch();
+// Moves a running search to the notebook the record actions work on now; nothing when none runs.
+void FollowNotebookWithSearch();
+// Closes the search window and ends the indexing (Shutdown).
+void StopNotebookSearch();
+bool NotebookSearchRunning();
+// Where the caches go instead of the user's cache folder (tests); empty: the user's.
+void UseSearchCacheFolder(const std::filesystem::path& folder);
+// Blocks until the index holds every change handed to it (tests).
+void WaitForSearchIndex();
+
+// What the record actions tell the search; each returns at once. A body file is shared by the
+// records of one name in every group, so a save reindexes all of them.
+void SearchRecordSaved(std::string_view name);
+void SearchRecordCreated(std::string_view group, std::string_view name);
+void SearchRecordRemoved(std::string_view group, std::string_view name);
+// A record renamed or moved to another group (its body file renamed with it, if at all).
+void SearchRecordRenamed(std::string_view oldGroup, std::string_view oldName,
+                         std::string_view newGroup, std::string_view newName);
+// Groups renamed or removed, or anything else that changed many records at once: the index
+// checks the whole notebook again.
+void SearchNotebookChanged();
+
+// --- MainWindow's side -----------------------------------------------------------------------
+// The bars below NoteEditor; BuildMainWindow calls it after the gadgets.
+void CreateSearchGadgets();
+
+// The commands, as the menu bar's items run them.
+void OpenSearchWindow();
+void OpenFindBar();
+void OpenReplaceBar();
+void OpenGoToLineBar();
+// F3 and Shift+F3: the next or previous match in the record while the find bar is open, else
+// the next or previous result of the search window while it is open, else the find bar opens.
+void FindNextHit();
+void FindPreviousHit();
+
+// The highlight cycle gives NoteEditor the focus and turns its selection into a caret whenever
+// the text has changed; for a replacement made from the find bar, the focus and the selected
+// match stay where the bar put them. Lives around the cycle's call.
+class FindBarKeeper {
+public:
+    FindBarKeeper();
+    ~FindBarKeeper();
+    FindBarKeeper(const FindBarKeeper&) = delete;
+    FindBarKeeper& operator=(const FindBarKeeper&) = delete;
+
+private:
+    bool m_keep = false;
+    int m_anchor = 0;
+    int m_position = 0;
+    QPointer<QWidget> m_focus;
+};
+
+// For tests: the search window (nullptr until first opened) and the bars.
+platform::SearchPanel* SearchWindowPanel();
+platform::FindBar* MainFindBar();
+platform::GoToLineBar* MainGoToLineBar();
+
+} // namespace app
