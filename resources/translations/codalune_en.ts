@@ -149,6 +149,77 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
     </message>
 </context>
 <context>
+    <name>History</name>
+    <message>
+        <source>не удалось сохранить прежнюю версию</source>
+        <translation>could not keep the previous version</translation>
+    </message>
+    <message>
+        <source>версия не найдена</source>
+        <translation>version not found</translation>
+    </message>
+    <message>
+        <source>не удалось удалить версию</source>
+        <translation>could not delete the version</translation>
+    </message>
+    <message>
+        <source>не удалось прочитать список версий</source>
+        <translation>could not read the list of versions</translation>
+    </message>
+    <message>
+        <source>не удалось прочитать версию</source>
+        <translation>could not read the version</translation>
+    </message>
+    <message>
+        <source>не удалось перенести версии</source>
+        <translation>could not move the versions</translation>
+    </message>
+    <message>
+        <source>не удалось переместить запись в корзину</source>
+        <translation>could not move the record to the trash</translation>
+    </message>
+    <message>
+        <source>не удалось прочитать корзину</source>
+        <translation>could not read the trash</translation>
+    </message>
+    <message>
+        <source>не удалось восстановить запись из корзины</source>
+        <translation>could not restore the record from the trash</translation>
+    </message>
+    <message>
+        <source>запись не найдена в корзине</source>
+        <translation>record not found in the trash</translation>
+    </message>
+    <message>
+        <source>файл записи с таким именем уже есть</source>
+        <translation>a record file with that name already exists</translation>
+    </message>
+    <message>
+        <source>не удалось очистить корзину</source>
+        <translation>could not empty the trash</translation>
+    </message>
+    <message>
+        <source>не удалось сохранить текст для восстановления</source>
+        <translation>could not save the text for recovery</translation>
+    </message>
+    <message>
+        <source>не удалось прочитать тексты для восстановления</source>
+        <translation>could not read the texts for recovery</translation>
+    </message>
+    <message>
+        <source>текст для восстановления не найден</source>
+        <translation>text for recovery not found</translation>
+    </message>
+    <message>
+        <source>не удалось прочитать текст для восстановления</source>
+        <translation>could not read the text for recovery</translation>
+    </message>
+    <message>
+        <source>не удалось удалить текст для восстановления</source>
+        <translation>could not delete the text for recovery</translation>
+    </message>
+</context>
+<context>
     <name>IndexFile</name>
     <message>
         <source>файл не найден</source>
@@ -462,6 +533,82 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
         <translation>its key was not found in codalune.cdl.</translation>
     </message>
     <message>
+        <source>Введите имя группы: пустое имя не подходит.</source>
+        <translation>Enter a group name: an empty name will not do.</translation>
+    </message>
+    <message>
+        <source>Имя группы не может начинаться или кончаться пробелом.</source>
+        <translation>A group name cannot begin or end with a space.</translation>
+    </message>
+    <message>
+        <source>Имя группы не может начинаться со знака «;» или «[».</source>
+        <translation>A group name cannot begin with “;” or “[”.</translation>
+    </message>
+    <message>
+        <source>Имя группы не может содержать знак «]».</source>
+        <translation>A group name cannot contain “]”.</translation>
+    </message>
+    <message>
+        <source>Имя группы не может содержать знак «=».</source>
+        <translation>A group name cannot contain “=”.</translation>
+    </message>
+    <message>
+        <source>Имя группы не может содержать переводы строки и управляющие знаки.</source>
+        <translation>A group name cannot contain line breaks or control characters.</translation>
+    </message>
+    <message>
+        <source>у записи уже это имя.</source>
+        <translation>the record already has this name.</translation>
+    </message>
+    <message>
+        <source>файл </source>
+        <translation>file </translation>
+    </message>
+    <message>
+        <source> уже есть (тело другой записи или чужой файл).</source>
+        <translation> already exists (another record&apos;s body or a foreign file).</translation>
+    </message>
+    <message>
+        <source>файл записи не переименован: </source>
+        <translation>the record&apos;s file was not renamed: </translation>
+    </message>
+    <message>
+        <source>её строку в codalune.cdl не удалось изменить.</source>
+        <translation>its line in codalune.cdl could not be changed.</translation>
+    </message>
+    <message>
+        <source>запись уже в группе </source>
+        <translation>the record is already in group </translation>
+    </message>
+    <message>
+        <source>её строку в codalune.cdl не удалось перенести.</source>
+        <translation>its line in codalune.cdl could not be moved.</translation>
+    </message>
+    <message>
+        <source>группа </source>
+        <translation>group </translation>
+    </message>
+    <message>
+        <source> уже есть.</source>
+        <translation> already exists.</translation>
+    </message>
+    <message>
+        <source>не хватило памяти.</source>
+        <translation>out of memory.</translation>
+    </message>
+    <message>
+        <source>у группы уже это имя.</source>
+        <translation>the group already has this name.</translation>
+    </message>
+    <message>
+        <source>запись </source>
+        <translation>record </translation>
+    </message>
+    <message>
+        <source>записи больше нет в корзине.</source>
+        <translation>the record is no longer in the trash.</translation>
+    </message>
+    <message>
         <source>файл удалён или переименован другой программой.</source>
         <translation>the file was deleted or renamed by another program.</translation>
     </message>
@@ -773,6 +920,125 @@ Wait until that program is done with the file, or close it, then click “Try ag
         <source>Восстановленный текст (не сохранён в записи)</source>
         <translation>Recovered text (not saved in a record)</translation>
     </message>
+    <message>
+        <source> не </source>
+        <translation> was not </translation>
+    </message>
+    <message>
+        <source>переименована: </source>
+        <translation>renamed: </translation>
+    </message>
+    <message>
+        <source>перемещена: </source>
+        <translation>moved: </translation>
+    </message>
+    <message>
+        <source>Группа </source>
+        <translation>The group </translation>
+    </message>
+    <message>
+        <source>создана: </source>
+        <translation>created: </translation>
+    </message>
+    <message>
+        <source>удалена: </source>
+        <translation>deleted: </translation>
+    </message>
+    <message>
+        <source>В группе </source>
+        <translation>Group </translation>
+    </message>
+    <message>
+        <source> записей: </source>
+        <translation> holds records: </translation>
+    </message>
+    <message>
+        <source>. Удалить группу? Её записи перейдут в корзину.</source>
+        <translation>. Delete the group? Its records will go to the trash.</translation>
+    </message>
+    <message>
+        <source>Запись не восстановлена: </source>
+        <translation>The record was not restored: </translation>
+    </message>
+    <message>
+        <source>Версия записи </source>
+        <translation>The version of record </translation>
+    </message>
+    <message>
+        <source> не восстановлена: </source>
+        <translation> was not restored: </translation>
+    </message>
+</context>
+<context>
+    <name>RecordManageActions</name>
+    <message>
+        <source>Новое имя записи</source>
+        <translation>New record name</translation>
+    </message>
+    <message>
+        <source>Имя новой группы</source>
+        <translation>Name of the new group</translation>
+    </message>
+    <message>
+        <source>Новое имя группы</source>
+        <translation>New group name</translation>
+    </message>
+    <message>
+        <source>Согласны ?</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Переместить в группу</source>
+        <translation>Move to group</translation>
+    </message>
+    <message>
+        <source>Группы:</source>
+        <translation>Groups:</translation>
+    </message>
+    <message>
+        <source>Переместить</source>
+        <translation>Move</translation>
+    </message>
+    <message>
+        <source>Выберите запись в списке.</source>
+        <translation>Choose a record in the list.</translation>
+    </message>
+    <message>
+        <source>Других групп нет. Создайте группу: Запись → Группа → Новая…</source>
+        <translation>There are no other groups. Create one: Record › Group › New…</translation>
+    </message>
+    <message>
+        <source>Группа не выбрана.</source>
+        <translation>No group is chosen.</translation>
+    </message>
+    <message>
+        <source>Переименовать…</source>
+        <translation>Rename…</translation>
+    </message>
+    <message>
+        <source>Переместить в группу…</source>
+        <translation>Move to group…</translation>
+    </message>
+    <message>
+        <source>Корзина…</source>
+        <translation>Trash…</translation>
+    </message>
+    <message>
+        <source>Версии…</source>
+        <translation>Versions…</translation>
+    </message>
+    <message>
+        <source>Группа</source>
+        <translation>Group</translation>
+    </message>
+    <message>
+        <source>Новая…</source>
+        <translation>New…</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Delete</translation>
+    </message>
 </context>
 <context>
     <name>SafeFile</name>
@@ -854,6 +1120,10 @@ Wait until that program is done with the file, or close it, then click “Try ag
     <message>
         <source>Записей найдено: %1, показаны лучшие %2</source>
         <translation>Records found: %1, the best %2 shown</translation>
+    </message>
+    <message>
+        <source>В тексте для поиска есть знаки, которых не бывает в записях</source>
+        <translation>The search text holds characters that no record can hold</translation>
     </message>
     <message>
         <source>Найти</source>
@@ -955,9 +1225,115 @@ Wait until that program is done with the file, or close it, then click “Try ag
         <source>Показаны первые %1 из %2</source>
         <translation>The first %1 of %2 shown</translation>
     </message>
+</context>
+<context>
+    <name>TrashWindow</name>
     <message>
-        <source>В тексте для поиска есть знаки, которых не бывает в записях</source>
-        <translation>The search text holds characters that no record can hold</translation>
+        <source>Корзина</source>
+        <translation>Trash</translation>
+    </message>
+    <message>
+        <source>Запись</source>
+        <translation>Record</translation>
+    </message>
+    <message>
+        <source>Группа</source>
+        <translation>Group</translation>
+    </message>
+    <message>
+        <source>Удалена</source>
+        <translation>Deleted</translation>
+    </message>
+    <message>
+        <source>(неизвестна)</source>
+        <translation>(unknown)</translation>
+    </message>
+    <message>
+        <source>(без группы)</source>
+        <translation>(no group)</translation>
+    </message>
+    <message>
+        <source>Восстановить</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>Очистить корзину</source>
+        <translation>Empty the trash</translation>
+    </message>
+    <message>
+        <source>Очистить корзину? Удалённые записи пропадут навсегда.</source>
+        <translation>Empty the trash? The deleted records will be gone for good.</translation>
+    </message>
+    <message>
+        <source>Запись восстановлена как </source>
+        <translation>The record was restored as </translation>
+    </message>
+    <message>
+        <source> в группе </source>
+        <translation> in group </translation>
+    </message>
+    <message>
+        <source>Корзину не удалось прочитать: </source>
+        <translation>Could not read the trash: </translation>
+    </message>
+    <message>
+        <source>Корзина не очищена: </source>
+        <translation>The trash was not emptied: </translation>
+    </message>
+    <message>
+        <source>«</source>
+        <translation>“</translation>
+    </message>
+    <message>
+        <source>»</source>
+        <translation>”</translation>
+    </message>
+</context>
+<context>
+    <name>VersionsWindow</name>
+    <message>
+        <source>Версии записи </source>
+        <translation>Versions of record </translation>
+    </message>
+    <message>
+        <source>Сохранена</source>
+        <translation>Saved</translation>
+    </message>
+    <message>
+        <source>Байт</source>
+        <translation>Bytes</translation>
+    </message>
+    <message>
+        <source>Выбранная версия:</source>
+        <translation>Chosen version:</translation>
+    </message>
+    <message>
+        <source>Сейчас:</source>
+        <translation>Now:</translation>
+    </message>
+    <message>
+        <source>Восстановить</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>Запись не открыта. Выберите запись в списке.</source>
+        <translation>No record is open. Choose a record in the list.</translation>
+    </message>
+    <message>
+        <source>Версии не удалось прочитать: </source>
+        <translation>Could not read the versions: </translation>
+    </message>
+    <message>
+        <source>Версий этой записи пока нет: они появляются при сохранении.</source>
+        <translation>This record has no versions yet: they appear when it is saved.</translation>
+    </message>
+    <message>
+        <source>«</source>
+        <translation>“</translation>
+    </message>
+    <message>
+        <source>»</source>
+        <translation>”</translation>
     </message>
 </context>
 </TS>

@@ -93,8 +93,8 @@ SelectedRow Selected() {
     return selected;
 }
 
-void ShowFailure(const char8_t* lead, std::string_view name, const std::string& reason) {
-    ShowError(Ansi(lead) + Quoted(name) + Ansi(u8" не ") + reason);
+void ShowFailure(const std::string& lead, std::string_view name, const std::string& reason) {
+    ShowError(lead + Quoted(name) + Tr("RecordActions", " не ") + reason);
 }
 
 void DropRestoredText() {
@@ -496,8 +496,8 @@ bool RenameRecord(std::string_view newName) {
         if (renamed.fault() == store::Fault::NameRefused)
             ShowError(renamed.reason());
         else
-            ShowFailure(u8"Запись ", selected.id.name,
-                        Ansi(u8"переименована: ") + renamed.reason());
+            ShowFailure(Tr("RecordActions", "Запись "), selected.id.name,
+                        Tr("RecordActions", "переименована: ") + renamed.reason());
         if (ListIsStale(renamed.fault()))
             RefreshRecordList();
         return false;
@@ -523,7 +523,8 @@ bool MoveRecord(std::string_view group) {
         return false;
     const auto moved = g_notebook.MoveToGroup(selected.id, group);
     if (!moved) {
-        ShowFailure(u8"Запись ", selected.id.name, Ansi(u8"перемещена: ") + moved.reason());
+        ShowFailure(Tr("RecordActions", "Запись "), selected.id.name,
+                    Tr("RecordActions", "перемещена: ") + moved.reason());
         if (ListIsStale(moved.fault()))
             RefreshRecordList();
         return false;
@@ -559,7 +560,8 @@ bool CreateGroup(std::string_view name) {
         if (made.fault() == store::Fault::NameRefused)
             ShowError(made.reason());
         else
-            ShowFailure(u8"Группа ", name, Ansi(u8"создана: ") + made.reason());
+            ShowFailure(Tr("RecordActions", "Группа "), name,
+                        Tr("RecordActions", "создана: ") + made.reason());
         return false;
     }
     ReloadGroups(name);
@@ -573,7 +575,8 @@ bool RenameShownGroup(std::string_view newName) {
         if (renamed.fault() == store::Fault::NameRefused)
             ShowError(renamed.reason());
         else
-            ShowFailure(u8"Группа ", group, Ansi(u8"переименована: ") + renamed.reason());
+            ShowFailure(Tr("RecordActions", "Группа "), group,
+                        Tr("RecordActions", "переименована: ") + renamed.reason());
         if (renamed.fault() == store::Fault::GroupGone)
             ReloadGroups(group);
         return false;
@@ -587,20 +590,23 @@ void DeleteGroupAsked() {
     const std::string group = tk::GetGadgetText(GroupCombo);
     const auto records = g_notebook.Records(group);
     if (!records) {
-        ShowFailure(u8"Группа ", group, Ansi(u8"удалена: ") + records.reason());
+        ShowFailure(Tr("RecordActions", "Группа "), group,
+                    Tr("RecordActions", "удалена: ") + records.reason());
         ReloadGroups(group);
         return;
     }
     if (!records.value().empty() &&
-        tk::MessageRequester(kTitle,
-                             Ansi(u8"В группе ") + Quoted(group) + Ansi(u8" записей: ") +
-                                 std::to_string(records.value().size()) +
-                                 Ansi(u8". Удалить группу? Её записи перейдут в корзину."),
-                             tk::MB_YESNO | tk::MB_ICONQUESTION) != tk::IDYES)
+        tk::MessageRequester(
+            kTitle,
+            Tr("RecordActions", "В группе ") + Quoted(group) + Tr("RecordActions", " записей: ") +
+                std::to_string(records.value().size()) +
+                Tr("RecordActions", ". Удалить группу? Её записи перейдут в корзину."),
+            tk::MB_YESNO | tk::MB_ICONQUESTION) != tk::IDYES)
         return;
     const auto deleted = g_notebook.DeleteGroup(group);
     if (!deleted) {
-        ShowFailure(u8"Группа ", group, Ansi(u8"удалена: ") + deleted.reason());
+        ShowFailure(Tr("RecordActions", "Группа "), group,
+                    Tr("RecordActions", "удалена: ") + deleted.reason());
         if (ListIsStale(deleted.fault()))
             ReloadGroups(group);
         return;
@@ -616,7 +622,7 @@ void DeleteGroupAsked() {
 std::optional<store::RecordId> RestoreTrashed(const std::string& trashId) {
     const auto restored = g_notebook.RestoreFromTrash(trashId, tk::GetGadgetText(GroupCombo));
     if (!restored) {
-        ShowError(Ansi(u8"Запись не восстановлена: ") + restored.reason());
+        ShowError(Tr("RecordActions", "Запись не восстановлена: ") + restored.reason());
         return std::nullopt;
     }
     SearchRecordCreated(restored.value().group, restored.value().name);
@@ -637,8 +643,8 @@ bool RestoreOpenRecordVersion(const std::string& versionId) {
     const std::string name = RecordNameOf(g_currentRecordFile);
     const auto restored = g_notebook.RestoreVersion(name, versionId);
     if (!restored) {
-        ShowError(Ansi(u8"Версия записи ") + Quoted(name) + Ansi(u8" не восстановлена: ") +
-                  restored.reason());
+        ShowError(Tr("RecordActions", "Версия записи ") + Quoted(name) +
+                  Tr("RecordActions", " не восстановлена: ") + restored.reason());
         return false;
     }
     SearchRecordSaved(name);

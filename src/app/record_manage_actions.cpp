@@ -7,6 +7,7 @@
 #include "app/versions_window.h"
 #include "editor/editor_primitives.h"
 #include "platform/codepage.h"
+#include "platform/i18n.h"
 #include "platform/toolkit.h"
 #include "platform/toolkit_testing.h"
 
@@ -14,31 +15,33 @@
 #include <QLineEdit>
 #include <string>
 
-using codepage::Ansi;
+using i18n::Tr;
 
 namespace app {
 namespace {
 
 // Every text these windows show, in one place.
 namespace text {
-constexpr char8_t kRenameTitle[] = u8"Новое имя записи";
-constexpr char8_t kNewGroupTitle[] = u8"Имя новой группы";
-constexpr char8_t kRenameGroupTitle[] = u8"Новое имя группы";
-constexpr char8_t kConfirm[] = u8"Согласны ?";
-constexpr char8_t kMoveTitle[] = u8"Переместить в группу";
-constexpr char8_t kMoveColumn[] = u8"Группы:";
-constexpr char8_t kMoveButton[] = u8"Переместить";
-constexpr char8_t kNoRowSelected[] = u8"Выберите запись в списке.";
-constexpr char8_t kNoOtherGroup[] = u8"Других групп нет. Создайте группу: Запись → Группа → Новая…";
-constexpr char8_t kNoGroupShown[] = u8"Группа не выбрана.";
-constexpr char8_t kMenuRename[] = u8"Переименовать…";
-constexpr char8_t kMenuMove[] = u8"Переместить в группу…";
-constexpr char8_t kMenuTrash[] = u8"Корзина…";
-constexpr char8_t kMenuVersions[] = u8"Версии…";
-constexpr char8_t kMenuGroup[] = u8"Группа";
-constexpr char8_t kMenuNewGroup[] = u8"Новая…";
-constexpr char8_t kMenuRenameGroup[] = u8"Переименовать…";
-constexpr char8_t kMenuDeleteGroup[] = u8"Удалить";
+constexpr char kRenameTitle[] = QT_TRANSLATE_NOOP("RecordManageActions", "Новое имя записи");
+constexpr char kNewGroupTitle[] = QT_TRANSLATE_NOOP("RecordManageActions", "Имя новой группы");
+constexpr char kRenameGroupTitle[] = QT_TRANSLATE_NOOP("RecordManageActions", "Новое имя группы");
+constexpr char kConfirm[] = QT_TRANSLATE_NOOP("RecordManageActions", "Согласны ?");
+constexpr char kMoveTitle[] = QT_TRANSLATE_NOOP("RecordManageActions", "Переместить в группу");
+constexpr char kMoveColumn[] = QT_TRANSLATE_NOOP("RecordManageActions", "Группы:");
+constexpr char kMoveButton[] = QT_TRANSLATE_NOOP("RecordManageActions", "Переместить");
+constexpr char kNoRowSelected[] =
+    QT_TRANSLATE_NOOP("RecordManageActions", "Выберите запись в списке.");
+constexpr char kNoOtherGroup[] = QT_TRANSLATE_NOOP(
+    "RecordManageActions", "Других групп нет. Создайте группу: Запись → Группа → Новая…");
+constexpr char kNoGroupShown[] = QT_TRANSLATE_NOOP("RecordManageActions", "Группа не выбрана.");
+constexpr char kMenuRename[] = QT_TRANSLATE_NOOP("RecordManageActions", "Переименовать…");
+constexpr char kMenuMove[] = QT_TRANSLATE_NOOP("RecordManageActions", "Переместить в группу…");
+constexpr char kMenuTrash[] = QT_TRANSLATE_NOOP("RecordManageActions", "Корзина…");
+constexpr char kMenuVersions[] = QT_TRANSLATE_NOOP("RecordManageActions", "Версии…");
+constexpr char kMenuGroup[] = QT_TRANSLATE_NOOP("RecordManageActions", "Группа");
+constexpr char kMenuNewGroup[] = QT_TRANSLATE_NOOP("RecordManageActions", "Новая…");
+constexpr char kMenuRenameGroup[] = QT_TRANSLATE_NOOP("RecordManageActions", "Переименовать…");
+constexpr char kMenuDeleteGroup[] = QT_TRANSLATE_NOOP("RecordManageActions", "Удалить");
 } // namespace text
 
 constexpr std::string_view kTitle = "Codalune";
@@ -47,16 +50,18 @@ constexpr std::string_view kTitle = "Codalune";
 enum class NameFor { Record, NewGroup, GroupRename };
 NameFor g_nameFor = NameFor::Record;
 
-void Tell(const char8_t* message) {
-    tk::MessageRequester(kTitle, Ansi(message), tk::MB_OK | tk::MB_ICONINFORMATION);
+void Tell(const char* message) {
+    tk::MessageRequester(kTitle, Tr("RecordManageActions", message),
+                         tk::MB_OK | tk::MB_ICONINFORMATION);
 }
 
 // NameWindow has NewRecordWindow's look: one field, one button.
-void OpenNameWindow(NameFor purpose, const char8_t* title, std::string_view name) {
+void OpenNameWindow(NameFor purpose, const char* title, std::string_view name) {
     g_nameFor = purpose;
-    tk::OpenWindow(NameWindow, 0, 0, 450, 70, Ansi(title));
+    tk::OpenWindow(NameWindow, 0, 0, 450, 70, Tr("RecordManageActions", title));
     tk::StringGadget(NameEntryField, 10, 10, 430, 20, name);
-    tk::ButtonGadget(NameConfirmButton, 140, 40, 130, 20, Ansi(text::kConfirm));
+    tk::ButtonGadget(NameConfirmButton, 140, 40, 130, 20,
+                     Tr("RecordManageActions", text::kConfirm));
     tk::SetActiveGadget(NameEntryField);
     if (auto* field = qobject_cast<QLineEdit*>(tk::GadgetID(NameEntryField)))
         field->selectAll();
@@ -97,16 +102,16 @@ void ConfirmMove() {
 } // namespace
 
 void AddRecordMenuItems() {
-    tk::MenuItem(ListRenameItem, Ansi(text::kMenuRename), "F2");
-    tk::MenuItem(ListMoveItem, Ansi(text::kMenuMove));
+    tk::MenuItem(ListRenameItem, Tr("RecordManageActions", text::kMenuRename), "F2");
+    tk::MenuItem(ListMoveItem, Tr("RecordManageActions", text::kMenuMove));
     tk::MenuBar();
-    tk::MenuItem(ListVersionsItem, Ansi(text::kMenuVersions));
-    tk::MenuItem(ListTrashItem, Ansi(text::kMenuTrash));
+    tk::MenuItem(ListVersionsItem, Tr("RecordManageActions", text::kMenuVersions));
+    tk::MenuItem(ListTrashItem, Tr("RecordManageActions", text::kMenuTrash));
     tk::MenuBar();
-    tk::OpenSubMenu(Ansi(text::kMenuGroup));
-    tk::MenuItem(ListNewGroupItem, Ansi(text::kMenuNewGroup));
-    tk::MenuItem(ListRenameGroupItem, Ansi(text::kMenuRenameGroup));
-    tk::MenuItem(ListDeleteGroupItem, Ansi(text::kMenuDeleteGroup));
+    tk::OpenSubMenu(Tr("RecordManageActions", text::kMenuGroup));
+    tk::MenuItem(ListNewGroupItem, Tr("RecordManageActions", text::kMenuNewGroup));
+    tk::MenuItem(ListRenameGroupItem, Tr("RecordManageActions", text::kMenuRenameGroup));
+    tk::MenuItem(ListDeleteGroupItem, Tr("RecordManageActions", text::kMenuDeleteGroup));
     tk::CloseSubMenu();
 }
 
@@ -192,13 +197,15 @@ void OpenMoveWindow() {
         Tell(text::kNoOtherGroup);
         return;
     }
-    tk::OpenWindow(MoveWindow, 0, 0, 300, 260, Ansi(text::kMoveTitle));
-    tk::ListIconGadget(MoveGroupList, 10, 10, 280, 210, Ansi(text::kMoveColumn), 100);
+    tk::OpenWindow(MoveWindow, 0, 0, 300, 260, Tr("RecordManageActions", text::kMoveTitle));
+    tk::ListIconGadget(MoveGroupList, 10, 10, 280, 210,
+                       Tr("RecordManageActions", text::kMoveColumn), 100);
     tk::FitListColumn(MoveGroupList);
     for (const std::string& group : others)
         tk::AddGadgetItem(MoveGroupList, -1, group);
     tk::SetGadgetState(MoveGroupList, 0);
-    tk::ButtonGadget(MoveConfirmButton, 85, 230, 130, 20, Ansi(text::kMoveButton));
+    tk::ButtonGadget(MoveConfirmButton, 85, 230, 130, 20,
+                     Tr("RecordManageActions", text::kMoveButton));
     tk::SetActiveGadget(MoveGroupList);
 }
 

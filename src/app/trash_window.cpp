@@ -3,6 +3,7 @@
 #include "app/record_actions.h"
 #include "app/record_manage_actions.h"
 #include "platform/codepage.h"
+#include "platform/i18n.h"
 #include "platform/list_columns.h"
 #include "platform/toolkit.h"
 
@@ -10,25 +11,26 @@
 #include <string>
 #include <vector>
 
-using codepage::Ansi;
+using i18n::Tr;
 
 namespace app {
 namespace {
 
 namespace text {
-constexpr char8_t kTitle[] = u8"Корзина";
-constexpr char8_t kNameColumn[] = u8"Запись";
-constexpr char8_t kGroupColumn[] = u8"Группа";
-constexpr char8_t kDateColumn[] = u8"Удалена";
-constexpr char8_t kUnknownGroup[] = u8"(неизвестна)";
-constexpr char8_t kTopSection[] = u8"(без группы)";
-constexpr char8_t kRestore[] = u8"Восстановить";
-constexpr char8_t kEmpty[] = u8"Очистить корзину";
-constexpr char8_t kEmptyQuestion[] = u8"Очистить корзину? Удалённые записи пропадут навсегда.";
-constexpr char8_t kRestoredAs[] = u8"Запись восстановлена как ";
-constexpr char8_t kInGroup[] = u8" в группе ";
-constexpr char8_t kNotRead[] = u8"Корзину не удалось прочитать: ";
-constexpr char8_t kNotEmptied[] = u8"Корзина не очищена: ";
+constexpr char kTitle[] = QT_TRANSLATE_NOOP("TrashWindow", "Корзина");
+constexpr char kNameColumn[] = QT_TRANSLATE_NOOP("TrashWindow", "Запись");
+constexpr char kGroupColumn[] = QT_TRANSLATE_NOOP("TrashWindow", "Группа");
+constexpr char kDateColumn[] = QT_TRANSLATE_NOOP("TrashWindow", "Удалена");
+constexpr char kUnknownGroup[] = QT_TRANSLATE_NOOP("TrashWindow", "(неизвестна)");
+constexpr char kTopSection[] = QT_TRANSLATE_NOOP("TrashWindow", "(без группы)");
+constexpr char kRestore[] = QT_TRANSLATE_NOOP("TrashWindow", "Восстановить");
+constexpr char kEmpty[] = QT_TRANSLATE_NOOP("TrashWindow", "Очистить корзину");
+constexpr char kEmptyQuestion[] =
+    QT_TRANSLATE_NOOP("TrashWindow", "Очистить корзину? Удалённые записи пропадут навсегда.");
+constexpr char kRestoredAs[] = QT_TRANSLATE_NOOP("TrashWindow", "Запись восстановлена как ");
+constexpr char kInGroup[] = QT_TRANSLATE_NOOP("TrashWindow", " в группе ");
+constexpr char kNotRead[] = QT_TRANSLATE_NOOP("TrashWindow", "Корзину не удалось прочитать: ");
+constexpr char kNotEmptied[] = QT_TRANSLATE_NOOP("TrashWindow", "Корзина не очищена: ");
 } // namespace text
 
 constexpr std::string_view kBoxTitle = "Codalune";
@@ -37,7 +39,7 @@ constexpr std::string_view kBoxTitle = "Codalune";
 std::vector<std::string> g_trashIds;
 
 std::string Quoted(std::string_view name) {
-    return Ansi(u8"«") + std::string(name) + Ansi(u8"»");
+    return Tr("TrashWindow", "«") + std::string(name) + Tr("TrashWindow", "»");
 }
 
 std::string ShownDate(std::int64_t seconds) {
@@ -50,7 +52,7 @@ void FillTrashList() {
     g_trashIds.clear();
     const auto trash = CurrentNotebook().Trash();
     if (!trash) {
-        tk::MessageRequester(kBoxTitle, Ansi(text::kNotRead) + trash.reason(),
+        tk::MessageRequester(kBoxTitle, Tr("TrashWindow", text::kNotRead) + trash.reason(),
                              tk::MB_OK | tk::MB_ICONERROR);
         return;
     }
@@ -58,8 +60,8 @@ void FillTrashList() {
         const int row = tk::CountGadgetItems(TrashList);
         tk::AddGadgetItem(TrashList, -1, entry.name);
         tk::SetListCell(TrashList, row, 1,
-                        entry.orphan          ? Ansi(text::kUnknownGroup)
-                        : entry.group.empty() ? Ansi(text::kTopSection)
+                        entry.orphan          ? Tr("TrashWindow", text::kUnknownGroup)
+                        : entry.group.empty() ? Tr("TrashWindow", text::kTopSection)
                                               : entry.group);
         tk::SetListCell(TrashList, row, 2, ShownDate(entry.deleted));
         g_trashIds.push_back(entry.id);
@@ -78,8 +80,8 @@ void RestoreChosen() {
         return;
     if (restored->name != trashed)
         tk::MessageRequester(kBoxTitle,
-                             Ansi(text::kRestoredAs) + Quoted(restored->name) +
-                                 Ansi(text::kInGroup) + Quoted(restored->group) + ".",
+                             Tr("TrashWindow", text::kRestoredAs) + Quoted(restored->name) +
+                                 Tr("TrashWindow", text::kInGroup) + Quoted(restored->group) + ".",
                              tk::MB_OK | tk::MB_ICONINFORMATION);
     FillTrashList();
 }
@@ -87,11 +89,11 @@ void RestoreChosen() {
 void EmptyAsked() {
     if (g_trashIds.empty())
         return;
-    if (tk::MessageRequester(kBoxTitle, Ansi(text::kEmptyQuestion),
+    if (tk::MessageRequester(kBoxTitle, Tr("TrashWindow", text::kEmptyQuestion),
                              tk::MB_YESNO | tk::MB_ICONQUESTION) != tk::IDYES)
         return;
     if (const store::Status emptied = CurrentNotebook().EmptyTrash(); !emptied)
-        tk::MessageRequester(kBoxTitle, Ansi(text::kNotEmptied) + emptied.reason(),
+        tk::MessageRequester(kBoxTitle, Tr("TrashWindow", text::kNotEmptied) + emptied.reason(),
                              tk::MB_OK | tk::MB_ICONERROR);
     FillTrashList();
 }
@@ -99,13 +101,13 @@ void EmptyAsked() {
 } // namespace
 
 void OpenTrashWindow() {
-    tk::OpenWindow(TrashWindow, 0, 0, 560, 360, Ansi(text::kTitle));
-    tk::ListIconGadget(TrashList, 10, 10, 540, 310, Ansi(text::kNameColumn), 200);
-    tk::SetListColumns(TrashList, {{Ansi(text::kNameColumn), 220},
-                                   {Ansi(text::kGroupColumn), 160},
-                                   {Ansi(text::kDateColumn), 140}});
-    tk::ButtonGadget(TrashRestoreButton, 10, 330, 160, 20, Ansi(text::kRestore));
-    tk::ButtonGadget(TrashEmptyButton, 390, 330, 160, 20, Ansi(text::kEmpty));
+    tk::OpenWindow(TrashWindow, 0, 0, 560, 360, Tr("TrashWindow", text::kTitle));
+    tk::ListIconGadget(TrashList, 10, 10, 540, 310, Tr("TrashWindow", text::kNameColumn), 200);
+    tk::SetListColumns(TrashList, {{Tr("TrashWindow", text::kNameColumn), 220},
+                                   {Tr("TrashWindow", text::kGroupColumn), 160},
+                                   {Tr("TrashWindow", text::kDateColumn), 140}});
+    tk::ButtonGadget(TrashRestoreButton, 10, 330, 160, 20, Tr("TrashWindow", text::kRestore));
+    tk::ButtonGadget(TrashEmptyButton, 390, 330, 160, 20, Tr("TrashWindow", text::kEmpty));
     FillTrashList();
     tk::SetActiveGadget(TrashList);
 }

@@ -4,6 +4,7 @@
 #include "app/record_actions.h"
 #include "app/record_manage_actions.h"
 #include "platform/codepage.h"
+#include "platform/i18n.h"
 #include "platform/list_columns.h"
 #include "platform/rich_edit.h"
 #include "platform/toolkit.h"
@@ -14,21 +15,23 @@
 #include <QTextEdit>
 #include <string>
 
-using codepage::Ansi;
+using i18n::Tr;
 
 namespace app {
 namespace {
 
 namespace text {
-constexpr char8_t kTitle[] = u8"Версии записи ";
-constexpr char8_t kSavedColumn[] = u8"Сохранена";
-constexpr char8_t kSizeColumn[] = u8"Байт";
-constexpr char8_t kVersionLabel[] = u8"Выбранная версия:";
-constexpr char8_t kCurrentLabel[] = u8"Сейчас:";
-constexpr char8_t kRestore[] = u8"Восстановить";
-constexpr char8_t kNoRecord[] = u8"Запись не открыта. Выберите запись в списке.";
-constexpr char8_t kNotRead[] = u8"Версии не удалось прочитать: ";
-constexpr char8_t kNone[] = u8"Версий этой записи пока нет: они появляются при сохранении.";
+constexpr char kTitle[] = QT_TRANSLATE_NOOP("VersionsWindow", "Версии записи ");
+constexpr char kSavedColumn[] = QT_TRANSLATE_NOOP("VersionsWindow", "Сохранена");
+constexpr char kSizeColumn[] = QT_TRANSLATE_NOOP("VersionsWindow", "Байт");
+constexpr char kVersionLabel[] = QT_TRANSLATE_NOOP("VersionsWindow", "Выбранная версия:");
+constexpr char kCurrentLabel[] = QT_TRANSLATE_NOOP("VersionsWindow", "Сейчас:");
+constexpr char kRestore[] = QT_TRANSLATE_NOOP("VersionsWindow", "Восстановить");
+constexpr char kNoRecord[] =
+    QT_TRANSLATE_NOOP("VersionsWindow", "Запись не открыта. Выберите запись в списке.");
+constexpr char kNotRead[] = QT_TRANSLATE_NOOP("VersionsWindow", "Версии не удалось прочитать: ");
+constexpr char kNone[] = QT_TRANSLATE_NOOP(
+    "VersionsWindow", "Версий этой записи пока нет: они появляются при сохранении.");
 } // namespace text
 
 constexpr std::string_view kBoxTitle = "Codalune";
@@ -88,7 +91,7 @@ void FillVersionList() {
     g_versionIds.clear();
     const auto versions = CurrentNotebook().Versions(g_versionsOf);
     if (!versions) {
-        tk::MessageRequester(kBoxTitle, Ansi(text::kNotRead) + versions.reason(),
+        tk::MessageRequester(kBoxTitle, Tr("VersionsWindow", text::kNotRead) + versions.reason(),
                              tk::MB_OK | tk::MB_ICONERROR);
         return;
     }
@@ -163,17 +166,21 @@ LineChanges DiffLines(const QStringList& before, const QStringList& after) {
 void OpenVersionsWindow() {
     const std::string name = OpenRecordName();
     if (name.empty()) {
-        tk::MessageRequester(kBoxTitle, Ansi(text::kNoRecord), tk::MB_OK | tk::MB_ICONINFORMATION);
+        tk::MessageRequester(kBoxTitle, Tr("VersionsWindow", text::kNoRecord),
+                             tk::MB_OK | tk::MB_ICONINFORMATION);
         return;
     }
     g_versionsOf = name;
     tk::OpenWindow(VersionsWindow, 0, 0, 900, 520,
-                   Ansi(text::kTitle) + Ansi(u8"«") + name + Ansi(u8"»"));
-    tk::ListIconGadget(VersionList, 10, 10, 230, 470, Ansi(text::kSavedColumn), 150);
-    tk::SetListColumns(VersionList,
-                       {{Ansi(text::kSavedColumn), 150}, {Ansi(text::kSizeColumn), 60}});
-    tk::TextGadget(VersionShownLabel, 250, 10, 315, 15, Ansi(text::kVersionLabel));
-    tk::TextGadget(VersionCurrentLabel, 575, 10, 315, 15, Ansi(text::kCurrentLabel));
+                   Tr("VersionsWindow", text::kTitle) + Tr("VersionsWindow", "«") + name +
+                       Tr("VersionsWindow", "»"));
+    tk::ListIconGadget(VersionList, 10, 10, 230, 470, Tr("VersionsWindow", text::kSavedColumn),
+                       150);
+    tk::SetListColumns(VersionList, {{Tr("VersionsWindow", text::kSavedColumn), 150},
+                                     {Tr("VersionsWindow", text::kSizeColumn), 60}});
+    tk::TextGadget(VersionShownLabel, 250, 10, 315, 15, Tr("VersionsWindow", text::kVersionLabel));
+    tk::TextGadget(VersionCurrentLabel, 575, 10, 315, 15,
+                   Tr("VersionsWindow", text::kCurrentLabel));
     for (const int pane : {VersionShownText, VersionCurrentText}) {
         platform::RichEdit* editor =
             tk::EditorGadget(pane, pane == VersionShownText ? 250 : 575, 30, 315, 450);
@@ -181,10 +188,11 @@ void OpenVersionsWindow() {
         if (editor)
             editor->setReadOnly(true);
     }
-    tk::ButtonGadget(VersionRestoreButton, 10, 490, 230, 20, Ansi(text::kRestore));
+    tk::ButtonGadget(VersionRestoreButton, 10, 490, 230, 20, Tr("VersionsWindow", text::kRestore));
     FillVersionList();
     if (g_versionIds.empty())
-        tk::MessageRequester(kBoxTitle, Ansi(text::kNone), tk::MB_OK | tk::MB_ICONINFORMATION);
+        tk::MessageRequester(kBoxTitle, Tr("VersionsWindow", text::kNone),
+                             tk::MB_OK | tk::MB_ICONINFORMATION);
 }
 
 bool DispatchVersionsGadget(int gadget) {

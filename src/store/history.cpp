@@ -66,12 +66,12 @@ Status ReplaceBody(const std::string& bodyPath, std::string_view bytes) {
     return written.ok ? Succeeded() : Status::Failed(written.error, written.errorText);
 }
 
-template <typename T> Result<T> Fail(const char8_t* what, int error) {
+template <typename T> Result<T> Fail(const char* what, int error) {
     return Result<T>::Failed(error, Reason(what, error));
 }
 
 // A failure whose reason says it all, without the errno's text.
-template <typename T> Result<T> FailPlain(const char8_t* what, int error) {
+template <typename T> Result<T> FailPlain(const char* what, int error) {
     return Result<T>::Failed(error, Reason(what, 0));
 }
 
@@ -174,7 +174,8 @@ Status SaveLocked(std::string_view folder, const std::string& bodyPath, std::str
     std::string versionPath;
     if (const int error = KeepLocked(folder, bodyPath, created, versionPath)) {
         RemoveCreated(created);
-        return Fail<Done>(u8"не удалось сохранить прежнюю версию", error);
+        return Fail<Done>(QT_TRANSLATE_NOOP("History", "не удалось сохранить прежнюю версию"),
+                          error);
     }
     PassStep();
     if (Status written = ReplaceBody(bodyPath, bytes); !written) {
@@ -306,15 +307,18 @@ Result<std::string> KeepVersion(std::string_view folder, const std::string& body
     if (::lstat(bodyPath.c_str(), &info) != 0 && errno == ENOENT)
         return std::string();
     if (const int error = LinkLeadsOut(bodyPath))
-        return Fail<std::string>(u8"не удалось сохранить прежнюю версию", error);
+        return Fail<std::string>(
+            QT_TRANSLATE_NOOP("History", "не удалось сохранить прежнюю версию"), error);
     std::vector<std::string> created;
     FolderLock lock;
     if (const int error = lock.Acquire(folder, true, created))
-        return Fail<std::string>(u8"не удалось сохранить прежнюю версию", error);
+        return Fail<std::string>(
+            QT_TRANSLATE_NOOP("History", "не удалось сохранить прежнюю версию"), error);
     std::string versionPath;
     if (const int error = KeepLocked(folder, bodyPath, created, versionPath)) {
         RemoveCreated(created);
-        return Fail<std::string>(u8"не удалось сохранить прежнюю версию", error);
+        return Fail<std::string>(
+            QT_TRANSLATE_NOOP("History", "не удалось сохранить прежнюю версию"), error);
     }
     PassStep();
     if (versionPath.empty()) {
@@ -327,11 +331,12 @@ Result<std::string> KeepVersion(std::string_view folder, const std::string& body
 
 Status DropVersion(std::string_view folder, const std::string& bodyPath, std::string_view id) {
     if (!IsPlainId(id))
-        return FailPlain<Done>(u8"версия не найдена", ENOENT);
+        return FailPlain<Done>(QT_TRANSLATE_NOOP("History", "версия не найдена"), ENOENT);
     const std::string directory = Join(folder, VersionsRelative(bodyPath));
     if (::unlink(Join(directory, id).c_str()) != 0)
-        return errno == ENOENT ? FailPlain<Done>(u8"версия не найдена", ENOENT)
-                               : Fail<Done>(u8"не удалось удалить версию", errno);
+        return errno == ENOENT
+                   ? FailPlain<Done>(QT_TRANSLATE_NOOP("History", "версия не найдена"), ENOENT)
+                   : Fail<Done>(QT_TRANSLATE_NOOP("History", "не удалось удалить версию"), errno);
     // Empty folders go; rmdir leaves any that still hold something.
     ::rmdir(directory.c_str());
     ::rmdir(Join(folder, kVersionsDirectory).c_str());
@@ -349,7 +354,8 @@ Status SaveWithVersion(std::string_view folder, const std::string& bodyPath,
     std::vector<std::string> created;
     FolderLock lock;
     if (const int error = lock.Acquire(folder, true, created))
-        return Fail<Done>(u8"не удалось сохранить прежнюю версию", error);
+        return Fail<Done>(QT_TRANSLATE_NOOP("History", "не удалось сохранить прежнюю версию"),
+                          error);
     return SaveLocked(folder, bodyPath, bytes, created);
 }
 
@@ -357,7 +363,8 @@ Result<std::vector<Version>> ListVersions(std::string_view folder, const std::st
     const std::string directory = Join(folder, VersionsRelative(bodyPath));
     std::vector<std::string> names;
     if (const int error = ListNames(directory, names))
-        return Fail<std::vector<Version>>(u8"не удалось прочитать список версий", error);
+        return Fail<std::vector<Version>>(
+            QT_TRANSLATE_NOOP("History", "не удалось прочитать список версий"), error);
     std::vector<Version> versions;
     for (auto it = names.rbegin(); it != names.rend(); ++it) {
         struct stat info {};
@@ -372,11 +379,14 @@ Result<std::vector<Version>> ListVersions(std::string_view folder, const std::st
 Result<std::string> ReadVersion(std::string_view folder, const std::string& bodyPath,
                                 std::string_view id) {
     if (!IsPlainId(id))
-        return FailPlain<std::string>(u8"версия не найдена", ENOENT);
+        return FailPlain<std::string>(QT_TRANSLATE_NOOP("History", "версия не найдена"), ENOENT);
     std::string bytes;
     if (const int error = ReadWholeFile(Join(Join(folder, VersionsRelative(bodyPath)), id), bytes))
-        return error == ENOENT ? FailPlain<std::string>(u8"версия не найдена", error)
-                               : Fail<std::string>(u8"не удалось прочитать версию", error);
+        return error == ENOENT
+                   ? FailPlain<std::string>(QT_TRANSLATE_NOOP("History", "версия не найдена"),
+                                            error)
+                   : Fail<std::string>(QT_TRANSLATE_NOOP("History", "не удалось прочитать версию"),
+                                       error);
     return bytes;
 }
 
@@ -385,8 +395,10 @@ Result<std::string> RestoreVersion(std::string_view folder, const std::string& b
     std::vector<std::string> created;
     FolderLock lock;
     if (const int error = lock.Acquire(folder, false, created))
-        return error == ENOENT ? FailPlain<std::string>(u8"версия не найдена", error)
-                               : Fail<std::string>(u8"версия не найдена", error);
+        return error == ENOENT
+                   ? FailPlain<std::string>(QT_TRANSLATE_NOOP("History", "версия не найдена"),
+                                            error)
+                   : Fail<std::string>(QT_TRANSLATE_NOOP("History", "версия не найдена"), error);
     Result<std::string> bytes = ReadVersion(folder, bodyPath, id);
     if (!bytes)
         return bytes;
@@ -406,18 +418,18 @@ Status CarryVersions(std::string_view folder, const std::string& oldBodyPath,
     std::vector<std::string> created;
     FolderLock lock;
     if (const int error = lock.Acquire(folder, false, created))
-        return Fail<Done>(u8"не удалось перенести версии", error);
+        return Fail<Done>(QT_TRANSLATE_NOOP("History", "не удалось перенести версии"), error);
     const int error = RenameNoReplace(from, to);
     if (error == 0) {
         SyncDirectoryOf(to);
         return Succeeded();
     }
     if (error != EEXIST && error != ENOTEMPTY)
-        return Fail<Done>(u8"не удалось перенести версии", error);
+        return Fail<Done>(QT_TRANSLATE_NOOP("History", "не удалось перенести версии"), error);
     // Versions are there under the new name already: the moved ones join them, file by file.
     std::vector<std::string> names;
     if (const int listError = ListNames(from, names))
-        return Fail<Done>(u8"не удалось перенести версии", listError);
+        return Fail<Done>(QT_TRANSLATE_NOOP("History", "не удалось перенести версии"), listError);
     for (const std::string& name : names) {
         std::string target = Join(to, name);
         int moveError = RenameNoReplace(Join(from, name), target);
@@ -427,7 +439,8 @@ Status CarryVersions(std::string_view folder, const std::string& oldBodyPath,
             moveError = RenameNoReplace(Join(from, name), target);
         }
         if (moveError != 0)
-            return Fail<Done>(u8"не удалось перенести версии", moveError);
+            return Fail<Done>(QT_TRANSLATE_NOOP("History", "не удалось перенести версии"),
+                              moveError);
         PassStep();
     }
     ::rmdir(from.c_str());
@@ -440,7 +453,8 @@ Status CarryVersions(std::string_view folder, const std::string& oldBodyPath,
 
 Result<TrashEntry> MoveToTrash(std::string_view folder, std::string_view group,
                                std::string_view name, const std::string& bodyPath) {
-    constexpr const char8_t* kWhat = u8"не удалось переместить запись в корзину";
+    constexpr const char* kWhat =
+        QT_TRANSLATE_NOOP("History", "не удалось переместить запись в корзину");
     struct stat info {};
     bool bodyExists = true;
     if (::lstat(bodyPath.c_str(), &info) != 0) {
@@ -522,7 +536,8 @@ Result<std::vector<TrashEntry>> ListTrash(std::string_view folder) {
     const std::string directory = TrashDirectory(folder);
     std::vector<std::string> names;
     if (const int error = ListNames(directory, names))
-        return Fail<std::vector<TrashEntry>>(u8"не удалось прочитать корзину", error);
+        return Fail<std::vector<TrashEntry>>(
+            QT_TRANSLATE_NOOP("History", "не удалось прочитать корзину"), error);
     std::erase_if(names, [](const std::string& n) { return !IsPlainId(n); });
     Manifest manifest;
     // A manifest that cannot be read still leaves every body listed, as an orphan.
@@ -554,26 +569,31 @@ Result<std::vector<TrashEntry>> ListTrash(std::string_view folder) {
 
 Status RestoreFromTrash(std::string_view folder, std::string_view id,
                         const std::string& targetBodyPath) {
-    constexpr const char8_t* kWhat = u8"не удалось восстановить запись из корзины";
+    constexpr const char* kWhat =
+        QT_TRANSLATE_NOOP("History", "не удалось восстановить запись из корзины");
     if (!IsPlainId(id))
-        return FailPlain<Done>(u8"запись не найдена в корзине", ENOENT);
+        return FailPlain<Done>(QT_TRANSLATE_NOOP("History", "запись не найдена в корзине"), ENOENT);
     std::vector<std::string> created;
     FolderLock lock;
     if (const int error = lock.Acquire(folder, false, created))
-        return error == ENOENT ? FailPlain<Done>(u8"запись не найдена в корзине", error)
-                               : Fail<Done>(kWhat, error);
+        return error == ENOENT
+                   ? FailPlain<Done>(QT_TRANSLATE_NOOP("History", "запись не найдена в корзине"),
+                                     error)
+                   : Fail<Done>(kWhat, error);
     const std::string trashPath = Join(TrashDirectory(folder), id);
     struct stat info {};
     if (::lstat(trashPath.c_str(), &info) != 0)
-        return FailPlain<Done>(u8"запись не найдена в корзине", ENOENT);
+        return FailPlain<Done>(QT_TRANSLATE_NOOP("History", "запись не найдена в корзине"), ENOENT);
     const std::string manifestPath = ManifestPath(folder);
     Manifest manifest;
     if (const int error = ReadManifest(manifestPath, manifest))
         return Fail<Done>(kWhat, error);
 
     if (const int error = RenameNoReplace(trashPath, targetBodyPath))
-        return error == EEXIST ? FailPlain<Done>(u8"файл записи с таким именем уже есть", error)
-                               : Fail<Done>(kWhat, error);
+        return error == EEXIST
+                   ? FailPlain<Done>(
+                         QT_TRANSLATE_NOOP("History", "файл записи с таким именем уже есть"), error)
+                   : Fail<Done>(kWhat, error);
     SyncDirectoryOf(targetBodyPath);
     PassStep();
     const std::size_t before = manifest.entries.size();
@@ -597,20 +617,20 @@ Status EmptyTrash(std::string_view folder) {
     std::vector<std::string> created;
     FolderLock lock;
     if (const int error = lock.Acquire(folder, false, created))
-        return Fail<Done>(u8"не удалось очистить корзину", error);
+        return Fail<Done>(QT_TRANSLATE_NOOP("History", "не удалось очистить корзину"), error);
     std::vector<std::string> names;
     if (const int error = ListNames(directory, names))
-        return Fail<Done>(u8"не удалось очистить корзину", error);
+        return Fail<Done>(QT_TRANSLATE_NOOP("History", "не удалось очистить корзину"), error);
     // Bodies first: a crash half-way leaves manifest lines whose files are gone, not listed.
     for (const std::string& name : names) {
         if (!IsPlainId(name))
             continue;
         if (::unlink(Join(directory, name).c_str()) != 0 && errno != ENOENT)
-            return Fail<Done>(u8"не удалось очистить корзину", errno);
+            return Fail<Done>(QT_TRANSLATE_NOOP("History", "не удалось очистить корзину"), errno);
         PassStep();
     }
     if (::unlink(ManifestPath(folder).c_str()) != 0 && errno != ENOENT)
-        return Fail<Done>(u8"не удалось очистить корзину", errno);
+        return Fail<Done>(QT_TRANSLATE_NOOP("History", "не удалось очистить корзину"), errno);
     SyncDirectoryOf(ManifestPath(folder));
     PassStep();
     return Succeeded();

@@ -1,6 +1,7 @@
 #include "store/history_files.h"
 
 #include "platform/codepage.h"
+#include "platform/i18n.h"
 #include "platform/safe_file.h"
 
 #include <algorithm>
@@ -232,8 +233,8 @@ std::vector<std::string_view> SplitFields(std::string_view line) {
     }
 }
 
-std::string Reason(const char8_t* what, int error) {
-    std::string reason = codepage::Ansi(what);
+std::string Reason(const char* what, int error) {
+    std::string reason = i18n::Tr("History", what);
     if (error != 0) {
         reason += ": ";
         reason += platform::ErrorText(error);

@@ -91,8 +91,9 @@ std::string Escape(std::string_view field);
 bool Unescape(std::string_view field, std::string& out);
 std::vector<std::string_view> SplitFields(std::string_view line);
 
-// A reason: what failed ("версия не сохранена") and why (the errno's text).
-std::string Reason(const char8_t* what, int error);
+// A reason: what failed and why (the errno's text). what is a text marked
+// QT_TRANSLATE_NOOP("History", "версия не сохранена"), shown in the user's language.
+std::string Reason(const char* what, int error);
 
 // The exclusive lock of a notebook's .codalune/ folder for the length of one operation, so two
 // Codalune processes never rewrite a manifest from under each other. Waits briefly for another

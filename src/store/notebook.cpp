@@ -267,19 +267,20 @@ std::string CheckNewRecordName(std::string_view name) {
 // A group line is read back like a record line, and "]" ends its name besides.
 std::string CheckGroupName(std::string_view name) {
     if (std::all_of(name.begin(), name.end(), codepage::IsBlank))
-        return Ansi(u8"Введите имя группы: пустое имя не подходит.");
+        return Tr("Notebook", "Введите имя группы: пустое имя не подходит.");
     if (codepage::IsBlank(name.front()) || codepage::IsBlank(name.back()))
-        return Ansi(u8"Имя группы не может начинаться или кончаться пробелом.");
+        return Tr("Notebook", "Имя группы не может начинаться или кончаться пробелом.");
     // The index file would read these back as another group, a comment or two lines.
     if (name.front() == ';' || name.front() == '[')
-        return Ansi(u8"Имя группы не может начинаться со знака «;» или «[».");
+        return Tr("Notebook", "Имя группы не может начинаться со знака «;» или «[».");
     if (name.find(']') != std::string_view::npos)
-        return Ansi(u8"Имя группы не может содержать знак «]».");
+        return Tr("Notebook", "Имя группы не может содержать знак «]».");
     if (name.find('=') != std::string_view::npos)
-        return Ansi(u8"Имя группы не может содержать знак «=».");
+        return Tr("Notebook", "Имя группы не может содержать знак «=».");
     for (const char c : name)
         if (static_cast<unsigned char>(c) < 0x20)
-            return Ansi(u8"Имя группы не может содержать переводы строки и управляющие знаки.");
+            return Tr("Notebook",
+                      "Имя группы не может содержать переводы строки и управляющие знаки.");
     return {};
 }
 
@@ -548,7 +549,7 @@ Result<RecordId> Notebook::Rename(const RecordId& id, std::string_view newName) 
     if (std::string reason = CheckNewRecordName(newName); !reason.empty())
         return R::Failed(Fault::NameRefused, std::move(reason));
     if (newName == id.name)
-        return R::Failed(Fault::SamePlace, Ansi(u8"у записи уже это имя."));
+        return R::Failed(Fault::SamePlace, Tr("Notebook", "у записи уже это имя."));
     const std::string oldPath = BodyPath(id.name);
     const std::string newPath = BodyPath(newName);
     if (oldPath.empty())
@@ -563,10 +564,11 @@ Result<RecordId> Notebook::Rename(const RecordId& id, std::string_view newName) 
     if (const Record* taken = Clash(ReadSection(doc, id.groupOrdinal), newName, id.entry))
         return Abandon<RecordId>(doc, Fault::NameTaken, TakenReason(id.group, taken->name));
     if (Exists(newPath))
-        return Abandon<RecordId>(doc, Fault::BodyInTheWay,
-                                 Ansi(u8"файл ") + std::string(kRecordDirectory) + "/" +
-                                     std::string(newName) + kRecordFileSuffix +
-                                     Ansi(u8" уже есть (тело другой записи или чужой файл)."));
+        return Abandon<RecordId>(
+            doc, Fault::BodyInTheWay,
+            Tr("Notebook", "файл ") + std::string(kRecordDirectory) + "/" + std::string(newName) +
+                kRecordFileSuffix +
+                Tr("Notebook", " уже есть (тело другой записи или чужой файл)."));
     const bool shared = SharesBody(doc, record);
     const bool hasBody = Exists(oldPath);
 
@@ -576,14 +578,14 @@ Result<RecordId> Notebook::Rename(const RecordId& id, std::string_view newName) 
         if (const int error = LinkNoReplace(oldPath, newPath); error != 0)
             return Abandon<RecordId>(
                 doc, error == EEXIST ? Fault::BodyInTheWay : Fault::BodyNotMoved,
-                Ansi(u8"файл записи не переименован: ") + platform::ErrorText(error) + ".");
+                Tr("Notebook", "файл записи не переименован: ") + platform::ErrorText(error) + ".");
     }
     const std::vector<EntryView> entries = doc.EntryList();
     if (!doc.ReplacePairAt(id.entry, entries[id.entry], newName, newName)) {
         if (hasBody)
             ::unlink(newPath.c_str());
         return Abandon<RecordId>(doc, Fault::KeyNotFound,
-                                 Ansi(u8"её строку в codalune.cdl не удалось изменить."));
+                                 Tr("Notebook", "её строку в codalune.cdl не удалось изменить."));
     }
     history::PassStep();
     if (Status written = WriteBack(doc); !written) {
@@ -620,7 +622,7 @@ Result<RecordId> Notebook::MoveToGroup(const RecordId& id, std::string_view grou
         return Abandon<RecordId>(doc, Fault::GroupGone, GroupGoneReason(group));
     if (target == id.groupOrdinal)
         return Abandon<RecordId>(doc, Fault::SamePlace,
-                                 Ansi(u8"запись уже в группе ") + Quoted(group) + ".");
+                                 Tr("Notebook", "запись уже в группе ") + Quoted(group) + ".");
     if (const Record* taken = Clash(ReadSection(doc, target), record.name))
         return Abandon<RecordId>(doc, Fault::NameTaken, TakenReason(group, taken->name));
 
@@ -631,7 +633,7 @@ Result<RecordId> Notebook::MoveToGroup(const RecordId& id, std::string_view grou
     if (!doc.RemoveEntryAt(removedAt, entries[removedAt]) ||
         !doc.InsertPairAt(insertAt, record.key, record.name))
         return Abandon<RecordId>(doc, Fault::KeyNotFound,
-                                 Ansi(u8"её строку в codalune.cdl не удалось перенести."));
+                                 Tr("Notebook", "её строку в codalune.cdl не удалось перенести."));
     if (Status written = WriteBack(doc); !written)
         return R::Failed(written.fault(), written.reason());
     return RecordId{target, insertAt, std::string(group), record.name};
@@ -648,10 +650,10 @@ Status Notebook::NewGroup(std::string_view name) const {
         while (doc.NextGroup())
             if (codepage::Lower(doc.GroupName()) == folded)
                 return Abandon<Done>(doc, Fault::NameTaken,
-                                     Ansi(u8"группа ") + Quoted(doc.GroupName()) +
-                                         Ansi(u8" уже есть."));
+                                     Tr("Notebook", "группа ") + Quoted(doc.GroupName()) +
+                                         Tr("Notebook", " уже есть."));
     if (!doc.AppendGroup(name))
-        return Abandon<Done>(doc, Fault::IndexNotWritten, Ansi(u8"не хватило памяти."));
+        return Abandon<Done>(doc, Fault::IndexNotWritten, Tr("Notebook", "не хватило памяти."));
     return WriteBack(doc);
 }
 
@@ -659,7 +661,7 @@ Status Notebook::RenameGroup(std::string_view oldName, std::string_view newName)
     if (std::string reason = CheckGroupName(newName); !reason.empty())
         return Status::Failed(Fault::NameRefused, std::move(reason));
     if (oldName == newName)
-        return Status::Failed(Fault::SamePlace, Ansi(u8"у группы уже это имя."));
+        return Status::Failed(Fault::SamePlace, Tr("Notebook", "у группы уже это имя."));
     IndexDocument doc;
     if (Status opened = OpenForChange(doc, IndexPath()); !opened)
         return opened;
@@ -678,10 +680,11 @@ Status Notebook::RenameGroup(std::string_view oldName, std::string_view newName)
             position = i;
         else if (codepage::Lower(name) == folded)
             return Abandon<Done>(doc, Fault::NameTaken,
-                                 Ansi(u8"группа ") + Quoted(name) + Ansi(u8" уже есть."));
+                                 Tr("Notebook", "группа ") + Quoted(name) +
+                                     Tr("Notebook", " уже есть."));
     }
     if (!doc.RenameGroupAt(position, entries[position], newName))
-        return Abandon<Done>(doc, Fault::IndexNotWritten, Ansi(u8"не хватило памяти."));
+        return Abandon<Done>(doc, Fault::IndexNotWritten, Tr("Notebook", "не хватило памяти."));
     return WriteBack(doc);
 }
 
@@ -714,8 +717,8 @@ Result<std::size_t> Notebook::DeleteGroup(std::string_view name) const {
         if (!moved) {
             putBack();
             return Abandon<std::size_t>(doc, Fault::HistoryFailed,
-                                        Ansi(u8"запись ") + Quoted(r.name) + ": " + moved.reason() +
-                                            ".");
+                                        Tr("Notebook", "запись ") + Quoted(r.name) + ": " +
+                                            moved.reason() + ".");
         }
         trashed.emplace_back(moved.value().id, path);
         history::PassStep();
@@ -755,7 +758,7 @@ Result<RecordId> Notebook::RestoreFromTrash(const std::string& trashId,
     const auto entry = std::find_if(entries.begin(), entries.end(),
                                     [&](const history::TrashEntry& e) { return e.id == trashId; });
     if (entry == entries.end())
-        return R::Failed(Fault::KeyNotFound, Ansi(u8"записи больше нет в корзине."));
+        return R::Failed(Fault::KeyNotFound, Tr("Notebook", "записи больше нет в корзине."));
 
     IndexDocument doc;
     if (Status opened = OpenForChange(doc, IndexPath()); !opened)
@@ -788,7 +791,7 @@ Result<RecordId> Notebook::RestoreFromTrash(const std::string& trashId,
                                  Tr("Notebook", "в названии недопустимый знак."));
     const std::size_t at = SectionEnd(doc, ordinal);
     if (!doc.InsertPairAt(at, place.name, place.name))
-        return Abandon<RecordId>(doc, Fault::IndexNotWritten, Ansi(u8"не хватило памяти."));
+        return Abandon<RecordId>(doc, Fault::IndexNotWritten, Tr("Notebook", "не хватило памяти."));
     // The key first: a crash before the body is back leaves the record listed and its body
     // still in the trash.
     if (Status written = WriteBack(doc); !written)

@@ -181,8 +181,10 @@ Status WriteRecovery(std::string_view folder, std::string_view group, std::strin
     RecoverySlot slot;
     slot.Prepare(folder, group, name, bodyPath);
     if (const int error = slot.Write(bytes.data(), bytes.size()))
-        return Status::Failed(error,
-                              Reason(u8"не удалось сохранить текст для восстановления", error));
+        return Status::Failed(
+            error,
+            Reason(QT_TRANSLATE_NOOP("History", "не удалось сохранить текст для восстановления"),
+                   error));
     return Succeeded();
 }
 
@@ -191,7 +193,9 @@ Result<std::vector<Recovery>> ListRecoveries(std::string_view folder) {
     std::vector<std::string> names;
     if (const int error = ListNames(directory, names))
         return Result<std::vector<Recovery>>::Failed(
-            error, Reason(u8"не удалось прочитать тексты для восстановления", error));
+            error,
+            Reason(QT_TRANSLATE_NOOP("History", "не удалось прочитать тексты для восстановления"),
+                   error));
     RemoveStaleTemporaries(directory);
     std::vector<Recovery> list;
     for (const std::string& name : names) {
@@ -211,15 +215,18 @@ Result<std::vector<Recovery>> ListRecoveries(std::string_view folder) {
 
 Result<RecoveredText> ReadRecovery(std::string_view folder, std::string_view id) {
     if (!IsRecoveryId(id))
-        return Result<RecoveredText>::Failed(ENOENT,
-                                             Reason(u8"текст для восстановления не найден", 0));
+        return Result<RecoveredText>::Failed(
+            ENOENT, Reason(QT_TRANSLATE_NOOP("History", "текст для восстановления не найден"), 0));
     std::string bytes;
     const std::string path = Join(Join(folder, kRecoveryDirectory), id);
     if (const int error = ReadWholeFile(path, bytes))
         return Result<RecoveredText>::Failed(
-            error, error == ENOENT
-                       ? Reason(u8"текст для восстановления не найден", 0)
-                       : Reason(u8"не удалось прочитать текст для восстановления", error));
+            error,
+            error == ENOENT
+                ? Reason(QT_TRANSLATE_NOOP("History", "текст для восстановления не найден"), 0)
+                : Reason(
+                      QT_TRANSLATE_NOOP("History", "не удалось прочитать текст для восстановления"),
+                      error));
     RecoveredText text;
     if (!ParseRecovery(bytes, text)) {
         GuessFromFileName(id, text);
@@ -239,14 +246,18 @@ Result<RecoveredText> TakeRecovery(std::string_view folder, std::string_view id)
 
 Status DiscardRecovery(std::string_view folder, std::string_view id) {
     if (!IsRecoveryId(id))
-        return Status::Failed(ENOENT, Reason(u8"текст для восстановления не найден", 0));
+        return Status::Failed(
+            ENOENT, Reason(QT_TRANSLATE_NOOP("History", "текст для восстановления не найден"), 0));
     const std::string path = Join(Join(folder, kRecoveryDirectory), id);
     if (::unlink(path.c_str()) != 0) {
         const int error = errno;
-        return Status::Failed(error,
-                              error == ENOENT
-                                  ? Reason(u8"текст для восстановления не найден", 0)
-                                  : Reason(u8"не удалось удалить текст для восстановления", error));
+        return Status::Failed(
+            error,
+            error == ENOENT
+                ? Reason(QT_TRANSLATE_NOOP("History", "текст для восстановления не найден"), 0)
+                : Reason(
+                      QT_TRANSLATE_NOOP("History", "не удалось удалить текст для восстановления"),
+                      error));
     }
     SyncDirectoryOf(path);
     return Succeeded();

@@ -9,13 +9,17 @@
 #include "platform/list_columns.h"
 #include "platform/rich_edit.h"
 #include "platform/toolkit_testing.h"
+#include "support/languages.h"
 #include "support/notebook_fixture.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QStyleOptionButton>
 #include <QTableWidget>
 #include <QTest>
 
@@ -26,7 +30,10 @@ class RecordManageTest : public NotebookTest {
 
 private slots:
     void init() { EnterNotebook(tk::IDYES); }
-    void cleanup() { LeaveNotebook(); }
+    void cleanup() {
+        LeaveNotebook();
+        languages::Use(languages::Russian());
+    }
 
     void renameByKeyOrDoubleClick_data();
     void renameByKeyOrDoubleClick();
@@ -35,6 +42,10 @@ private slots:
     void groupsNewRenameDelete();
     void trashWindowRestoresAndEmpties();
     void versionsWindowShowsAndRestores();
+    void textsFitTheirGadgets_data();
+    void textsFitTheirGadgets();
+    void messagesInBothLanguages_data();
+    void messagesInBothLanguages();
     void lineDiff_data();
     void lineDiff();
 
@@ -243,6 +254,103 @@ void RecordManageTest::versionsWindowShowsAndRestores() {
     QCOMPARE(Pane(app::NoteEditor)->toPlainText(), QStringLiteral("one\n"));
     QVERIFY(!app::HasUnsavedEdits());
     QCOMPARE(tk::CountGadgetItems(app::VersionList), 3); // the text replaced is kept too
+}
+
+void RecordManageTest::textsFitTheirGadgets_data() {
+    QTest::addColumn<QLocale>("language");
+    QTest::newRow("ru") << languages::Russian();
+    QTest::newRow("en") << languages::English();
+}
+
+// A text cut off at its gadget's edge is a text the user cannot read.
+void RecordManageTest::textsFitTheirGadgets() {
+    QFETCH(QLocale, language);
+    languages::Use(language);
+    Put(QStringLiteral("files/a.txt"), "one\r\n");
+    Start("[g]\r\na = a\r\n");
+    ClickRow(0);
+    app::DispatchRecordMenu(app::ListTrashItem);
+    app::DispatchRecordMenu(app::ListVersionsItem);
+    QVERIFY(tk::IsWindow(app::TrashWindow) && tk::IsWindow(app::VersionsWindow));
+    for (const int gadget :
+         {app::TrashRestoreButton, app::TrashEmptyButton, app::VersionRestoreButton,
+          app::VersionShownLabel, app::VersionCurrentLabel}) {
+        QWidget* w = tk::GadgetID(gadget);
+        QVERIFY(w);
+        const QString text = Q(tk::GetGadgetText(gadget));
+        QVERIFY(!text.isEmpty());
+        QRect room = w->rect();
+        if (auto* button = qobject_cast<QPushButton*>(w)) {
+            QStyleOptionButton opt;
+            opt.initFrom(button);
+            opt.text = text;
+            room = w->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, button);
+            const int margin = w->style()->pixelMetric(QStyle::PM_ButtonMargin, &opt, button);
+            room.adjust(margin / 2, 0, -(margin / 2), 0);
+        } else if (auto* label = qobject_cast<QLabel*>(w)) {
+            room = label->contentsRect();
+        }
+        const QFontMetrics fm(w->font());
+        QVERIFY2(fm.horizontalAdvance(text) <= room.width() && fm.height() <= room.height(),
+                 qPrintable(QStringLiteral("\"%1\" needs %2x%3 px, has %4x%5")
+                                .arg(text)
+                                .arg(fm.horizontalAdvance(text))
+                                .arg(fm.height())
+                                .arg(room.width())
+                                .arg(room.height())));
+    }
+}
+
+void RecordManageTest::messagesInBothLanguages_data() {
+    QTest::addColumn<QLocale>("language");
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("text");
+    struct Message {
+        const char* situation;
+        const char8_t* russian;
+        const char8_t* english;
+    };
+    const Message messages[] = {
+        {"versions with no record open", u8"Запись не открыта. Выберите запись в списке.",
+         u8"No record is open. Choose a record in the list."},
+        {"emptying the trash", u8"Очистить корзину? Удалённые записи пропадут навсегда.",
+         u8"Empty the trash? The deleted records will be gone for good."},
+        {"a group name taken", u8"Группа «g» не создана: группа «g» уже есть.",
+         u8"The group “g” was not created: group “g” already exists."},
+    };
+    for (const Message& m : messages) {
+        QTest::addRow("ru: %s", m.situation)
+            << languages::Russian() << QString::fromLatin1(m.situation) << U(m.russian);
+        QTest::addRow("en: %s", m.situation)
+            << languages::English() << QString::fromLatin1(m.situation) << U(m.english);
+    }
+}
+
+// The record and group actions' messages as the user gets them, whole, in the row's language.
+void RecordManageTest::messagesInBothLanguages() {
+    QFETCH(QLocale, language);
+    QFETCH(QString, situation);
+    QFETCH(QString, text);
+    languages::Use(language);
+    Put(QStringLiteral("files/a.txt"), "one\r\n");
+    Start("[g]\r\na = a\r\n");
+    const auto is = [&](const char* name) { return situation == QLatin1String(name); };
+    if (is("versions with no record open")) {
+        app::DispatchRecordMenu(app::ListVersionsItem);
+    } else if (is("emptying the trash")) {
+        ClickRow(0);
+        tk::PostGadgetEvent(app::DeleteButton, tk::GadgetEventType::LeftClick);
+        Drain();
+        m_answer = tk::IDNO;
+        app::DispatchRecordMenu(app::ListTrashItem);
+        tk::PostGadgetEvent(app::TrashEmptyButton, tk::GadgetEventType::LeftClick);
+        Drain();
+    } else if (is("a group name taken")) {
+        app::DispatchRecordMenu(app::ListNewGroupItem);
+        Confirm(QStringLiteral("g"));
+    }
+    QVERIFY(!m_boxes.isEmpty());
+    QCOMPARE(m_boxes.last().text, text);
 }
 
 void RecordManageTest::lineDiff_data() {
