@@ -1004,10 +1004,6 @@ Wait until that program is done with the file, or close it, then click “Try ag
         <translation>Choose a record in the list.</translation>
     </message>
     <message>
-        <source>Других групп нет. Создайте группу: Запись → Группа → Новая…</source>
-        <translation>There are no other groups. Create one: Record › Group › New…</translation>
-    </message>
-    <message>
         <source>Группа не выбрана.</source>
         <translation>No group is chosen.</translation>
     </message>
@@ -1038,6 +1034,10 @@ Wait until that program is done with the file, or close it, then click “Try ag
     <message>
         <source>Удалить</source>
         <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Других групп нет. Создайте группу: Группа › Новая…</source>
+        <translation>There are no other groups. Create one: Group › New…</translation>
     </message>
 </context>
 <context>

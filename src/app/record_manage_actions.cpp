@@ -32,7 +32,7 @@ constexpr char kMoveButton[] = QT_TRANSLATE_NOOP("RecordManageActions", "Пер�
 constexpr char kNoRowSelected[] =
     QT_TRANSLATE_NOOP("RecordManageActions", "Выберите запись в списке.");
 constexpr char kNoOtherGroup[] = QT_TRANSLATE_NOOP(
-    "RecordManageActions", "Других групп нет. Создайте группу: Запись → Группа → Новая…");
+    "RecordManageActions", "Других групп нет. Создайте группу: Группа › Новая…");
 constexpr char kNoGroupShown[] = QT_TRANSLATE_NOOP("RecordManageActions", "Группа не выбрана.");
 constexpr char kMenuRename[] = QT_TRANSLATE_NOOP("RecordManageActions", "Переименовать…");
 constexpr char kMenuMove[] = QT_TRANSLATE_NOOP("RecordManageActions", "Переместить в группу…");
