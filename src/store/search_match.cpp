@@ -33,6 +33,12 @@ bool IsSearchWordChar(unsigned char byte) {
 }
 
 std::string SearchForm(std::string_view text) {
+    std::string form;
+    SearchFormInto(text, form);
+    return form;
+}
+
+void SearchFormInto(std::string_view text, std::string& form) {
     // The lower-casing as a table of our own: SearchForm runs over every body a query looks at.
     static const std::array<char, 256> lower = [] {
         std::array<char, 256> t{};
@@ -40,20 +46,20 @@ std::string SearchForm(std::string_view text) {
             t[size_t(b)] = char(codepage::LowerByte(static_cast<unsigned char>(b)));
         return t;
     }();
-    std::string form(text.size(), '\0');
+    form.resize(text.size());
+    char* out = form.data();
     size_t n = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c == '\r') {
-            form[n++] = '\n';
+            out[n++] = '\n';
             if (i + 1 < text.size() && text[i + 1] == '\n')
                 ++i;
         } else {
-            form[n++] = lower[c];
+            out[n++] = lower[c];
         }
     }
     form.resize(n);
-    return form;
 }
 
 std::vector<std::string_view> SplitLines(std::string_view text) {

@@ -32,6 +32,8 @@ struct TextMatch {
 // The form texts are compared in: lower-cased, every line break made one LF. Offsets into it
 // are the TextMatch offsets.
 std::string SearchForm(std::string_view text);
+// The same into `form`, whose buffer is reused.
+void SearchFormInto(std::string_view text, std::string& form);
 
 // True for the bytes that count as part of a word: Latin and Cyrillic letters, digits, "_".
 bool IsSearchWordChar(unsigned char byte);
