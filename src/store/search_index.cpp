@@ -44,9 +44,12 @@ constexpr size_t kMaxQueryPieces = 12;
 constexpr size_t kLockedSteps = 2048;
 
 // The threads that search the bodies of a query, the caller's own included, take the work in
-// chunks: this many candidates of the index, or a share of the rows when all are scanned.
-constexpr size_t kCandidateChunk = 256;
-constexpr size_t kScanChunksPerThread = 16;
+// chunks, about this many each, so that they end at about the same time; a chunk of the index's
+// candidates holds at least kCandidateChunk of them.
+constexpr size_t kChunksPerThread = 16;
+constexpr size_t kCandidateChunk = 16;
+// A chunk of candidates at least one in this many rows apart is read by walking its rows.
+constexpr std::int64_t kDenseCandidates = 4;
 
 size_t SearchThreads() {
     static const size_t n = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
@@ -822,6 +825,8 @@ SearchResult SearchIndex::Impl::Find(std::string_view query, const SearchOptions
     };
     auto searchBody = [&](std::int64_t id, std::string_view body, std::string& bodyForm,
                           std::vector<BodyHit>& out) {
+        if (!MayHoldForm(body, form))
+            return;
         SearchFormInto(body, bodyForm);
         std::vector<TextMatch> matches = FindMatchesInForm(bodyForm, form, options);
         if (!matches.empty())
@@ -847,7 +852,10 @@ SearchResult SearchIndex::Impl::Find(std::string_view query, const SearchOptions
             st.BindText(1, PieceQuery(form));
             while (st.Step())
                 candidates.push_back(st.Int(0));
-            chunkRows = kCandidateChunk;
+            if (!std::is_sorted(candidates.begin(), candidates.end()))
+                std::sort(candidates.begin(), candidates.end());
+            chunkRows =
+                std::max(kCandidateChunk, candidates.size() / (SearchThreads() * kChunksPerThread));
             chunks = (candidates.size() + chunkRows - 1) / chunkRows;
         } else {
             Statement st(Reader.Db,
@@ -857,7 +865,7 @@ SearchResult SearchIndex::Impl::Find(std::string_view query, const SearchOptions
                 lastId = st.Int(1);
             }
             const auto rows = std::uint64_t(lastId - firstId + 1);
-            chunks = size_t(std::min<std::uint64_t>(rows, SearchThreads() * kScanChunksPerThread));
+            chunks = size_t(std::min<std::uint64_t>(rows, SearchThreads() * kChunksPerThread));
             chunkRows = chunks == 0 ? 0 : size_t((rows + chunks - 1) / chunks);
         }
 
@@ -868,8 +876,8 @@ SearchResult SearchIndex::Impl::Find(std::string_view query, const SearchOptions
         // One thread's share: chunks until none is left; `caller` asks `cancelled`.
         auto work = [&](sqlite3* db, std::vector<BodyHit>& out, bool caller) {
             std::string bodyForm;
-            Statement st(db, scan ? "SELECT id, body FROM bodies WHERE id>=? AND id<?"
-                                  : "SELECT body FROM bodies WHERE id=?");
+            Statement range(db, "SELECT id, body FROM bodies WHERE id>=? AND id<?");
+            std::optional<Statement> one;
             for (size_t c; !stop.load(std::memory_order_relaxed) &&
                            (c = nextChunk.fetch_add(1, std::memory_order_relaxed)) < chunks;) {
                 if (caller && cancelled && cancelled()) {
@@ -879,18 +887,35 @@ SearchResult SearchIndex::Impl::Find(std::string_view query, const SearchOptions
                 }
                 if (scan) {
                     const std::int64_t from = firstId + std::int64_t(c * chunkRows);
-                    st.Bind(1, from).Bind(2, from + std::int64_t(chunkRows));
-                    while (st.Step())
-                        searchBody(st.Int(0), st.Blob(1), bodyForm, out);
-                    st.Reset();
+                    range.Bind(1, from).Bind(2, from + std::int64_t(chunkRows));
+                    while (range.Step())
+                        searchBody(range.Int(0), range.Blob(1), bodyForm, out);
+                    range.Reset();
                     continue;
                 }
+                size_t i = c * chunkRows;
                 const size_t end = std::min(candidates.size(), (c + 1) * chunkRows);
-                for (size_t i = c * chunkRows; i < end; ++i) {
-                    st.Bind(1, candidates[i]);
-                    if (st.Step())
-                        searchBody(candidates[i], st.Blob(0), bodyForm, out);
-                    st.Reset();
+                const std::int64_t from = candidates[i], to = candidates[end - 1] + 1;
+                if (std::int64_t(end - i) * kDenseCandidates >= to - from) {
+                    // Candidates close together: one walk over their rows, the others skipped.
+                    range.Bind(1, from).Bind(2, to);
+                    while (range.Step() && i < end) {
+                        const std::int64_t id = range.Int(0);
+                        while (i < end && candidates[i] < id)
+                            ++i;
+                        if (i < end && candidates[i] == id)
+                            searchBody(id, range.Blob(1), bodyForm, out);
+                    }
+                    range.Reset();
+                    continue;
+                }
+                if (!one)
+                    one.emplace(db, "SELECT body FROM bodies WHERE id=?");
+                for (; i < end; ++i) {
+                    one->Bind(1, candidates[i]);
+                    if (one->Step())
+                        searchBody(candidates[i], one->Blob(0), bodyForm, out);
+                    one->Reset();
                 }
             }
         };
