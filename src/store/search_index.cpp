@@ -938,8 +938,11 @@ SearchResult SearchIndex::Impl::Find(std::string_view query, const SearchOptions
                 threads.emplace_back([&, t] {
                     try {
                         Connection& c = *Helpers[t];
-                        if (!c.Db)
+                        if (!c.Db) {
                             c.Open(File, false);
+                            // Each page is read once a query: a small cache of its own will do.
+                            Exec(c.Db, "PRAGMA cache_size=-256");
+                        }
                         Exec(c.Db, "BEGIN");
                         EndRead end{c.Db};
                         work(c.Db, shares[t + 1], false);
