@@ -43,6 +43,19 @@ constexpr size_t kMaxQueryPieces = 12;
 // of the program waits for a few milliseconds at most.
 constexpr size_t kLockedSteps = 2048;
 
+// The threads that search the bodies of a query, the caller's own included, take the work in
+// chunks, about this many each, so that they end at about the same time; a chunk of the index's
+// candidates holds at least kCandidateChunk of them.
+constexpr size_t kChunksPerThread = 16;
+constexpr size_t kCandidateChunk = 16;
+// A chunk of candidates at least one in this many rows apart is read by walking its rows.
+constexpr std::int64_t kDenseCandidates = 4;
+
+size_t SearchThreads() {
+    static const size_t n = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+    return n;
+}
+
 // The UTF-8 form of each byte of a text in SearchForm, as the trigram index sees it. NUL, which
 // the tokenizer is not meant to see, stands as a blank: the index then finds a record too many
 // at worst, and the exact search drops it.
@@ -208,6 +221,7 @@ public:
         sqlite3_clear_bindings(m_stmt);
     }
     std::int64_t Int(int col) const { return sqlite3_column_int64(m_stmt, col); }
+    bool IsNull(int col) const { return sqlite3_column_type(m_stmt, col) == SQLITE_NULL; }
     std::string_view Blob(int col) const {
         const void* p = sqlite3_column_blob(m_stmt, col);
         return {static_cast<const char*>(p), size_t(sqlite3_column_bytes(m_stmt, col))};
@@ -283,9 +297,11 @@ struct SearchIndex::Impl {
     int Rebuilds = 0;
     std::vector<SearchRecord> Initial;
 
-    // The queries' connection, opened on the first query.
+    // The queries' connection, opened on the first query, and those of the threads that search
+    // the bodies beside it, one each, opened as they are first needed.
     mutable std::mutex ReaderMutex;
     mutable Connection Reader;
+    mutable std::vector<std::unique_ptr<Connection>> Helpers;
 
     Connection Writer; // the worker's alone
     // The worker's statements, prepared once: indexing a record runs five of them.
@@ -613,6 +629,7 @@ void SearchIndex::Impl::Rebuild() {
         // No query opens the file while it is being replaced.
         std::lock_guard readerLock(ReaderMutex);
         Reader.Close();
+        Helpers.clear();
         CloseWriter();
         std::error_code ec;
         for (const char* suffix : {"", "-wal", "-shm", "-journal"})
@@ -798,26 +815,22 @@ SearchResult SearchIndex::Impl::Find(std::string_view query, const SearchOptions
         }
     }
 
-    auto searchBody = [&](std::int64_t id, std::string_view body) {
-        const std::string bodyForm = SearchForm(body);
-        std::vector<TextMatch> matches = FindMatchesInForm(bodyForm, form, options);
-        if (matches.empty())
+    // The bodies are searched by a few threads at once, each on its own connection, taking the
+    // next chunk of the work as it is done with one: the candidates of the index, or ranges of
+    // rows when there is no index to ask. What they find is merged by row afterwards, and the
+    // ranking orders it, so that the answer does not depend on which thread found what.
+    struct BodyHit {
+        std::int64_t Id;
+        std::vector<TextMatch> Matches;
+    };
+    auto searchBody = [&](std::int64_t id, std::string_view body, std::string& bodyForm,
+                          std::vector<BodyHit>& out) {
+        if (!MayHoldForm(body, form))
             return;
-        Found* f = nullptr;
-        if (const auto it = found.find(id); it != found.end()) {
-            f = &it->second;
-        } else {
-            std::lock_guard lock(Mutex);
-            const auto e = ById.find(id);
-            if (e == ById.end())
-                return; // gone since the query began
-            f = &found[id];
-            f->Id = id;
-            f->Order = e->second->Order;
-            f->Hit.Group = e->second->Record.Group;
-            f->Hit.Name = e->second->Record.Name;
-        }
-        f->Hit.Matches = std::move(matches);
+        SearchFormInto(body, bodyForm);
+        std::vector<TextMatch> matches = FindMatchesInForm(bodyForm, form, options);
+        if (!matches.empty())
+            out.push_back({id, std::move(matches)});
     };
 
     try {
@@ -829,34 +842,150 @@ SearchResult SearchIndex::Impl::Find(std::string_view query, const SearchOptions
             sqlite3* db;
             ~EndRead() { sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr); }
         } endRead{Reader.Db};
-        int step = 0;
-        if (form.size() >= 3) {
-            std::vector<std::int64_t> candidates;
-            {
-                Statement st(Reader.Db, "SELECT rowid FROM pieces WHERE pieces MATCH ?");
-                st.BindText(1, PieceQuery(form));
-                while (st.Step())
-                    candidates.push_back(st.Int(0));
-            }
-            Statement body(Reader.Db, "SELECT body FROM bodies WHERE id=?");
-            for (const std::int64_t id : candidates) {
-                if (cancelled && (++step & 63) == 0 && cancelled()) {
-                    result.Cancelled = true;
-                    return result;
-                }
-                body.Bind(1, id);
-                if (body.Step())
-                    searchBody(id, body.Blob(0));
-                body.Reset();
-            }
+
+        const bool scan = form.size() < 3;
+        std::vector<std::int64_t> candidates;
+        std::int64_t firstId = 0, lastId = -1;
+        size_t chunks = 0, chunkRows = 0;
+        if (!scan) {
+            Statement st(Reader.Db, "SELECT rowid FROM pieces WHERE pieces MATCH ?");
+            st.BindText(1, PieceQuery(form));
+            while (st.Step())
+                candidates.push_back(st.Int(0));
+            if (!std::is_sorted(candidates.begin(), candidates.end()))
+                std::sort(candidates.begin(), candidates.end());
+            chunkRows =
+                std::max(kCandidateChunk, candidates.size() / (SearchThreads() * kChunksPerThread));
+            chunks = (candidates.size() + chunkRows - 1) / chunkRows;
         } else {
-            Statement st(Reader.Db, "SELECT id, body FROM bodies");
-            while (st.Step()) {
-                if (cancelled && (++step & 255) == 0 && cancelled()) {
-                    result.Cancelled = true;
-                    return result;
+            Statement st(Reader.Db,
+                         "SELECT (SELECT min(id) FROM bodies), (SELECT max(id) FROM bodies)");
+            if (st.Step() && !st.IsNull(0)) {
+                firstId = st.Int(0);
+                lastId = st.Int(1);
+            }
+            const auto rows = std::uint64_t(lastId - firstId + 1);
+            chunks = size_t(std::min<std::uint64_t>(rows, SearchThreads() * kChunksPerThread));
+            chunkRows = chunks == 0 ? 0 : size_t((rows + chunks - 1) / chunks);
+        }
+
+        std::atomic<size_t> nextChunk{0};
+        std::atomic<bool> stop{false};
+        std::atomic<int> helperError{SQLITE_OK};
+        bool wasCancelled = false;
+        // One thread's share: chunks until none is left; `caller` asks `cancelled`.
+        auto work = [&](sqlite3* db, std::vector<BodyHit>& out, bool caller) {
+            std::string bodyForm;
+            Statement range(db, "SELECT id, body FROM bodies WHERE id>=? AND id<?");
+            std::optional<Statement> one;
+            for (size_t c; !stop.load(std::memory_order_relaxed) &&
+                           (c = nextChunk.fetch_add(1, std::memory_order_relaxed)) < chunks;) {
+                if (caller && cancelled && cancelled()) {
+                    wasCancelled = true;
+                    stop = true;
+                    break;
                 }
-                searchBody(st.Int(0), st.Blob(1));
+                if (scan) {
+                    const std::int64_t from = firstId + std::int64_t(c * chunkRows);
+                    range.Bind(1, from).Bind(2, from + std::int64_t(chunkRows));
+                    while (range.Step())
+                        searchBody(range.Int(0), range.Blob(1), bodyForm, out);
+                    range.Reset();
+                    continue;
+                }
+                size_t i = c * chunkRows;
+                const size_t end = std::min(candidates.size(), (c + 1) * chunkRows);
+                const std::int64_t from = candidates[i], to = candidates[end - 1] + 1;
+                if (std::int64_t(end - i) * kDenseCandidates >= to - from) {
+                    // Candidates close together: one walk over their rows, the others skipped.
+                    range.Bind(1, from).Bind(2, to);
+                    while (range.Step() && i < end) {
+                        const std::int64_t id = range.Int(0);
+                        while (i < end && candidates[i] < id)
+                            ++i;
+                        if (i < end && candidates[i] == id)
+                            searchBody(id, range.Blob(1), bodyForm, out);
+                    }
+                    range.Reset();
+                    continue;
+                }
+                if (!one)
+                    one.emplace(db, "SELECT body FROM bodies WHERE id=?");
+                for (; i < end; ++i) {
+                    one->Bind(1, candidates[i]);
+                    if (one->Step())
+                        searchBody(candidates[i], one->Blob(0), bodyForm, out);
+                    one->Reset();
+                }
+            }
+        };
+
+        const size_t helpers = std::min(SearchThreads(), chunks) - std::min<size_t>(chunks, 1);
+        while (Helpers.size() < helpers)
+            Helpers.push_back(std::make_unique<Connection>());
+        std::vector<std::vector<BodyHit>> shares(helpers + 1);
+        {
+            std::vector<std::thread> threads;
+            // Joined before anything they look at goes, an exception on this thread included.
+            struct Join {
+                std::vector<std::thread>& threads;
+                ~Join() {
+                    for (std::thread& t : threads)
+                        t.join();
+                }
+            } join{threads};
+            for (size_t t = 0; t < helpers; ++t) {
+                threads.emplace_back([&, t] {
+                    try {
+                        Connection& c = *Helpers[t];
+                        if (!c.Db) {
+                            c.Open(File, false);
+                            // Each page is read once a query: a small cache of its own will do.
+                            Exec(c.Db, "PRAGMA cache_size=-256");
+                        }
+                        Exec(c.Db, "BEGIN");
+                        EndRead end{c.Db};
+                        work(c.Db, shares[t + 1], false);
+                    } catch (const SqlError& error) {
+                        int none = SQLITE_OK;
+                        helperError.compare_exchange_strong(none, error.Code);
+                        stop = true;
+                    }
+                });
+            }
+            try {
+                work(Reader.Db, shares[0], true);
+            } catch (...) {
+                stop = true;
+                throw;
+            }
+        }
+        if (wasCancelled) {
+            result.Cancelled = true;
+            return result;
+        }
+        if (helperError != SQLITE_OK)
+            throw SqlError{helperError};
+
+        {
+            std::lock_guard lock(Mutex);
+            for (std::vector<BodyHit>& share : shares) {
+                for (BodyHit& h : share) {
+                    Found* f = nullptr;
+                    if (const auto it = found.find(h.Id); it != found.end()) {
+                        f = &it->second;
+                    } else {
+                        const auto e = ById.find(h.Id);
+                        if (e == ById.end())
+                            continue; // gone since the query began
+                        f = &found[h.Id];
+                        f->Id = h.Id;
+                        f->Order = e->second->Order;
+                        f->Hit.Group = e->second->Record.Group;
+                        f->Hit.Name = e->second->Record.Name;
+                    }
+                    f->Hit.Matches = std::move(h.Matches);
+                }
             }
         }
 

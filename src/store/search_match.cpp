@@ -8,6 +8,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace store {
 
 namespace {
@@ -32,28 +36,145 @@ bool IsSearchWordChar(unsigned char byte) {
     return WordChars()[byte];
 }
 
-std::string SearchForm(std::string_view text) {
-    // The lower-casing as a table of our own: SearchForm runs over every body a query looks at.
-    static const std::array<char, 256> lower = [] {
-        std::array<char, 256> t{};
+namespace {
+
+// The code page's lower-casing as a table of our own: it runs over every body a query looks at.
+const std::array<unsigned char, 256>& LowerTable() {
+    static const std::array<unsigned char, 256> table = [] {
+        std::array<unsigned char, 256> t{};
         for (int b = 0; b < 256; ++b)
-            t[size_t(b)] = char(codepage::LowerByte(static_cast<unsigned char>(b)));
+            t[size_t(b)] = codepage::LowerByte(static_cast<unsigned char>(b));
         return t;
     }();
-    std::string form(text.size(), '\0');
+    return table;
+}
+
+// True when the table lower-cases the ASCII bytes as ASCII does (only A-Z change): sixteen of
+// them are then lower-cased at once.
+bool AsciiLowersPlainly() {
+    static const bool plain = [] {
+        for (int b = 0; b < 0x80; ++b) {
+            const int want = b >= 'A' && b <= 'Z' ? b | 0x20 : b;
+            if (LowerTable()[size_t(b)] != want)
+                return false;
+        }
+        return true;
+    }();
+    return plain;
+}
+
+} // namespace
+
+std::string SearchForm(std::string_view text) {
+    std::string form;
+    SearchFormInto(text, form);
+    return form;
+}
+
+void SearchFormInto(std::string_view text, std::string& form) {
+    const auto& lower = LowerTable();
+    form.resize(text.size());
+    const char* in = text.data();
+    char* out = form.data();
+    const size_t size = text.size();
     size_t n = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == '\r') {
-            form[n++] = '\n';
-            if (i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else {
-            form[n++] = lower[c];
+    size_t i = 0;
+    // Byte by byte up to `end`: the code page's letters and the line breaks.
+    auto slow = [&](size_t end) {
+        for (; i < end; ++i) {
+            const unsigned char c = static_cast<unsigned char>(in[i]);
+            if (c == '\r') {
+                out[n++] = '\n';
+                if (i + 1 < size && in[i + 1] == '\n')
+                    ++i;
+            } else {
+                out[n++] = char(lower[c]);
+            }
+        }
+    };
+#if defined(__SSE2__)
+    if (AsciiLowersPlainly()) {
+        const __m128i cr = _mm_set1_epi8('\r');
+        const __m128i beforeA = _mm_set1_epi8('A' - 1);
+        const __m128i afterZ = _mm_set1_epi8('Z' + 1);
+        const __m128i caseBit = _mm_set1_epi8(0x20);
+        while (i + 16 <= size) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+            // A byte from 0x80 up or a CR: this block byte by byte.
+            if (_mm_movemask_epi8(v) | _mm_movemask_epi8(_mm_cmpeq_epi8(v, cr))) {
+                slow(i + 16);
+                continue;
+            }
+            const __m128i upper =
+                _mm_and_si128(_mm_cmpgt_epi8(v, beforeA), _mm_cmplt_epi8(v, afterZ));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n),
+                             _mm_or_si128(v, _mm_and_si128(upper, caseBit)));
+            n += 16;
+            i += 16;
         }
     }
+#endif
+    slow(size);
     form.resize(n);
-    return form;
+}
+
+bool MayHoldForm(std::string_view text, std::string_view queryForm) {
+    if (queryForm.empty() || queryForm.find('\n') != std::string_view::npos)
+        return true;
+    const size_t k = queryForm.size();
+    if (k > text.size())
+        return false;
+    const auto& lower = LowerTable();
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* q = reinterpret_cast<const unsigned char*>(queryForm.data());
+    // Without a line break in the query, a match in the form is one in the text byte for byte,
+    // case aside: CR and LF lower-case to no byte the query holds.
+    auto holdsAt = [&](size_t at) {
+        for (size_t m = 0; m < k; ++m)
+            if (lower[in[at + m]] != q[m])
+                return false;
+        return true;
+    };
+    size_t i = 0;
+    const size_t last = text.size() - k; // the last place a match can begin
+#if defined(__SSE2__)
+    // The bytes that lower-case to the query's first and to its last byte, when there are at
+    // most two of each: sixteen places are tried at once on both.
+    auto formsOf = [&](unsigned char c, std::array<unsigned char, 2>& two) {
+        int count = 0;
+        for (int b = 0; b < 256; ++b) {
+            if (lower[size_t(b)] != c)
+                continue;
+            if (count == 2)
+                return false;
+            two[size_t(count++)] = static_cast<unsigned char>(b);
+        }
+        if (count == 1)
+            two[1] = two[0];
+        return count > 0;
+    };
+    std::array<unsigned char, 2> firstForms{}, lastForms{};
+    if (formsOf(q[0], firstForms) && formsOf(q[k - 1], lastForms)) {
+        const __m128i f0 = _mm_set1_epi8(char(firstForms[0])),
+                      f1 = _mm_set1_epi8(char(firstForms[1]));
+        const __m128i l0 = _mm_set1_epi8(char(lastForms[0])),
+                      l1 = _mm_set1_epi8(char(lastForms[1]));
+        for (; i + 16 <= last + 1; i += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + k - 1));
+            const __m128i atFirst = _mm_or_si128(_mm_cmpeq_epi8(a, f0), _mm_cmpeq_epi8(a, f1));
+            const __m128i atLast = _mm_or_si128(_mm_cmpeq_epi8(b, l0), _mm_cmpeq_epi8(b, l1));
+            for (auto mask = unsigned(_mm_movemask_epi8(_mm_and_si128(atFirst, atLast))); mask;
+                 mask &= mask - 1)
+                if (holdsAt(i + size_t(__builtin_ctz(mask))))
+                    return true;
+        }
+    }
+#endif
+    for (; i <= last; ++i)
+        if (lower[in[i]] == q[0] && holdsAt(i))
+            return true;
+    return false;
 }
 
 std::vector<std::string_view> SplitLines(std::string_view text) {

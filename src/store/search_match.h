@@ -32,6 +32,12 @@ struct TextMatch {
 // The form texts are compared in: lower-cased, every line break made one LF. Offsets into it
 // are the TextMatch offsets.
 std::string SearchForm(std::string_view text);
+// The same into `form`, whose buffer is reused.
+void SearchFormInto(std::string_view text, std::string& form);
+
+// False when SearchForm(text) surely does not hold queryForm (a query in SearchForm): exact for
+// a query without a line break, always true for one with it. Cheaper than making the form.
+bool MayHoldForm(std::string_view text, std::string_view queryForm);
 
 // True for the bytes that count as part of a word: Latin and Cyrillic letters, digits, "_".
 bool IsSearchWordChar(unsigned char byte);
