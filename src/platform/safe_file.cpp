@@ -26,24 +26,8 @@ int CloseChecked(int fd) {
     return ::close(fd) == 0 || errno == EINTR ? 0 : errno;
 }
 
-// Writes all of bytes, going on after short writes (a write that hits a size limit or a full
-// disk half-way comes back short first and fails only on the next call).
 int WriteAll(int fd, std::string_view bytes) {
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (n == 0)
-            return EIO;
-        p += n;
-        left -= std::size_t(n);
-    }
-    return 0;
+    return WriteFully(fd, bytes.data(), bytes.size());
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -127,8 +111,28 @@ bool LockTemporary(int fd, const std::string& name) {
            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
-// Renames without replacing. renameat2's RENAME_NOREPLACE is not known to every file system;
-// link() + unlink() gives the same guarantee where it is not.
+FileResult Failure(int error) {
+    return FileResult{false, error, ErrorText(error)};
+}
+
+} // namespace
+
+int WriteFully(int fd, const char* data, std::size_t size) noexcept {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            return EIO;
+        data += n;
+        size -= std::size_t(n);
+    }
+    return 0;
+}
+
 int RenameNoReplace(const std::string& from, const std::string& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
         return 0;
@@ -140,11 +144,29 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
     return 0;
 }
 
-FileResult Failure(int error) {
-    return FileResult{false, error, ErrorText(error)};
+int OpenRegularFile(const std::string& path, int flags, int& error, struct stat* info) {
+    // O_NONBLOCK only so that a FIFO under that name cannot hang the open.
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK);
+    if (fd < 0) {
+        error = errno;
+        return -1;
+    }
+    struct stat own {};
+    struct stat& opened = info ? *info : own;
+    if (::fstat(fd, &opened) != 0) {
+        error = errno;
+        ::close(fd);
+        return -1;
+    }
+    if (!S_ISREG(opened.st_mode)) {
+        ::close(fd);
+        error = S_ISDIR(opened.st_mode) ? EISDIR : ENODEV;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    error = 0;
+    return fd;
 }
-
-} // namespace
 
 std::string ErrorText(int error) {
     const char* text = nullptr;
@@ -312,21 +334,11 @@ int LockedFile::Open(const std::string& path, Access access, std::chrono::millis
     // stands for between our open() and our flock(): whoever held the lock has just put a new
     // file in its place. Then the new file is the one to open.
     for (int attempt = 0; attempt < 16;) {
-        // O_NONBLOCK only so that a FIFO under that name cannot hang the open.
-        const int fd = ::open(path.c_str(), flags | O_NONBLOCK);
-        if (fd < 0)
-            return errno;
+        int error = 0;
         struct stat opened {};
-        if (::fstat(fd, &opened) != 0) {
-            const int error = errno;
-            ::close(fd);
+        const int fd = OpenRegularFile(path, flags, error, &opened);
+        if (fd < 0)
             return error;
-        }
-        if (!S_ISREG(opened.st_mode)) {
-            ::close(fd);
-            return S_ISDIR(opened.st_mode) ? EISDIR : ENODEV;
-        }
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 
         const int lock = access == Access::ReadWrite ? LOCK_EX : LOCK_SH;
         int rc;

@@ -78,19 +78,11 @@ void RemoveCreated(const std::vector<std::string>& created) {
 
 int ReadWholeFile(const std::string& path, std::string& bytes) {
     bytes.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return errno;
+    int error = 0;
     struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        const int error = errno;
-        ::close(fd);
+    const int fd = platform::OpenRegularFile(path, O_RDONLY | O_CLOEXEC | O_NOCTTY, error, &info);
+    if (fd < 0)
         return error;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return S_ISDIR(info.st_mode) ? EISDIR : ENODEV;
-    }
     bytes.resize(std::size_t(info.st_size));
     std::size_t done = 0;
     for (;;) {
@@ -116,15 +108,7 @@ int ReadWholeFile(const std::string& path, std::string& bytes) {
 }
 
 int RenameNoReplace(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-        return errno;
-    // A file system without RENAME_NOREPLACE: link() refuses a taken name just the same.
-    if (::link(from.c_str(), to.c_str()) != 0)
-        return errno;
-    ::unlink(from.c_str());
-    return 0;
+    return platform::RenameNoReplace(from, to);
 }
 
 void SyncDirectoryOf(const std::string& path) {

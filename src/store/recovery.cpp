@@ -1,6 +1,7 @@
 #include "store/recovery.h"
 
 #include "platform/codepage.h"
+#include "platform/safe_file.h"
 
 #include <QString>
 #include <algorithm>
@@ -23,22 +24,6 @@ constexpr std::string_view kHeader = "codalune recovery 1\n";
 bool IsRecoveryId(std::string_view id) {
     return id.size() > 4 && id.front() != '.' && id.find('/') == std::string_view::npos &&
            id.find('\0') == std::string_view::npos && id.substr(id.size() - 4) == ".txt";
-}
-
-int WriteAll(int fd, const char* data, std::size_t size) noexcept {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (n == 0)
-            return EIO;
-        data += n;
-        size -= std::size_t(n);
-    }
-    return 0;
 }
 
 int MakeDirectory(const std::string& path) noexcept {
@@ -147,9 +132,9 @@ int RecoverySlot::Write(const char* bytes, std::size_t size) const noexcept {
         if (fd < 0) {
             error = errno;
         } else {
-            error = WriteAll(fd, m_header.data(), m_header.size());
+            error = platform::WriteFully(fd, m_header.data(), m_header.size());
             if (error == 0)
-                error = WriteAll(fd, bytes, size);
+                error = platform::WriteFully(fd, bytes, size);
             if (error == 0 && ::fsync(fd) != 0)
                 error = errno;
             if (::close(fd) != 0 && error == 0 && errno != EINTR)
