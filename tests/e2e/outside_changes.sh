@@ -19,9 +19,7 @@ finish() {
     if [ "$failures" -eq 0 ]; then rm -rf "$work"; else echo "notebook kept in $work" >&2; fi
 }
 trap finish EXIT
-begin() { step=$1; printf '%s\n' "$step"; }
-fail() { printf 'FAIL [%s]: %s\n' "$step" "$*" >&2; failures=$((failures + 1)); }
-check() { local what=$1; shift; if "$@"; then echo "  ok: $what"; else fail "$what"; fi; }
+. "$here/steps.sh"
 
 nb="$work/notebook"
 mkdir -p "$nb/files"

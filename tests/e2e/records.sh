@@ -21,17 +21,7 @@ finish() {
 }
 trap finish EXIT
 
-say() { printf '  %s\n' "$*"; }
-begin() { step=$1; printf '%s\n' "$step"; }
-fail() {
-    printf 'FAIL [%s]: %s\n' "$step" "$*" >&2
-    failures=$((failures + 1))
-}
-check() { # check DESCRIPTION COMMAND...
-    local what=$1
-    shift
-    if "$@"; then say "ok: $what"; else fail "$what"; fi
-}
+. "$here/steps.sh"
 
 nb="$work/notebook"
 mkdir -p "$nb/files"
