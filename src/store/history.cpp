@@ -419,7 +419,7 @@ Status CarryVersions(std::string_view folder, const std::string& oldBodyPath,
     FolderLock lock;
     if (const int error = lock.Acquire(folder, false, created))
         return Fail<Done>(QT_TRANSLATE_NOOP("History", "не удалось перенести версии"), error);
-    const int error = RenameNoReplace(from, to);
+    const int error = platform::RenameNoReplace(from, to);
     if (error == 0) {
         SyncDirectoryOf(to);
         return Succeeded();
@@ -432,11 +432,11 @@ Status CarryVersions(std::string_view folder, const std::string& oldBodyPath,
         return Fail<Done>(QT_TRANSLATE_NOOP("History", "не удалось перенести версии"), listError);
     for (const std::string& name : names) {
         std::string target = Join(to, name);
-        int moveError = RenameNoReplace(Join(from, name), target);
+        int moveError = platform::RenameNoReplace(Join(from, name), target);
         for (int n = 1; moveError == EEXIST && n < 1000; ++n) {
             target = Join(to, name.substr(0, name.size() - kTxt.size()) + "-m" + std::to_string(n) +
                                   ".txt");
-            moveError = RenameNoReplace(Join(from, name), target);
+            moveError = platform::RenameNoReplace(Join(from, name), target);
         }
         if (moveError != 0)
             return Fail<Done>(QT_TRANSLATE_NOOP("History", "не удалось перенести версии"),
@@ -514,7 +514,7 @@ Result<TrashEntry> MoveToTrash(std::string_view folder, std::string_view group,
     const std::string trashPath = Join(directory, entry.id);
     int moveError = 0;
     if (bodyExists) {
-        moveError = RenameNoReplace(bodyPath, trashPath);
+        moveError = platform::RenameNoReplace(bodyPath, trashPath);
     } else {
         const platform::FileResult written =
             platform::ReplaceFileContents(trashPath, {}, platform::ReplaceMode::CreateOnly);
@@ -589,7 +589,7 @@ Status RestoreFromTrash(std::string_view folder, std::string_view id,
     if (const int error = ReadManifest(manifestPath, manifest))
         return Fail<Done>(kWhat, error);
 
-    if (const int error = RenameNoReplace(trashPath, targetBodyPath))
+    if (const int error = platform::RenameNoReplace(trashPath, targetBodyPath))
         return error == EEXIST
                    ? FailPlain<Done>(
                          QT_TRANSLATE_NOOP("History", "файл записи с таким именем уже есть"), error)
@@ -601,7 +601,7 @@ Status RestoreFromTrash(std::string_view folder, std::string_view id,
     if (manifest.entries.size() != before) {
         // The body is back; a crash now leaves a manifest line whose file is gone (not listed).
         if (const int error = WriteManifest(manifestPath, manifest)) {
-            if (RenameNoReplace(targetBodyPath, trashPath) == 0)
+            if (platform::RenameNoReplace(targetBodyPath, trashPath) == 0)
                 return Fail<Done>(kWhat, error);
         }
     }

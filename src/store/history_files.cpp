@@ -107,10 +107,6 @@ int ReadWholeFile(const std::string& path, std::string& bytes) {
     return 0;
 }
 
-int RenameNoReplace(const std::string& from, const std::string& to) {
-    return platform::RenameNoReplace(from, to);
-}
-
 void SyncDirectoryOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     const std::string directory =

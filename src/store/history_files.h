@@ -70,8 +70,6 @@ void RemoveCreated(const std::vector<std::string>& created);
 // The whole file; answers 0 or the errno (ENODEV for something that is not a regular file).
 int ReadWholeFile(const std::string& path, std::string& bytes);
 
-// rename() that never replaces: EEXIST when the target name is taken.
-int RenameNoReplace(const std::string& from, const std::string& to);
 void SyncDirectoryOf(const std::string& path);
 
 // The names in a directory, "." and ".." and names starting with "." (temporary files) left out,
