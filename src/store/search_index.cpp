@@ -39,6 +39,13 @@ constexpr auto kBatchTime = std::chrono::milliseconds(40);
 // index more than the exact search of the few records left saves.
 constexpr size_t kMaxQueryPieces = 12;
 
+// The bodies are scanned rather than narrowed down by the index when its rarest piece is in
+// one in kScanShare of them or more: the index would leave too many to save the time it costs.
+constexpr std::uint64_t kScanShare = 3;
+// Beside the rarest piece, the index is asked for the pieces in at most kPieceSpread times as
+// many bodies: the more common ones would cost more than they narrow down.
+constexpr std::uint64_t kPieceSpread = 4;
+
 // Long walks over the records let go of the lock after this many, so that a query or a call
 // of the program waits for a few milliseconds at most.
 constexpr size_t kLockedSteps = 2048;
@@ -90,8 +97,63 @@ std::string IndexText(std::string_view form) {
     return out;
 }
 
+// A three-character piece of a text in SearchForm as a number, NUL as a blank (as the index
+// sees it).
+using PieceKey = std::uint32_t;
+
+PieceKey PieceKeyAt(std::string_view form, size_t at) {
+    auto byte = [&](size_t i) {
+        const auto b = static_cast<unsigned char>(form[at + i]);
+        return PieceKey(b == 0 ? ' ' : b);
+    };
+    return byte(0) << 16 | byte(1) << 8 | byte(2);
+}
+
+// The distinct pieces of a text in SearchForm, in order of their keys.
+std::vector<PieceKey> PiecesOf(std::string_view form) {
+    std::vector<PieceKey> keys;
+    if (form.size() < 3)
+        return keys;
+    keys.reserve(form.size() - 2);
+    for (size_t i = 0; i + 3 <= form.size(); ++i)
+        keys.push_back(PieceKeyAt(form, i));
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return keys;
+}
+
+// The index's term of a piece.
+std::string TermOf(PieceKey key) {
+    const char bytes[3] = {char(key >> 16), char(key >> 8), char(key)};
+    return IndexText(std::string_view(bytes, 3));
+}
+
+// The piece of an index's term; false for a term that is no piece of ours.
+bool PieceOfTerm(std::string_view term, PieceKey& key) {
+    const std::string bytes =
+        codepage::FromQString(QString::fromUtf8(term.data(), qsizetype(term.size())));
+    if (bytes.size() != 3 || IndexText(bytes) != term)
+        return false;
+    key = PieceKeyAt(bytes, 0);
+    return true;
+}
+
+// An FTS5 query term: the piece's text in quotes.
+void AppendTerm(std::string& query, std::string_view term) {
+    if (!query.empty())
+        query += ' ';
+    query += '"';
+    for (const char c : term) {
+        if (c == '"')
+            query += '"';
+        query += c;
+    }
+    query += '"';
+}
+
 // The FTS5 query that finds the records holding every three-character piece of the query
-// (already in SearchForm, at least three characters long).
+// (already in SearchForm, at least three characters long), when nothing is known of how common
+// each piece is.
 std::string PieceQuery(std::string_view form) {
     std::vector<std::string> pieces;
     for (size_t i = 0; i + 3 <= form.size(); ++i) {
@@ -104,15 +166,7 @@ std::string PieceQuery(std::string_view form) {
     for (size_t k = 0; k < take; ++k) {
         // Spread over the whole query, the first and the last piece always among them.
         const size_t i = take == 1 ? 0 : k * (pieces.size() - 1) / (take - 1);
-        if (!query.empty())
-            query += ' ';
-        query += '"';
-        for (const char c : pieces[i]) {
-            if (c == '"')
-                query += '"';
-            query += c;
-        }
-        query += '"';
+        AppendTerm(query, pieces[i]);
     }
     return query;
 }
@@ -262,9 +316,8 @@ struct SearchIndex::Impl {
     // A record known to the search: as the program named it, and as the cache holds it.
     struct Entry {
         SearchRecord Record;
-        std::string NameForm; // SearchForm(Record.Name), kept: every query looks at every name
-        std::int64_t Id = 0;  // its row in the cache; 0 while it has none
-        CacheStamp Stamp;     // the body file's, when the cache's copy was read
+        std::int64_t Id = 0; // its row in the cache; 0 while it has none
+        CacheStamp Stamp;    // the body file's, when the cache's copy was read
         std::uint64_t Order = 0;
         bool Listed = true; // false: in the cache only, to be removed
     };
@@ -282,9 +335,16 @@ struct SearchIndex::Impl {
     mutable std::mutex Mutex;
     mutable std::condition_variable Changed;
     std::unordered_map<std::string, Entry> Entries; // by KeyOf(group, name)
-    std::unordered_map<std::int64_t, Entry*> ById;  // the entries the cache holds
-    std::deque<Job> Jobs;                           // from the program's calls, first
-    std::deque<std::string> Pending;                // keys still to index in this run
+    // The entries the cache holds, in the order of their rows, each with its name's SearchForm:
+    // every query looks at every name, and walks the rows it found along these.
+    struct Row {
+        std::int64_t Id;
+        Entry* Of;
+        std::string NameForm;
+    };
+    std::vector<Row> Rows;
+    std::deque<Job> Jobs;            // from the program's calls, first
+    std::deque<std::string> Pending; // keys still to index in this run
     std::uint64_t NextOrder = 0;
     bool Opened = false;
     bool Loaded = false;  // the cache's list of records has been read
@@ -296,6 +356,13 @@ struct SearchIndex::Impl {
     int RunTotal = 0;
     int Rebuilds = 0;
     std::vector<SearchRecord> Initial;
+    // How many bodies of the cache hold each piece: what a query asks the index for, the
+    // rarest pieces, and whether it asks at all. Only the speed of a query depends on it, never
+    // its answer. Read from the index after a start on a cache in place, term by term up to
+    // PieceTermsRead while PieceDocsLoading; kept up to date with every body written.
+    std::unordered_map<PieceKey, std::uint32_t> PieceDocs;
+    bool PieceDocsLoading = false;
+    std::string PieceTermsRead;
 
     // The queries' connection, opened on the first query, and those of the threads that search
     // the bodies beside it, one each, opened as they are first needed.
@@ -319,6 +386,21 @@ struct SearchIndex::Impl {
         Writer.Close();
     }
 
+    void AddRow(std::int64_t id, Entry* entry) {
+        const auto at = std::lower_bound(Rows.begin(), Rows.end(), id,
+                                         [](const Row& r, std::int64_t i) { return r.Id < i; });
+        if (at != Rows.end() && at->Id == id)
+            at->Of = entry;
+        else
+            Rows.insert(at, {id, entry, SearchForm(entry->Record.Name)});
+    }
+    void DropRow(std::int64_t id) {
+        const auto at = std::lower_bound(Rows.begin(), Rows.end(), id,
+                                         [](const Row& r, std::int64_t i) { return r.Id < i; });
+        if (at != Rows.end() && at->Id == id)
+            Rows.erase(at);
+    }
+
     void Run();
     void OpenCache();
     void Rebuild();
@@ -326,7 +408,9 @@ struct SearchIndex::Impl {
     void LoadCache();
     void Reconcile();
     bool WriteOne(const std::string& key, std::unique_lock<std::mutex>& lock);
-    void RemoveRow(std::int64_t id);
+    std::vector<PieceKey> RemoveRow(std::int64_t id);
+    void CountPieces(const std::vector<PieceKey>& keys, int change);
+    bool LoadPieceDocs();
     SearchResult Find(std::string_view query, const SearchOptions& options,
                       const std::function<bool()>& cancelled, size_t maxHits);
 };
@@ -385,7 +469,6 @@ void SearchIndex::RecordChanged(const SearchRecord& record) {
         if (added)
             it->second.Order = m->NextOrder++;
         it->second.Record = record;
-        it->second.NameForm = SearchForm(record.Name);
         it->second.Listed = true;
         m->Jobs.push_back({Impl::JobKind::Changed, std::move(key)});
     }
@@ -420,7 +503,8 @@ void SearchIndex::WaitUntilIdle() const {
     std::unique_lock lock(m->Mutex);
     m->Changed.wait(lock, [&] {
         return !m->Opened || m->Stop ||
-               (m->Checked && !m->Busy && m->Jobs.empty() && m->Pending.empty() && !m->Damaged);
+               (m->Checked && !m->Busy && m->Jobs.empty() && m->Pending.empty() && !m->Damaged &&
+                !m->PieceDocsLoading);
     });
 }
 
@@ -452,6 +536,9 @@ void SearchIndex::Impl::CreateSchema() {
              "detail=none, tokenize='trigram case_sensitive 1')");
     Exec(db, ("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());
     Exec(db, "COMMIT");
+    // The terms of the index with the number of bodies holding each, for this connection.
+    Exec(db, "CREATE VIRTUAL TABLE IF NOT EXISTS temp.piece_terms USING fts5vocab(main, pieces, "
+             "row)");
 }
 
 void SearchIndex::Impl::OpenCache() {
@@ -485,7 +572,6 @@ void SearchIndex::Impl::LoadCache() {
             e.Id = st.Int(0);
             e.Record.Group = std::string(st.Blob(1));
             e.Record.Name = std::string(st.Blob(2));
-            e.NameForm = SearchForm(e.Record.Name);
             e.Record.BodyPath = std::string(st.Blob(3));
             e.Stamp = {st.Int(4), st.Int(5)};
             e.Listed = false;
@@ -504,8 +590,12 @@ void SearchIndex::Impl::LoadCache() {
             it->second.Id = row.Id;
             it->second.Stamp = row.Stamp;
         }
-        ById[it->second.Id] = &it->second;
+        AddRow(it->second.Id, &it->second);
     }
+    // The bodies' pieces are counted as they are written; those already in the cache are read.
+    PieceDocs.clear();
+    PieceTermsRead.clear();
+    PieceDocsLoading = !Rows.empty();
     Loaded = true;
 }
 
@@ -536,7 +626,6 @@ void SearchIndex::Impl::Reconcile() {
             continue; // the same record twice: the first one counts
         const bool samePath = !added && e.Record.BodyPath == records[i].BodyPath;
         e.Record = std::move(records[i]);
-        e.NameForm = SearchForm(e.Record.Name);
         e.Listed = true;
         e.Order = NextOrder++;
         if (e.Id == 0 || !samePath || !(e.Stamp == stamps[i]))
@@ -554,7 +643,8 @@ void SearchIndex::Impl::Reconcile() {
     ::malloc_trim(0);
 }
 
-void SearchIndex::Impl::RemoveRow(std::int64_t id) {
+// Takes a row out of the cache; answers the pieces of the body it held.
+std::vector<PieceKey> SearchIndex::Impl::RemoveRow(std::int64_t id) {
     std::string old;
     Statement& read = Sql("SELECT body FROM bodies WHERE id=?");
     read.Bind(1, id);
@@ -562,14 +652,65 @@ void SearchIndex::Impl::RemoveRow(std::int64_t id) {
     if (had)
         old = std::string(read.Blob(0));
     read.Reset();
+    std::vector<PieceKey> pieces;
     // A contentless index forgets a row only when told the text it indexed for it.
-    if (had)
+    if (had) {
+        const std::string form = SearchForm(old);
+        pieces = PiecesOf(form);
         Sql("INSERT INTO pieces(pieces, rowid, text) VALUES('delete', ?, ?)")
             .Bind(1, id)
-            .BindText(2, IndexText(SearchForm(old)))
+            .BindText(2, IndexText(form))
             .Run();
+    }
     Sql("DELETE FROM bodies WHERE id=?").Bind(1, id).Run();
     Sql("DELETE FROM records WHERE id=?").Bind(1, id).Run();
+    return pieces;
+}
+
+// With Mutex held: a body with these pieces came (change 1) or went (-1). While the counts are
+// still being read from the index, those of the terms not read yet are left to the reading,
+// which finds this body's change in place.
+void SearchIndex::Impl::CountPieces(const std::vector<PieceKey>& keys, int change) {
+    for (const PieceKey key : keys) {
+        if (PieceDocsLoading && TermOf(key) > PieceTermsRead)
+            continue;
+        std::uint32_t& docs = PieceDocs[key];
+        docs = change > 0 ? docs + 1 : docs > 0 ? docs - 1 : 0;
+        if (docs == 0)
+            PieceDocs.erase(key);
+    }
+}
+
+// Reads the next few counts of pieces from the index, inside the worker's transaction; false
+// once all are read.
+bool SearchIndex::Impl::LoadPieceDocs() {
+    constexpr int kTermsAtOnce = 16;
+    Statement& st =
+        Sql("SELECT term, doc FROM temp.piece_terms WHERE term>? ORDER BY term LIMIT ?");
+    std::vector<std::pair<std::string, std::uint32_t>> read;
+    {
+        std::string from;
+        {
+            std::lock_guard lock(Mutex);
+            from = PieceTermsRead;
+        }
+        st.BindText(1, from).Bind(2, kTermsAtOnce);
+        while (st.Step())
+            read.emplace_back(std::string(st.Blob(0)), std::uint32_t(st.Int(1)));
+        st.Reset();
+    }
+    std::lock_guard lock(Mutex);
+    for (const auto& [term, docs] : read) {
+        PieceKey key;
+        if (PieceOfTerm(term, key))
+            PieceDocs[key] = docs;
+        PieceTermsRead = term;
+    }
+    if (int(read.size()) < kTermsAtOnce) {
+        PieceDocsLoading = false;
+        PieceTermsRead.clear();
+    }
+    return PieceDocsLoading;
 }
 
 // Brings one record's row up to date inside the open transaction; `lock` is held on entry and
@@ -586,10 +727,13 @@ bool SearchIndex::Impl::WriteOne(const std::string& key, std::unique_lock<std::m
 
     std::int64_t newId = 0;
     CacheStamp stamp;
+    std::vector<PieceKey> oldPieces, newPieces;
     if (oldId != 0)
-        RemoveRow(oldId);
+        oldPieces = RemoveRow(oldId);
     if (listed) {
         const std::string body = ReadBody(record.BodyPath, stamp);
+        const std::string form = SearchForm(body);
+        newPieces = PiecesOf(form);
         Sql("INSERT INTO records(grp, name, path, size, mtime) VALUES(?,?,?,?,?)")
             .BindBlob(1, record.Group)
             .BindBlob(2, record.Name)
@@ -601,21 +745,23 @@ bool SearchIndex::Impl::WriteOne(const std::string& key, std::unique_lock<std::m
         Sql("INSERT INTO bodies(id, body) VALUES(?,?)").Bind(1, newId).BindBlob(2, body).Run();
         Sql("INSERT INTO pieces(rowid, text) VALUES(?,?)")
             .Bind(1, newId)
-            .BindText(2, IndexText(SearchForm(body)))
+            .BindText(2, IndexText(form))
             .Run();
     }
 
     lock.lock();
+    CountPieces(oldPieces, -1);
+    CountPieces(newPieces, 1);
     // The entry may have changed meanwhile (a newer save queued behind this one): its job then
     // writes it again. Only the row and the stamp are ours to set.
-    ById.erase(oldId);
+    DropRow(oldId);
     const auto now = Entries.find(key);
     if (now == Entries.end())
         return true;
     if (newId != 0) {
         now->second.Id = newId;
         now->second.Stamp = stamp;
-        ById[newId] = &now->second;
+        AddRow(newId, &now->second);
     } else {
         now->second.Id = 0;
         if (!now->second.Listed)
@@ -640,7 +786,9 @@ void SearchIndex::Impl::Rebuild() {
     }
     std::lock_guard lock(Mutex);
     ++Rebuilds;
-    ById.clear();
+    Rows.clear();
+    PieceDocs.clear();
+    PieceDocsLoading = false;
     Pending.clear();
     // The notebook's order, so that a rebuild fills the cache as a first indexing would.
     std::vector<std::pair<std::uint64_t, const std::string*>> order;
@@ -679,8 +827,9 @@ void SearchIndex::Impl::Run() {
                 Changed.notify_all();
             }
             std::unique_lock lock(Mutex);
-            Changed.wait(lock,
-                         [&] { return Stop || Damaged || !Jobs.empty() || !Pending.empty(); });
+            Changed.wait(lock, [&] {
+                return Stop || Damaged || !Jobs.empty() || !Pending.empty() || PieceDocsLoading;
+            });
             if (Stop)
                 return;
             if (Damaged) {
@@ -696,6 +845,12 @@ void SearchIndex::Impl::Run() {
                 const Job job = std::move(Jobs.front());
                 Jobs.pop_front();
                 WriteOne(job.Key, lock);
+            }
+            while (PieceDocsLoading && !Stop && Jobs.empty() &&
+                   std::chrono::steady_clock::now() - begin < kBatchTime) {
+                lock.unlock();
+                LoadPieceDocs();
+                lock.lock();
             }
             while (!Pending.empty() && !Stop && Jobs.empty() &&
                    std::chrono::steady_clock::now() - begin < kBatchTime) {
@@ -791,47 +946,53 @@ SearchResult SearchIndex::Impl::Find(std::string_view query, const SearchOptions
     if (form.empty())
         return result;
 
-    struct Found {
+    // A record found, by its row: first only how many matches it has in its name and in its
+    // body, which is all the ranking needs. Its group, name, matches and lines are made for the
+    // hits handed out alone.
+    struct Scored {
         std::int64_t Id;
+        int NameCount;
+        int BodyCount;
         std::uint64_t Order;
-        SearchHit Hit;
+        const Row* Of; // only while Mutex is held
     };
-    std::unordered_map<std::int64_t, Found> found;
+    struct Counted {
+        std::int64_t Id;
+        int Count;
+    };
 
     // Names are short and held in memory: searched directly.
+    std::vector<Counted> named;
+    // The bodies: scanned when the query is too short for the index, or when it would name
+    // most of them anyway; else the index is asked for those holding its rarest pieces.
+    bool scan = form.size() < 3;
+    std::string pieceQuery;
     {
         std::lock_guard lock(Mutex);
-        for (const auto& [id, e] : ById) {
-            const auto matches = FindMatchesInForm(e->NameForm, form, options);
-            if (matches.empty())
+        for (const Row& row : Rows) {
+            // A plain look first: cheaper on a short text than the whole search, which counts.
+            if (row.NameForm.find(form) == std::string::npos)
                 continue;
-            Found& f = found[id];
-            f.Id = id;
-            f.Order = e->Order;
-            f.Hit.Group = e->Record.Group;
-            f.Hit.Name = e->Record.Name;
-            for (const TextMatch& t : matches)
-                f.Hit.NameMarks.push_back({t.Column, t.Length});
+            if (const size_t n = FindMatchesInForm(row.NameForm, form, options).size())
+                named.push_back({row.Id, int(n)});
+        }
+        if (!scan && PieceDocsLoading) {
+            pieceQuery = PieceQuery(form);
+        } else if (!scan) {
+            std::vector<std::pair<std::uint32_t, PieceKey>> pieces;
+            for (const PieceKey key : PiecesOf(form)) {
+                const auto it = PieceDocs.find(key);
+                pieces.emplace_back(it == PieceDocs.end() ? 0 : it->second, key);
+            }
+            std::sort(pieces.begin(), pieces.end());
+            const std::uint64_t rarest = pieces.front().first;
+            scan = rarest * kScanShare >= Rows.size();
+            for (size_t i = 0; !scan && i < pieces.size() && i < kMaxQueryPieces &&
+                               pieces[i].first <= rarest * kPieceSpread + kCandidateChunk;
+                 ++i)
+                AppendTerm(pieceQuery, TermOf(pieces[i].second));
         }
     }
-
-    // The bodies are searched by a few threads at once, each on its own connection, taking the
-    // next chunk of the work as it is done with one: the candidates of the index, or ranges of
-    // rows when there is no index to ask. What they find is merged by row afterwards, and the
-    // ranking orders it, so that the answer does not depend on which thread found what.
-    struct BodyHit {
-        std::int64_t Id;
-        std::vector<TextMatch> Matches;
-    };
-    auto searchBody = [&](std::int64_t id, std::string_view body, std::string& bodyForm,
-                          std::vector<BodyHit>& out) {
-        if (!MayHoldForm(body, form))
-            return;
-        SearchFormInto(body, bodyForm);
-        std::vector<TextMatch> matches = FindMatchesInForm(bodyForm, form, options);
-        if (!matches.empty())
-            out.push_back({id, std::move(matches)});
-    };
 
     try {
         std::lock_guard readerLock(ReaderMutex);
@@ -843,13 +1004,12 @@ SearchResult SearchIndex::Impl::Find(std::string_view query, const SearchOptions
             ~EndRead() { sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr); }
         } endRead{Reader.Db};
 
-        const bool scan = form.size() < 3;
         std::vector<std::int64_t> candidates;
         std::int64_t firstId = 0, lastId = -1;
         size_t chunks = 0, chunkRows = 0;
         if (!scan) {
             Statement st(Reader.Db, "SELECT rowid FROM pieces WHERE pieces MATCH ?");
-            st.BindText(1, PieceQuery(form));
+            st.BindText(1, pieceQuery);
             while (st.Step())
                 candidates.push_back(st.Int(0));
             if (!std::is_sorted(candidates.begin(), candidates.end()))
@@ -869,27 +1029,46 @@ SearchResult SearchIndex::Impl::Find(std::string_view query, const SearchOptions
             chunkRows = chunks == 0 ? 0 : size_t((rows + chunks - 1) / chunks);
         }
 
-        std::atomic<size_t> nextChunk{0};
+        // The bodies are searched by a few threads at once, each on its own connection, in two
+        // passes. The first counts the matches of every body: the candidates of the index, or
+        // ranges of rows when there is no index to ask, taken in chunks as each thread is done
+        // with one. What each chunk found is kept apart, so that the chunks in their order are
+        // in the order of the rows, whichever thread searched which. Then the caller ranks, and
+        // the second pass makes the matches and the lines of the hits handed out.
+        std::vector<std::vector<Counted>> counted(chunks);
+        std::vector<std::pair<std::int64_t, size_t>> toLine; // a row, its hit in result.Hits
+        size_t lineChunks = 0, lineChunkRows = 0;
+        std::atomic<size_t> nextChunk{0}, nextLineChunk{0};
         std::atomic<bool> stop{false};
         std::atomic<int> helperError{SQLITE_OK};
-        bool wasCancelled = false;
-        // One thread's share: chunks until none is left; `caller` asks `cancelled`.
-        auto work = [&](sqlite3* db, std::vector<BodyHit>& out, bool caller) {
+        std::atomic<bool> wasCancelled{false};
+        auto givenUp = [&](bool caller) {
+            if (caller && cancelled && cancelled()) {
+                wasCancelled = true;
+                stop = true;
+            }
+            return stop.load(std::memory_order_relaxed);
+        };
+
+        // One thread's share of the first pass: chunks until none is left; `caller` asks
+        // `cancelled`.
+        auto countPass = [&](sqlite3* db, bool caller) {
             std::string bodyForm;
+            auto countBody = [&](std::int64_t id, std::string_view body,
+                                 std::vector<Counted>& out) {
+                if (const int n = CountMatches(body, form, options, bodyForm))
+                    out.push_back({id, n});
+            };
             Statement range(db, "SELECT id, body FROM bodies WHERE id>=? AND id<?");
             std::optional<Statement> one;
-            for (size_t c; !stop.load(std::memory_order_relaxed) &&
+            for (size_t c; !givenUp(caller) &&
                            (c = nextChunk.fetch_add(1, std::memory_order_relaxed)) < chunks;) {
-                if (caller && cancelled && cancelled()) {
-                    wasCancelled = true;
-                    stop = true;
-                    break;
-                }
+                std::vector<Counted>& out = counted[c];
                 if (scan) {
                     const std::int64_t from = firstId + std::int64_t(c * chunkRows);
                     range.Bind(1, from).Bind(2, from + std::int64_t(chunkRows));
                     while (range.Step())
-                        searchBody(range.Int(0), range.Blob(1), bodyForm, out);
+                        countBody(range.Int(0), range.Blob(1), out);
                     range.Reset();
                     continue;
                 }
@@ -904,7 +1083,7 @@ SearchResult SearchIndex::Impl::Find(std::string_view query, const SearchOptions
                         while (i < end && candidates[i] < id)
                             ++i;
                         if (i < end && candidates[i] == id)
-                            searchBody(id, range.Blob(1), bodyForm, out);
+                            countBody(id, range.Blob(1), out);
                     }
                     range.Reset();
                     continue;
@@ -914,8 +1093,28 @@ SearchResult SearchIndex::Impl::Find(std::string_view query, const SearchOptions
                 for (; i < end; ++i) {
                     one->Bind(1, candidates[i]);
                     if (one->Step())
-                        searchBody(candidates[i], one->Blob(0), bodyForm, out);
+                        countBody(candidates[i], one->Blob(0), out);
                     one->Reset();
+                }
+            }
+        };
+        // One thread's share of the second pass.
+        auto linePass = [&](sqlite3* db, bool caller) {
+            std::string bodyForm;
+            Statement one(db, "SELECT body FROM bodies WHERE id=?");
+            for (size_t c; !givenUp(caller) && (c = nextLineChunk.fetch_add(
+                                                    1, std::memory_order_relaxed)) < lineChunks;) {
+                const size_t end = std::min(toLine.size(), (c + 1) * lineChunkRows);
+                for (size_t i = c * lineChunkRows; i < end; ++i) {
+                    one.Bind(1, toLine[i].first);
+                    if (one.Step()) {
+                        SearchHit& hit = result.Hits[toLine[i].second];
+                        const std::string_view body = one.Blob(0);
+                        SearchFormInto(body, bodyForm);
+                        hit.Matches = FindMatchesInForm(bodyForm, form, options);
+                        AddLines(hit, body);
+                    }
+                    one.Reset();
                 }
             }
         };
@@ -923,19 +1122,39 @@ SearchResult SearchIndex::Impl::Find(std::string_view query, const SearchOptions
         const size_t helpers = std::min(SearchThreads(), chunks) - std::min<size_t>(chunks, 1);
         while (Helpers.size() < helpers)
             Helpers.push_back(std::make_unique<Connection>());
-        std::vector<std::vector<BodyHit>> shares(helpers + 1);
+        // Between the passes the helpers wait for the ranking; with `stop` set they end there.
+        std::mutex gateMutex;
+        std::condition_variable gate;
+        size_t helpersCounted = 0;
+        bool linesBegin = false;
+        auto openGate = [&] {
+            {
+                std::lock_guard lock(gateMutex);
+                linesBegin = true;
+            }
+            gate.notify_all();
+        };
         {
             std::vector<std::thread> threads;
             // Joined before anything they look at goes, an exception on this thread included.
             struct Join {
                 std::vector<std::thread>& threads;
+                std::function<void()> openGate;
                 ~Join() {
+                    openGate();
                     for (std::thread& t : threads)
                         t.join();
                 }
-            } join{threads};
+            } join{threads, openGate};
             for (size_t t = 0; t < helpers; ++t) {
                 threads.emplace_back([&, t] {
+                    bool arrived = false;
+                    auto arrive = [&] {
+                        arrived = true;
+                        std::lock_guard lock(gateMutex);
+                        ++helpersCounted;
+                        gate.notify_all();
+                    };
                     try {
                         Connection& c = *Helpers[t];
                         if (!c.Db) {
@@ -945,82 +1164,125 @@ SearchResult SearchIndex::Impl::Find(std::string_view query, const SearchOptions
                         }
                         Exec(c.Db, "BEGIN");
                         EndRead end{c.Db};
-                        work(c.Db, shares[t + 1], false);
+                        countPass(c.Db, false);
+                        arrive();
+                        {
+                            std::unique_lock lock(gateMutex);
+                            gate.wait(lock, [&] { return linesBegin; });
+                        }
+                        linePass(c.Db, false);
                     } catch (const SqlError& error) {
                         int none = SQLITE_OK;
                         helperError.compare_exchange_strong(none, error.Code);
                         stop = true;
+                        if (!arrived)
+                            arrive();
                     }
                 });
             }
             try {
-                work(Reader.Db, shares[0], true);
+                countPass(Reader.Db, true);
+                {
+                    std::unique_lock lock(gateMutex);
+                    gate.wait(lock, [&] { return helpersCounted == threads.size(); });
+                }
+                if (stop) {
+                    if (wasCancelled) {
+                        result.Cancelled = true;
+                        return result;
+                    }
+                    if (helperError != SQLITE_OK)
+                        throw SqlError{helperError};
+                }
+
+                // The rows found, each with its entry; ranked, and the best of them made hits.
+                std::lock_guard lock(Mutex);
+                std::vector<Scored> found;
+                size_t bodies = 0;
+                for (const auto& chunk : counted)
+                    bodies += chunk.size();
+                found.reserve(named.size() + bodies);
+                // Taken in the order of the rows, found along Rows in one walk.
+                size_t r = 0;
+                auto take = [&](std::int64_t id, int nameCount, int bodyCount) {
+                    while (r < Rows.size() && Rows[r].Id < id)
+                        ++r;
+                    if (r == Rows.size() || Rows[r].Id != id)
+                        return; // gone since the query began
+                    const Row& row = Rows[r];
+                    found.push_back({id, nameCount, bodyCount, row.Of->Order, &row});
+                };
+                size_t n = 0;
+                for (const auto& chunk : counted) {
+                    for (const Counted& b : chunk) {
+                        for (; n < named.size() && named[n].Id < b.Id; ++n)
+                            take(named[n].Id, named[n].Count, 0);
+                        if (n < named.size() && named[n].Id == b.Id)
+                            take(b.Id, named[n++].Count, b.Count);
+                        else
+                            take(b.Id, 0, b.Count);
+                    }
+                }
+                for (; n < named.size(); ++n)
+                    take(named[n].Id, named[n].Count, 0);
+                counted = {};
+
+                auto better = [](const Scored& a, const Scored& b) {
+                    if ((a.NameCount > 0) != (b.NameCount > 0))
+                        return a.NameCount > 0;
+                    const int ac = a.NameCount + a.BodyCount, bc = b.NameCount + b.BodyCount;
+                    if (ac != bc)
+                        return ac > bc;
+                    return a.Order < b.Order;
+                };
+                result.TotalHits = found.size();
+                if (maxHits < found.size()) {
+                    std::nth_element(found.begin(), found.begin() + std::ptrdiff_t(maxHits),
+                                     found.end(), better);
+                    found.resize(maxHits);
+                }
+                std::sort(found.begin(), found.end(), better);
+                result.Hits.resize(found.size());
+                for (size_t i = 0; i < found.size(); ++i) {
+                    SearchHit& hit = result.Hits[i];
+                    const Row& row = *found[i].Of;
+                    hit.Group = row.Of->Record.Group;
+                    hit.Name = row.Of->Record.Name;
+                    if (found[i].NameCount > 0)
+                        for (const TextMatch& t : FindMatchesInForm(row.NameForm, form, options))
+                            hit.NameMarks.push_back({t.Column, t.Length});
+                    if (found[i].BodyCount > 0)
+                        toLine.emplace_back(found[i].Id, i);
+                }
+            } catch (...) {
+                stop = true;
+                throw;
+            }
+            lineChunkRows =
+                std::max(kCandidateChunk, toLine.size() / (SearchThreads() * kChunksPerThread));
+            lineChunks = (toLine.size() + lineChunkRows - 1) / lineChunkRows;
+            openGate();
+            try {
+                linePass(Reader.Db, true);
             } catch (...) {
                 stop = true;
                 throw;
             }
         }
         if (wasCancelled) {
+            result = {};
             result.Cancelled = true;
             return result;
         }
         if (helperError != SQLITE_OK)
             throw SqlError{helperError};
-
-        {
-            std::lock_guard lock(Mutex);
-            for (std::vector<BodyHit>& share : shares) {
-                for (BodyHit& h : share) {
-                    Found* f = nullptr;
-                    if (const auto it = found.find(h.Id); it != found.end()) {
-                        f = &it->second;
-                    } else {
-                        const auto e = ById.find(h.Id);
-                        if (e == ById.end())
-                            continue; // gone since the query began
-                        f = &found[h.Id];
-                        f->Id = h.Id;
-                        f->Order = e->second->Order;
-                        f->Hit.Group = e->second->Record.Group;
-                        f->Hit.Name = e->second->Record.Name;
-                    }
-                    f->Hit.Matches = std::move(h.Matches);
-                }
-            }
-        }
-
-        std::vector<Found*> order;
-        order.reserve(found.size());
-        for (auto& [id, f] : found)
-            order.push_back(&f);
-        std::sort(order.begin(), order.end(), [](const Found* a, const Found* b) {
-            const bool an = !a->Hit.NameMarks.empty(), bn = !b->Hit.NameMarks.empty();
-            if (an != bn)
-                return an;
-            if (a->Hit.MatchCount() != b->Hit.MatchCount())
-                return a->Hit.MatchCount() > b->Hit.MatchCount();
-            return a->Order < b->Order;
-        });
-        result.TotalHits = order.size();
-        order.resize(std::min(order.size(), maxHits));
-        // Only the hits handed out get their lines: the body is read a second time for them.
-        Statement body(Reader.Db, "SELECT body FROM bodies WHERE id=?");
-        result.Hits.reserve(order.size());
-        for (Found* f : order) {
-            if (!f->Hit.Matches.empty()) {
-                body.Bind(1, f->Id);
-                if (body.Step())
-                    AddLines(f->Hit, body.Blob(0));
-                body.Reset();
-            }
-            result.Hits.push_back(std::move(f->Hit));
-        }
     } catch (const SqlError& error) {
         if (error.Damage()) {
             std::lock_guard lock(Mutex);
             Damaged = true;
         }
         Changed.notify_all();
+        result = {};
         result.Complete = false;
         return result;
     }

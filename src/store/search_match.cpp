@@ -118,17 +118,20 @@ void SearchFormInto(std::string_view text, std::string& form) {
     form.resize(n);
 }
 
-bool MayHoldForm(std::string_view text, std::string_view queryForm) {
-    if (queryForm.empty() || queryForm.find('\n') != std::string_view::npos)
-        return true;
+namespace {
+
+// Calls place(at) for every place of text where queryForm (in SearchForm, without a line break)
+// begins, in order, until it answers true; answers whether one did. Without a line break in the
+// query, a match in the form is one in the text byte for byte, case aside: CR and LF lower-case
+// to no byte the query holds.
+template <typename Place>
+bool ForEachPlace(std::string_view text, std::string_view queryForm, Place&& place) {
     const size_t k = queryForm.size();
-    if (k > text.size())
+    if (k == 0 || k > text.size())
         return false;
     const auto& lower = LowerTable();
     const auto* in = reinterpret_cast<const unsigned char*>(text.data());
     const auto* q = reinterpret_cast<const unsigned char*>(queryForm.data());
-    // Without a line break in the query, a match in the form is one in the text byte for byte,
-    // case aside: CR and LF lower-case to no byte the query holds.
     auto holdsAt = [&](size_t at) {
         for (size_t m = 0; m < k; ++m)
             if (lower[in[at + m]] != q[m])
@@ -165,16 +168,52 @@ bool MayHoldForm(std::string_view text, std::string_view queryForm) {
             const __m128i atFirst = _mm_or_si128(_mm_cmpeq_epi8(a, f0), _mm_cmpeq_epi8(a, f1));
             const __m128i atLast = _mm_or_si128(_mm_cmpeq_epi8(b, l0), _mm_cmpeq_epi8(b, l1));
             for (auto mask = unsigned(_mm_movemask_epi8(_mm_and_si128(atFirst, atLast))); mask;
-                 mask &= mask - 1)
-                if (holdsAt(i + size_t(__builtin_ctz(mask))))
+                 mask &= mask - 1) {
+                const size_t at = i + size_t(__builtin_ctz(mask));
+                if (holdsAt(at) && place(at))
                     return true;
+            }
         }
     }
 #endif
     for (; i <= last; ++i)
-        if (lower[in[i]] == q[0] && holdsAt(i))
+        if (lower[in[i]] == q[0] && holdsAt(i) && place(i))
             return true;
     return false;
+}
+
+} // namespace
+
+bool MayHoldForm(std::string_view text, std::string_view queryForm) {
+    if (queryForm.empty() || queryForm.find('\n') != std::string_view::npos)
+        return true;
+    return ForEachPlace(text, queryForm, [](size_t) { return true; });
+}
+
+int CountMatches(std::string_view text, std::string_view queryForm, const SearchOptions& options,
+                 std::string& form) {
+    if (queryForm.empty())
+        return 0;
+    if (options.VocabularyOnly || queryForm.find('\n') != std::string_view::npos) {
+        if (!MayHoldForm(text, queryForm))
+            return 0;
+        SearchFormInto(text, form);
+        return int(FindMatchesInForm(form, queryForm, options).size());
+    }
+    const auto& lower = LowerTable();
+    // A line break on either side is one in the form too, and no word character.
+    auto wordAt = [&](size_t at) {
+        return IsSearchWordChar(lower[static_cast<unsigned char>(text[at])]);
+    };
+    const size_t k = queryForm.size();
+    int count = 0;
+    ForEachPlace(text, queryForm, [&](size_t at) {
+        if (!options.WholeWord ||
+            !((at > 0 && wordAt(at - 1)) || (at + k < text.size() && wordAt(at + k))))
+            ++count;
+        return false;
+    });
+    return count;
 }
 
 std::vector<std::string_view> SplitLines(std::string_view text) {

@@ -39,6 +39,12 @@ void SearchFormInto(std::string_view text, std::string& form);
 // a query without a line break, always true for one with it. Cheaper than making the form.
 bool MayHoldForm(std::string_view text, std::string_view queryForm);
 
+// How many matches FindMatchesInForm(SearchForm(text), queryForm, options) gives (queryForm in
+// SearchForm). Without a line break in the query and without VocabularyOnly they are counted in
+// the text itself, no form made; else `form` is the buffer the form is made in.
+int CountMatches(std::string_view text, std::string_view queryForm, const SearchOptions& options,
+                 std::string& form);
+
 // True for the bytes that count as part of a word: Latin and Cyrillic letters, digits, "_".
 bool IsSearchWordChar(unsigned char byte);
 

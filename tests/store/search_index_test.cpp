@@ -350,6 +350,63 @@ private slots:
         }
     }
 
+    // A query most bodies hold has its bodies scanned, a rarer one is narrowed down by the index
+    // with its rarest pieces: both answer as the plain scan does, in a cache just filled, in one
+    // read again at the next start, and after saves and removals.
+    void commonAndRareQueries_data() {
+        QTest::addColumn<QByteArray>("query");
+        QTest::addColumn<bool>("wholeWord");
+        QTest::newRow("in most bodies") << QByteArray("endprocedure") << false;
+        QTest::newRow("in most bodies, a piece of it") << QByteArray("ENDPROC") << false;
+        QTest::newRow("in most bodies, whole word") << QByteArray("procedure") << true;
+        QTest::newRow("rare piece among common ones") << QByteArray("proc_1") << false;
+        QTest::newRow("rare, whole word") << QByteArray("proc_2") << true;
+        QTest::newRow("common pieces, rare together") << QByteArray("procedureend") << false;
+        QTest::newRow("none of the pieces anywhere") << QByteArray("qqzzqq") << false;
+    }
+    void commonAndRareQueries() {
+        QFETCH(QByteArray, query);
+        QFETCH(bool, wholeWord);
+        const SearchOptions options{wholeWord, false};
+        std::vector<Record> records = Generate(6, 160);
+        for (size_t i = 0; i < records.size(); ++i) {
+            if (i % 4 != 0)
+                records[i].body += "\r\nEndProcedure ; procedure";
+            if (i % 10 == 3)
+                records[i].body += " Proc_" + std::to_string(i % 3) + "(x)";
+            if (i == 40)
+                records[i].body += " ProcedureEnd";
+        }
+        Notebook notebook(records);
+        const std::string q = query.toStdString();
+        auto agree = [&](SearchIndex& index) {
+            const auto result = FindWhenIndexed(index, q, options);
+            QVERIFY(result.Complete);
+            QCOMPARE(Describe(result), PlainScan(notebook.Records(), q, options));
+            QCOMPARE(Describe(index.Find(q, options, {}, 5)),
+                     PlainScan(notebook.Records(), q, options).mid(0, 5));
+        };
+        {
+            SearchIndex index(notebook.Cache());
+            index.Open(notebook.List());
+            agree(index);
+        }
+        SearchIndex index(notebook.Cache());
+        index.Open(notebook.List());
+        agree(index);
+        // Bodies gaining and losing the common word and the rare one.
+        for (const size_t i : {size_t(0), size_t(1), size_t(13), size_t(23)}) {
+            Record& r = notebook.Records()[i];
+            r.body = i % 2 == 0 ? "EndProcedure Proc_1 Proc_2" : "none of them";
+            notebook.WriteBody(r.name, r.body);
+            index.RecordChanged({r.group, r.name, notebook.Path(r.name).string()});
+        }
+        const Record gone = notebook.Records()[5];
+        notebook.Records().erase(notebook.Records().begin() + 5);
+        index.RecordRemoved(gone.group, gone.name);
+        agree(index);
+    }
+
     // The lines handed out with a hit: the line's own bytes, without its break, and each match
     // marked in it, cut at the line's end when it runs over a break.
     void hitLines() {
