@@ -1,6 +1,7 @@
 #include "app/search_actions.h"
 
 #include "app/main_window.h"
+#include "app/notebook_session.h"
 #include "app/record_actions.h"
 #include "app/search_rows.h"
 #include "platform/codepage.h"
@@ -19,11 +20,13 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <unistd.h>
 
 using codepage::Ansi;
 using i18n::Tr;
@@ -38,9 +41,6 @@ namespace {
 std::mutex g_indexMutex;
 std::shared_ptr<store::SearchIndex> g_index;
 std::filesystem::path g_cacheFolder;
-// The groups each record name has a record in: a save rewrites the one body file of a name,
-// which every record of that name shows.
-std::unordered_multimap<std::string, std::string> g_groupsByName;
 // The body files are handed to the index by absolute paths, so that a change of the working
 // directory (a notebook switch) cannot make its worker read another notebook's files.
 std::string g_workingDir;
@@ -69,21 +69,55 @@ void SetIndex(std::shared_ptr<store::SearchIndex> index) {
     // old goes here, or with the last query still running on it.
 }
 
+std::string AbsoluteIn(const std::string& directory, std::string path) {
+    return path.empty() || path.front() == '/' ? path : directory + '/' + path;
+}
+
 std::string Absolute(std::string path) {
-    return path.empty() || path.front() == '/' ? path : g_workingDir + '/' + path;
+    return AbsoluteIn(g_workingDir, std::move(path));
 }
 
 std::string BodyPathOf(std::string_view name) {
     return Absolute(CurrentNotebook().BodyPath(name));
 }
 
-void ForgetRecord(std::string_view group, std::string_view name) {
-    const auto [first, last] = g_groupsByName.equal_range(std::string(name));
-    for (auto it = first; it != last; ++it)
-        if (it->second == group) {
-            g_groupsByName.erase(it);
-            return;
-        }
+// The notebook's records, its paths taken from the working directory `directory` (those of
+// the file system, as the body files' come out), read from a copy of its index file in the
+// folder aside. The copy is
+// taken without the index's lock, which the program's own calls on the notebook must find free
+// while the search reads a large notebook in its thread: the index is only ever replaced whole,
+// by a rename, so the bytes read are one version of it.
+std::vector<store::SearchRecord> ReadRecordsAside(const store::Notebook& notebook,
+                                                  const std::string& directory,
+                                                  const std::string& aside) {
+    std::vector<store::SearchRecord> records;
+    std::string bytes;
+    {
+        std::ifstream in(AbsoluteIn(directory, codepage::AnsiToUtf8(notebook.IndexPath())),
+                         std::ios::binary);
+        if (!in)
+            return records; // no index: an empty notebook
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    // The store names its files in Windows-1251.
+    const std::string asideAnsi = codepage::FromQString(QString::fromStdString(aside));
+    std::error_code error;
+    std::filesystem::create_directories(aside, error);
+    const std::string copy = aside + '/' + store::kIndexFileName;
+    if (codepage::AnsiToUtf8(asideAnsi) != aside || error ||
+        !(std::ofstream(copy, std::ios::binary | std::ios::trunc) << bytes)) {
+        std::filesystem::remove_all(aside, error);
+        return records;
+    }
+    bytes = {};
+    if (auto all = store::Notebook(asideAnsi).AllRecords()) {
+        records.reserve(all.value().size());
+        for (const store::RecordFile& r : all.value())
+            records.push_back({r.record.id.group, r.record.name,
+                               AbsoluteIn(directory, notebook.BodyPath(r.record.name))});
+    }
+    std::filesystem::remove_all(aside, error);
+    return records;
 }
 
 store::SearchRecord RecordOf(std::string_view group, std::string_view name) {
@@ -363,17 +397,17 @@ void StartNotebookSearch() {
     if (!g_cacheFolder.empty())
         file = g_cacheFolder / file.filename();
 
-    std::vector<store::SearchRecord> records;
-    if (auto all = notebook.AllRecords())
-        records = store::SearchRecordsOf(all.value());
-    g_groupsByName.clear();
-    g_groupsByName.reserve(records.size());
-    for (store::SearchRecord& record : records) {
-        g_groupsByName.emplace(record.Name, record.Group);
-        record.BodyPath = Absolute(std::move(record.BodyPath));
-    }
+    // The records are read by the index's worker, not here: in a large notebook that takes
+    // longer than the window may stand still.
     auto index = std::make_shared<store::SearchIndex>(file);
-    index->Open(std::move(records));
+    // A folder of its own for each reading: another one may still be reading, in this program
+    // or in another Codalune on the same notebook.
+    static int readings = 0;
+    const std::string aside =
+        file.string() + ".list-" + std::to_string(::getpid()) + '-' + std::to_string(++readings);
+    index->Open([notebook, directory = g_workingDir, aside] {
+        return ReadRecordsAside(notebook, directory, aside);
+    });
     SetIndex(std::move(index));
     g_indexingClock.start();
     g_awaitingFirstIndex = true;
@@ -393,7 +427,6 @@ void StopNotebookSearch() {
     delete g_panel.data(); // waits for its query
     delete g_progressTimer.data();
     SetIndex(nullptr);
-    g_groupsByName.clear();
     g_awaitingFirstIndex = false;
 }
 
@@ -414,9 +447,7 @@ void SearchRecordSaved(std::string_view name) {
     const auto index = CurrentIndex();
     if (!index)
         return;
-    const auto [first, last] = g_groupsByName.equal_range(std::string(name));
-    for (auto it = first; it != last; ++it)
-        index->RecordChanged(RecordOf(it->second, name));
+    index->BodySaved(name, BodyPathOf(name));
     RefreshSoon();
 }
 
@@ -424,7 +455,6 @@ void SearchRecordCreated(std::string_view group, std::string_view name) {
     const auto index = CurrentIndex();
     if (!index)
         return;
-    g_groupsByName.emplace(std::string(name), std::string(group));
     index->RecordChanged(RecordOf(group, name));
     RefreshSoon();
 }
@@ -433,7 +463,6 @@ void SearchRecordRemoved(std::string_view group, std::string_view name) {
     const auto index = CurrentIndex();
     if (!index)
         return;
-    ForgetRecord(group, name);
     index->RecordRemoved(group, name);
     RefreshSoon();
 }
@@ -443,8 +472,6 @@ void SearchRecordRenamed(std::string_view oldGroup, std::string_view oldName,
     const auto index = CurrentIndex();
     if (!index)
         return;
-    ForgetRecord(oldGroup, oldName);
-    g_groupsByName.emplace(std::string(newName), std::string(newGroup));
     index->RecordRenamed(oldGroup, oldName, RecordOf(newGroup, newName));
     RefreshSoon();
 }

@@ -24,6 +24,7 @@
 #include <thread>
 #include <unistd.h>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace store {
 
@@ -319,7 +320,7 @@ struct SearchIndex::Impl {
         std::int64_t Id = 0; // its row in the cache; 0 while it has none
         CacheStamp Stamp;    // the body file's, when the cache's copy was read
         std::uint64_t Order = 0;
-        bool Listed = true; // false: in the cache only, to be removed
+        bool Listed = false; // false: in the cache only, to be removed (see List)
     };
     enum class JobKind { Changed, Removed };
     struct Job {
@@ -355,7 +356,14 @@ struct SearchIndex::Impl {
     int RunDone = 0;
     int RunTotal = 0;
     int Rebuilds = 0;
-    std::vector<SearchRecord> Initial;
+    // What gives the notebook's records, run once by the worker.
+    std::function<std::vector<SearchRecord>()> Produce;
+    // The groups holding a record of each name, among the records the program names.
+    std::unordered_map<std::string, std::vector<std::string>> GroupsByName;
+    // Until the records are compared with the cache (Checked): the records removed since Open,
+    // which the list, if read before, must not bring back; the names whose bodies were saved.
+    std::unordered_set<std::string> RemovedEarly;
+    std::vector<std::pair<std::string, std::string>> SavedEarly; // name, body file
     // How many bodies of the cache hold each piece: what a query asks the index for, the
     // rarest pieces, and whether it asks at all. Only the speed of a query depends on it, never
     // its answer. Read from the index after a start on a cache in place, term by term up to
@@ -385,6 +393,24 @@ struct SearchIndex::Impl {
         Statements.clear();
         Writer.Close();
     }
+
+    // With Mutex held: the entry is one the program names now, or no longer.
+    void List(Entry& e, bool listed) {
+        if (e.Listed == listed)
+            return;
+        e.Listed = listed;
+        std::vector<std::string>& groups = GroupsByName[e.Record.Name];
+        if (listed) {
+            groups.push_back(e.Record.Group);
+            return;
+        }
+        const auto it = std::find(groups.begin(), groups.end(), e.Record.Group);
+        if (it != groups.end())
+            groups.erase(it);
+        if (groups.empty())
+            GroupsByName.erase(e.Record.Name);
+    }
+    void Saved(const std::string& name, const std::string& bodyPath);
 
     void AddRow(std::int64_t id, Entry* entry) {
         const auto at = std::lower_bound(Rows.begin(), Rows.end(), id,
@@ -451,12 +477,16 @@ std::filesystem::path SearchIndex::CacheFileFor(const std::filesystem::path& not
 }
 
 void SearchIndex::Open(std::vector<SearchRecord> records) {
+    Open([list = std::move(records)]() mutable { return std::move(list); });
+}
+
+void SearchIndex::Open(std::function<std::vector<SearchRecord>()> records) {
     {
         std::lock_guard lock(m->Mutex);
         if (m->Opened)
             return;
         m->Opened = true;
-        m->Initial = std::move(records);
+        m->Produce = std::move(records);
     }
     m->Worker = std::thread([this] { m->Run(); });
 }
@@ -469,7 +499,9 @@ void SearchIndex::RecordChanged(const SearchRecord& record) {
         if (added)
             it->second.Order = m->NextOrder++;
         it->second.Record = record;
-        it->second.Listed = true;
+        m->List(it->second, true);
+        if (!m->Checked)
+            m->RemovedEarly.erase(key);
         m->Jobs.push_back({Impl::JobKind::Changed, std::move(key)});
     }
     m->Changed.notify_all();
@@ -479,13 +511,42 @@ void SearchIndex::RecordRemoved(std::string_view group, std::string_view name) {
     {
         std::lock_guard lock(m->Mutex);
         std::string key = KeyOf(group, name);
+        if (!m->Checked)
+            m->RemovedEarly.insert(key);
         const auto it = m->Entries.find(key);
         if (it == m->Entries.end())
             return;
-        it->second.Listed = false;
+        m->List(it->second, false);
         m->Jobs.push_back({Impl::JobKind::Removed, std::move(key)});
     }
     m->Changed.notify_all();
+}
+
+void SearchIndex::BodySaved(std::string_view name, std::string bodyPath) {
+    {
+        std::lock_guard lock(m->Mutex);
+        if (!m->Checked) {
+            m->SavedEarly.emplace_back(std::string(name), std::move(bodyPath));
+            return; // the records come in first
+        }
+        m->Saved(std::string(name), bodyPath);
+    }
+    m->Changed.notify_all();
+}
+
+// With Mutex held: every record of the name is read again.
+void SearchIndex::Impl::Saved(const std::string& name, const std::string& bodyPath) {
+    const auto groups = GroupsByName.find(name);
+    if (groups == GroupsByName.end())
+        return;
+    for (const std::string& group : groups->second) {
+        std::string key = KeyOf(group, name);
+        const auto it = Entries.find(key);
+        if (it == Entries.end())
+            continue;
+        it->second.Record.BodyPath = bodyPath;
+        Jobs.push_back({JobKind::Changed, std::move(key)});
+    }
 }
 
 void SearchIndex::RecordRenamed(std::string_view oldGroup, std::string_view oldName,
@@ -574,7 +635,6 @@ void SearchIndex::Impl::LoadCache() {
             e.Record.Name = std::string(st.Blob(2));
             e.Record.BodyPath = std::string(st.Blob(3));
             e.Stamp = {st.Int(4), st.Int(5)};
-            e.Listed = false;
             rows.emplace_back(KeyOf(e.Record.Group, e.Record.Name), std::move(e));
         }
     }
@@ -602,11 +662,15 @@ void SearchIndex::Impl::LoadCache() {
 // Compares the cache with the records the program handed over and the stamps of their files:
 // what differs is queued for indexing, what the program no longer names for removal.
 void SearchIndex::Impl::Reconcile() {
-    std::vector<SearchRecord> records;
+    std::function<std::vector<SearchRecord>()> produce;
     {
         std::lock_guard lock(Mutex);
-        records.swap(Initial);
+        produce.swap(Produce);
     }
+    std::vector<SearchRecord> records;
+    if (produce)
+        records = produce();
+    produce = nullptr;
     std::vector<CacheStamp> stamps(records.size());
     for (size_t i = 0; i < records.size(); ++i)
         stamps[i] = StampOf(records[i].BodyPath);
@@ -620,13 +684,15 @@ void SearchIndex::Impl::Reconcile() {
             lock.lock();
         }
         std::string key = KeyOf(records[i].Group, records[i].Name);
+        if (RemovedEarly.count(key) != 0)
+            continue; // removed since the list was read
         auto [it, added] = Entries.try_emplace(key);
         Entry& e = it->second;
         if (!added && e.Listed)
-            continue; // the same record twice: the first one counts
+            continue; // the same record twice, or handed over since Open: the first one counts
         const bool samePath = !added && e.Record.BodyPath == records[i].BodyPath;
         e.Record = std::move(records[i]);
-        e.Listed = true;
+        List(e, true);
         e.Order = NextOrder++;
         if (e.Id == 0 || !samePath || !(e.Stamp == stamps[i]))
             Pending.push_back(key);
@@ -634,6 +700,11 @@ void SearchIndex::Impl::Reconcile() {
     for (auto& [key, e] : Entries)
         if (!e.Listed && e.Id != 0)
             Jobs.push_back({JobKind::Removed, key});
+    // A body saved meanwhile may have been stamped before it was written.
+    for (const auto& [name, bodyPath] : SavedEarly)
+        Saved(name, bodyPath);
+    SavedEarly.clear();
+    RemovedEarly.clear();
     RunDone = 0;
     RunTotal = int(Pending.size());
     Checked = true;

@@ -98,6 +98,11 @@ public:
     // it when it is damaged or of another version), compares it with the body files and
     // indexes what changed. Returns at once. Call it once.
     void Open(std::vector<SearchRecord> records);
+    // The same, with what gives the records run by the worker, before it compares them with the
+    // cache (a notebook's index file read there, not on the caller's thread). The calls below
+    // may come before it has run, and they hold whichever list it gives: a record removed then
+    // stays removed, one created or saved then is indexed.
+    void Open(std::function<std::vector<SearchRecord>()> records);
 
     // A record was saved or created: its body is read again. Returns at once; the worker does
     // it before any other indexing.
@@ -105,6 +110,9 @@ public:
     void RecordRemoved(std::string_view group, std::string_view name);
     void RecordRenamed(std::string_view oldGroup, std::string_view oldName,
                        const SearchRecord& record);
+    // A body file was written: it is the body of every record of that name, in any group,
+    // which is read again (those the list given at Open names, and those handed over since).
+    void BodySaved(std::string_view name, std::string bodyPath);
 
     // Every record whose name or body holds query, the best maxHits of them handed out (all
     // are counted and ranked). Thread-safe; waits only for Open's first reading of the cache

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <random>
 #include <set>
@@ -466,6 +467,83 @@ private slots:
 
         index.RecordRemoved("nowhere", "nothing"); // unknown: nothing happens
         QCOMPARE(FindWhenIndexed(index, "a").Hits.size(), size_t(2));
+    }
+
+    // A body file belongs to its name: saved, it is read again for every group holding a record
+    // of that name.
+    void savedBodyOfEveryGroup() {
+        Notebook notebook({{"G", "same", "alpha"}, {"H", "same", "alpha"}, {"G", "other", "x"}});
+        SearchIndex index(notebook.Cache());
+        index.Open(notebook.List());
+        QCOMPARE(FindWhenIndexed(index, "alpha").Hits.size(), size_t(2));
+        notebook.WriteBody("same", "beta");
+        index.BodySaved("same", notebook.Path("same").string());
+        QCOMPARE(FindWhenIndexed(index, "alpha").Hits.size(), size_t(0));
+        QCOMPARE(FindWhenIndexed(index, "beta").Hits.size(), size_t(2));
+        index.RecordRemoved("H", "same");
+        notebook.WriteBody("same", "gamma");
+        index.BodySaved("same", notebook.Path("same").string());
+        const auto hits = FindWhenIndexed(index, "gamma").Hits;
+        QCOMPARE(hits.size(), size_t(1));
+        QCOMPARE(hits[0].Group, std::string("G"));
+        index.BodySaved("nobody", notebook.Path("nobody").string()); // no record: nothing
+        QCOMPARE(FindWhenIndexed(index, "x").Hits.size(), size_t(1));
+    }
+
+    // The records may come in after the program's first changes, the list read before them or
+    // after them: a record removed or renamed meanwhile is not brought back, one created or
+    // saved is in the index, in a new cache as in one filled before.
+    void changesWhileTheRecordsComeIn_data() {
+        QTest::addColumn<bool>("listBefore");
+        QTest::addColumn<bool>("cacheFilled");
+        QTest::newRow("list read before the changes, new cache") << true << false;
+        QTest::newRow("list read after the changes, new cache") << false << false;
+        QTest::newRow("list read before the changes, cache filled") << true << true;
+        QTest::newRow("list read after the changes, cache filled") << false << true;
+    }
+    void changesWhileTheRecordsComeIn() {
+        QFETCH(bool, listBefore);
+        QFETCH(bool, cacheFilled);
+        Notebook notebook({{"G", "one", "alpha"},
+                           {"G", "two", "beta"},
+                           {"G", "three", "gamma"},
+                           {"H", "three", "gamma"}});
+        const std::vector<SearchRecord> before = notebook.List();
+        if (cacheFilled) {
+            SearchIndex index(notebook.Cache());
+            index.Open(before);
+            index.WaitUntilIdle();
+        }
+        SearchIndex index(notebook.Cache());
+        std::promise<void> listRead;
+        std::shared_future<void> go = listRead.get_future().share();
+        std::vector<SearchRecord> after;
+        index.Open([&] {
+            go.wait();
+            return listBefore ? before : after;
+        });
+        index.RecordRemoved("G", "one");
+        std::filesystem::rename(notebook.Path("two"), notebook.Path("zwei"));
+        index.RecordRenamed("G", "two", {"K", "zwei", notebook.Path("zwei").string()});
+        notebook.WriteBody("four", "epsilon");
+        index.RecordChanged({"G", "four", notebook.Path("four").string()});
+        notebook.WriteBody("three", "delta");
+        index.BodySaved("three", notebook.Path("three").string());
+        const std::vector<Record> now = {{"G", "three", "delta"},
+                                         {"H", "three", "delta"},
+                                         {"K", "zwei", "beta"},
+                                         {"G", "four", "epsilon"}};
+        for (const Record& r : now)
+            after.push_back({r.group, r.name, notebook.Path(r.name).string()});
+        listRead.set_value();
+        for (const char* query :
+             {"alpha", "beta", "gamma", "delta", "epsilon", "e", "one", "two"}) {
+            QStringList found = Describe(FindWhenIndexed(index, query));
+            QStringList expected = PlainScan(now, query, {});
+            found.sort();
+            expected.sort();
+            QCOMPARE(found, expected);
+        }
     }
 
     // At start the cache is compared with the files: what changed while the program was not
