@@ -76,7 +76,8 @@ run() { # run LABEL: start, wait for the window and for the indexing to end, rep
     began=$(date +%s.%N)
     "$program" >"$work/program.log" 2>&1 &
     pid=$!
-    window=$(xs_wait_window Codalune)
+    xs_wait_main
+    window=$XS_MAIN
     echo "$1: window shown after $(since "$began") s, $(rss_mb "$pid") MB resident"
     before=$(cpu_ticks "$pid")
     while [ "$idle" -lt 20 ]; do

@@ -51,6 +51,14 @@ constexpr std::uint64_t kPieceSpread = 4;
 // of the program waits for a few milliseconds at most.
 constexpr size_t kLockedSteps = 2048;
 
+// Lets go of the lock for long enough that a thread waiting for it gets it: one let go and
+// taken again at once would most often be taken again by the same thread.
+void LetOthersIn(std::unique_lock<std::mutex>& lock) {
+    lock.unlock();
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
+    lock.lock();
+}
+
 // The threads that search the bodies of a query, the caller's own included, take the work in
 // chunks, about this many each, so that they end at about the same time; a chunk of the index's
 // candidates holds at least kCandidateChunk of them.
@@ -359,7 +367,8 @@ struct SearchIndex::Impl {
     // What gives the notebook's records, run once by the worker.
     std::function<std::vector<SearchRecord>()> Produce;
     // The groups holding a record of each name, among the records the program names.
-    std::unordered_map<std::string, std::vector<std::string>> GroupsByName;
+    // The views are of the entries' own names, which stay while they are listed.
+    std::unordered_multimap<std::string_view, Entry*> GroupsByName;
     // Until the records are compared with the cache (Checked): the records removed since Open,
     // which the list, if read before, must not bring back; the names whose bodies were saved.
     std::unordered_set<std::string> RemovedEarly;
@@ -399,16 +408,16 @@ struct SearchIndex::Impl {
         if (e.Listed == listed)
             return;
         e.Listed = listed;
-        std::vector<std::string>& groups = GroupsByName[e.Record.Name];
         if (listed) {
-            groups.push_back(e.Record.Group);
+            GroupsByName.emplace(e.Record.Name, &e);
             return;
         }
-        const auto it = std::find(groups.begin(), groups.end(), e.Record.Group);
-        if (it != groups.end())
-            groups.erase(it);
-        if (groups.empty())
-            GroupsByName.erase(e.Record.Name);
+        const auto [first, last] = GroupsByName.equal_range(e.Record.Name);
+        for (auto it = first; it != last; ++it)
+            if (it->second == &e) {
+                GroupsByName.erase(it);
+                return;
+            }
     }
     void Saved(const std::string& name, const std::string& bodyPath);
 
@@ -498,7 +507,11 @@ void SearchIndex::RecordChanged(const SearchRecord& record) {
         auto [it, added] = m->Entries.try_emplace(key);
         if (added)
             it->second.Order = m->NextOrder++;
-        it->second.Record = record;
+        // Group and name are the key's: only the body file may differ.
+        if (it->second.Listed)
+            it->second.Record.BodyPath = record.BodyPath;
+        else
+            it->second.Record = record;
         m->List(it->second, true);
         if (!m->Checked)
             m->RemovedEarly.erase(key);
@@ -536,16 +549,11 @@ void SearchIndex::BodySaved(std::string_view name, std::string bodyPath) {
 
 // With Mutex held: every record of the name is read again.
 void SearchIndex::Impl::Saved(const std::string& name, const std::string& bodyPath) {
-    const auto groups = GroupsByName.find(name);
-    if (groups == GroupsByName.end())
-        return;
-    for (const std::string& group : groups->second) {
-        std::string key = KeyOf(group, name);
-        const auto it = Entries.find(key);
-        if (it == Entries.end())
-            continue;
-        it->second.Record.BodyPath = bodyPath;
-        Jobs.push_back({JobKind::Changed, std::move(key)});
+    const auto [first, last] = GroupsByName.equal_range(name);
+    for (auto it = first; it != last; ++it) {
+        Entry& e = *it->second;
+        e.Record.BodyPath = bodyPath;
+        Jobs.push_back({JobKind::Changed, KeyOf(e.Record.Group, e.Record.Name)});
     }
 }
 
@@ -641,10 +649,8 @@ void SearchIndex::Impl::LoadCache() {
     std::unique_lock lock(Mutex);
     size_t step = 0;
     for (auto& [key, row] : rows) {
-        if (++step % kLockedSteps == 0) { // let the program's calls in
-            lock.unlock();
-            lock.lock();
-        }
+        if (++step % kLockedSteps == 0)
+            LetOthersIn(lock); // the program's calls
         auto [it, added] = Entries.try_emplace(key, std::move(row));
         if (!added) { // the program already named it (a change handed over early)
             it->second.Id = row.Id;
@@ -675,15 +681,17 @@ void SearchIndex::Impl::Reconcile() {
     for (size_t i = 0; i < records.size(); ++i)
         stamps[i] = StampOf(records[i].BodyPath);
 
+    std::vector<std::string> keys(records.size());
+    for (size_t i = 0; i < records.size(); ++i)
+        keys[i] = KeyOf(records[i].Group, records[i].Name);
+
     std::unique_lock lock(Mutex);
     // Entries read from the cache are not listed until the program names them; those made by
     // a change handed over since Open are.
     for (size_t i = 0; i < records.size(); ++i) {
-        if (i % kLockedSteps == 0 && i > 0) { // let the queries in
-            lock.unlock();
-            lock.lock();
-        }
-        std::string key = KeyOf(records[i].Group, records[i].Name);
+        if (i % kLockedSteps == 0 && i > 0)
+            LetOthersIn(lock); // the queries and the program's calls
+        std::string& key = keys[i];
         if (RemovedEarly.count(key) != 0)
             continue; // removed since the list was read
         auto [it, added] = Entries.try_emplace(key);
@@ -695,7 +703,7 @@ void SearchIndex::Impl::Reconcile() {
         List(e, true);
         e.Order = NextOrder++;
         if (e.Id == 0 || !samePath || !(e.Stamp == stamps[i]))
-            Pending.push_back(key);
+            Pending.push_back(std::move(key));
     }
     for (auto& [key, e] : Entries)
         if (!e.Listed && e.Id != 0)
@@ -710,6 +718,7 @@ void SearchIndex::Impl::Reconcile() {
     Checked = true;
     lock.unlock();
     records = {};
+    keys = {};
     // The list handed over at Open and the stamps are gone: their pages go back to the system.
     ::malloc_trim(0);
 }
@@ -756,8 +765,7 @@ void SearchIndex::Impl::CountPieces(const std::vector<PieceKey>& keys, int chang
 // once all are read.
 bool SearchIndex::Impl::LoadPieceDocs() {
     constexpr int kTermsAtOnce = 16;
-    Statement& st =
-        Sql("SELECT term, doc FROM temp.piece_terms WHERE term>? ORDER BY term LIMIT ?");
+    Statement& st = Sql("SELECT term, doc FROM temp.piece_terms WHERE term>? LIMIT ?");
     std::vector<std::pair<std::string, std::uint32_t>> read;
     {
         std::string from;
@@ -775,7 +783,7 @@ bool SearchIndex::Impl::LoadPieceDocs() {
         PieceKey key;
         if (PieceOfTerm(term, key))
             PieceDocs[key] = docs;
-        PieceTermsRead = term;
+        PieceTermsRead = std::max(PieceTermsRead, term); // they come in their order
     }
     if (int(read.size()) < kTermsAtOnce) {
         PieceDocsLoading = false;
@@ -917,10 +925,11 @@ void SearchIndex::Impl::Run() {
                 Jobs.pop_front();
                 WriteOne(job.Key, lock);
             }
+            bool countsRead = false;
             while (PieceDocsLoading && !Stop && Jobs.empty() &&
                    std::chrono::steady_clock::now() - begin < kBatchTime) {
                 lock.unlock();
-                LoadPieceDocs();
+                countsRead = !LoadPieceDocs();
                 lock.lock();
             }
             while (!Pending.empty() && !Stop && Jobs.empty() &&
@@ -938,7 +947,7 @@ void SearchIndex::Impl::Run() {
             lock.unlock();
             Changed.notify_all();
             // A long run leaves many freed pages behind in this thread's heap: hand them back.
-            if (runEnded && RunTotal > 1000)
+            if ((runEnded && RunTotal > 1000) || countsRead)
                 ::malloc_trim(0);
         } catch (const SqlError&) {
             {
