@@ -131,6 +131,87 @@ std::vector<PieceKey> PiecesOf(std::string_view form) {
     return keys;
 }
 
+// How many bodies hold each piece. Indexing counts every piece of every body it writes, so this
+// is a table of its own, open addressing on the piece's number, rather than a general map.
+class PieceCounts {
+public:
+    // A body came (change 1) or went (-1): each of its distinct pieces counted once, but those
+    // `skip` names.
+    template <typename Skip> void Count(std::string_view form, int change, Skip&& skip) {
+        if (form.size() < 3)
+            return;
+        if (++m_generation == 0) { // the marks have gone round: none may look current
+            for (Slot& s : m_slots)
+                s.Seen = 0;
+            m_generation = 1;
+        }
+        for (size_t i = 0; i + 3 <= form.size(); ++i) {
+            Slot& s = SlotOf(PieceKeyAt(form, i));
+            if (s.Seen == m_generation)
+                continue;
+            s.Seen = m_generation;
+            if (!skip(s.Key))
+                s.Docs = change > 0 ? s.Docs + 1 : s.Docs > 0 ? s.Docs - 1 : 0;
+        }
+    }
+    std::uint32_t Docs(PieceKey key) const {
+        if (m_slots.empty())
+            return 0;
+        for (size_t i = Home(key);; i = (i + 1) & (m_slots.size() - 1)) {
+            if (m_slots[i].Key == key)
+                return m_slots[i].Docs;
+            if (m_slots[i].Key == kFree)
+                return 0;
+        }
+    }
+    void Set(PieceKey key, std::uint32_t docs) { SlotOf(key).Docs = docs; }
+    void Clear() {
+        m_slots.clear();
+        m_used = 0;
+    }
+
+private:
+    static constexpr PieceKey kFree = ~PieceKey(0); // no piece: they have 24 bits
+    struct Slot {
+        PieceKey Key = kFree;
+        std::uint32_t Docs = 0;
+        std::uint32_t Seen = 0;
+    };
+    size_t Home(PieceKey key) const {
+        return size_t((key * 0x9E3779B1u) >> 8) & (m_slots.size() - 1);
+    }
+    Slot& SlotOf(PieceKey key) {
+        if (2 * (m_used + 1) > m_slots.size())
+            Grow();
+        for (size_t i = Home(key);; i = (i + 1) & (m_slots.size() - 1)) {
+            Slot& s = m_slots[i];
+            if (s.Key == key)
+                return s;
+            if (s.Key == kFree) {
+                s.Key = key;
+                ++m_used;
+                return s;
+            }
+        }
+    }
+    void Grow() {
+        std::vector<Slot> old(std::max<size_t>(1024, 2 * m_slots.size()));
+        old.swap(m_slots);
+        for (const Slot& s : old) {
+            if (s.Key == kFree)
+                continue;
+            size_t i = Home(s.Key);
+            while (m_slots[i].Key != kFree)
+                i = (i + 1) & (m_slots.size() - 1);
+            m_slots[i] = s;
+        }
+    }
+
+    std::vector<Slot> m_slots; // a power of two of them, at most half taken
+    size_t m_used = 0;
+    std::uint32_t m_generation = 0;
+};
+
 // The index's term of a piece.
 std::string TermOf(PieceKey key) {
     const char bytes[3] = {char(key >> 16), char(key >> 8), char(key)};
@@ -377,7 +458,7 @@ struct SearchIndex::Impl {
     // rarest pieces, and whether it asks at all. Only the speed of a query depends on it, never
     // its answer. Read from the index after a start on a cache in place, term by term up to
     // PieceTermsRead while PieceDocsLoading; kept up to date with every body written.
-    std::unordered_map<PieceKey, std::uint32_t> PieceDocs;
+    PieceCounts PieceDocs;
     bool PieceDocsLoading = false;
     std::string PieceTermsRead;
 
@@ -443,8 +524,8 @@ struct SearchIndex::Impl {
     void LoadCache();
     void Reconcile();
     bool WriteOne(const std::string& key, std::unique_lock<std::mutex>& lock);
-    std::vector<PieceKey> RemoveRow(std::int64_t id);
-    void CountPieces(const std::vector<PieceKey>& keys, int change);
+    std::string RemoveRow(std::int64_t id);
+    void CountPieces(std::string_view form, int change);
     bool LoadPieceDocs();
     SearchResult Find(std::string_view query, const SearchOptions& options,
                       const std::function<bool()>& cancelled, size_t maxHits);
@@ -659,7 +740,7 @@ void SearchIndex::Impl::LoadCache() {
         AddRow(it->second.Id, &it->second);
     }
     // The bodies' pieces are counted as they are written; those already in the cache are read.
-    PieceDocs.clear();
+    PieceDocs.Clear();
     PieceTermsRead.clear();
     PieceDocsLoading = !Rows.empty();
     Loaded = true;
@@ -723,8 +804,8 @@ void SearchIndex::Impl::Reconcile() {
     ::malloc_trim(0);
 }
 
-// Takes a row out of the cache; answers the pieces of the body it held.
-std::vector<PieceKey> SearchIndex::Impl::RemoveRow(std::int64_t id) {
+// Takes a row out of the cache; answers the SearchForm of the body it held.
+std::string SearchIndex::Impl::RemoveRow(std::int64_t id) {
     std::string old;
     Statement& read = Sql("SELECT body FROM bodies WHERE id=?");
     read.Bind(1, id);
@@ -732,11 +813,10 @@ std::vector<PieceKey> SearchIndex::Impl::RemoveRow(std::int64_t id) {
     if (had)
         old = std::string(read.Blob(0));
     read.Reset();
-    std::vector<PieceKey> pieces;
+    std::string form;
     // A contentless index forgets a row only when told the text it indexed for it.
     if (had) {
-        const std::string form = SearchForm(old);
-        pieces = PiecesOf(form);
+        form = SearchForm(old);
         Sql("INSERT INTO pieces(pieces, rowid, text) VALUES('delete', ?, ?)")
             .Bind(1, id)
             .BindText(2, IndexText(form))
@@ -744,21 +824,15 @@ std::vector<PieceKey> SearchIndex::Impl::RemoveRow(std::int64_t id) {
     }
     Sql("DELETE FROM bodies WHERE id=?").Bind(1, id).Run();
     Sql("DELETE FROM records WHERE id=?").Bind(1, id).Run();
-    return pieces;
+    return form;
 }
 
 // With Mutex held: a body with these pieces came (change 1) or went (-1). While the counts are
 // still being read from the index, those of the terms not read yet are left to the reading,
 // which finds this body's change in place.
-void SearchIndex::Impl::CountPieces(const std::vector<PieceKey>& keys, int change) {
-    for (const PieceKey key : keys) {
-        if (PieceDocsLoading && TermOf(key) > PieceTermsRead)
-            continue;
-        std::uint32_t& docs = PieceDocs[key];
-        docs = change > 0 ? docs + 1 : docs > 0 ? docs - 1 : 0;
-        if (docs == 0)
-            PieceDocs.erase(key);
-    }
+void SearchIndex::Impl::CountPieces(std::string_view form, int change) {
+    PieceDocs.Count(form, change,
+                    [&](PieceKey key) { return PieceDocsLoading && TermOf(key) > PieceTermsRead; });
 }
 
 // Reads the next few counts of pieces from the index, inside the worker's transaction; false
@@ -782,7 +856,7 @@ bool SearchIndex::Impl::LoadPieceDocs() {
     for (const auto& [term, docs] : read) {
         PieceKey key;
         if (PieceOfTerm(term, key))
-            PieceDocs[key] = docs;
+            PieceDocs.Set(key, docs);
         PieceTermsRead = std::max(PieceTermsRead, term); // they come in their order
     }
     if (int(read.size()) < kTermsAtOnce) {
@@ -806,13 +880,12 @@ bool SearchIndex::Impl::WriteOne(const std::string& key, std::unique_lock<std::m
 
     std::int64_t newId = 0;
     CacheStamp stamp;
-    std::vector<PieceKey> oldPieces, newPieces;
+    std::string oldForm, form;
     if (oldId != 0)
-        oldPieces = RemoveRow(oldId);
+        oldForm = RemoveRow(oldId);
     if (listed) {
         const std::string body = ReadBody(record.BodyPath, stamp);
-        const std::string form = SearchForm(body);
-        newPieces = PiecesOf(form);
+        form = SearchForm(body);
         Sql("INSERT INTO records(grp, name, path, size, mtime) VALUES(?,?,?,?,?)")
             .BindBlob(1, record.Group)
             .BindBlob(2, record.Name)
@@ -829,8 +902,8 @@ bool SearchIndex::Impl::WriteOne(const std::string& key, std::unique_lock<std::m
     }
 
     lock.lock();
-    CountPieces(oldPieces, -1);
-    CountPieces(newPieces, 1);
+    CountPieces(oldForm, -1);
+    CountPieces(form, 1);
     // The entry may have changed meanwhile (a newer save queued behind this one): its job then
     // writes it again. Only the row and the stamp are ours to set.
     DropRow(oldId);
@@ -866,7 +939,7 @@ void SearchIndex::Impl::Rebuild() {
     std::lock_guard lock(Mutex);
     ++Rebuilds;
     Rows.clear();
-    PieceDocs.clear();
+    PieceDocs.Clear();
     PieceDocsLoading = false;
     Pending.clear();
     // The notebook's order, so that a rebuild fills the cache as a first indexing would.
@@ -1060,10 +1133,8 @@ SearchResult SearchIndex::Impl::Find(std::string_view query, const SearchOptions
             pieceQuery = PieceQuery(form);
         } else if (!scan) {
             std::vector<std::pair<std::uint32_t, PieceKey>> pieces;
-            for (const PieceKey key : PiecesOf(form)) {
-                const auto it = PieceDocs.find(key);
-                pieces.emplace_back(it == PieceDocs.end() ? 0 : it->second, key);
-            }
+            for (const PieceKey key : PiecesOf(form))
+                pieces.emplace_back(PieceDocs.Docs(key), key);
             std::sort(pieces.begin(), pieces.end());
             const std::uint64_t rarest = pieces.front().first;
             scan = rarest * kScanShare >= Rows.size();
@@ -1116,6 +1187,7 @@ SearchResult SearchIndex::Impl::Find(std::string_view query, const SearchOptions
         // in the order of the rows, whichever thread searched which. Then the caller ranks, and
         // the second pass makes the matches and the lines of the hits handed out.
         std::vector<std::vector<Counted>> counted(chunks);
+        const PreparedQuery prepared(form, options);
         std::vector<std::pair<std::int64_t, size_t>> toLine; // a row, its hit in result.Hits
         size_t lineChunks = 0, lineChunkRows = 0;
         std::atomic<size_t> nextChunk{0}, nextLineChunk{0};
@@ -1136,7 +1208,7 @@ SearchResult SearchIndex::Impl::Find(std::string_view query, const SearchOptions
             std::string bodyForm;
             auto countBody = [&](std::int64_t id, std::string_view body,
                                  std::vector<Counted>& out) {
-                if (const int n = CountMatches(body, form, options, bodyForm))
+                if (const int n = prepared.Count(body, bodyForm))
                     out.push_back({id, n});
             };
             Statement range(db, "SELECT id, body FROM bodies WHERE id>=? AND id<?");

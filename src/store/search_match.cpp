@@ -118,31 +118,15 @@ void SearchFormInto(std::string_view text, std::string& form) {
     form.resize(n);
 }
 
-namespace {
-
-// Calls place(at) for every place of text where queryForm (in SearchForm, without a line break)
-// begins, in order, until it answers true; answers whether one did. Without a line break in the
-// query, a match in the form is one in the text byte for byte, case aside: CR and LF lower-case
-// to no byte the query holds.
-template <typename Place>
-bool ForEachPlace(std::string_view text, std::string_view queryForm, Place&& place) {
-    const size_t k = queryForm.size();
-    if (k == 0 || k > text.size())
-        return false;
+// The bytes that lower-case to the query's first and to its last byte, when there are at most
+// two of each: sixteen places of a text are then tried at once on both.
+PreparedQuery::PreparedQuery(std::string_view queryForm, const SearchOptions& options)
+    : m_form(queryForm), m_options(options) {
+    m_plain = !queryForm.empty() && queryForm.find('\n') == std::string_view::npos &&
+              !options.VocabularyOnly;
+    if (queryForm.empty())
+        return;
     const auto& lower = LowerTable();
-    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* q = reinterpret_cast<const unsigned char*>(queryForm.data());
-    auto holdsAt = [&](size_t at) {
-        for (size_t m = 0; m < k; ++m)
-            if (lower[in[at + m]] != q[m])
-                return false;
-        return true;
-    };
-    size_t i = 0;
-    const size_t last = text.size() - k; // the last place a match can begin
-#if defined(__SSE2__)
-    // The bytes that lower-case to the query's first and to its last byte, when there are at
-    // most two of each: sixteen places are tried at once on both.
     auto formsOf = [&](unsigned char c, std::array<unsigned char, 2>& two) {
         int count = 0;
         for (int b = 0; b < 256; ++b) {
@@ -156,12 +140,34 @@ bool ForEachPlace(std::string_view text, std::string_view queryForm, Place&& pla
             two[1] = two[0];
         return count > 0;
     };
-    std::array<unsigned char, 2> firstForms{}, lastForms{};
-    if (formsOf(q[0], firstForms) && formsOf(q[k - 1], lastForms)) {
-        const __m128i f0 = _mm_set1_epi8(char(firstForms[0])),
-                      f1 = _mm_set1_epi8(char(firstForms[1]));
-        const __m128i l0 = _mm_set1_epi8(char(lastForms[0])),
-                      l1 = _mm_set1_epi8(char(lastForms[1]));
+    m_twoForms = formsOf(static_cast<unsigned char>(queryForm.front()), m_first) &&
+                 formsOf(static_cast<unsigned char>(queryForm.back()), m_last);
+}
+
+// Calls place(at) for every place of text where the query (without a line break) begins, in
+// order, until it answers true; answers whether one did. Without a line break in the query, a
+// match in the form is one in the text byte for byte, case aside: CR and LF lower-case to no
+// byte the query holds.
+template <typename Place>
+bool PreparedQuery::ForEachPlace(std::string_view text, Place&& place) const {
+    const size_t k = m_form.size();
+    if (k == 0 || k > text.size())
+        return false;
+    const auto& lower = LowerTable();
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* q = reinterpret_cast<const unsigned char*>(m_form.data());
+    auto holdsAt = [&](size_t at) {
+        for (size_t m = 0; m < k; ++m)
+            if (lower[in[at + m]] != q[m])
+                return false;
+        return true;
+    };
+    size_t i = 0;
+    const size_t last = text.size() - k; // the last place a match can begin
+#if defined(__SSE2__)
+    if (m_twoForms) {
+        const __m128i f0 = _mm_set1_epi8(char(m_first[0])), f1 = _mm_set1_epi8(char(m_first[1]));
+        const __m128i l0 = _mm_set1_epi8(char(m_last[0])), l1 = _mm_set1_epi8(char(m_last[1]));
         for (; i + 16 <= last + 1; i += 16) {
             const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
             const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + k - 1));
@@ -182,38 +188,44 @@ bool ForEachPlace(std::string_view text, std::string_view queryForm, Place&& pla
     return false;
 }
 
-} // namespace
-
-bool MayHoldForm(std::string_view text, std::string_view queryForm) {
-    if (queryForm.empty() || queryForm.find('\n') != std::string_view::npos)
+bool PreparedQuery::MayHold(std::string_view text) const {
+    if (m_form.empty() || m_form.find('\n') != std::string::npos)
         return true;
-    return ForEachPlace(text, queryForm, [](size_t) { return true; });
+    return ForEachPlace(text, [](size_t) { return true; });
 }
 
-int CountMatches(std::string_view text, std::string_view queryForm, const SearchOptions& options,
-                 std::string& form) {
-    if (queryForm.empty())
+int PreparedQuery::Count(std::string_view text, std::string& form) const {
+    if (m_form.empty())
         return 0;
-    if (options.VocabularyOnly || queryForm.find('\n') != std::string_view::npos) {
-        if (!MayHoldForm(text, queryForm))
+    if (!m_plain) {
+        if (!MayHold(text))
             return 0;
         SearchFormInto(text, form);
-        return int(FindMatchesInForm(form, queryForm, options).size());
+        return int(FindMatchesInForm(form, m_form, m_options).size());
     }
     const auto& lower = LowerTable();
     // A line break on either side is one in the form too, and no word character.
     auto wordAt = [&](size_t at) {
         return IsSearchWordChar(lower[static_cast<unsigned char>(text[at])]);
     };
-    const size_t k = queryForm.size();
+    const size_t k = m_form.size();
     int count = 0;
-    ForEachPlace(text, queryForm, [&](size_t at) {
-        if (!options.WholeWord ||
+    ForEachPlace(text, [&](size_t at) {
+        if (!m_options.WholeWord ||
             !((at > 0 && wordAt(at - 1)) || (at + k < text.size() && wordAt(at + k))))
             ++count;
         return false;
     });
     return count;
+}
+
+bool MayHoldForm(std::string_view text, std::string_view queryForm) {
+    return PreparedQuery(queryForm, {}).MayHold(text);
+}
+
+int CountMatches(std::string_view text, std::string_view queryForm, const SearchOptions& options,
+                 std::string& form) {
+    return PreparedQuery(queryForm, options).Count(text, form);
 }
 
 std::vector<std::string_view> SplitLines(std::string_view text) {

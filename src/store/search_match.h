@@ -7,6 +7,7 @@
 // Texts are Windows-1251 bytes. A line break is CR LF, CR or LF, and counts as one character,
 // as the editor counts it; a line break in the query matches any of the three.
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,24 @@ bool MayHoldForm(std::string_view text, std::string_view queryForm);
 // the text itself, no form made; else `form` is the buffer the form is made in.
 int CountMatches(std::string_view text, std::string_view queryForm, const SearchOptions& options,
                  std::string& form);
+
+// A query in SearchForm made ready for many texts: MayHoldForm and CountMatches without working
+// out again, for each text, what they need to know of the query.
+class PreparedQuery {
+public:
+    PreparedQuery(std::string_view queryForm, const SearchOptions& options);
+    bool MayHold(std::string_view text) const;                 // MayHoldForm
+    int Count(std::string_view text, std::string& form) const; // CountMatches
+
+private:
+    template <typename Place> bool ForEachPlace(std::string_view text, Place&& place) const;
+
+    std::string m_form;
+    SearchOptions m_options;
+    bool m_plain = false;    // no line break, no VocabularyOnly: counted in the text itself
+    bool m_twoForms = false; // m_first and m_last hold every byte of the first and the last
+    std::array<unsigned char, 2> m_first{}, m_last{};
+};
 
 // True for the bytes that count as part of a word: Latin and Cyrillic letters, digits, "_".
 bool IsSearchWordChar(unsigned char byte);
