@@ -30,8 +30,9 @@ namespace store {
 
 namespace {
 
-// Raised when the layout of the cache changes: an older cache is then built anew.
-constexpr int kSchemaVersion = 1;
+// Raised when the layout of the cache changes: an older cache is then built anew. 2: pages of
+// 16 KB.
+constexpr int kSchemaVersion = 2;
 
 // A worker's run of indexing commits after this long, so that a save waits no longer for it.
 constexpr auto kBatchTime = std::chrono::milliseconds(40);
@@ -672,6 +673,10 @@ SearchResult SearchIndex::Find(std::string_view query, const SearchOptions& opti
 
 void SearchIndex::Impl::CreateSchema() {
     sqlite3* db = Writer.Db;
+    // Set before the first table, in a new file only. A query that reads many bodies reads
+    // them page by page: larger pages take a quarter of the reads, and of the time, of the
+    // usual 4 KB; still larger ones make the reading of one body dearer.
+    Exec(db, "PRAGMA page_size=16384");
     Exec(db, "PRAGMA journal_mode=WAL");
     Exec(db, "PRAGMA synchronous=NORMAL");
     Exec(db, "BEGIN");

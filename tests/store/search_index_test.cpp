@@ -581,6 +581,7 @@ private slots:
         QTest::newRow("cut in half") << QStringLiteral("truncate") << true;
         QTest::newRow("garbage over the pages") << QStringLiteral("pages") << true;
         QTest::newRow("another program's database") << QStringLiteral("foreign") << true;
+        QTest::newRow("an older layout of ours") << QStringLiteral("older") << true;
     }
     void cacheRebuilt() {
         QFETCH(QString, damage);
@@ -597,6 +598,12 @@ private slots:
         QFile f(file);
         if (damage == QStringLiteral("delete")) {
             QVERIFY(f.remove());
+        } else if (damage == QStringLiteral("older")) {
+            sqlite3* db = nullptr;
+            QCOMPARE(sqlite3_open(notebook.Cache().c_str(), &db), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(db, "PRAGMA user_version=1", nullptr, nullptr, nullptr),
+                     SQLITE_OK);
+            sqlite3_close(db);
         } else if (damage == QStringLiteral("foreign")) {
             QVERIFY(f.remove());
             sqlite3* db = nullptr;
