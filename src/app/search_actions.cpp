@@ -99,18 +99,17 @@ std::vector<store::SearchRecord> ReadRecordsAside(const store::Notebook& noteboo
             return records; // no index: an empty notebook
         bytes.assign(std::istreambuf_iterator<char>(in), {});
     }
-    // The store names its files in Windows-1251.
+    // The store names its files in Windows-1251. A copy that cannot be made there leaves the
+    // notebook's own index to be read, locked meanwhile.
     const std::string asideAnsi = codepage::FromQString(QString::fromStdString(aside));
     std::error_code error;
     std::filesystem::create_directories(aside, error);
-    const std::string copy = aside + '/' + store::kIndexFileName;
-    if (codepage::AnsiToUtf8(asideAnsi) != aside || error ||
-        !(std::ofstream(copy, std::ios::binary | std::ios::trunc) << bytes)) {
-        std::filesystem::remove_all(aside, error);
-        return records;
-    }
+    std::optional<store::Notebook> copy;
+    if (codepage::AnsiToUtf8(asideAnsi) == aside && !error &&
+        std::ofstream(aside + '/' + store::kIndexFileName, std::ios::binary) << bytes)
+        copy.emplace(asideAnsi);
     bytes = {};
-    if (auto all = store::Notebook(asideAnsi).AllRecords()) {
+    if (auto all = (copy ? *copy : notebook).AllRecords()) {
         records.reserve(all.value().size());
         for (const store::RecordFile& r : all.value())
             records.push_back({r.record.id.group, r.record.name,
