@@ -20,6 +20,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -81,14 +84,34 @@ std::string BodyPathOf(std::string_view name) {
     return Absolute(CurrentNotebook().BodyPath(name));
 }
 
+// The folders of copies of the index file are named by this, the process and a number.
+constexpr char kCopiesOf[] = ".list-";
+
+// The folders of copies that a Codalune ended in the middle of reading left behind: those
+// named `copies`, its process and a number.
+void RemoveCopiesLeftBehind(const std::string& copies) {
+    const std::filesystem::path path(copies);
+    const std::string prefix = path.filename().string();
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(path.parent_path(), error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) != 0)
+            continue;
+        const long pid = std::atol(name.c_str() + prefix.size());
+        if (pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            std::filesystem::remove_all(entry.path(), error);
+    }
+}
+
 // The notebook's records, its paths taken from the working directory `directory` (those of
 // the file system, as the body files' come out), read from a copy of its index file in the
-// folder aside. The copy is
-// taken without the index's lock, which the program's own calls on the notebook must find free
-// while the search reads a large notebook in its thread: the index is only ever replaced whole,
-// by a rename, so the bytes read are one version of it.
+// folder aside (one of the `copies`). The copy is taken without the index's lock, which the
+// program's own calls on the notebook must find free while the search reads a large notebook
+// in its thread: the index is only ever replaced whole, by a rename, so the bytes read are one
+// version of it.
 std::vector<store::SearchRecord> ReadRecordsAside(const store::Notebook& notebook,
                                                   const std::string& directory,
+                                                  const std::string& copies,
                                                   const std::string& aside) {
     std::vector<store::SearchRecord> records;
     std::string bytes;
@@ -99,6 +122,7 @@ std::vector<store::SearchRecord> ReadRecordsAside(const store::Notebook& noteboo
             return records; // no index: an empty notebook
         bytes.assign(std::istreambuf_iterator<char>(in), {});
     }
+    RemoveCopiesLeftBehind(copies);
     // The store names its files in Windows-1251. A copy that cannot be made there leaves the
     // notebook's own index to be read, locked meanwhile.
     const std::string asideAnsi = codepage::FromQString(QString::fromStdString(aside));
@@ -402,10 +426,11 @@ void StartNotebookSearch() {
     // A folder of its own for each reading: another one may still be reading, in this program
     // or in another Codalune on the same notebook.
     static int readings = 0;
+    const std::string copies = file.string() + kCopiesOf;
     const std::string aside =
-        file.string() + ".list-" + std::to_string(::getpid()) + '-' + std::to_string(++readings);
-    index->Open([notebook, directory = g_workingDir, aside] {
-        return ReadRecordsAside(notebook, directory, aside);
+        copies + std::to_string(::getpid()) + '-' + std::to_string(++readings);
+    index->Open([notebook, directory = g_workingDir, copies, aside] {
+        return ReadRecordsAside(notebook, directory, copies, aside);
     });
     SetIndex(std::move(index));
     g_indexingClock.start();
