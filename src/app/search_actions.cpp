@@ -295,7 +295,7 @@ void SelectChosenMatch() {
     if (!editor || CurrentRecordFile() != target.Name + store::kRecordFileSuffix)
         return;
     // The body may have changed on the disk since it was indexed: stay inside the text.
-    const int end = editor->document()->characterCount() - 1;
+    const int end = editor->PositionOf(editor->document()->characterCount() - 1);
     const int from = target.Line > 0 ? std::clamp(target.Offset, 0, end) : 0;
     const int to = target.Line > 0 ? std::clamp(target.Offset + target.Length, from, end) : 0;
     editor->SetSelection(from, to);

@@ -44,10 +44,34 @@ QString FromAnsiText(std::string_view ansi) {
     return text;
 }
 
-// The lines of a Windows-1251 text as the document holds them after FromAnsiText: each line's
-// length in characters and its fingerprint, in one pass over the bytes, without the text itself.
+// What marks a block as a row that continues the line of the block before it.
+constexpr int kRowProperty = QTextFormat::UserProperty + 1;
+
+bool IsRowBlock(const QTextBlock& block) {
+    return block.blockFormat().boolProperty(kRowProperty);
+}
+
+QTextBlockFormat RowFormat() {
+    QTextBlockFormat format;
+    format.setProperty(kRowProperty, true);
+    return format;
+}
+
+bool HasLongLine(QStringView text) {
+    qsizetype start = 0;
+    for (qsizetype at = text.indexOf(u'\n'); at >= 0; at = text.indexOf(u'\n', start)) {
+        if (at - start > RichEdit::kLongLine)
+            return true;
+        start = at + 1;
+    }
+    return text.size() - start > RichEdit::kLongLine;
+}
+
+// The blocks of a Windows-1251 text as the document holds them after FromAnsiText and
+// InsertLines: each block's length in characters and its fingerprint, and the rows (blocks that
+// continue a long line), in one pass over the bytes, without the text itself.
 void ShapeOf(std::string_view ansi, std::vector<TextMark::Fingerprint>& fingerprints,
-             std::vector<int>& lengths) {
+             std::vector<int>& lengths, std::vector<int>& rows) {
     TextMark::Hasher h;
     int length = 0;
     for (size_t i = 0; i < ansi.size(); ++i) {
@@ -60,6 +84,14 @@ void ShapeOf(std::string_view ansi, std::vector<TextMark::Fingerprint>& fingerpr
             h = {};
             length = 0;
         } else {
+            if (length == RichEdit::kLongLine) {
+                // The line goes on: a row of its own from here.
+                fingerprints.push_back(h.Value());
+                lengths.push_back(length);
+                h = {};
+                length = 0;
+                rows.push_back(int(lengths.size()));
+            }
             h.Add(c == 0 ? codepage::kNulPlaceholder : codepage::ToUnicode(c));
             ++length;
         }
@@ -130,13 +162,164 @@ void RichEdit::EnsureLoaded() const {
 }
 
 void RichEdit::EnsureLine(int line) const {
-    if (IsLoading() && line >= document()->blockCount())
+    if (IsLoading())
+        EnsureBlock(LastBlockOf(line));
+}
+
+void RichEdit::EnsureBlock(int block) const {
+    if (IsLoading() && block >= document()->blockCount())
         EnsureLoaded();
 }
 
 void RichEdit::EnsurePosition(int position) const {
-    if (IsLoading() && (position < 0 || position >= document()->characterCount()))
+    if (IsLoading() &&
+        (position < 0 || position >= PositionOf(document()->characterCount() - 1) + 1))
         EnsureLoaded();
+}
+
+// --- rows of long lines ------------------------------------------------------------------
+
+bool RichEdit::IsRow(int block) const {
+    return std::binary_search(m_rows.begin(), m_rows.end(), block);
+}
+
+int RichEdit::RowsUpTo(int block) const {
+    return int(std::upper_bound(m_rows.begin(), m_rows.end(), block) - m_rows.begin());
+}
+
+int RichEdit::FirstBlockOf(int line) const {
+    // Row i continues line m_rows[i] - (i + 1): the rows of the lines before `line` come first.
+    int lo = 0;
+    int hi = int(m_rows.size());
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (m_rows[size_t(mid)] - (mid + 1) < line)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return line + lo;
+}
+
+int RichEdit::BlockCount() const {
+    return IsLoading() ? m_colours.LineCount() : document()->blockCount();
+}
+
+int RichEdit::PositionOf(int documentPosition) const {
+    if (!HasRows())
+        return documentPosition;
+    QTextBlock b = document()->findBlock(std::max(documentPosition, 0));
+    if (!b.isValid())
+        b = document()->lastBlock();
+    return documentPosition - RowsUpTo(b.blockNumber());
+}
+
+int RichEdit::DocumentPosition(int position) const {
+    if (!HasRows() || position <= 0)
+        return position;
+    // The rows that begin at or before the position each add one (the break between rows).
+    const QTextDocument* doc = document();
+    int lo = 0;
+    int hi = int(m_rows.size());
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        const QTextBlock b = doc->findBlockByNumber(m_rows[size_t(mid)]);
+        if (b.isValid() && b.position() - (mid + 1) <= position)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return position + lo;
+}
+
+void RichEdit::UpdateRows(int first, int oldLast, int newLast) {
+    std::vector<int> found;
+    QTextBlock b = document()->findBlockByNumber(first);
+    for (int n = first; n <= newLast && b.isValid(); ++n, b = b.next())
+        if (IsRowBlock(b))
+            found.push_back(n);
+    if (!HasRows() && found.empty())
+        return;
+    const auto from = std::lower_bound(m_rows.begin(), m_rows.end(), first);
+    const auto to = std::upper_bound(from, m_rows.end(), oldLast);
+    for (auto it = to; it != m_rows.end(); ++it)
+        *it += newLast - oldLast;
+    const auto at = m_rows.erase(from, to);
+    m_rows.insert(at, found.begin(), found.end());
+}
+
+void RichEdit::FindAllRows() {
+    m_rows.clear();
+    int n = 0;
+    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next(), ++n)
+        if (IsRowBlock(b))
+            m_rows.push_back(n);
+}
+
+QString RichEdit::WithoutJoins(QString text, int from) const {
+    if (!HasRows())
+        return text;
+    // The break before each row of the range goes; the rest close up behind it.
+    const QTextDocument* doc = document();
+    qsizetype write = 0;
+    qsizetype read = 0;
+    QChar* d = text.data();
+    for (auto it = std::upper_bound(m_rows.begin(), m_rows.end(),
+                                    doc->findBlock(std::max(from, 0)).blockNumber());
+         it != m_rows.end(); ++it) {
+        const QTextBlock row = doc->findBlockByNumber(*it);
+        if (!row.isValid())
+            break;
+        const qsizetype join = row.position() - 1 - from;
+        if (join >= text.size())
+            break;
+        while (read < join)
+            d[write++] = d[read++];
+        ++read;
+    }
+    while (read < text.size())
+        d[write++] = d[read++];
+    text.truncate(write);
+    return text;
+}
+
+void RichEdit::InsertLines(QTextCursor& cursor, QStringView text) {
+    cursor.beginEditBlock();
+    qsizetype at = 0;
+    for (bool first = true;; first = false) {
+        qsizetype end = text.indexOf(u'\n', at);
+        if (end < 0)
+            end = text.size();
+        if (!first)
+            cursor.insertBlock(QTextBlockFormat()); // a line of its own, whatever block it was in
+        QStringView rest = text.sliced(at, end - at);
+        while (rest.size() > kLongLine) {
+            qsizetype cut = kLongLine;
+            if (QChar::isHighSurrogate(rest.at(cut - 1).unicode()))
+                --cut; // never between the two halves of one character
+            cursor.insertText(rest.first(cut).toString());
+            cursor.insertBlock(RowFormat());
+            rest = rest.sliced(cut);
+        }
+        if (!rest.isEmpty())
+            cursor.insertText(rest.toString());
+        if (end == text.size())
+            break;
+        at = end + 1;
+    }
+    cursor.endEditBlock();
+}
+
+void RichEdit::InsertText(QTextCursor& cursor, const QString& text) {
+    // A break typed into a row must start a line, not another row; a long line goes in rows.
+    if ((HasRows() && text.contains(QLatin1Char('\n'))) || HasLongLine(text)) {
+        cursor.beginEditBlock();
+        cursor.removeSelectedText();
+        InsertLines(cursor, text);
+        cursor.endEditBlock();
+    } else {
+        cursor.insertText(text);
+    }
 }
 
 void RichEdit::FinishLoading() {
@@ -168,7 +351,10 @@ void RichEdit::AppendToDocument(std::size_t end) {
         const QSignalBlocker quiet(document());
         QTextCursor c(document());
         c.movePosition(QTextCursor::End);
-        c.insertText(slice);
+        if (HasLongLine(slice))
+            InsertLines(c, slice);
+        else
+            c.insertText(slice);
     }
     m_applying = false;
     QTextCursor moved = textCursor();
@@ -200,7 +386,7 @@ void RichEdit::AppendToDocument(std::size_t end) {
 
 RichEdit::CharRange RichEdit::GetSelection() const {
     const QTextCursor c = textCursor();
-    return {c.selectionStart(), c.selectionEnd()};
+    return {PositionOf(c.selectionStart()), PositionOf(c.selectionEnd())};
 }
 
 void RichEdit::SetSelection(int cpMin, int cpMax) {
@@ -213,66 +399,84 @@ void RichEdit::SetSelection(int cpMin, int cpMax) {
     EnsurePosition(std::max(cpMin, cpMax));
     if (cpMax < 0)
         EnsureLoaded();
-    const int end = document()->characterCount() - 1;
+    const int end = PositionOf(document()->characterCount() - 1);
     if (cpMax < 0 || cpMax > end)
         cpMax = end;
     cpMin = std::min(cpMin, end);
-    c.setPosition(cpMin);
-    c.setPosition(cpMax, QTextCursor::KeepAnchor);
+    c.setPosition(DocumentPosition(cpMin));
+    c.setPosition(DocumentPosition(cpMax), QTextCursor::KeepAnchor);
     setTextCursor(c);
 }
 
 int RichEdit::LineFromChar(int position) const {
     EnsurePosition(position);
-    QTextBlock b = document()->findBlock(std::max(position, 0));
+    QTextBlock b = document()->findBlock(DocumentPosition(std::max(position, 0)));
     if (!b.isValid())
         b = document()->lastBlock();
-    return b.blockNumber();
+    return LineOfBlock(b.blockNumber());
 }
 
 int RichEdit::LineIndex(int line) const {
     if (line < 0)
-        line = textCursor().blockNumber();
+        line = LineOfBlock(textCursor().blockNumber());
     EnsureLine(line);
-    const QTextBlock b = document()->findBlockByNumber(line);
-    return b.isValid() ? b.position() : -1;
+    const QTextBlock b = document()->findBlockByNumber(FirstBlockOf(line));
+    return b.isValid() ? PositionOf(b.position()) : -1;
 }
 
 int RichEdit::LineLength(int position) const {
     if (position < 0)
         return 0;
     EnsurePosition(position);
-    QTextBlock b = document()->findBlock(position);
+    QTextBlock b = document()->findBlock(DocumentPosition(position));
     if (!b.isValid())
         b = document()->lastBlock();
-    return b.length() - 1;
+    if (!HasRows())
+        return b.length() - 1;
+    b = document()->findBlockByNumber(FirstBlockOf(LineOfBlock(b.blockNumber())));
+    int length = b.length() - 1;
+    for (b = b.next(); b.isValid() && IsRow(b.blockNumber()); b = b.next())
+        length += b.length() - 1;
+    return length;
 }
 
 int RichEdit::LineCount() const {
-    return IsLoading() ? m_colours.LineCount() : document()->blockCount();
+    return BlockCount() - int(m_rows.size());
 }
 
 std::string RichEdit::GetLine(int line) const {
     EnsureLine(line);
-    const QTextBlock b = document()->findBlockByNumber(line);
-    return b.isValid() ? codepage::FromQString(b.text()) : std::string();
+    QTextBlock b = document()->findBlockByNumber(FirstBlockOf(line));
+    if (!b.isValid())
+        return {};
+    QString text = b.text();
+    for (b = b.next(); HasRows() && b.isValid() && IsRow(b.blockNumber()); b = b.next())
+        text += b.text();
+    return codepage::FromQString(text);
 }
 
 int RichEdit::TextLength() const {
     const QTextDocument* doc = document();
-    return doc->characterCount() - 1 + (doc->blockCount() - 1) + m_pendingLength;
+    // A break between two rows is in the document, not in the text.
+    return doc->characterCount() - 1 + (doc->blockCount() - 1) -
+           2 * RowsUpTo(doc->blockCount() - 1) + m_pendingLength;
 }
 
 QString RichEdit::toPlainText() const {
     EnsureLoaded();
-    return QPlainTextEdit::toPlainText();
+    return WithoutJoins(QPlainTextEdit::toPlainText(), 0);
+}
+
+QString RichEdit::RawText() const {
+    EnsureLoaded();
+    return WithoutJoins(document()->toRawText(), 0);
 }
 
 std::string RichEdit::GetText() const {
     EnsureLoaded();
     // One pass over the document's raw text (its lines joined by U+2029) instead of one string
     // per line, as FromQString would convert each line.
-    const QString raw = document()->toRawText();
+    const QString raw = RawText();
     std::string out(size_t(raw.size()) + size_t(document()->blockCount()), '\0');
     char* d = out.data();
     const char16_t* s = reinterpret_cast<const char16_t*>(raw.constData());
@@ -296,7 +500,8 @@ void RichEdit::SetText(std::string_view ansi) {
     // The lines' lengths and fingerprints from the bytes in hand, in one pass.
     std::vector<TextMark::Fingerprint> fingerprints;
     std::vector<int> lengths;
-    ShapeOf(ansi, fingerprints, lengths);
+    std::vector<int> rows;
+    ShapeOf(ansi, fingerprints, lengths, rows);
     m_setByProgram = true;
     ++m_revision;
     const int oldLines = m_colours.LineCount();
@@ -330,15 +535,24 @@ void RichEdit::SetText(std::string_view ansi) {
     const QString text = FromAnsiText(ansi.substr(0, first));
     // The table is rebuilt whole below; following the change line by line would only cost.
     m_applying = true;
+    m_rows = std::move(rows);
+    if (HasLongLine(text)) {
+        document()->setUndoRedoEnabled(false);
+        setPlainText(QString());
+        QTextCursor c(document());
+        InsertLines(c, text);
+        setTextCursor(QTextCursor(document()));
+    } else {
+        setPlainText(text);
+    }
     document()->setUndoRedoEnabled(!IsLoading());
-    setPlainText(text);
     m_applying = false;
     if (IsLoading()) {
         // What TextLength counts of the rest: its characters, and two for each line break.
-        const int shownLines = document()->blockCount();
+        const int shownBlocks = document()->blockCount();
         long long rest = 0;
-        for (size_t line = size_t(shownLines); line < lengths.size(); ++line)
-            rest += lengths[line] + 2;
+        for (size_t block = size_t(shownBlocks); block < lengths.size(); ++block)
+            rest += lengths[block] + (IsRow(int(block)) ? 0 : 2);
         m_pendingLength = int(rest);
         m_loader->start();
     }
@@ -360,14 +574,19 @@ void RichEdit::ResetColours(std::span<const int> lengths) {
     m_colours.Reset(lengths);
 }
 
+QString RichEdit::SelectionText() const {
+    const QTextCursor c = textCursor();
+    return WithoutJoins(c.selectedText(), c.selectionStart());
+}
+
 std::string RichEdit::SelectedText() const {
-    return ToAnsiText(textCursor().selectedText());
+    return ToAnsiText(SelectionText());
 }
 
 void RichEdit::ReplaceSelection(std::string_view ansi) {
     EnsureLoaded();
     QTextCursor c = textCursor();
-    c.insertText(FromAnsiText(ansi));
+    InsertText(c, FromAnsiText(ansi));
     setTextCursor(c);
 }
 
@@ -404,6 +623,8 @@ void RichEdit::SetRedraw(bool on) {
 
 void RichEdit::Resolve(const QTextBlock& block) const {
     const int line = block.blockNumber();
+    if (InLongLine(line))
+        return ResolveLine(LineOfBlock(line));
     if (!m_rule || line >= m_colours.LineCount() ||
         m_colours.StateOf(line) != LineColours::State::Ruled)
         return;
@@ -413,27 +634,88 @@ void RichEdit::Resolve(const QTextBlock& block) const {
         m_colours.Set(line, colours, false);
 }
 
+// The line's text and colours over its rows: the rule sees the whole line.
+std::string RichEdit::LineColumnText(int line) const {
+    std::string text;
+    QTextBlock b = document()->findBlockByNumber(FirstBlockOf(line));
+    for (int n = b.blockNumber(), last = LastBlockOf(line); b.isValid() && n <= last;
+         b = b.next(), ++n)
+        text += ColumnText(b);
+    return text;
+}
+
+void RichEdit::ResolveLine(int line) const {
+    const int first = FirstBlockOf(line);
+    const int last = std::min(LastBlockOf(line), m_colours.LineCount() - 1);
+    bool ruled = false;
+    size_t length = 0;
+    for (int b = first; b <= last; ++b) {
+        ruled = ruled || m_colours.StateOf(b) == LineColours::State::Ruled;
+        length += size_t(m_colours.Length(b));
+    }
+    if (!m_rule || !ruled)
+        return;
+    thread_local std::vector<Colour> colours;
+    m_rule(LineColumnText(line), colours);
+    if (colours.size() != length)
+        return;
+    size_t at = 0;
+    for (int b = first; b <= last; ++b) {
+        const size_t n = size_t(m_colours.Length(b));
+        if (m_colours.StateOf(b) == LineColours::State::Ruled)
+            m_colours.Set(b, std::span<const Colour>(colours).subspan(at, n), false);
+        at += n;
+    }
+}
+
 Colour RichEdit::ColourAt(int line, int column0) const {
     EnsureLine(line);
-    if (line >= 0 && line < m_colours.LineCount())
-        Resolve(document()->findBlockByNumber(line));
-    return m_colours.At(line, column0);
+    if (line < 0 || line >= LineCount())
+        return kAutoColour;
+    int block = FirstBlockOf(line);
+    Resolve(document()->findBlockByNumber(block));
+    for (const int last = LastBlockOf(line); block < last && column0 >= m_colours.Length(block);
+         ++block)
+        column0 -= m_colours.Length(block);
+    return m_colours.At(block, column0);
 }
 
 std::vector<Colour> RichEdit::LineColours(int line) const {
-    if (line < 0 || line >= m_colours.LineCount())
+    if (line < 0 || line >= LineCount())
         return {};
     EnsureLine(line);
-    Resolve(document()->findBlockByNumber(line));
-    const std::span<const Colour> stored = m_colours.Stored(line);
-    if (!stored.empty())
-        return {stored.begin(), stored.end()};
-    return std::vector<Colour>(size_t(m_colours.Length(line)), kAutoColour);
+    const int first = FirstBlockOf(line);
+    Resolve(document()->findBlockByNumber(first));
+    std::vector<Colour> colours;
+    for (int block = first, last = LastBlockOf(line); block <= last; ++block) {
+        const std::span<const Colour> stored = m_colours.Stored(block);
+        if (stored.empty())
+            colours.insert(colours.end(), size_t(m_colours.Length(block)), kAutoColour);
+        else
+            colours.insert(colours.end(), stored.begin(), stored.end());
+    }
+    return colours;
 }
 
 void RichEdit::SetLineColours(int line, const std::vector<Colour>& colours) {
-    if (m_colours.Set(line, colours))
-        ApplyFormats(line);
+    const int first = FirstBlockOf(line);
+    const int last = LastBlockOf(line);
+    if (first == last || line < 0 || line >= LineCount()) {
+        if (m_colours.Set(first, colours))
+            ApplyFormats(first);
+        return;
+    }
+    size_t length = 0;
+    for (int block = first; block <= last; ++block)
+        length += size_t(m_colours.Length(block));
+    if (colours.size() != length)
+        return;
+    size_t at = 0;
+    for (int block = first; block <= last; ++block) {
+        const size_t n = size_t(m_colours.Length(block));
+        m_colours.Set(block, std::span<const Colour>(colours).subspan(at, n));
+        at += n;
+    }
 }
 
 void RichEdit::SetLineRule(LineRule rule) {
@@ -442,8 +724,10 @@ void RichEdit::SetLineRule(LineRule rule) {
 
 void RichEdit::RuleLines(const std::vector<int>& lines) {
     for (int line : lines) {
-        m_colours.Rule(line);
-        ApplyFormats(line);
+        for (int block = FirstBlockOf(line), last = LastBlockOf(line); block <= last; ++block) {
+            m_colours.Rule(block);
+            ApplyFormats(block);
+        }
     }
 }
 
@@ -453,23 +737,32 @@ void RichEdit::RuleAllLines() {
 }
 
 std::vector<int> RichEdit::TakeDirtyLines(bool* allLinesDirty) {
-    return m_colours.TakeDirtyLines(allLinesDirty);
+    std::vector<int> lines = m_colours.TakeDirtyLines(allLinesDirty);
+    if (HasRows()) {
+        // The table's lines are blocks: each dirty row makes its line dirty.
+        for (int& line : lines)
+            line = LineOfBlock(line);
+        lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    }
+    return lines;
 }
 
-TextMark::Fingerprint RichEdit::FingerprintOf(int line) const {
+// The marks compare block by block: the rows of the text set, or of the text they were taken of,
+// are the rows an undo brings back.
+TextMark::Fingerprint RichEdit::FingerprintOf(int block) const {
     if (!m_setFingerprints.empty())
-        return m_setFingerprints[size_t(line)];
-    EnsureLine(line);
-    const QString text = document()->findBlockByNumber(line).text();
+        return m_setFingerprints[size_t(block)];
+    EnsureBlock(block);
+    const QString text = document()->findBlockByNumber(block).text();
     return TextMark::Of({reinterpret_cast<const char16_t*>(text.constData()), size_t(text.size())});
 }
 
 void RichEdit::RetakeMark(TextMark& mark) {
-    mark.Retake(LineCount(), [this](int line) { return FingerprintOf(line); });
+    mark.Retake(BlockCount(), [this](int block) { return FingerprintOf(block); });
 }
 
 bool RichEdit::Differs(const TextMark& mark) const {
-    return mark.Differs(LineCount(), [this](int line) { return FingerprintOf(line); });
+    return mark.Differs(BlockCount(), [this](int block) { return FingerprintOf(block); });
 }
 
 void RichEdit::MarkUnmodified() {
@@ -501,10 +794,10 @@ void RichEdit::ForEachVisibleBlock(const std::function<void(const QTextBlock&)>&
 // Colours reach the layout of a line only while the line is on screen (or when it comes into
 // view, see paintEvent): every change of a layout's formats lays the line out again, which on
 // a long record would cost far more than finding the colours.
-void RichEdit::ApplyFormats(int line) {
+void RichEdit::ApplyFormats(int blockNumber) {
     if (!m_redraw)
         return; // redraw coming back puts them in place
-    QTextBlock block = document()->findBlockByNumber(line);
+    QTextBlock block = document()->findBlockByNumber(blockNumber);
     if (block.isValid() && IsOnScreen(block))
         ApplyFormatsNow(block);
 }
@@ -515,7 +808,7 @@ void RichEdit::ApplyFormatsNow(QTextBlock block) {
         return;
     QList<QTextLayout::FormatRange> ranges;
     // A long line shows no colours: nothing to compute for it here (asked for, they still are).
-    if (block.length() - 1 <= kLongLine) {
+    if (block.length() - 1 <= kLongLine && !InLongLine(line)) {
         Resolve(block);
         std::span<const Colour> colours = m_colours.Stored(line);
         // A line edited since the highlighter last looked is shown as the rule colours its
@@ -583,6 +876,9 @@ void RichEdit::OnContentsChange(int position, int removed, int added) {
     if (!spliced) {
         ResetColours();
         edit = {0, oldLines - 1, m_colours.LineCount() - 1, oldLines};
+        FindAllRows();
+    } else {
+        UpdateRows(edit.firstLine, edit.oldLastLine, edit.newLastLine);
     }
     m_saved.OnEdit(edit.firstLine, edit.oldLastLine, edit.oldLineCount);
     m_coloured.OnEdit(edit.firstLine, edit.oldLastLine, edit.oldLineCount);
@@ -628,10 +924,9 @@ void RichEdit::paintEvent(QPaintEvent* event) {
 // --- clipboard and editing keys -----------------------------------------------------------
 
 bool RichEdit::CopyToClipboard() const {
-    const QTextCursor c = textCursor();
-    if (!c.hasSelection())
+    if (!textCursor().hasSelection())
         return false;
-    clipboard::SetText(c.selectedText());
+    clipboard::SetText(SelectionText());
     return true;
 }
 
@@ -668,7 +963,7 @@ void RichEdit::InsertAsOneStep(const QString& text) {
     // An edit block of its own: without it an insertion at the caret merges into the typing
     // before it.
     c.beginEditBlock();
-    c.insertText(text);
+    InsertText(c, text);
     document()->appendUndoItem(new UndoStepEnd);
     c.endEditBlock();
     setTextCursor(c);
@@ -722,11 +1017,44 @@ void RichEdit::keyPressEvent(QKeyEvent* event) {
         PasteFromClipboard();
     else if (ctrlY || event == QKeySequence::Redo)
         RedoEdit();
+    else if (HasRows() && !isReadOnly() && StartsLineInRow(event))
+        ; // done
     else {
+        if (HasRows() && !isReadOnly())
+            StepOverJoin(event);
         QPlainTextEdit::keyPressEvent(event);
         return;
     }
     event->accept();
+}
+
+// Enter in a row: the new block is a line of its own (the document would make it another row).
+bool RichEdit::StartsLineInRow(const QKeyEvent* event) {
+    if ((event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) ||
+        (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    QTextCursor c = textCursor();
+    if (!IsRow(c.blockNumber()))
+        return false;
+    c.insertBlock(QTextBlockFormat());
+    setTextCursor(c);
+    ensureCursorVisible();
+    return true;
+}
+
+// Backspace at the start of a row and Delete at the end of one take the character beyond the
+// join between the rows, which is no character of the text.
+void RichEdit::StepOverJoin(const QKeyEvent* event) {
+    QTextCursor c = textCursor();
+    if (c.hasSelection())
+        return;
+    if (event->key() == Qt::Key_Backspace && c.atBlockStart() && IsRow(c.blockNumber()))
+        c.movePosition(QTextCursor::PreviousCharacter);
+    else if (event->key() == Qt::Key_Delete && c.atBlockEnd() && IsRow(c.blockNumber() + 1))
+        c.movePosition(QTextCursor::NextCharacter);
+    else
+        return;
+    setTextCursor(c);
 }
 
 void RichEdit::inputMethodEvent(QInputMethodEvent* event) {
@@ -742,7 +1070,7 @@ void RichEdit::mousePressEvent(QMouseEvent* event) {
 }
 
 QMimeData* RichEdit::createMimeDataFromSelection() const {
-    return clipboard::MimeDataFor(textCursor().selectedText());
+    return clipboard::MimeDataFor(SelectionText());
 }
 
 bool RichEdit::canInsertFromMimeData(const QMimeData* source) const {

@@ -17,8 +17,15 @@
 // not yet in place (an edit, reading the text, a line still to come) puts the rest in first.
 //
 // A NUL byte of a text is shown as codepage::kNulPlaceholder and comes out again as NUL.
-// Lines longer than kLongLine characters are shown in the automatic colour (their colours are
-// still kept): laying out a line of a million characters in colour runs costs seconds.
+//
+// Lines longer than kLongLine characters are shown in rows of kLongLine characters, and in the
+// automatic colour (their colours are still kept): the document lays a block out whole at every
+// edit of it and every paint, which for a line of a million characters costs seconds. Such a
+// line is held as several blocks, each after the first marked as the continuation of the one
+// before; everything the control answers (positions, lines, texts, colours) is of the lines
+// themselves, as though each were one block. Where a caller works on the document directly
+// (QTextCursor positions), DocumentPosition and PositionOf translate; without a long line
+// they are the same numbers.
 
 #include "platform/colour.h"
 #include "platform/line_colours.h"
@@ -48,6 +55,11 @@ public:
 
     static constexpr int kLongLine = 10000;
 
+    // Positions in the text and in the document (where the rows of a long line are blocks).
+    // A position where one row of a line ends and the next begins is the start of the next.
+    int DocumentPosition(int position) const;
+    int PositionOf(int documentPosition) const;
+
     // EM_EXGETSEL / EM_EXSETSEL. cpMin may be past cpMax when the user selected backwards:
     // GetSelection() always gives cpMin <= cpMax. SetSelection(-1, -1) drops the selection
     // and leaves the caret where the selection started.
@@ -68,6 +80,8 @@ public:
     void SetText(std::string_view ansi);
     // The text as QPlainTextEdit gives it ('\n' between lines), the part still loading included.
     QString toPlainText() const;
+    // The document's raw text (U+2029 between lines), the rows of long lines joined.
+    QString RawText() const;
 
     // Whether part of the text that SetText was given is still to go into the document;
     // FinishLoading puts all of it in at once.
@@ -156,6 +170,15 @@ protected:
 
 private:
     void InsertAsOneStep(const QString& text);
+    // Puts text in at the cursor: each line break a block of its own, each line longer than
+    // kLongLine in rows (see above).
+    void InsertLines(QTextCursor& cursor, QStringView text);
+    // What the control inserts (typing aside): through InsertLines where the text needs rows or
+    // goes into one, else as the document would.
+    void InsertText(QTextCursor& cursor, const QString& text);
+    // The document's text from document position `from` on, without the breaks between rows.
+    QString WithoutJoins(QString text, int from) const;
+    QString SelectionText() const;
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -166,6 +189,8 @@ private:
     void OnContentsChange(int position, int removed, int added);
     void LoadSlice();
     bool MovesWithinLoaded(const QKeyEvent* event) const;
+    bool StartsLineInRow(const QKeyEvent* event);
+    void StepOverJoin(const QKeyEvent* event);
     void AppendToDocument(std::size_t end);
     // The rest of a text still loading, before anything that needs it (const: the text stays).
     void EnsureLoaded() const;
@@ -173,19 +198,39 @@ private:
     void EnsurePosition(int position) const;
     void ResetColours();
     void ResetColours(std::span<const int> lengths);
-    void ApplyFormats(int line);
+    void ApplyFormats(int blockNumber);
     void ApplyFormatsNow(QTextBlock block);
     // The colours of a ruled line put into store.
     void Resolve(const QTextBlock& block) const;
     bool IsOnScreen(const QTextBlock& block) const;
     void ColourRange(int from, int to, Colour colour);
     void ForEachVisibleBlock(const std::function<void(const QTextBlock&)>& visit) const;
-    TextMark::Fingerprint FingerprintOf(int line) const;
+    TextMark::Fingerprint FingerprintOf(int block) const;
+
+    // The rows of long lines: block numbers of the blocks that continue the line of the block
+    // before them, sorted (of the whole text, the part still loading included).
+    bool HasRows() const { return !m_rows.empty(); }
+    bool IsRow(int block) const;
+    bool InLongLine(int block) const { return HasRows() && (IsRow(block) || IsRow(block + 1)); }
+    int RowsUpTo(int block) const; // rows numbered <= block
+    int LineOfBlock(int block) const { return block - RowsUpTo(block); }
+    int FirstBlockOf(int line) const;
+    int LastBlockOf(int line) const { return FirstBlockOf(line + 1) - 1; }
+    int BlockCount() const; // the whole text's, the part still loading included
+    void EnsureBlock(int block) const;
+    // After an edit replaced blocks first..oldLast by first..newLast.
+    void UpdateRows(int first, int oldLast, int newLast);
+    void FindAllRows();
+    // The text of a long line one byte per character position, and its colours from the rule.
+    void ResolveLine(int line) const;
+    std::string LineColumnText(int line) const;
     void RetakeMark(TextMark& mark);
     bool Differs(const TextMark& mark) const;
 
     bool m_applying = false;
+    // One colour table line per block: a long line has one per row.
     mutable platform::LineColours m_colours;
+    std::vector<int> m_rows;
     LineRule m_rule;
     TextMark m_saved;
     TextMark m_coloured;
