@@ -192,19 +192,27 @@ void HighlightWidgetTest::engineEqualsReferenceOnRandomLines() {
 void HighlightWidgetTest::incrementalEqualsFullCycle_data() {
     QTest::addColumn<int>("bytes");
     QTest::addColumn<int>("steps");
-    QTest::newRow("40 lines") << 0 << 400;
+    QTest::addColumn<bool>("longLines");
+    QTest::newRow("40 lines") << 0 << 400 << false;
     // Most of its lines are off screen and never shown: their colours are only computed when
     // they are read.
-    QTest::newRow("1 MB record") << 1024 * 1024 << 60;
+    QTest::newRow("1 MB record") << 1024 * 1024 << 60 << false;
+    // Lines over the editor's limit are held in rows; edits fall on the rows' joins too.
+    QTest::newRow("long lines") << 0 << 200 << true;
 }
 
 void HighlightWidgetTest::incrementalEqualsFullCycle() {
     QFETCH(int, bytes);
     QFETCH(int, steps);
+    QFETCH(bool, longLines);
     RandomLines lines(11);
     std::string text;
-    for (int i = 0; bytes > 0 ? int(text.size()) < bytes : i < 40; ++i)
-        text += lines.Line() + "\r\n";
+    for (int i = 0; bytes > 0 ? int(text.size()) < bytes : i < 40; ++i) {
+        std::string line = lines.Line();
+        while (longLines && i % 8 == 3 && int(line.size()) <= platform::RichEdit::kLongLine + 500)
+            line += " " + lines.Line();
+        text += line + "\r\n";
+    }
     SetText(text);
     editor::RunHighlightCycle(kNoteEditor);
     m_editor->setFocus();
@@ -261,8 +269,8 @@ void HighlightWidgetTest::incrementalEqualsFullCycle() {
     }
 
     // And the reference agrees with what the edits left (on the small record: the reference
-    // takes minutes over a megabyte).
-    if (bytes > 0)
+    // takes minutes over a megabyte, and long over long lines).
+    if (bytes > 0 || longLines)
         return;
     editor::RunHighlightCycle(kNoteEditor);
     const Colours incremental = ColoursOf(m_editor);

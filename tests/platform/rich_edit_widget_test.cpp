@@ -9,6 +9,8 @@
 #include "platform/rich_edit.h"
 #include "platform/toolkit.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -40,6 +42,29 @@ const std::string kLoaded("alpha\r\nbeta\0x\r\n\r\ngamma delta\r\ndelta\r\nepsil
 void SetLoading(RichEdit* e, std::size_t first, std::size_t each) {
     e->SetLoadSlices(first, each);
     e->SetText(kLoading);
+}
+
+// A line of `length` characters that tells its positions apart: digits and Cyrillic letters.
+std::string LongLine(int length, char first = '0') {
+    const std::string letters = codepage::Ansi(u8"абвгдежзий");
+    std::string line(size_t(length), ' ');
+    for (int i = 0; i < length; ++i)
+        line[size_t(i)] = (i / 10) % 2 ? letters[size_t(i % 10)] : char(first + i % 10);
+    return line;
+}
+
+// The text as the control counts it: one position for each line break.
+std::string Positions(std::string text) {
+    for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
+        text.erase(at, 1);
+    return text;
+}
+
+std::string Breaks(const std::string& positions) {
+    std::string text;
+    for (char c : positions)
+        text += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return text;
 }
 
 QString Map(int line) {
@@ -281,6 +306,182 @@ private slots:
         QVERIFY(e->font().styleStrategy() & QFont::PreferNoShaping);
         QVERIFY(!e->font().kerning());
         QCOMPARE(e->font().pointSize(), 12);
+    }
+
+    // A line over the limit is held in rows of blocks; whatever the control answers is of the
+    // lines: positions, lengths, texts, selections, the clipboard.
+    void longLinesAnswerAsLines() {
+        RichEdit* e = Editor();
+        const int k = RichEdit::kLongLine;
+        const std::vector<std::string> lines = {"short",
+                                                std::string(size_t(k), 'a'),
+                                                LongLine(k + 1),
+                                                LongLine(3 * k + 5, '5'),
+                                                "",
+                                                LongLine(2 * k),
+                                                "end"};
+        std::string text;
+        for (const std::string& line : lines)
+            text += (text.empty() && &line == &lines[0] ? "" : "\r\n") + line;
+        e->SetText(text);
+        QCOMPARE(e->document()->blockCount(), int(lines.size()) + 1 + 3 + 1);
+        QCOMPARE(e->LineCount(), int(lines.size()));
+        QCOMPARE(e->GetText(), text);
+        QCOMPARE(e->TextLength(), int(text.size()));
+        const std::string positions = Positions(text);
+        int start = 0;
+        for (int i = 0; i < int(lines.size()); ++i) {
+            const int length = int(lines[size_t(i)].size());
+            QCOMPARE(e->LineIndex(i), start);
+            QCOMPARE(e->LineLength(start), length);
+            QCOMPARE(e->GetLine(i), lines[size_t(i)]);
+            for (int p : {start, start + k - 1, start + k, start + k + 1, start + length})
+                if (p <= start + length)
+                    QCOMPARE(e->LineFromChar(p), i);
+            start += length + 1;
+        }
+        // A selection across the joins of rows, and across a line break.
+        const int from = e->LineIndex(3) + k - 3;
+        const int to = e->LineIndex(4) + 1;
+        e->SetSelection(from, to);
+        QCOMPARE(e->GetSelection().cpMin, from);
+        QCOMPARE(e->GetSelection().cpMax, to);
+        const std::string selected = Breaks(positions.substr(size_t(from), size_t(to - from)));
+        QCOMPARE(e->SelectedText(), selected);
+        QVERIFY(e->CopyToClipboard());
+        QCOMPARE(codepage::FromQString(QGuiApplication::clipboard()->text()),
+                 positions.substr(size_t(from), size_t(to - from)));
+        // Each position, the ends of rows included, maps to the document and back.
+        for (int p = e->LineIndex(3); p <= e->LineIndex(4); p += 997) {
+            QCOMPARE(e->PositionOf(e->DocumentPosition(p)), p);
+            QCOMPARE(e->document()->characterAt(e->DocumentPosition(p)),
+                     codepage::ToQString(positions.substr(size_t(p), 1)).at(0));
+        }
+        QCOMPARE(e->toPlainText(), codepage::ToQString(positions));
+    }
+
+    // Keys and pastes at the joins of rows edit the line as though it were one block; undone,
+    // the text is what it was.
+    void editsAtTheJoinsOfRows_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("at"); // from the first join of the long line
+        QTest::addColumn<int>("erased");
+        QTest::addColumn<QString>("inserted");
+        QTest::newRow("backspace at the start of a row")
+            << QStringLiteral("backspace") << 0 << 1 << QStringLiteral("");
+        QTest::newRow("delete at the end of a row")
+            << QStringLiteral("delete at row end") << 0 << 0 << QStringLiteral("");
+        QTest::newRow("enter at the start of a row")
+            << QStringLiteral("enter") << 0 << 0 << QStringLiteral("\n");
+        QTest::newRow("enter in a row")
+            << QStringLiteral("enter") << 5 << 0 << QStringLiteral("\n");
+        QTest::newRow("typing in a row")
+            << QStringLiteral("type") << 3 << 0 << QStringLiteral("xy");
+        QTest::newRow("lines pasted into a row")
+            << QStringLiteral("paste") << 3 << 0 << QStringLiteral("p\nq\nr");
+        QTest::newRow("a long line pasted into a row")
+            << QStringLiteral("paste long") << 7 << 0 << QStringLiteral("");
+        QTest::newRow("a selection across the join deleted")
+            << QStringLiteral("cut") << -2 << 4 << QStringLiteral("");
+    }
+    void editsAtTheJoinsOfRows() {
+        QFETCH(QString, action);
+        QFETCH(int, at);
+        QFETCH(int, erased);
+        QFETCH(QString, inserted);
+        RichEdit* e = Editor();
+        const int k = RichEdit::kLongLine;
+        const std::string text = "first\r\n" + LongLine(2 * k + 10) + "\r\nlast";
+        e->SetText(text);
+        e->MarkUnmodified();
+        e->setFocus();
+        std::string expected = Positions(text);
+        const int join = 6 + k; // the first row of line 1 ends here
+        int position = join + at;
+        std::string insertedText = codepage::FromQString(inserted);
+        if (action == QLatin1String("paste long"))
+            insertedText = LongLine(k + 50, '3');
+        if (action == QLatin1String("backspace")) {
+            e->SetSelection(position, position);
+            QTest::keyClick(e, Qt::Key_Backspace);
+            position -= 1;
+        } else if (action == QLatin1String("delete at row end")) {
+            QTextCursor c = e->textCursor();
+            c.setPosition(e->DocumentPosition(join) - 1); // the end of the first row
+            e->setTextCursor(c);
+            QTest::keyClick(e, Qt::Key_Delete);
+            erased = 1;
+        } else if (action == QLatin1String("enter")) {
+            e->SetSelection(position, position);
+            QTest::keyClick(e, Qt::Key_Return);
+        } else if (action == QLatin1String("type")) {
+            e->SetSelection(position, position);
+            QTest::keyClicks(e, inserted);
+        } else if (action == QLatin1String("cut")) {
+            e->SetSelection(position, position + erased);
+            QVERIFY(e->CutToClipboard());
+            QCOMPARE(codepage::FromQString(QGuiApplication::clipboard()->text()),
+                     expected.substr(size_t(position), size_t(erased)));
+        } else {
+            e->SetSelection(position, position);
+            e->ReplaceSelection(Breaks(insertedText));
+        }
+        expected.replace(size_t(position), size_t(erased), insertedText);
+        QCOMPARE(e->GetText(), Breaks(expected));
+        QCOMPARE(e->LineCount(), int(std::count(expected.begin(), expected.end(), '\n')) + 1);
+        QCOMPARE(e->TextLength(), int(Breaks(expected).size()));
+        QVERIFY(e->IsModified());
+        while (e->document()->isUndoAvailable())
+            e->UndoEdit();
+        QCOMPARE(e->GetText(), text);
+        QVERIFY(!e->IsModified());
+        QCOMPARE(e->LineCount(), 3);
+    }
+
+    // Slices of a text with long lines put their rows in as SetText planned them.
+    void longLinesLoadInSlices() {
+        RichEdit* e = Editor();
+        const int k = RichEdit::kLongLine;
+        std::string text;
+        for (int i = 0; i < 6; ++i)
+            text += "line " + std::to_string(i) + "\r\n" + LongLine(k + 1000 * i) + "\r\n";
+        e->SetLoadSlices(100, 64);
+        e->SetText(text);
+        QVERIFY(e->IsLoading());
+        QCOMPARE(e->LineCount(), 13);
+        QCOMPARE(e->TextLength(), int(text.size()));
+        e->MarkUnmodified();
+        QTRY_VERIFY(!e->IsLoading());
+        QCOMPARE(e->GetText(), text);
+        QCOMPARE(e->document()->blockCount(), 13 + 5); // the first is at the limit: one row
+        QVERIFY(!e->IsModified());
+        QCOMPARE(e->GetLine(11), LongLine(k + 5000));
+    }
+
+    // The colours of a long line are the line's: set and read across its rows, and computed by
+    // the rule from the whole line.
+    void longLineColours() {
+        RichEdit* e = Editor();
+        const int k = RichEdit::kLongLine;
+        const std::string line = LongLine(2 * k + 3);
+        e->SetText("x\r\n" + line);
+        std::vector<Colour> colours(line.size(), kRed);
+        colours[size_t(k) + 1] = kBlue;
+        e->SetLineColours(1, colours);
+        QCOMPARE(e->ColourAt(1, k + 1), kBlue);
+        QCOMPARE(e->ColourAt(1, 2 * k + 2), kRed);
+        QVERIFY(e->LineColours(1) == colours);
+        // A rule that colours a line by its first character: the second row is the line's.
+        e->SetLineRule([](std::string_view text, std::vector<Colour>& out) {
+            out.assign(text.size(), !text.empty() && text[0] == '0' ? kBlue : kRed);
+        });
+        e->RuleLines({1});
+        QVERIFY(e->LineColours(1) == std::vector<Colour>(line.size(), kBlue));
+        bool all = false;
+        e->SetSelection(e->LineIndex(1) + k + 2, e->LineIndex(1) + k + 2);
+        e->TakeDirtyLines(&all);
+        QTest::keyClicks(e, QStringLiteral("z"));
+        QCOMPARE(e->TakeDirtyLines(&all), std::vector<int>{1});
     }
 
     void coloursStayOnTheirCharacters_data() {
