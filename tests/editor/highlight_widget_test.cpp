@@ -331,9 +331,23 @@ void HighlightWidgetTest::linesScrolledIntoViewAreColoured() {
     PaintLog log;
     m_editor->viewport()->installEventFilter(&log);
     m_editor->verticalScrollBar()->setValue(m_editor->verticalScrollBar()->maximum() / 2);
-    QCoreApplication::processEvents();
+    // Whatever repaint the paint itself asked for would come within these few milliseconds.
+    QTest::qWait(30);
     // The lines that came into view were coloured in the paint that showed them: no second one.
     QCOMPARE(log.rects.size(), 1);
+    // Three lines further down: the rest of the view moves, and only what came into view is
+    // painted (colours put on a line lay it out anew, which must not repaint the whole view).
+    log.rects.clear();
+    const int lineHeight = m_editor->fontMetrics().lineSpacing();
+    m_editor->verticalScrollBar()->setValue(m_editor->verticalScrollBar()->value() + 3);
+    QTest::qWait(30);
+    int painted = 0;
+    for (const QRect& r : log.rects)
+        painted += r.height();
+    QVERIFY2(painted <= 5 * lineHeight,
+             qPrintable(QStringLiteral("%1 paints, %2 pixels high in all")
+                            .arg(log.rects.size())
+                            .arg(painted)));
     m_editor->viewport()->removeEventFilter(&log);
     // What is on screen carries the engine's colours as formats of its lines.
     int shown = 0;
