@@ -482,7 +482,8 @@ void OpenSearchWindow() {
     // A word selected in the record is what the user wants to look for.
     if (const platform::RichEdit* editor = Editor()) {
         const QString selected = editor->textCursor().selectedText();
-        if (!selected.isEmpty() && !selected.contains(QChar::ParagraphSeparator))
+        if (!selected.isEmpty() && !selected.contains(QChar::ParagraphSeparator) &&
+            !selected.contains(QChar::LineSeparator))
             panel->Field()->setText(selected);
     }
     panel->show();

@@ -220,7 +220,8 @@ void FindBar::OpenReplace() {
 void FindBar::Open(bool replace) {
     const QTextCursor cursor = m_editor->textCursor();
     const QString selected = cursor.selectedText();
-    if (!selected.isEmpty() && !selected.contains(QChar::ParagraphSeparator))
+    if (!selected.isEmpty() && !selected.contains(QChar::ParagraphSeparator) &&
+        !selected.contains(QChar::LineSeparator))
         m_find->setText(selected);
     m_origin = SelectionStart(m_editor);
     m_replaceRow->setVisible(replace);

@@ -31,7 +31,9 @@
 #include "platform/line_colours.h"
 #include "platform/text_mark.h"
 
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QPoint>
 #include <QTextBlock>
 #include <QTimer>
 #include <cstdint>
@@ -89,6 +91,9 @@ public:
     void FinishLoading();
     // How many bytes of the text go in at once when it is set, and in each idle slice after.
     void SetLoadSlices(std::size_t first, std::size_t each);
+    // How many short lines of a text that is set share a block of the document (8 unless told;
+    // a slice ends only between blocks). For tests.
+    void SetLinesPerBlock(int lines);
 
     // EM_SETCHARFORMAT with SCF_SELECTION and CFM_COLOR: colours the selected characters.
     void SetSelectionColour(Colour colour);
@@ -162,6 +167,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     // Drags out of the editor and drops or middle-button pastes into it: plain text, by the
     // clipboard's rules.
     QMimeData* createMimeDataFromSelection() const override;
@@ -187,6 +193,8 @@ protected:
 
 private:
     void OnContentsChange(int position, int removed, int added);
+    void RepaintEdited(const QTextBlock& block);
+    QRect LinesRect(const QTextBlock& block, int from, int to) const;
     void LoadSlice();
     bool MovesWithinLoaded(const QKeyEvent* event) const;
     bool StartsLineInRow(const QKeyEvent* event);
@@ -207,30 +215,60 @@ private:
     void ForEachVisibleBlock(const std::function<void(const QTextBlock&)>& visit) const;
     TextMark::Fingerprint FingerprintOf(int block) const;
 
+    // --- lines and blocks (of the whole text, the part still loading included) ---------------
     // The rows of long lines: block numbers of the blocks that continue the line of the block
-    // before them, sorted (of the whole text, the part still loading included).
+    // before them, sorted.
     bool HasRows() const { return !m_rows.empty(); }
     bool IsRow(int block) const;
     bool InLongLine(int block) const { return HasRows() && (IsRow(block) || IsRow(block + 1)); }
     int RowsUpTo(int block) const; // rows numbered <= block
-    int LineOfBlock(int block) const { return block - RowsUpTo(block); }
-    int FirstBlockOf(int line) const;
-    int LastBlockOf(int line) const { return FirstBlockOf(line + 1) - 1; }
-    int BlockCount() const; // the whole text's, the part still loading included
+    int BlockCount() const { return int(m_blockLines.size()); }
+    // Lines that begin in the blocks before `block`; the line the block begins with.
+    int LinesBefore(int block) const;
+    int LineOfBlock(int block) const { return LinesBefore(block) - (IsRow(block) ? 1 : 0); }
+    // The block where `line` begins (no document needed); the line at a document position.
+    int BlockOfLine(int line) const;
+    int LineAt(int documentPosition) const;
+    // The parts of a line: in which blocks, from where to where (usually one part).
+    struct Part {
+        int block = 0;
+        int from = 0;
+        int to = 0;
+    };
+    std::vector<Part> PartsOf(int line) const;
+    int LastBlockOf(int line) const;
     void EnsureBlock(int block) const;
-    // After an edit replaced blocks first..oldLast by first..newLast.
-    void UpdateRows(int first, int oldLast, int newLast);
-    void FindAllRows();
-    // The text of a long line one byte per character position, and its colours from the rule.
-    void ResolveLine(int line) const;
+    // After an edit replaced blocks first..oldLast by first..newLast: the rows, the lines each
+    // block begins, and the line counts that the document's layout keeps for the scroll bar.
+    void UpdateBlocks(int first, int oldLast, int newLast);
+    void CountLines(QTextBlock from, int last, std::vector<int>& starts) const;
+    void FindAllBlocks();
+    void SetLayoutLineCounts(QTextBlock from, int last);
+    // The text of a line one byte per character position, and the rule's colours of a block
+    // (each of its lines coloured whole).
     std::string LineColumnText(int line) const;
+    std::vector<Colour> BlockColours(int block) const;
+    void RuleBlock(const QTextBlock& block, std::vector<Colour>& colours) const;
     void RetakeMark(TextMark& mark);
     bool Differs(const TextMark& mark) const;
 
     bool m_applying = false;
+    // Where the edits since the last repaint of an edited block lie (document positions).
+    QElapsedTimer m_doubleClick;
+    QPoint m_doubleClickAt;
+    int m_editFrom = -1;
+    int m_editTo = -1;
     // One colour table line per block: a long line has one per row.
     mutable platform::LineColours m_colours;
     std::vector<int> m_rows;
+    // How many lines begin in each block, and their running sum (valid up to m_prefixValid).
+    std::vector<int> m_blockLines{1};
+    mutable std::vector<int> m_linePrefix{0};
+    mutable int m_prefixValid = 0;
+    // The rule's colours of the long line asked for last, at the revision they were computed.
+    mutable int m_longLine = -1;
+    mutable quint64 m_longLineRevision = 0;
+    mutable std::vector<Colour> m_longLineColours;
     LineRule m_rule;
     TextMark m_saved;
     TextMark m_coloured;
@@ -243,6 +281,12 @@ private:
     std::string m_pending;
     std::size_t m_pendingAt = 0;
     int m_pendingLength = 0;
+    // Where the text still to load goes on: its first line's number and the length of the line
+    // before its first line break (see GroupLines).
+    std::vector<std::size_t> m_pendingBlocks; // where its blocks after a line break begin
+    int m_pendingLine = 0;
+    int m_pendingLineLength = 0;
+    int m_linesPerBlock = 8;
     std::size_t m_firstSlice = 128 * 1024;
     std::size_t m_slice = 256 * 1024;
     QTimer* m_loader = nullptr;

@@ -344,27 +344,32 @@ void HighlightWidgetTest::linesScrolledIntoViewAreColoured() {
     int painted = 0;
     for (const QRect& r : log.rects)
         painted += r.height();
-    QVERIFY2(painted <= 5 * lineHeight,
-             qPrintable(QStringLiteral("%1 paints, %2 pixels high in all")
-                            .arg(log.rects.size())
-                            .arg(painted)));
+    QVERIFY2(
+        painted <= 5 * lineHeight,
+        qPrintable(
+            QStringLiteral("%1 paints, %2 pixels high in all").arg(log.rects.size()).arg(painted)));
     m_editor->viewport()->removeEventFilter(&log);
     // What is on screen carries the engine's colours as formats of its lines.
-    int shown = 0;
-    for (QTextBlock b = m_editor->cursorForPosition(QPoint(4, 4)).block();
-         b.isValid() && shown < 10; b = b.next(), ++shown) {
+    const int top = m_editor->LineFromChar(
+        m_editor->PositionOf(m_editor->cursorForPosition(QPoint(4, 4)).position()));
+    for (int line = top; line < top + 10; ++line) {
         std::vector<Colour> expected;
-        editor::HighlightEngine::Vocabulary().ColourLine(m_editor->GetLine(b.blockNumber()),
-                                                         expected);
-        const QList<QTextLayout::FormatRange> formats = b.layout()->formats();
-        QVERIFY(!formats.isEmpty());
-        for (const QTextLayout::FormatRange& r : formats) {
-            const Colour c = expected[size_t(r.start)];
+        editor::HighlightEngine::Vocabulary().ColourLine(m_editor->GetLine(line), expected);
+        const int at = m_editor->DocumentPosition(m_editor->LineIndex(line));
+        const QTextBlock b = m_editor->document()->findBlock(at);
+        const int from = at - b.position();
+        const int to = from + int(expected.size());
+        int runs = 0;
+        for (const QTextLayout::FormatRange& r : b.layout()->formats()) {
+            if (r.start + r.length <= from || r.start >= to)
+                continue; // another line's
+            ++runs;
+            const Colour c = expected[size_t(std::max(r.start, from) - from)];
             QCOMPARE(r.format.foreground().color(),
                      QColor(platform::RedOf(c), platform::GreenOf(c), platform::BlueOf(c)));
         }
+        QVERIFY2(runs > 0, qPrintable(QStringLiteral("line %1 shows no colours").arg(line)));
     }
-    QCOMPARE(shown, 10);
 }
 
 void HighlightWidgetTest::textLoadingInSlicesIsColouredWhole() {
@@ -398,7 +403,8 @@ void HighlightWidgetTest::textLoadingInSlicesIsColouredWhole() {
     QVERIFY2(actual == expected, qPrintable(FirstDifference(m_editor, actual, expected)));
     m_editor->verticalScrollBar()->setValue(m_editor->verticalScrollBar()->maximum());
     QCoreApplication::processEvents();
-    const QTextBlock last = m_editor->document()->findBlockByNumber(2999);
+    const QTextBlock last =
+        m_editor->document()->findBlock(m_editor->DocumentPosition(m_editor->LineIndex(2999)));
     QVERIFY(!last.layout()->formats().isEmpty());
 }
 

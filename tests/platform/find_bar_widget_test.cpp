@@ -265,14 +265,14 @@ private slots:
         QTest::keyClick(w.lineBar->Field(), Qt::Key_Return);
         QVERIFY(!w.lineBar->isVisible());
         QVERIFY(w.editor->hasFocus());
-        QCOMPARE(w.editor->textCursor().blockNumber(), line);
-        QCOMPARE(w.editor->textCursor().positionInBlock(), 0);
+        QCOMPARE(w.editor->LineFromChar(w.editor->GetSelection().cpMin), line);
+        QCOMPARE(w.editor->GetSelection().cpMin, w.editor->LineIndex(line));
 
         w.lineBar->Open();
         TypeInto(w.lineBar->Field(), QStringLiteral("1"));
         QTest::keyClick(w.lineBar->Field(), Qt::Key_Escape);
         QVERIFY(!w.lineBar->isVisible());
-        QCOMPARE(w.editor->textCursor().blockNumber(), line);
+        QCOMPARE(w.editor->LineFromChar(w.editor->GetSelection().cpMin), line);
     }
 };
 

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <random>
 
 using platform::Colour;
 using platform::RichEdit;
@@ -40,6 +41,7 @@ const std::string kLoaded("alpha\r\nbeta\0x\r\n\r\ngamma delta\r\ndelta\r\nepsil
                           84);
 
 void SetLoading(RichEdit* e, std::size_t first, std::size_t each) {
+    e->SetLinesPerBlock(1); // every line break may end a slice
     e->SetLoadSlices(first, each);
     e->SetText(kLoading);
 }
@@ -90,7 +92,7 @@ private slots:
         const std::string body("first part\r\nsecond\0hidden after NUL\r\nmore lines\r\n", 49);
         tk::SetGadgetText(kEditor, body);
         // Shown whole, the NUL as a visible sign.
-        QCOMPARE(Editor()->document()->findBlockByNumber(1).text(),
+        QCOMPARE(Editor()->toPlainText().split(QLatin1Char('\n')).at(1),
                  QStringLiteral("second") + QChar(codepage::kNulPlaceholder) +
                      QStringLiteral("hidden after NUL"));
         QCOMPARE(tk::GetGadgetText(kEditor), body);
@@ -189,7 +191,7 @@ private slots:
         // The idle slices bring the rest in, unseen by the undo history and the marks.
         QTRY_VERIFY(!e->IsLoading());
         QCOMPARE(e->GetText(), kLoaded);
-        QCOMPARE(e->document()->blockCount(), 12);
+        QCOMPARE(e->LineCount(), 12);
         QVERIFY(!e->IsModified());
         QVERIFY(!e->DiffersFromColoured());
         QVERIFY(!e->document()->isUndoAvailable());
@@ -266,7 +268,7 @@ private slots:
         QTest::keyClick(e, Qt::Key_PageDown);
         QTest::keyClick(e, Qt::Key_Right, Qt::ShiftModifier);
         QVERIFY(e->IsLoading());
-        QVERIFY(e->textCursor().blockNumber() > 2);
+        QVERIFY(e->LineFromChar(e->GetSelection().cpMax) > 2);
         QVERIFY(e->textCursor().hasSelection());
         // The caret at the very end of what is shown, a selection up to it, the view scrolled.
         const int end = e->document()->characterCount() - 1;
@@ -306,6 +308,106 @@ private slots:
         QVERIFY(e->font().styleStrategy() & QFont::PreferNoShaping);
         QVERIFY(!e->font().kerning());
         QCOMPARE(e->font().pointSize(), 12);
+    }
+
+    // Short lines share blocks of the document; whatever the control answers is of the lines,
+    // checked against the text itself after every edit of a random series.
+    void linesAnswerAsTheText_data() {
+        QTest::addColumn<int>("linesPerBlock");
+        QTest::addColumn<int>("longEvery"); // every n-th line over the grouping's limit
+        QTest::newRow("8 lines a block") << 8 << 0;
+        QTest::newRow("3 lines a block, some longer lines") << 3 << 5;
+        QTest::newRow("8 lines a block, a line over the editor's limit") << 8 << 23;
+    }
+    void linesAnswerAsTheText() {
+        QFETCH(int, linesPerBlock);
+        QFETCH(int, longEvery);
+        RichEdit* e = Editor();
+        e->SetLinesPerBlock(linesPerBlock);
+        std::mt19937 random(7);
+        std::string text;
+        const char* const breaks[] = {"\r\n", "\n", "\r"};
+        for (int i = 0; i < 60; ++i) {
+            int length = int(random() % 12);
+            if (longEvery && i % longEvery == 3)
+                length = i % 23 == 3 ? RichEdit::kLongLine + 40 : 300;
+            text += LongLine(length, char('0' + i % 10));
+            if (i < 59)
+                text += breaks[random() % 3];
+        }
+        e->SetText(text);
+        QVERIFY(e->document()->blockCount() < 60);
+        e->setFocus();
+        for (int step = 0; step <= 40; ++step) {
+            const std::string positions = Positions(e->GetText());
+            std::vector<int> starts{0};
+            for (size_t i = 0; i < positions.size(); ++i)
+                if (positions[i] == '\n')
+                    starts.push_back(int(i) + 1);
+            QCOMPARE(e->LineCount(), int(starts.size()));
+            QCOMPARE(e->TextLength(), int(Breaks(positions).size()));
+            for (int line = 0; line < int(starts.size()); ++line) {
+                const int end = line + 1 < int(starts.size()) ? starts[size_t(line) + 1] - 1
+                                                              : int(positions.size());
+                QCOMPARE(e->LineIndex(line), starts[size_t(line)]);
+                QCOMPARE(e->LineLength(starts[size_t(line)]), end - starts[size_t(line)]);
+                QCOMPARE(e->GetLine(line), positions.substr(size_t(starts[size_t(line)]),
+                                                            size_t(end - starts[size_t(line)])));
+                QCOMPARE(e->LineFromChar(end), line);
+            }
+            // An edit: typing, a line break, a deletion either way, a paste of lines, an undo.
+            const int at = int(random() % (positions.size() + 1));
+            e->SetSelection(at, at);
+            switch (random() % 6) {
+            case 0:
+                QTest::keyClicks(e, QStringLiteral("ab"));
+                break;
+            case 1:
+                QTest::keyClick(e, Qt::Key_Return);
+                break;
+            case 2:
+                QTest::keyClick(e, Qt::Key_Backspace);
+                break;
+            case 3:
+                QTest::keyClick(e, Qt::Key_Delete);
+                break;
+            case 4:
+                e->ReplaceSelection("p\r\nq\r\n");
+                break;
+            default:
+                e->UndoEdit();
+                break;
+            }
+        }
+    }
+
+    // A third click selects the line under it with its break, not the block that holds it.
+    void tripleClickSelectsALine() {
+        RichEdit* e = Editor();
+        e->SetText("one\r\ntwo\r\nthree\r\nfour");
+        QVERIFY(e->document()->blockCount() < 4);
+        e->SetSelection(e->LineIndex(2) + 1, e->LineIndex(2) + 1);
+        const QPoint three = e->cursorRect().center();
+        QTest::mouseDClick(e->viewport(), Qt::LeftButton, Qt::NoModifier, three);
+        QTest::mouseClick(e->viewport(), Qt::LeftButton, Qt::NoModifier, three);
+        QCOMPARE(e->SelectedText(), std::string("three\r\n"));
+    }
+
+    // The scroll bar is in lines from the start, not in the blocks the lines share.
+    void scrollBarCountsLines() {
+        RichEdit* e = Editor();
+        std::string text;
+        for (int i = 0; i < 2000; ++i)
+            text += "line " + std::to_string(i) + "\r\n";
+        e->SetText(text);
+        QCoreApplication::processEvents();
+        const int shown = e->viewport()->height() / e->fontMetrics().lineSpacing();
+        QVERIFY2(e->verticalScrollBar()->maximum() >= 2000 - shown,
+                 qPrintable(QString::number(e->verticalScrollBar()->maximum())));
+        e->verticalScrollBar()->setValue(1500);
+        QCoreApplication::processEvents();
+        QCOMPARE(e->LineFromChar(e->PositionOf(e->cursorForPosition(QPoint(2, 2)).position())),
+                 1500);
     }
 
     // A line over the limit is held in rows of blocks; whatever the control answers is of the
