@@ -115,8 +115,10 @@ void GroupLines(QString& text, Grouping& at) {
 
 // The length of the line that starts at `from`.
 int LineLengthAt(std::string_view ansi, size_t from) {
-    const size_t end = ansi.find_first_of("\r\n", from);
-    return int((end == std::string_view::npos ? ansi.size() : end) - from);
+    size_t end = from;
+    while (end < ansi.size() && ansi[end] != '\r' && ansi[end] != '\n')
+        ++end;
+    return int(end - from);
 }
 
 // The blocks of a Windows-1251 text as the document holds them after FromAnsiText, GroupLines
