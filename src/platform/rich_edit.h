@@ -7,7 +7,13 @@
 // character. Texts go in and out as Windows-1251 bytes; GetText() reports line breaks as CR LF,
 // while GetLine() gives one line without its break.
 //
-// Colours are not part of the document: each line keeps one colour per character in a shadow
+// Lines and blocks: the document keeps about 130 bytes for each block beside its text, more than
+// a short line's text, so short lines share blocks (up to 8 of them, joined by U+2028, the line
+// separator, which is one position as a block's break is). The control answers for lines
+// whatever block holds them; the text it gives out never holds a line separator of its own
+// making (GetText and SelectedText turn every line break into CR LF).
+//
+// Colours are not part of the document: each block keeps one colour per character in a shadow
 // table (LineColours) and shows them as layout formats. So colouring never enters the undo
 // history, never bumps the document's revision, survives a font change, and a character that is
 // typed or pasted starts in the automatic colour.
@@ -241,7 +247,6 @@ private:
     // After an edit replaced blocks first..oldLast by first..newLast: the rows, the lines each
     // block begins, and the line counts that the document's layout keeps for the scroll bar.
     void UpdateBlocks(int first, int oldLast, int newLast);
-    void CountLines(QTextBlock from, int last, std::vector<int>& starts) const;
     void FindAllBlocks();
     void SetLayoutLineCounts(QTextBlock from, int last);
     // The text of a line one byte per character position, and the rule's colours of a block

@@ -540,6 +540,28 @@ private slots:
         QCOMPARE(e->LineCount(), 3);
     }
 
+    // Slices of a text of short lines end between the blocks the lines share.
+    void groupedLinesLoadInSlices() {
+        RichEdit* e = Editor();
+        std::string text;
+        for (int i = 0; i < 300; ++i)
+            text +=
+                "line " + std::to_string(i) + (i % 7 == 3 ? std::string(280, 'w') : "") + "\r\n";
+        e->SetLoadSlices(100, 64);
+        e->SetText(text);
+        QVERIFY(e->IsLoading());
+        QCOMPARE(e->LineCount(), 301);
+        QCOMPARE(e->TextLength(), int(text.size()));
+        e->MarkUnmodified();
+        QVERIFY(e->IsLoading());
+        QTRY_VERIFY(!e->IsLoading());
+        QCOMPARE(e->GetLine(299).substr(0, 8), std::string("line 299"));
+        QCOMPARE(e->GetText(), text);
+        QVERIFY(e->document()->blockCount() < 150);
+        QVERIFY(!e->IsModified());
+        QVERIFY(!e->document()->isUndoAvailable());
+    }
+
     // Slices of a text with long lines put their rows in as SetText planned them.
     void longLinesLoadInSlices() {
         RichEdit* e = Editor();
