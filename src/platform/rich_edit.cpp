@@ -52,6 +52,11 @@ bool IsRowBlock(const QTextBlock& block) {
     return block.blockFormat().boolProperty(kRowProperty);
 }
 
+// How many lines the block holds on screen: one more than its line separators.
+int LinesShown(const QTextBlock& block) {
+    return int(block.text().count(QChar::LineSeparator)) + 1;
+}
+
 QTextBlockFormat RowFormat() {
     QTextBlockFormat format;
     format.setProperty(kRowProperty, true);
@@ -394,7 +399,7 @@ void RichEdit::UpdateBlocks(int first, int oldLast, int newLast) {
         const bool row = IsRowBlock(b);
         if (row)
             found.push_back(n);
-        starts.push_back(int(b.text().count(QChar::LineSeparator)) + (row ? 0 : 1));
+        starts.push_back(LinesShown(b) - (row ? 1 : 0));
     }
     if (HasRows() || !found.empty()) {
         const auto from = std::lower_bound(m_rows.begin(), m_rows.end(), first);
@@ -417,7 +422,7 @@ void RichEdit::UpdateBlocks(int first, int oldLast, int newLast) {
 void RichEdit::SetLayoutLineCounts(QTextBlock b, int last) {
     bool changed = false;
     for (; b.isValid() && b.blockNumber() <= last; b = b.next()) {
-        const int lines = int(b.text().count(QChar::LineSeparator)) + 1;
+        const int lines = LinesShown(b);
         if (b.lineCount() != lines) {
             b.setLineCount(lines);
             changed = true;
@@ -437,7 +442,7 @@ void RichEdit::FindAllBlocks() {
         const bool row = IsRowBlock(b);
         if (row)
             m_rows.push_back(n);
-        m_blockLines.push_back(int(b.text().count(QChar::LineSeparator)) + (row ? 0 : 1));
+        m_blockLines.push_back(LinesShown(b) - (row ? 1 : 0));
     }
     m_prefixValid = 0;
     SetLayoutLineCounts(document()->begin(), n);
