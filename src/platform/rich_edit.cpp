@@ -16,6 +16,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <algorithm>
+#include <cmath>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -226,9 +227,31 @@ std::string ColumnText(const QTextBlock& block) {
     return text;
 }
 
+// Lines follow each other at the font's line spacing within a block, but a block ends at its last
+// line's full height, which with a font whose leading is negative (its lines overlap a little)
+// leaves a gap after every block. A block here ends one line spacing after its last line
+// begins, so that lines are evenly spaced whichever block holds them.
+class EvenLineLayout : public QPlainTextDocumentLayout {
+public:
+    using QPlainTextDocumentLayout::QPlainTextDocumentLayout;
+    QRectF blockBoundingRect(const QTextBlock& block) const override {
+        QRectF r = QPlainTextDocumentLayout::blockBoundingRect(block);
+        if (const QTextLayout* layout = block.layout(); layout && layout->lineCount() > 0) {
+            const qreal leading = layout->lineAt(layout->lineCount() - 1).leading();
+            if (leading < 0)
+                r.setHeight(r.height() + std::ceil(leading));
+        }
+        return r;
+    }
+};
+
 } // namespace
 
 RichEdit::RichEdit(QWidget* parent) : QPlainTextEdit(parent) {
+    // The document the control made for itself stays its child (and empty).
+    auto* doc = new QTextDocument(this);
+    doc->setDocumentLayout(new EvenLineLayout(doc));
+    setDocument(doc);
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -381,6 +381,33 @@ private slots:
         }
     }
 
+    // Lines are evenly spaced, from one block to the next as within one, whatever the font's
+    // leading.
+    void linesAreEvenlySpaced_data() {
+        QTest::addColumn<QString>("family");
+        QTest::newRow("Courier") << QStringLiteral("Courier");
+        QTest::newRow("DejaVu Sans Mono") << QStringLiteral("DejaVu Sans Mono");
+        QTest::newRow("Liberation Mono") << QStringLiteral("Liberation Mono");
+    }
+    void linesAreEvenlySpaced() {
+        QFETCH(QString, family);
+        RichEdit* e = Editor();
+        e->setFont(QFont(family, 10));
+        std::string text;
+        for (int i = 0; i < 20; ++i)
+            text += "If Delay(" + std::to_string(i) + ") : EndIf\r\n";
+        e->SetText(text);
+        QVERIFY(e->document()->blockCount() < 20);
+        QList<int> tops;
+        for (int line = 0; line < 18; ++line) {
+            QTextCursor c = e->textCursor();
+            c.setPosition(e->DocumentPosition(e->LineIndex(line)));
+            tops << e->cursorRect(c).top();
+        }
+        for (int line = 1; line < tops.size(); ++line)
+            QCOMPARE(tops[line] - tops[line - 1], tops[1] - tops[0]);
+    }
+
     // A third click selects the line under it with its break, not the block that holds it.
     void tripleClickSelectsALine() {
         RichEdit* e = Editor();
