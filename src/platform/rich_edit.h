@@ -88,7 +88,8 @@ public:
     void SetText(std::string_view ansi);
     // The text as QPlainTextEdit gives it ('\n' between lines), the part still loading included.
     QString toPlainText() const;
-    // The document's raw text (U+2029 between lines), the rows of long lines joined.
+    // The document's raw text (U+2029 or U+2028 between lines: one position each), the rows of
+    // long lines joined.
     QString RawText() const;
 
     // Whether part of the text that SetText was given is still to go into the document;
