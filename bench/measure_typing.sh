@@ -2,7 +2,7 @@
 # Typing and opening in the real window, as a user has them: Codalune in Xvfb on a notebook of
 # one record, input through XTest, repaints seen through XDamage (bench/x11/damage_probe.c,
 # built here), the process's processor time from /proc. For records of 100 lines, 10,000
-# lines, 1 MB and 20 MB it prints:
+# lines, 1 MB and 20 MB, and of one line of 1 MB and of 10 MB, it prints:
 #   open:  click on the record -> its text shown and taking keys (the first repaint), -> the
 #          repaints settled (a large record's text comes in in idle slices, and the scroll bar
 #          repaints with each: settled is the whole text in), and the memory the open record
@@ -39,8 +39,13 @@ block=$(printf '%s\r\n' \
     'If OpenWindow(0, 100, 200, 640, 480, "Окно", #PB_Window_SystemMenu)' \
     '  Repeat : Until WaitWindowEvent() = #PB_Event_CloseWindow' \
     'EndIf' | iconv -f UTF-8 -t WINDOWS-1251 | base64 -w0)
-make_body() { # make_body LINES|BYTES VALUE FILE
+make_body() { # make_body lines|bytes|line VALUE FILE
     local one="$work/block" n
+    if [ "$1" = line ]; then # the bytes' lines joined into one
+        make_body bytes "$2" "$3"
+        tr '\r\n' '  ' <"$3" >"$3.one" && mv "$3.one" "$3"
+        return
+    fi
     echo "$block" | base64 -d >"$one"
     : >"$3"
     if [ "$1" = lines ]; then
@@ -59,7 +64,7 @@ rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
 printf '%-12s %10s %10s %12s %10s %10s %10s\n' record open_ms settled_ms memory_MB \
     key_first key_settled cpu_per_key
 for record in "lines 100 100_lines" "lines 10000 10000_lines" "bytes 1048576 1MB" \
-    "bytes 20971520 20MB"; do
+    "bytes 20971520 20MB" "line 1048576 1MB_one_line" "line 10485760 10MB_one_line"; do
     set -- $record
     nb="$work/nb_$3"
     mkdir -p "$nb/files"

@@ -352,7 +352,7 @@ void SelectChosenMatch() {
     if (!editor || CurrentRecordFile() != target.Name + store::kRecordFileSuffix)
         return;
     // The body may have changed on the disk since it was indexed: stay inside the text.
-    const int end = editor->document()->characterCount() - 1;
+    const int end = editor->PositionOf(editor->document()->characterCount() - 1);
     const int from = target.Line > 0 ? std::clamp(target.Offset, 0, end) : 0;
     const int to = target.Line > 0 ? std::clamp(target.Offset + target.Length, from, end) : 0;
     editor->SetSelection(from, to);
@@ -533,7 +533,8 @@ void OpenSearchWindow() {
     // A word selected in the record is what the user wants to look for.
     if (const platform::RichEdit* editor = Editor()) {
         const QString selected = editor->textCursor().selectedText();
-        if (!selected.isEmpty() && !selected.contains(QChar::ParagraphSeparator))
+        if (!selected.isEmpty() && !selected.contains(QChar::ParagraphSeparator) &&
+            !selected.contains(QChar::LineSeparator))
             panel->Field()->setText(selected);
     }
     panel->show();

@@ -2,6 +2,7 @@
 
 #include "platform/codepage.h"
 #include "platform/i18n.h"
+#include "platform/rich_edit.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -62,6 +63,43 @@ bool IsWordChar(QChar c) {
 
 QColor MarkColour() {
     return QColor(255, 226, 110);
+}
+
+// The bars work on the editor's text and its positions; a RichEdit translates them to its
+// document's (where a long line is several blocks), any other editor's are the document's own.
+const RichEdit* AsRichEdit(const QPlainTextEdit* editor) {
+    return qobject_cast<const RichEdit*>(editor);
+}
+
+int InDocument(const QPlainTextEdit* editor, int position) {
+    const RichEdit* rich = AsRichEdit(editor);
+    return rich ? rich->DocumentPosition(position) : position;
+}
+
+int InText(const QPlainTextEdit* editor, int documentPosition) {
+    const RichEdit* rich = AsRichEdit(editor);
+    return rich ? rich->PositionOf(documentPosition) : documentPosition;
+}
+
+QString TextOf(const QPlainTextEdit* editor) {
+    const RichEdit* rich = AsRichEdit(editor);
+    return rich ? rich->RawText() : editor->document()->toRawText();
+}
+
+// A cursor on the editor's document selecting from..to of its text.
+QTextCursor CursorOver(const QPlainTextEdit* editor, int from, int to) {
+    QTextCursor cursor(editor->document());
+    cursor.setPosition(InDocument(editor, from));
+    cursor.setPosition(InDocument(editor, to), QTextCursor::KeepAnchor);
+    return cursor;
+}
+
+int SelectionStart(const QPlainTextEdit* editor) {
+    return InText(editor, editor->textCursor().selectionStart());
+}
+
+int SelectionEnd(const QPlainTextEdit* editor) {
+    return InText(editor, editor->textCursor().selectionEnd());
 }
 
 } // namespace
@@ -147,7 +185,7 @@ FindBar::FindBar(QPlainTextEdit* editor, QWidget* parent) : QWidget(parent), m_e
     // As the user types: the first match from where the bar opened. An option changed: the
     // first from the current selection, which stays when it is still a match.
     connect(m_find, &QLineEdit::textEdited, this, [this] { SelectFrom(m_origin); });
-    auto options = [this] { SelectFrom(m_editor->textCursor().selectionStart()); };
+    auto options = [this] { SelectFrom(SelectionStart(m_editor)); };
     connect(m_matchCase, &QCheckBox::toggled, this, options);
     connect(m_wholeWord, &QCheckBox::toggled, this, options);
     connect(m_next, &QPushButton::clicked, this, &FindBar::FindNext);
@@ -182,9 +220,10 @@ void FindBar::OpenReplace() {
 void FindBar::Open(bool replace) {
     const QTextCursor cursor = m_editor->textCursor();
     const QString selected = cursor.selectedText();
-    if (!selected.isEmpty() && !selected.contains(QChar::ParagraphSeparator))
+    if (!selected.isEmpty() && !selected.contains(QChar::ParagraphSeparator) &&
+        !selected.contains(QChar::LineSeparator))
         m_find->setText(selected);
-    m_origin = cursor.selectionStart();
+    m_origin = SelectionStart(m_editor);
     m_replaceRow->setVisible(replace);
     show();
     m_find->setFocus();
@@ -194,8 +233,8 @@ void FindBar::Open(bool replace) {
 }
 
 void FindBar::Recompute() {
-    m_matches = FindInText(m_editor->document()->toRawText(), m_find->text(),
-                           m_matchCase->isChecked(), m_wholeWord->isChecked());
+    m_matches = FindInText(TextOf(m_editor), m_find->text(), m_matchCase->isChecked(),
+                           m_wholeWord->isChecked());
     Mark();
 }
 
@@ -203,20 +242,18 @@ void FindBar::Mark() {
     QList<QTextEdit::ExtraSelection> marks;
     QTextCharFormat format;
     format.setBackground(MarkColour());
-    QTextCursor cursor(m_editor->document());
-    for (int i = 0; i < m_matches.size() && i < kMaxMarks; ++i) {
-        cursor.setPosition(m_matches[i].Start);
-        cursor.setPosition(m_matches[i].Start + m_matches[i].Length, QTextCursor::KeepAnchor);
-        marks.append({cursor, format});
-    }
+    for (int i = 0; i < m_matches.size() && i < kMaxMarks; ++i)
+        marks.append(
+            {CursorOver(m_editor, m_matches[i].Start, m_matches[i].Start + m_matches[i].Length),
+             format});
     m_editor->setExtraSelections(marks);
 }
 
 int FindBar::CurrentMatch() const {
-    const QTextCursor cursor = m_editor->textCursor();
+    const int start = SelectionStart(m_editor);
+    const int end = SelectionEnd(m_editor);
     for (int i = 0; i < m_matches.size(); ++i)
-        if (m_matches[i].Start == cursor.selectionStart() &&
-            m_matches[i].Start + m_matches[i].Length == cursor.selectionEnd())
+        if (m_matches[i].Start == start && m_matches[i].Start + m_matches[i].Length == end)
             return i;
     return -1;
 }
@@ -232,11 +269,8 @@ void FindBar::SelectFrom(int position) {
 
 void FindBar::Select(int index) {
     if (index >= 0 && index < m_matches.size()) {
-        QTextCursor cursor(m_editor->document());
-        cursor.setPosition(m_matches[index].Start);
-        cursor.setPosition(m_matches[index].Start + m_matches[index].Length,
-                           QTextCursor::KeepAnchor);
-        m_editor->setTextCursor(cursor);
+        m_editor->setTextCursor(CursorOver(m_editor, m_matches[index].Start,
+                                           m_matches[index].Start + m_matches[index].Length));
         m_editor->ensureCursorVisible();
     }
     ShowCount();
@@ -259,8 +293,7 @@ void FindBar::FindNext() {
         ShowCount();
         return;
     }
-    const QTextCursor cursor = m_editor->textCursor();
-    const int from = CurrentMatch() >= 0 ? cursor.selectionEnd() : cursor.selectionStart();
+    const int from = CurrentMatch() >= 0 ? SelectionEnd(m_editor) : SelectionStart(m_editor);
     for (int i = 0; i < m_matches.size(); ++i)
         if (m_matches[i].Start >= from)
             return Select(i);
@@ -272,7 +305,7 @@ void FindBar::FindPrevious() {
         ShowCount();
         return;
     }
-    const int from = m_editor->textCursor().selectionStart();
+    const int from = SelectionStart(m_editor);
     for (int i = int(m_matches.size()) - 1; i >= 0; --i)
         if (m_matches[i].Start < from)
             return Select(i);
@@ -299,8 +332,10 @@ void FindBar::ReplaceAll() {
         cursor.beginEditBlock();
         // From the end, so that the positions of the matches still to replace stay valid.
         for (int i = count - 1; i >= 0; --i) {
-            cursor.setPosition(m_matches[i].Start);
-            cursor.setPosition(m_matches[i].Start + m_matches[i].Length, QTextCursor::KeepAnchor);
+            const QTextCursor match =
+                CursorOver(m_editor, m_matches[i].Start, m_matches[i].Start + m_matches[i].Length);
+            cursor.setPosition(match.anchor());
+            cursor.setPosition(match.position(), QTextCursor::KeepAnchor);
             cursor.insertText(m_replace->text());
         }
         cursor.endEditBlock();
@@ -384,20 +419,30 @@ GoToLineBar::GoToLineBar(QPlainTextEdit* editor, QWidget* parent)
     m_field->installEventFilter(this);
 }
 
+// The lines of a RichEdit are its own (a long line is one line however many blocks it takes).
+int GoToLineBar::LineCount() const {
+    const RichEdit* rich = AsRichEdit(m_editor);
+    return rich ? rich->LineCount() : m_editor->document()->blockCount();
+}
+
 void GoToLineBar::Open() {
-    const int count = m_editor->document()->blockCount();
+    const int count = LineCount();
     m_label->setText(Shown(Tr("Search", "Строка (1–%1):")).arg(count));
-    m_field->setText(QString::number(m_editor->textCursor().blockNumber() + 1));
+    const RichEdit* rich = AsRichEdit(m_editor);
+    const int line =
+        rich ? rich->LineFromChar(SelectionStart(m_editor)) : m_editor->textCursor().blockNumber();
+    m_field->setText(QString::number(line + 1));
     show();
     m_field->setFocus();
     m_field->selectAll();
 }
 
 void GoToLineBar::Go() {
-    const int count = m_editor->document()->blockCount();
-    const int line = std::clamp(m_field->text().toInt(), 1, count);
-    QTextCursor cursor(m_editor->document()->findBlockByNumber(line - 1));
-    m_editor->setTextCursor(cursor);
+    const int line = std::clamp(m_field->text().toInt(), 1, LineCount());
+    const RichEdit* rich = AsRichEdit(m_editor);
+    const int start = rich ? rich->LineIndex(line - 1)
+                           : m_editor->document()->findBlockByNumber(line - 1).position();
+    m_editor->setTextCursor(CursorOver(m_editor, start, start));
     m_editor->centerCursor();
     Close();
 }

@@ -125,6 +125,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    int LineCount() const;
     QPlainTextEdit* m_editor = nullptr;
     QLineEdit* m_field = nullptr;
     QLabel* m_label = nullptr;

@@ -614,7 +614,11 @@ private slots:
             QCOMPARE(editor->ColourAt(1, 8), kRed);
             for (int line = 0; line < 3; ++line)
                 QVERIFY(editor->LineColours(line) == colours[size_t(line)]);
-            QVERIFY(!editor->document()->findBlockByNumber(1).layout()->formats().isEmpty());
+            QVERIFY(!editor->document()
+                         ->findBlock(editor->DocumentPosition(editor->LineIndex(1)))
+                         .layout()
+                         ->formats()
+                         .isEmpty());
             QVERIFY(RedPixels(editor->viewport()->grab().toImage()) > 10);
         }
     }

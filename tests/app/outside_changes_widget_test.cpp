@@ -153,15 +153,14 @@ void OutsideChangesTest::reloadKeepsCaret() {
     Put(QStringLiteral("files/a.txt"), "first line\r\nsecond line\r\nthird\r\n");
     Start("[g]\r\na = a\r\n");
     Open(0);
-    QTextCursor caret(Editor()->document()->findBlockByNumber(1));
-    caret.setPosition(caret.position() + 4);
-    Editor()->setTextCursor(caret);
+    Editor()->SetSelection(Editor()->LineIndex(1) + 4, Editor()->LineIndex(1) + 4);
 
     WriteOutside(QStringLiteral("files/a.txt"), outside, byRename);
     const QString expected = Q(outside.toStdString()).replace(QStringLiteral("\r\n"), L("\n"));
     QVERIFY(RunUntil([&] { return Editor()->toPlainText() == expected; }));
-    QCOMPARE(Editor()->textCursor().blockNumber(), line);
-    QCOMPARE(Editor()->textCursor().positionInBlock(), column);
+    const int caret = Editor()->GetSelection().cpMin;
+    QCOMPARE(Editor()->LineFromChar(caret), line);
+    QCOMPARE(caret - Editor()->LineIndex(line), column);
     QVERIFY(!app::HasUnsavedEdits());
     QVERIFY(m_boxes.isEmpty());
     QCOMPARE(support::Contents(QStringLiteral("files/a.txt")), outside);

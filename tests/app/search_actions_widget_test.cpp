@@ -87,7 +87,7 @@ QString Selected() {
 }
 
 int CaretLine() {
-    return Editor()->textCursor().blockNumber() + 1;
+    return Editor()->LineFromChar(Editor()->GetSelection().cpMin) + 1;
 }
 
 } // namespace
@@ -441,7 +441,7 @@ private slots:
         Press(Qt::Key_Return);
         QVERIFY(!go->isVisible());
         QCOMPARE(CaretLine(), 3);
-        QCOMPARE(Editor()->textCursor().positionInBlock(), 0);
+        QCOMPARE(Editor()->GetSelection().cpMin, Editor()->LineIndex(2));
         QCOMPARE(Editor()->geometry(), full);
         QCOMPARE(QApplication::focusWidget(), Editor());
     }

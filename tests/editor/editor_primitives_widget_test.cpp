@@ -171,13 +171,21 @@ private slots:
         QCOMPARE(ColourMap(1), QString(10, QLatin1Char('x')));
         QCOMPARE(ColourMap(3), QStringLiteral("xx........."));
         QCOMPARE(ColourMap(4), QString(12, QLatin1Char('.')));
-        // And what the control draws follows.
-        const QList<QTextLayout::FormatRange> formats =
-            Editor()->document()->findBlockByNumber(3).layout()->formats();
-        QCOMPARE(formats.size(), 1);
-        QCOMPARE(formats.first().start, 0);
-        QCOMPARE(formats.first().length, 2);
-        QCOMPARE(formats.first().format.foreground().color(), QColor(0, 0, 255));
+        // And what the control draws follows: line 3's head is one blue run, whatever block of
+        // the document holds it.
+        const int at = Editor()->DocumentPosition(Editor()->LineIndex(3));
+        const QTextBlock block = Editor()->document()->findBlock(at);
+        const int head = at - block.position();
+        int runs = 0;
+        for (const QTextLayout::FormatRange& r : block.layout()->formats()) {
+            if (r.start + r.length <= head || r.start >= head + 10)
+                continue; // another line's
+            ++runs;
+            QVERIFY(r.start <= head); // a run from the lines before may go on into it
+            QCOMPARE(r.start + r.length, head + 2);
+            QCOMPARE(r.format.foreground().color(), QColor(0, 0, 255));
+        }
+        QCOMPARE(runs, 1);
     }
 
     void colourSelectionWithNothingSelectedColoursNoText() {
@@ -224,9 +232,11 @@ private slots:
         QCOMPARE(e->ColourAt(4, 0), kBlue);
         editor::SetEditorRedraw(kEditor, true);
         e->viewport()->grab(); // the colours are in what the next paint draws
-        const QList<QTextLayout::FormatRange> formats =
-            e->document()->findBlockByNumber(4).layout()->formats();
+        const int at = e->DocumentPosition(e->LineIndex(4));
+        const QTextBlock block = e->document()->findBlock(at);
+        const QList<QTextLayout::FormatRange> formats = block.layout()->formats();
         QCOMPARE(formats.size(), 1);
+        QCOMPARE(formats.first().start, at - block.position());
         QCOMPARE(formats.first().length, 3);
     }
 

@@ -192,19 +192,27 @@ void HighlightWidgetTest::engineEqualsReferenceOnRandomLines() {
 void HighlightWidgetTest::incrementalEqualsFullCycle_data() {
     QTest::addColumn<int>("bytes");
     QTest::addColumn<int>("steps");
-    QTest::newRow("40 lines") << 0 << 400;
+    QTest::addColumn<bool>("longLines");
+    QTest::newRow("40 lines") << 0 << 400 << false;
     // Most of its lines are off screen and never shown: their colours are only computed when
     // they are read.
-    QTest::newRow("1 MB record") << 1024 * 1024 << 60;
+    QTest::newRow("1 MB record") << 1024 * 1024 << 60 << false;
+    // Lines over the editor's limit are held in rows; edits fall on the rows' joins too.
+    QTest::newRow("long lines") << 0 << 200 << true;
 }
 
 void HighlightWidgetTest::incrementalEqualsFullCycle() {
     QFETCH(int, bytes);
     QFETCH(int, steps);
+    QFETCH(bool, longLines);
     RandomLines lines(11);
     std::string text;
-    for (int i = 0; bytes > 0 ? int(text.size()) < bytes : i < 40; ++i)
-        text += lines.Line() + "\r\n";
+    for (int i = 0; bytes > 0 ? int(text.size()) < bytes : i < 40; ++i) {
+        std::string line = lines.Line();
+        while (longLines && i % 8 == 3 && int(line.size()) <= platform::RichEdit::kLongLine + 500)
+            line += " " + lines.Line();
+        text += line + "\r\n";
+    }
     SetText(text);
     editor::RunHighlightCycle(kNoteEditor);
     m_editor->setFocus();
@@ -261,8 +269,8 @@ void HighlightWidgetTest::incrementalEqualsFullCycle() {
     }
 
     // And the reference agrees with what the edits left (on the small record: the reference
-    // takes minutes over a megabyte).
-    if (bytes > 0)
+    // takes minutes over a megabyte, and long over long lines).
+    if (bytes > 0 || longLines)
         return;
     editor::RunHighlightCycle(kNoteEditor);
     const Colours incremental = ColoursOf(m_editor);
@@ -323,26 +331,45 @@ void HighlightWidgetTest::linesScrolledIntoViewAreColoured() {
     PaintLog log;
     m_editor->viewport()->installEventFilter(&log);
     m_editor->verticalScrollBar()->setValue(m_editor->verticalScrollBar()->maximum() / 2);
-    QCoreApplication::processEvents();
+    // Whatever repaint the paint itself asked for would come within these few milliseconds.
+    QTest::qWait(30);
     // The lines that came into view were coloured in the paint that showed them: no second one.
     QCOMPARE(log.rects.size(), 1);
+    // Three lines further down: the rest of the view moves, and only what came into view is
+    // painted (colours put on a line lay it out anew, which must not repaint the whole view).
+    log.rects.clear();
+    const int lineHeight = m_editor->fontMetrics().lineSpacing();
+    m_editor->verticalScrollBar()->setValue(m_editor->verticalScrollBar()->value() + 3);
+    QTest::qWait(30);
+    int painted = 0;
+    for (const QRect& r : log.rects)
+        painted += r.height();
+    QVERIFY2(
+        painted <= 5 * lineHeight,
+        qPrintable(
+            QStringLiteral("%1 paints, %2 pixels high in all").arg(log.rects.size()).arg(painted)));
     m_editor->viewport()->removeEventFilter(&log);
     // What is on screen carries the engine's colours as formats of its lines.
-    int shown = 0;
-    for (QTextBlock b = m_editor->cursorForPosition(QPoint(4, 4)).block();
-         b.isValid() && shown < 10; b = b.next(), ++shown) {
+    const int top = m_editor->LineFromChar(
+        m_editor->PositionOf(m_editor->cursorForPosition(QPoint(4, 4)).position()));
+    for (int line = top; line < top + 10; ++line) {
         std::vector<Colour> expected;
-        editor::HighlightEngine::Vocabulary().ColourLine(m_editor->GetLine(b.blockNumber()),
-                                                         expected);
-        const QList<QTextLayout::FormatRange> formats = b.layout()->formats();
-        QVERIFY(!formats.isEmpty());
-        for (const QTextLayout::FormatRange& r : formats) {
-            const Colour c = expected[size_t(r.start)];
+        editor::HighlightEngine::Vocabulary().ColourLine(m_editor->GetLine(line), expected);
+        const int at = m_editor->DocumentPosition(m_editor->LineIndex(line));
+        const QTextBlock b = m_editor->document()->findBlock(at);
+        const int from = at - b.position();
+        const int to = from + int(expected.size());
+        int runs = 0;
+        for (const QTextLayout::FormatRange& r : b.layout()->formats()) {
+            if (r.start + r.length <= from || r.start >= to)
+                continue; // another line's
+            ++runs;
+            const Colour c = expected[size_t(std::max(r.start, from) - from)];
             QCOMPARE(r.format.foreground().color(),
                      QColor(platform::RedOf(c), platform::GreenOf(c), platform::BlueOf(c)));
         }
+        QVERIFY2(runs > 0, qPrintable(QStringLiteral("line %1 shows no colours").arg(line)));
     }
-    QCOMPARE(shown, 10);
 }
 
 void HighlightWidgetTest::textLoadingInSlicesIsColouredWhole() {
@@ -376,7 +403,8 @@ void HighlightWidgetTest::textLoadingInSlicesIsColouredWhole() {
     QVERIFY2(actual == expected, qPrintable(FirstDifference(m_editor, actual, expected)));
     m_editor->verticalScrollBar()->setValue(m_editor->verticalScrollBar()->maximum());
     QCoreApplication::processEvents();
-    const QTextBlock last = m_editor->document()->findBlockByNumber(2999);
+    const QTextBlock last =
+        m_editor->document()->findBlock(m_editor->DocumentPosition(m_editor->LineIndex(2999)));
     QVERIFY(!last.layout()->formats().isEmpty());
 }
 

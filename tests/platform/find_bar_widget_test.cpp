@@ -213,6 +213,36 @@ private slots:
                  U(u8"паузапауза(1)\nпаузапауза(2) паузапауза(3)\nпаузапаузами"));
     }
 
+    // A line over the editor's limit is held in rows: a match across the join of two rows is
+    // found, selected and replaced as any other, and the go-to-line bar counts lines.
+    void longLines() {
+        const int k = RichEdit::kLongLine;
+        QString line(k + 20, QLatin1Char('a'));
+        line.replace(k - 3, 6, QStringLiteral("Delay("));
+        Window w(QStringLiteral("one\n") + line + QStringLiteral("\nDelay(2)"));
+        QVERIFY(w.editor->document()->blockCount() > 3);
+        w.bar->OpenReplace();
+        TypeInto(w.bar->FindField(), QStringLiteral("delay("));
+        QCOMPARE(w.bar->Matches().size(), 2);
+        QCOMPARE(w.bar->CurrentMatch(), 0);
+        QCOMPARE(w.editor->SelectedText(), std::string("Delay("));
+        QCOMPARE(w.editor->GetSelection().cpMin, 4 + k - 3);
+        w.bar->ReplaceField()->setText(QStringLiteral("Pause("));
+        w.bar->ReplaceAll();
+        QString replaced = line;
+        replaced.replace(k - 3, 6, QStringLiteral("Pause("));
+        QCOMPARE(w.editor->toPlainText(),
+                 QStringLiteral("one\n") + replaced + QStringLiteral("\nPause(2)"));
+
+        w.lineBar->Open();
+        TypeInto(w.lineBar->Field(), QStringLiteral("3"));
+        QTest::keyClick(w.lineBar->Field(), Qt::Key_Return);
+        QCOMPARE(w.editor->GetSelection().cpMin, w.editor->LineIndex(2));
+        QCOMPARE(w.editor->LineFromChar(w.editor->GetSelection().cpMin), 2);
+        w.lineBar->Open();
+        QCOMPARE(w.lineBar->Field()->text(), QStringLiteral("3"));
+    }
+
     void goToLine_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("line");
@@ -235,14 +265,14 @@ private slots:
         QTest::keyClick(w.lineBar->Field(), Qt::Key_Return);
         QVERIFY(!w.lineBar->isVisible());
         QVERIFY(w.editor->hasFocus());
-        QCOMPARE(w.editor->textCursor().blockNumber(), line);
-        QCOMPARE(w.editor->textCursor().positionInBlock(), 0);
+        QCOMPARE(w.editor->LineFromChar(w.editor->GetSelection().cpMin), line);
+        QCOMPARE(w.editor->GetSelection().cpMin, w.editor->LineIndex(line));
 
         w.lineBar->Open();
         TypeInto(w.lineBar->Field(), QStringLiteral("1"));
         QTest::keyClick(w.lineBar->Field(), Qt::Key_Escape);
         QVERIFY(!w.lineBar->isVisible());
-        QCOMPARE(w.editor->textCursor().blockNumber(), line);
+        QCOMPARE(w.editor->LineFromChar(w.editor->GetSelection().cpMin), line);
     }
 };
 

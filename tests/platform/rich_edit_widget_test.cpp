@@ -9,10 +9,13 @@
 #include "platform/rich_edit.h"
 #include "platform/toolkit.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <random>
 
 using platform::Colour;
 using platform::RichEdit;
@@ -38,8 +41,32 @@ const std::string kLoaded("alpha\r\nbeta\0x\r\n\r\ngamma delta\r\ndelta\r\nepsil
                           84);
 
 void SetLoading(RichEdit* e, std::size_t first, std::size_t each) {
+    e->SetLinesPerBlock(1); // every line break may end a slice
     e->SetLoadSlices(first, each);
     e->SetText(kLoading);
+}
+
+// A line of `length` characters that tells its positions apart: digits and Cyrillic letters.
+std::string LongLine(int length, char first = '0') {
+    const std::string letters = codepage::Ansi(u8"абвгдежзий");
+    std::string line(size_t(length), ' ');
+    for (int i = 0; i < length; ++i)
+        line[size_t(i)] = (i / 10) % 2 ? letters[size_t(i % 10)] : char(first + i % 10);
+    return line;
+}
+
+// The text as the control counts it: one position for each line break.
+std::string Positions(std::string text) {
+    for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
+        text.erase(at, 1);
+    return text;
+}
+
+std::string Breaks(const std::string& positions) {
+    std::string text;
+    for (char c : positions)
+        text += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return text;
 }
 
 QString Map(int line) {
@@ -65,7 +92,7 @@ private slots:
         const std::string body("first part\r\nsecond\0hidden after NUL\r\nmore lines\r\n", 49);
         tk::SetGadgetText(kEditor, body);
         // Shown whole, the NUL as a visible sign.
-        QCOMPARE(Editor()->document()->findBlockByNumber(1).text(),
+        QCOMPARE(Editor()->toPlainText().split(QLatin1Char('\n')).at(1),
                  QStringLiteral("second") + QChar(codepage::kNulPlaceholder) +
                      QStringLiteral("hidden after NUL"));
         QCOMPARE(tk::GetGadgetText(kEditor), body);
@@ -164,7 +191,7 @@ private slots:
         // The idle slices bring the rest in, unseen by the undo history and the marks.
         QTRY_VERIFY(!e->IsLoading());
         QCOMPARE(e->GetText(), kLoaded);
-        QCOMPARE(e->document()->blockCount(), 12);
+        QCOMPARE(e->LineCount(), 12);
         QVERIFY(!e->IsModified());
         QVERIFY(!e->DiffersFromColoured());
         QVERIFY(!e->document()->isUndoAvailable());
@@ -241,7 +268,7 @@ private slots:
         QTest::keyClick(e, Qt::Key_PageDown);
         QTest::keyClick(e, Qt::Key_Right, Qt::ShiftModifier);
         QVERIFY(e->IsLoading());
-        QVERIFY(e->textCursor().blockNumber() > 2);
+        QVERIFY(e->LineFromChar(e->GetSelection().cpMax) > 2);
         QVERIFY(e->textCursor().hasSelection());
         // The caret at the very end of what is shown, a selection up to it, the view scrolled.
         const int end = e->document()->characterCount() - 1;
@@ -281,6 +308,331 @@ private slots:
         QVERIFY(e->font().styleStrategy() & QFont::PreferNoShaping);
         QVERIFY(!e->font().kerning());
         QCOMPARE(e->font().pointSize(), 12);
+    }
+
+    // Short lines share blocks of the document; whatever the control answers is of the lines,
+    // checked against the text itself after every edit of a random series.
+    void linesAnswerAsTheText_data() {
+        QTest::addColumn<int>("linesPerBlock");
+        QTest::addColumn<int>("longEvery"); // every n-th line over the grouping's limit
+        QTest::newRow("8 lines a block") << 8 << 0;
+        QTest::newRow("3 lines a block, some longer lines") << 3 << 5;
+        QTest::newRow("8 lines a block, a line over the editor's limit") << 8 << 23;
+    }
+    void linesAnswerAsTheText() {
+        QFETCH(int, linesPerBlock);
+        QFETCH(int, longEvery);
+        RichEdit* e = Editor();
+        e->SetLinesPerBlock(linesPerBlock);
+        std::mt19937 random(7);
+        std::string text;
+        const char* const breaks[] = {"\r\n", "\n", "\r"};
+        for (int i = 0; i < 60; ++i) {
+            int length = int(random() % 12);
+            if (longEvery && i % longEvery == 3)
+                length = i % 23 == 3 ? RichEdit::kLongLine + 40 : 300;
+            text += LongLine(length, char('0' + i % 10));
+            if (i < 59)
+                text += breaks[random() % 3];
+        }
+        e->SetText(text);
+        QVERIFY(e->document()->blockCount() < 60);
+        e->setFocus();
+        for (int step = 0; step <= 40; ++step) {
+            const std::string positions = Positions(e->GetText());
+            std::vector<int> starts{0};
+            for (size_t i = 0; i < positions.size(); ++i)
+                if (positions[i] == '\n')
+                    starts.push_back(int(i) + 1);
+            QCOMPARE(e->LineCount(), int(starts.size()));
+            QCOMPARE(e->TextLength(), int(Breaks(positions).size()));
+            for (int line = 0; line < int(starts.size()); ++line) {
+                const int end = line + 1 < int(starts.size()) ? starts[size_t(line) + 1] - 1
+                                                              : int(positions.size());
+                QCOMPARE(e->LineIndex(line), starts[size_t(line)]);
+                QCOMPARE(e->LineLength(starts[size_t(line)]), end - starts[size_t(line)]);
+                QCOMPARE(e->GetLine(line), positions.substr(size_t(starts[size_t(line)]),
+                                                            size_t(end - starts[size_t(line)])));
+                QCOMPARE(e->LineFromChar(end), line);
+            }
+            // An edit: typing, a line break, a deletion either way, a paste of lines, an undo.
+            const int at = int(random() % (positions.size() + 1));
+            e->SetSelection(at, at);
+            switch (random() % 6) {
+            case 0:
+                QTest::keyClicks(e, QStringLiteral("ab"));
+                break;
+            case 1:
+                QTest::keyClick(e, Qt::Key_Return);
+                break;
+            case 2:
+                QTest::keyClick(e, Qt::Key_Backspace);
+                break;
+            case 3:
+                QTest::keyClick(e, Qt::Key_Delete);
+                break;
+            case 4:
+                e->ReplaceSelection("p\r\nq\r\n");
+                break;
+            default:
+                e->UndoEdit();
+                break;
+            }
+        }
+    }
+
+    // Lines are evenly spaced, from one block to the next as within one, whatever the font's
+    // leading.
+    void linesAreEvenlySpaced_data() {
+        QTest::addColumn<QString>("family");
+        QTest::newRow("Courier") << QStringLiteral("Courier");
+        QTest::newRow("DejaVu Sans Mono") << QStringLiteral("DejaVu Sans Mono");
+        QTest::newRow("Liberation Mono") << QStringLiteral("Liberation Mono");
+    }
+    void linesAreEvenlySpaced() {
+        QFETCH(QString, family);
+        RichEdit* e = Editor();
+        e->setFont(QFont(family, 10));
+        std::string text;
+        for (int i = 0; i < 20; ++i)
+            text += "If Delay(" + std::to_string(i) + ") : EndIf\r\n";
+        e->SetText(text);
+        QVERIFY(e->document()->blockCount() < 20);
+        QList<int> tops;
+        for (int line = 0; line < 18; ++line) {
+            QTextCursor c = e->textCursor();
+            c.setPosition(e->DocumentPosition(e->LineIndex(line)));
+            tops << e->cursorRect(c).top();
+        }
+        for (int line = 1; line < tops.size(); ++line)
+            QCOMPARE(tops[line] - tops[line - 1], tops[1] - tops[0]);
+    }
+
+    // A third click selects the line under it with its break, not the block that holds it.
+    void tripleClickSelectsALine() {
+        RichEdit* e = Editor();
+        e->SetText("one\r\ntwo\r\nthree\r\nfour");
+        QVERIFY(e->document()->blockCount() < 4);
+        e->SetSelection(e->LineIndex(2) + 1, e->LineIndex(2) + 1);
+        const QPoint three = e->cursorRect().center();
+        QTest::mouseDClick(e->viewport(), Qt::LeftButton, Qt::NoModifier, three);
+        QTest::mouseClick(e->viewport(), Qt::LeftButton, Qt::NoModifier, three);
+        QCOMPARE(e->SelectedText(), std::string("three\r\n"));
+    }
+
+    // The scroll bar is in lines from the start, not in the blocks the lines share.
+    void scrollBarCountsLines() {
+        RichEdit* e = Editor();
+        std::string text;
+        for (int i = 0; i < 2000; ++i)
+            text += "line " + std::to_string(i) + "\r\n";
+        e->SetText(text);
+        QCoreApplication::processEvents();
+        const int shown = e->viewport()->height() / e->fontMetrics().lineSpacing();
+        QVERIFY2(e->verticalScrollBar()->maximum() >= 2000 - shown,
+                 qPrintable(QString::number(e->verticalScrollBar()->maximum())));
+        e->verticalScrollBar()->setValue(1500);
+        QCoreApplication::processEvents();
+        QCOMPARE(e->LineFromChar(e->PositionOf(e->cursorForPosition(QPoint(2, 2)).position())),
+                 1500);
+    }
+
+    // A line over the limit is held in rows of blocks; whatever the control answers is of the
+    // lines: positions, lengths, texts, selections, the clipboard.
+    void longLinesAnswerAsLines() {
+        RichEdit* e = Editor();
+        const int k = RichEdit::kLongLine;
+        const std::vector<std::string> lines = {"short",
+                                                std::string(size_t(k), 'a'),
+                                                LongLine(k + 1),
+                                                LongLine(3 * k + 5, '5'),
+                                                "",
+                                                LongLine(2 * k),
+                                                "end"};
+        std::string text;
+        for (const std::string& line : lines)
+            text += (text.empty() && &line == &lines[0] ? "" : "\r\n") + line;
+        e->SetText(text);
+        QCOMPARE(e->document()->blockCount(), int(lines.size()) + 1 + 3 + 1);
+        QCOMPARE(e->LineCount(), int(lines.size()));
+        QCOMPARE(e->GetText(), text);
+        QCOMPARE(e->TextLength(), int(text.size()));
+        const std::string positions = Positions(text);
+        int start = 0;
+        for (int i = 0; i < int(lines.size()); ++i) {
+            const int length = int(lines[size_t(i)].size());
+            QCOMPARE(e->LineIndex(i), start);
+            QCOMPARE(e->LineLength(start), length);
+            QCOMPARE(e->GetLine(i), lines[size_t(i)]);
+            for (int p : {start, start + k - 1, start + k, start + k + 1, start + length})
+                if (p <= start + length)
+                    QCOMPARE(e->LineFromChar(p), i);
+            start += length + 1;
+        }
+        // A selection across the joins of rows, and across a line break.
+        const int from = e->LineIndex(3) + k - 3;
+        const int to = e->LineIndex(4) + 1;
+        e->SetSelection(from, to);
+        QCOMPARE(e->GetSelection().cpMin, from);
+        QCOMPARE(e->GetSelection().cpMax, to);
+        const std::string selected = Breaks(positions.substr(size_t(from), size_t(to - from)));
+        QCOMPARE(e->SelectedText(), selected);
+        QVERIFY(e->CopyToClipboard());
+        QCOMPARE(codepage::FromQString(QGuiApplication::clipboard()->text()),
+                 positions.substr(size_t(from), size_t(to - from)));
+        // Each position, the ends of rows included, maps to the document and back.
+        for (int p = e->LineIndex(3); p <= e->LineIndex(4); p += 997) {
+            QCOMPARE(e->PositionOf(e->DocumentPosition(p)), p);
+            QCOMPARE(e->document()->characterAt(e->DocumentPosition(p)),
+                     codepage::ToQString(positions.substr(size_t(p), 1)).at(0));
+        }
+        QCOMPARE(e->toPlainText(), codepage::ToQString(positions));
+    }
+
+    // Keys and pastes at the joins of rows edit the line as though it were one block; undone,
+    // the text is what it was.
+    void editsAtTheJoinsOfRows_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("at"); // from the first join of the long line
+        QTest::addColumn<int>("erased");
+        QTest::addColumn<QString>("inserted");
+        QTest::newRow("backspace at the start of a row")
+            << QStringLiteral("backspace") << 0 << 1 << QStringLiteral("");
+        QTest::newRow("delete at the end of a row")
+            << QStringLiteral("delete at row end") << 0 << 0 << QStringLiteral("");
+        QTest::newRow("enter at the start of a row")
+            << QStringLiteral("enter") << 0 << 0 << QStringLiteral("\n");
+        QTest::newRow("enter in a row")
+            << QStringLiteral("enter") << 5 << 0 << QStringLiteral("\n");
+        QTest::newRow("typing in a row")
+            << QStringLiteral("type") << 3 << 0 << QStringLiteral("xy");
+        QTest::newRow("lines pasted into a row")
+            << QStringLiteral("paste") << 3 << 0 << QStringLiteral("p\nq\nr");
+        QTest::newRow("a long line pasted into a row")
+            << QStringLiteral("paste long") << 7 << 0 << QStringLiteral("");
+        QTest::newRow("a selection across the join deleted")
+            << QStringLiteral("cut") << -2 << 4 << QStringLiteral("");
+    }
+    void editsAtTheJoinsOfRows() {
+        QFETCH(QString, action);
+        QFETCH(int, at);
+        QFETCH(int, erased);
+        QFETCH(QString, inserted);
+        RichEdit* e = Editor();
+        const int k = RichEdit::kLongLine;
+        const std::string text = "first\r\n" + LongLine(2 * k + 10) + "\r\nlast";
+        e->SetText(text);
+        e->MarkUnmodified();
+        e->setFocus();
+        std::string expected = Positions(text);
+        const int join = 6 + k; // the first row of line 1 ends here
+        int position = join + at;
+        std::string insertedText = codepage::FromQString(inserted);
+        if (action == QLatin1String("paste long"))
+            insertedText = LongLine(k + 50, '3');
+        if (action == QLatin1String("backspace")) {
+            e->SetSelection(position, position);
+            QTest::keyClick(e, Qt::Key_Backspace);
+            position -= 1;
+        } else if (action == QLatin1String("delete at row end")) {
+            QTextCursor c = e->textCursor();
+            c.setPosition(e->DocumentPosition(join) - 1); // the end of the first row
+            e->setTextCursor(c);
+            QTest::keyClick(e, Qt::Key_Delete);
+            erased = 1;
+        } else if (action == QLatin1String("enter")) {
+            e->SetSelection(position, position);
+            QTest::keyClick(e, Qt::Key_Return);
+        } else if (action == QLatin1String("type")) {
+            e->SetSelection(position, position);
+            QTest::keyClicks(e, inserted);
+        } else if (action == QLatin1String("cut")) {
+            e->SetSelection(position, position + erased);
+            QVERIFY(e->CutToClipboard());
+            QCOMPARE(codepage::FromQString(QGuiApplication::clipboard()->text()),
+                     expected.substr(size_t(position), size_t(erased)));
+        } else {
+            e->SetSelection(position, position);
+            e->ReplaceSelection(Breaks(insertedText));
+        }
+        expected.replace(size_t(position), size_t(erased), insertedText);
+        QCOMPARE(e->GetText(), Breaks(expected));
+        QCOMPARE(e->LineCount(), int(std::count(expected.begin(), expected.end(), '\n')) + 1);
+        QCOMPARE(e->TextLength(), int(Breaks(expected).size()));
+        QVERIFY(e->IsModified());
+        while (e->document()->isUndoAvailable())
+            e->UndoEdit();
+        QCOMPARE(e->GetText(), text);
+        QVERIFY(!e->IsModified());
+        QCOMPARE(e->LineCount(), 3);
+    }
+
+    // Slices of a text of short lines end between the blocks the lines share.
+    void groupedLinesLoadInSlices() {
+        RichEdit* e = Editor();
+        std::string text;
+        for (int i = 0; i < 300; ++i)
+            text +=
+                "line " + std::to_string(i) + (i % 7 == 3 ? std::string(280, 'w') : "") + "\r\n";
+        e->SetLoadSlices(100, 64);
+        e->SetText(text);
+        QVERIFY(e->IsLoading());
+        QCOMPARE(e->LineCount(), 301);
+        QCOMPARE(e->TextLength(), int(text.size()));
+        e->MarkUnmodified();
+        QVERIFY(e->IsLoading());
+        QTRY_VERIFY(!e->IsLoading());
+        QCOMPARE(e->GetLine(299).substr(0, 8), std::string("line 299"));
+        QCOMPARE(e->GetText(), text);
+        QVERIFY(e->document()->blockCount() < 150);
+        QVERIFY(!e->IsModified());
+        QVERIFY(!e->document()->isUndoAvailable());
+    }
+
+    // Slices of a text with long lines put their rows in as SetText planned them.
+    void longLinesLoadInSlices() {
+        RichEdit* e = Editor();
+        const int k = RichEdit::kLongLine;
+        std::string text;
+        for (int i = 0; i < 6; ++i)
+            text += "line " + std::to_string(i) + "\r\n" + LongLine(k + 1000 * i) + "\r\n";
+        e->SetLoadSlices(100, 64);
+        e->SetText(text);
+        QVERIFY(e->IsLoading());
+        QCOMPARE(e->LineCount(), 13);
+        QCOMPARE(e->TextLength(), int(text.size()));
+        e->MarkUnmodified();
+        QTRY_VERIFY(!e->IsLoading());
+        QCOMPARE(e->GetText(), text);
+        QCOMPARE(e->document()->blockCount(), 13 + 5); // the first is at the limit: one row
+        QVERIFY(!e->IsModified());
+        QCOMPARE(e->GetLine(11), LongLine(k + 5000));
+    }
+
+    // The colours of a long line are the line's: set and read across its rows, and computed by
+    // the rule from the whole line.
+    void longLineColours() {
+        RichEdit* e = Editor();
+        const int k = RichEdit::kLongLine;
+        const std::string line = LongLine(2 * k + 3);
+        e->SetText("x\r\n" + line);
+        std::vector<Colour> colours(line.size(), kRed);
+        colours[size_t(k) + 1] = kBlue;
+        e->SetLineColours(1, colours);
+        QCOMPARE(e->ColourAt(1, k + 1), kBlue);
+        QCOMPARE(e->ColourAt(1, 2 * k + 2), kRed);
+        QVERIFY(e->LineColours(1) == colours);
+        // A rule that colours a line by its first character: the second row is the line's.
+        e->SetLineRule([](std::string_view text, std::vector<Colour>& out) {
+            out.assign(text.size(), !text.empty() && text[0] == '0' ? kBlue : kRed);
+        });
+        e->RuleLines({1});
+        QVERIFY(e->LineColours(1) == std::vector<Colour>(line.size(), kBlue));
+        bool all = false;
+        e->SetSelection(e->LineIndex(1) + k + 2, e->LineIndex(1) + k + 2);
+        e->TakeDirtyLines(&all);
+        QTest::keyClicks(e, QStringLiteral("z"));
+        QCOMPARE(e->TakeDirtyLines(&all), std::vector<int>{1});
     }
 
     void coloursStayOnTheirCharacters_data() {
