@@ -20,16 +20,11 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cerrno>
-#include <csignal>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <unistd.h>
 
 using codepage::Ansi;
 using i18n::Tr;
@@ -84,62 +79,19 @@ std::string BodyPathOf(std::string_view name) {
     return Absolute(CurrentNotebook().BodyPath(name));
 }
 
-// The folders of copies of the index file are named by this, the process and a number.
-constexpr char kCopiesOf[] = ".list-";
-
-// The folders of copies that a Codalune ended in the middle of reading left behind: those
-// named `copies`, its process and a number.
-void RemoveCopiesLeftBehind(const std::string& copies) {
-    const std::filesystem::path path(copies);
-    const std::string prefix = path.filename().string();
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(path.parent_path(), error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind(prefix, 0) != 0)
-            continue;
-        const long pid = std::atol(name.c_str() + prefix.size());
-        if (pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
-            std::filesystem::remove_all(entry.path(), error);
-    }
-}
-
 // The notebook's records, its paths taken from the working directory `directory` (those of
-// the file system, as the body files' come out), read from a copy of its index file in the
-// folder aside (one of the `copies`). The copy is taken without the index's lock, which the
+// the file system, as the body files' come out). The index is read without its lock, which the
 // program's own calls on the notebook must find free while the search reads a large notebook
-// in its thread: the index is only ever replaced whole, by a rename, so the bytes read are one
-// version of it.
-std::vector<store::SearchRecord> ReadRecordsAside(const store::Notebook& notebook,
-                                                  const std::string& directory,
-                                                  const std::string& copies,
-                                                  const std::string& aside) {
+// in its thread.
+std::vector<store::SearchRecord> ReadRecords(const store::Notebook& notebook,
+                                             const std::string& directory) {
     std::vector<store::SearchRecord> records;
-    std::string bytes;
-    {
-        std::ifstream in(AbsoluteIn(directory, codepage::AnsiToUtf8(notebook.IndexPath())),
-                         std::ios::binary);
-        if (!in)
-            return records; // no index: an empty notebook
-        bytes.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    RemoveCopiesLeftBehind(copies);
-    // The store names its files in Windows-1251. A copy that cannot be made there leaves the
-    // notebook's own index to be read, locked meanwhile.
-    const std::string asideAnsi = codepage::FromQString(QString::fromStdString(aside));
-    std::error_code error;
-    std::filesystem::create_directories(aside, error);
-    std::optional<store::Notebook> copy;
-    if (codepage::AnsiToUtf8(asideAnsi) == aside && !error &&
-        std::ofstream(aside + '/' + store::kIndexFileName, std::ios::binary) << bytes)
-        copy.emplace(asideAnsi);
-    bytes = {};
-    if (auto all = (copy ? *copy : notebook).AllRecords()) {
+    if (auto all = notebook.AllRecordsUnlocked()) {
         records.reserve(all.value().size());
         for (const store::RecordFile& r : all.value())
             records.push_back({r.record.id.group, r.record.name,
                                AbsoluteIn(directory, notebook.BodyPath(r.record.name))});
     }
-    std::filesystem::remove_all(aside, error);
     return records;
 }
 
@@ -423,15 +375,7 @@ void StartNotebookSearch() {
     // The records are read by the index's worker, not here: in a large notebook that takes
     // longer than the window may stand still.
     auto index = std::make_shared<store::SearchIndex>(file);
-    // A folder of its own for each reading: another one may still be reading, in this program
-    // or in another Codalune on the same notebook.
-    static int readings = 0;
-    const std::string copies = file.string() + kCopiesOf;
-    const std::string aside =
-        copies + std::to_string(::getpid()) + '-' + std::to_string(++readings);
-    index->Open([notebook, directory = g_workingDir, copies, aside] {
-        return ReadRecordsAside(notebook, directory, copies, aside);
-    });
+    index->Open([notebook, directory = g_workingDir] { return ReadRecords(notebook, directory); });
     SetIndex(std::move(index));
     g_indexingClock.start();
     g_awaitingFirstIndex = true;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <new>
 #include <system_error>
 
@@ -153,7 +154,7 @@ IndexDocument::~IndexDocument() {
 }
 
 DocumentState IndexDocument::State() const {
-    if (FileHandle.IsOpen())
+    if (FileHandle.IsOpen() || Snapshot)
         return DocumentState::OpenOnFile;
     return RememberedName ? DocumentState::OpenOnName : DocumentState::Closed;
 }
@@ -273,7 +274,32 @@ void IndexDocument::ReadContents() {
         Contents.reset();
         return;
     }
-    const auto length = std::size_t(got);
+    TakeContents(std::size_t(got));
+}
+
+bool IndexDocument::ReadSnapshot(std::string_view fileName) {
+    CloseIndex();
+    std::ifstream in(codepage::AnsiToUtf8(std::string(CText(fileName))), std::ios::binary);
+    if (!in.seekg(0, std::ios::end))
+        return false;
+    const std::streamoff size = in.tellg();
+    if (size < 0 || std::uint64_t(size) > kMaxOffset || !in.seekg(0))
+        return false;
+    Contents.reset(new (std::nothrow) char[std::size_t(size) + 2]);
+    if (!Contents)
+        return false;
+    in.read(Contents.get(), size);
+    if (in.bad()) {
+        Contents.reset();
+        return false;
+    }
+    Snapshot = true;
+    WriteRefusal = EROFS;
+    TakeContents(std::size_t(in.gcount()));
+    return true;
+}
+
+void IndexDocument::TakeContents(std::size_t length) {
     Contents[length] = '\0';
     Contents[length + 1] = '\0';
 
@@ -398,6 +424,7 @@ bool IndexDocument::CloseIndex() {
 void IndexDocument::Clear() {
     FileHandle.Close();
     RememberedName.reset();
+    Snapshot = false;
     Modified = false;
     Contents.reset();
     Encoding = kEncodingAnsi;

@@ -90,6 +90,13 @@ public:
     // out, the document is open on the name and LockedByOther() answers true.
     bool OpenIndex(std::string_view fileName, std::chrono::milliseconds lockWait);
 
+    // Reads the file without taking its lock, for reading only: the document answers as the file
+    // was, and nothing it is told is ever written back (CloseIndex refuses). For a reader in
+    // another thread that must leave the lock to the program's own work on the notebook: the
+    // file is only ever replaced whole, by a rename, so the bytes read are one version of it.
+    // False, the document closed, when the file cannot be read.
+    bool ReadSnapshot(std::string_view fileName);
+
     // Writes the changes back when there are any, closes the file and clears the document.
     // True when the changes reached the disk or there was nothing to write; false when they
     // did not, with the reason in LastIndexError(). The old file is then untouched.
@@ -166,8 +173,10 @@ private:
         bool TextOwned = false;
     };
 
-    bool Usable() const { return FileHandle.IsOpen() || RememberedName.has_value(); }
+    bool Usable() const { return FileHandle.IsOpen() || RememberedName.has_value() || Snapshot; }
     void ReadContents();
+    // Parses the `length` bytes read into Contents (which has room for two more).
+    void TakeContents(std::size_t length);
     void ParseContents(std::size_t begin, std::size_t end);
     bool WriteBack();
     void Clear();
@@ -214,6 +223,7 @@ private:
     platform::LockedFile FileHandle;
     std::optional<std::string> RememberedName;
     bool Modified = false;
+    bool Snapshot = false; // read by ReadSnapshot: no file open, never written back
     // The whole file followed by two NUL bytes; the texts read from it are offsets into it.
     std::unique_ptr<char[]> Contents;
     int Encoding = kEncodingAnsi;

@@ -325,15 +325,29 @@ Result<std::vector<Record>> Notebook::Records(std::string_view group) const {
     return records;
 }
 
-Result<std::vector<RecordFile>> Notebook::AllRecords() const {
-    IndexDocument doc;
-    doc.OpenIndex(IndexPath());
+std::vector<RecordFile> Notebook::FilesOf(const IndexDocument& doc) const {
     std::vector<RecordFile> files;
     for (Record& r : ReadAll(doc)) {
         std::string path = BodyPath(r.name);
         files.push_back({std::move(r), std::move(path)});
     }
+    return files;
+}
+
+Result<std::vector<RecordFile>> Notebook::AllRecords() const {
+    IndexDocument doc;
+    doc.OpenIndex(IndexPath());
+    std::vector<RecordFile> files = FilesOf(doc);
     doc.CloseIndex();
+    return files;
+}
+
+Result<std::vector<RecordFile>> Notebook::AllRecordsUnlocked() const {
+    IndexDocument doc;
+    if (!doc.ReadSnapshot(IndexPath()))
+        return std::vector<RecordFile>();
+    std::vector<RecordFile> files = FilesOf(doc);
+    doc.CloseWithoutWriting();
     return files;
 }
 

@@ -23,6 +23,8 @@
 
 namespace store {
 
+class IndexDocument;
+
 inline constexpr char kIndexFileName[] = "codalune.cdl";
 inline constexpr char kRecordDirectory[] = "files";
 inline constexpr char kRecordFileSuffix[] = ".txt";
@@ -162,6 +164,10 @@ public:
 
     // Every record of every section in file order, with its body file.
     Result<std::vector<RecordFile>> AllRecords() const;
+    // The same from the index read without its lock (IndexDocument::ReadSnapshot), for a thread
+    // that must leave the lock to the program's own calls meanwhile. A missing or unreadable
+    // index gives no records.
+    Result<std::vector<RecordFile>> AllRecordsUnlocked() const;
 
     // Opens the index as the start of a session does, waiting up to lockWait for another
     // Codalune's lock, and tells what it found. Changes nothing.
@@ -259,6 +265,8 @@ public:
     // alike.
 
 private:
+    std::vector<RecordFile> FilesOf(const IndexDocument& doc) const;
+
     std::string m_folder;
 };
 

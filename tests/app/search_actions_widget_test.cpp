@@ -29,8 +29,6 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include <unistd.h>
-
 using fixture::B;
 using fixture::Drain;
 using fixture::Get;
@@ -308,31 +306,6 @@ private slots:
         QCOMPARE(found(QStringLiteral("delay")), QStringList());
         app::StopNotebookSearch();
         QDir::setCurrent(back);
-    }
-
-    // The records come from a copy of the index file in the cache folder, which goes once they
-    // are read; copies that a Codalune ended while reading left there go too, those of a running
-    // one stay.
-    void copiesOfTheIndexGo() {
-        const QString copies =
-            m_cache->path() + u'/' +
-            QString::fromStdString(store::SearchIndex::CacheFileFor({}).filename().string()) +
-            QStringLiteral(".list-");
-        const QString ended = copies + QStringLiteral("999999999-1");
-        const QString running = copies + QString::number(::getppid()) + QStringLiteral("-1");
-        for (const QString& folder : {ended, running})
-            Put(folder + QStringLiteral("/codalune.cdl"), B(u8"[Старая]\r\nx = x\r\n"));
-        Begin();
-        QVERIFY(!QFileInfo::exists(ended));
-        QVERIFY(QFileInfo::exists(running));
-        const QString ours = copies + QString::number(::getpid()) + u'-';
-        for (const QFileInfo& left : QDir(m_cache->path()).entryInfoList(QDir::Dirs))
-            QVERIFY2(!left.filePath().startsWith(ours), qPrintable(left.filePath()));
-        QDir(running).removeRecursively();
-        platform::SearchPanel* panel = OpenSearch();
-        QVERIFY(panel);
-        QVERIFY(Search(panel, QStringLiteral("delay")));
-        QCOMPARE(panel->RowCount(), 2); // the notebook's records, not the copies'
     }
 
     // Ctrl+F: the bar takes the bottom of the editor's area, nothing overlaps; typing marks and

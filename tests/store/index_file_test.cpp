@@ -738,6 +738,29 @@ private slots:
         QVERIFY(!third.OpenIndex(indexName())); // the new file is locked as well
     }
 
+    // A snapshot reads the file while the program holds its lock, damage and all, and never
+    // writes: a change is refused at close and the file stays byte for byte.
+    void snapshotReadsPastTheLockAndNeverWrites() {
+        const QByteArray old("[g]\r\nk = 1\r\n[h]\r\nm = 2\r\n\0tail", 28);
+        QVERIFY(WriteFile(indexPath(), old));
+        IndexDocument holder;
+        QVERIFY(holder.OpenIndex(indexName()));
+        IndexDocument snapshot;
+        QVERIFY(snapshot.ReadSnapshot(indexName()));
+        QCOMPARE(snapshot.State(), DocumentState::OpenOnFile);
+        QCOMPARE(ListGroups(snapshot), QByteArray("g|h"));
+        QVERIFY(snapshot.Damage().has_value());
+        snapshot.SelectGroup("g");
+        snapshot.WriteKey("k", "changed");
+        QVERIFY(!snapshot.CloseIndex());
+        holder.CloseWithoutWriting();
+        QCOMPARE(ReadFile(indexPath()), old);
+        // A missing file: nothing read, the document closed.
+        IndexDocument missing;
+        QVERIFY(!missing.ReadSnapshot(A(u8"нет.cdl")));
+        QCOMPARE(missing.State(), DocumentState::Closed);
+    }
+
     // --- damage -----------------------------------------------------------------------------
 
     // A NUL ends what is read, and everything from it on is written back as it stood: a change
