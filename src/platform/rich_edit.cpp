@@ -58,6 +58,15 @@ int LinesShown(const QTextBlock& block) {
     return int(block.text().count(QChar::LineSeparator)) + 1;
 }
 
+// A block the layout has not laid out counts as one line to it, and the scroll bar is in lines:
+// each block is told how many it holds. True when that changed.
+bool TellLineCount(QTextBlock& block, int lines) {
+    if (block.lineCount() == lines)
+        return false;
+    block.setLineCount(lines);
+    return true;
+}
+
 QTextBlockFormat RowFormat() {
     QTextBlockFormat format;
     format.setProperty(kRowProperty, true);
@@ -265,6 +274,11 @@ RichEdit::RichEdit(QWidget* parent) : QPlainTextEdit(parent) {
         if (child->inherits("QWidgetTextControl"))
             QObject::disconnect(layout, SIGNAL(updateBlock(QTextBlock)), child, nullptr);
     connect(layout, &QAbstractTextDocumentLayout::updateBlock, this, &RichEdit::RepaintEdited);
+    // Any other block update (a new font, say) repaints the whole block.
+    connect(document(), &QTextDocument::contentsChanged, this, [this] {
+        m_editFrom = -1;
+        m_editTo = -1;
+    });
     m_loader = new QTimer(this);
     m_loader->setInterval(0);
     connect(m_loader, &QTimer::timeout, this, &RichEdit::LoadSlice);
@@ -416,13 +430,15 @@ int RichEdit::DocumentPosition(int position) const {
 void RichEdit::UpdateBlocks(int first, int oldLast, int newLast) {
     std::vector<int> found;
     std::vector<int> starts;
-    const QTextBlock start = document()->findBlockByNumber(first);
-    QTextBlock b = start;
+    bool counted = false;
+    QTextBlock b = document()->findBlockByNumber(first);
     for (int n = first; n <= newLast && b.isValid(); ++n, b = b.next()) {
         const bool row = IsRowBlock(b);
         if (row)
             found.push_back(n);
-        starts.push_back(LinesShown(b) - (row ? 1 : 0));
+        const int shown = LinesShown(b);
+        starts.push_back(shown - (row ? 1 : 0));
+        counted = TellLineCount(b, shown) || counted;
     }
     if (HasRows() || !found.empty()) {
         const auto from = std::lower_bound(m_rows.begin(), m_rows.end(), first);
@@ -437,24 +453,21 @@ void RichEdit::UpdateBlocks(int first, int oldLast, int newLast) {
     m_blockLines.insert(m_blockLines.begin() + std::min(first, BlockCount()), starts.begin(),
                         starts.end());
     m_prefixValid = std::min(m_prefixValid, first);
-    SetLayoutLineCounts(start, newLast);
+    if (counted)
+        LayoutResized();
 }
 
-// A block the layout has not laid out counts as one line to it, and the scroll bar is in lines:
-// each block is told how many it holds.
 void RichEdit::SetLayoutLineCounts(QTextBlock b, int last) {
     bool changed = false;
-    for (; b.isValid() && b.blockNumber() <= last; b = b.next()) {
-        const int lines = LinesShown(b);
-        if (b.lineCount() != lines) {
-            b.setLineCount(lines);
-            changed = true;
-        }
-    }
-    if (changed) {
-        QAbstractTextDocumentLayout* layout = document()->documentLayout();
-        emit layout->documentSizeChanged(layout->documentSize());
-    }
+    for (; b.isValid() && b.blockNumber() <= last; b = b.next())
+        changed = TellLineCount(b, LinesShown(b)) || changed;
+    if (changed)
+        LayoutResized();
+}
+
+void RichEdit::LayoutResized() {
+    QAbstractTextDocumentLayout* layout = document()->documentLayout();
+    emit layout->documentSizeChanged(layout->documentSize());
 }
 
 void RichEdit::FindAllBlocks() {
@@ -1005,7 +1018,9 @@ void RichEdit::RuleLines(const std::vector<int>& lines) {
             // The block's other lines keep their colours; this one takes the rule's.
             std::vector<Colour> colours = BlockColours(block);
             thread_local std::vector<Colour> ruled;
-            m_rule ? m_rule(LineColumnText(line), ruled) : ruled.clear();
+            ruled.clear();
+            if (m_rule)
+                m_rule(LineColumnText(line), ruled);
             int at = 0;
             for (const Part& p : PartsOf(line)) {
                 if (p.block == block)
@@ -1204,13 +1219,10 @@ void RichEdit::RepaintEdited(const QTextBlock& block) {
 void RichEdit::OnContentsChange(int position, int removed, int added) {
     if (m_applying || (removed == 0 && added == 0))
         return;
-    if (m_editFrom < 0) {
-        m_editFrom = position;
-        m_editTo = position + added;
-    } else {
-        m_editFrom = std::min(m_editFrom, position);
-        m_editTo = std::max(m_editTo, position + added);
-    }
+    // The layout's block update that follows this change (when it stays within one block)
+    // repaints what it touched; the document's contentsChanged, which comes after, forgets it.
+    m_editFrom = position;
+    m_editTo = position + added;
     ++m_revision;
     std::vector<TextMark::Fingerprint>().swap(m_setFingerprints);
     const QTextDocument* doc = document();

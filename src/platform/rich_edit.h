@@ -215,7 +215,7 @@ private:
     void ResetColours(std::span<const int> lengths);
     void ApplyFormats(int blockNumber);
     void ApplyFormatsNow(QTextBlock block);
-    // The colours of a ruled line put into store.
+    // The rule's colours of a ruled block put into store.
     void Resolve(const QTextBlock& block) const;
     bool IsOnScreen(const QTextBlock& block) const;
     void ColourRange(int from, int to, Colour colour);
@@ -250,6 +250,7 @@ private:
     void UpdateBlocks(int first, int oldLast, int newLast);
     void FindAllBlocks();
     void SetLayoutLineCounts(QTextBlock from, int last);
+    void LayoutResized(); // tells the scroll bar of new line counts
     // The text of a line one byte per character position, and the rule's colours of a block
     // (each of its lines coloured whole).
     std::string LineColumnText(int line) const;

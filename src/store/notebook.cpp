@@ -232,10 +232,7 @@ std::string RecordPath(std::string_view name) {
 }
 
 std::string CheckNewRecordName(std::string_view name) {
-    std::string_view trimmed = name;
-    while (!trimmed.empty() && codepage::IsBlank(trimmed.front()))
-        trimmed.remove_prefix(1);
-    if (trimmed.empty())
+    if (std::all_of(name.begin(), name.end(), codepage::IsBlank))
         return Tr("Notebook", "Введите имя записи: пустое имя не подходит.");
     if (codepage::IsBlank(name.front()) || codepage::IsBlank(name.back()))
         return Tr("Notebook", "Имя записи не может начинаться или кончаться пробелом.");
