@@ -12,17 +12,8 @@ build=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../scripts/xsession.sh"
 
-work=$(mktemp -d)
-failures=0
-pid=""
-finish() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null
-    xs_stop
-    if [ "$failures" -eq 0 ]; then rm -rf "$work"; else echo "kept in $work" >&2; fi
-}
-trap finish EXIT
-fail() { printf 'FAIL: %s\n' "$*" >&2; failures=$((failures + 1)); }
-check() { local what=$1; shift; if "$@"; then echo "  ok: $what"; else fail "$what"; fi; }
+. "$here/steps.sh"
+session_frame
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null || { fail "cmake --install"; exit 1; }
 program="$work/prefix/bin/codalune"

@@ -9,17 +9,8 @@ program=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../scripts/xsession.sh"
 
-work=$(mktemp -d)
-failures=0
-step=""
-pid=""
-finish() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null
-    xs_stop
-    if [ "$failures" -eq 0 ]; then rm -rf "$work"; else echo "notebook kept in $work" >&2; fi
-}
-trap finish EXIT
 . "$here/steps.sh"
+session_frame
 
 nb="$work/notebook"
 mkdir -p "$nb/files"

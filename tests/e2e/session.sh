@@ -9,25 +9,10 @@ program=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../scripts/xsession.sh"
 
-work=$(mktemp -d)
+. "$here/steps.sh"
+session_frame
 shots="$work/shots"
 mkdir -p "$shots"
-failures=0
-step=""
-pid=""
-
-finish() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null
-    xs_stop
-    if [ "$failures" -eq 0 ]; then
-        rm -rf "$work"
-    else
-        echo "screenshots and notebook kept in $work" >&2
-    fi
-}
-trap finish EXIT
-
-. "$here/steps.sh"
 
 # --- the notebook ----------------------------------------------------------------------------
 nb="$work/notebook"

@@ -10,18 +10,10 @@ program=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../scripts/xsession.sh"
 
-work=$(mktemp -d)
+. "$here/steps.sh"
+kill_signal=KILL # the program would write its recovery files on TERM
+session_frame
 nb="$work/notebook"
-failures=0
-pid=""
-finish() {
-    [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null
-    xs_stop
-    if [ "$failures" -eq 0 ]; then rm -rf "$work"; else echo "kept in $work" >&2; fi
-}
-trap finish EXIT
-fail() { printf 'FAIL: %s\n' "$*" >&2; failures=$((failures + 1)); }
-check() { local what=$1; shift; if "$@"; then echo "  ok: $what"; else fail "$what"; fi; }
 bytes() { od -An -tx1 <"$1" 2>/dev/null | tr -d ' \n'; }
 hex() { printf "$1" | od -An -tx1 | tr -d ' \n'; }
 
