@@ -13,14 +13,7 @@ program=$(realpath "${1:-$root/build/src/codalune}")
 records=${2:-100000}
 . "$root/scripts/xsession.sh"
 
-work=$(mktemp -d)
-pid=""
-finish() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null
-    xs_stop
-    rm -rf "$work"
-}
-trap finish EXIT
+xs_frame
 
 python3 - "$work/notebook" "$records" <<'EOF'
 import os, random, sys

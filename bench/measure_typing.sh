@@ -18,9 +18,7 @@ program="$build/src/codalune"
 [ -x "$program" ] || "$root/scripts/build.sh"
 . "$root/scripts/xsession.sh"
 xs_start
-work=$(mktemp -d)
-pid=
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; xs_stop; rm -rf "$work"' EXIT
+xs_frame
 probe="$work/damage_probe"
 cc -O2 -o "$probe" "$root/bench/x11/damage_probe.c" -lX11 -lXtst -lXdamage
 export XDG_RUNTIME_DIR=$work

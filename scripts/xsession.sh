@@ -40,6 +40,21 @@ xs_stop() {
     wait 2>/dev/null || true
 }
 
+# xs_frame: a temporary folder $work and, at the end, the program ($pid) killed (with
+# $kill_signal, TERM unless set), the X server stopped and $work removed, or kept for a look when
+# $failures counts a failed check.
+xs_frame() {
+    work=$(mktemp -d)
+    failures=${failures:-0}
+    pid=""
+    trap xs_end_frame EXIT
+}
+xs_end_frame() {
+    [ -n "$pid" ] && kill "-${kill_signal:-TERM}" "$pid" 2>/dev/null
+    xs_stop
+    if [ "${failures:-0}" -eq 0 ]; then rm -rf "$work"; else echo "kept for a look: $work" >&2; fi
+}
+
 # xs_wait_window TITLE -> prints the window id once a window with exactly this title is mapped.
 xs_wait_window() {
     local id i

@@ -13,7 +13,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../scripts/xsession.sh"
 
 . "$here/steps.sh"
-session_frame
+xs_frame
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null || { fail "cmake --install"; exit 1; }
 program="$work/prefix/bin/codalune"

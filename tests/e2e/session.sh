@@ -10,7 +10,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../scripts/xsession.sh"
 
 . "$here/steps.sh"
-session_frame
+xs_frame
 shots="$work/shots"
 mkdir -p "$shots"
 

@@ -12,7 +12,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 . "$here/steps.sh"
 kill_signal=KILL # the program would write its recovery files on TERM
-session_frame
+xs_frame
 nb="$work/notebook"
 bytes() { od -An -tx1 <"$1" 2>/dev/null | tr -d ' \n'; }
 hex() { printf "$1" | od -An -tx1 | tr -d ' \n'; }

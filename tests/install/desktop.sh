@@ -9,14 +9,7 @@ desktop_file=$2
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../scripts/xsession.sh"
 
-work=$(mktemp -d)
-pid=""
-finish() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null
-    xs_stop
-    rm -rf "$work"
-}
-trap finish EXIT
+xs_frame
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 xs_start || exit 1
