@@ -16,11 +16,12 @@
 // counter memory_MB is the growth of the resident set that the loaded record keeps.
 // OpenThenKey: a key typed at once after the open, which waits for the rest of the text.
 
+#include "editor/editor_gadget.h"
 #include "editor/highlight_cycle.h"
-#include "platform/rich_edit.h"
-#include "platform/toolkit.h"
-#include "platform/toolkit_testing.h"
+#include "editor/rich_edit.h"
 #include "records.h"
+#include "toolkit/toolkit.h"
+#include "toolkit/toolkit_testing.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -38,8 +39,8 @@ namespace {
 constexpr int kNoteEditor = 5;
 constexpr int kFont = 17;
 
-platform::RichEdit* Editor() {
-    return qobject_cast<platform::RichEdit*>(tk::GadgetID(kNoteEditor));
+editor::RichEdit* Editor() {
+    return qobject_cast<editor::RichEdit*>(tk::GadgetID(kNoteEditor));
 }
 
 // The records by name, made once.
@@ -129,7 +130,7 @@ void Open(int which) {
 void BM_Key(benchmark::State& state) {
     const int which = int(state.range(0));
     Open(which);
-    platform::RichEdit* e = Editor();
+    editor::RichEdit* e = Editor();
     const int line = e->LineCount() / 2;
     const int at = e->LineIndex(line) + std::min(6, e->LineLength(e->LineIndex(line)));
     e->SetSelection(at, at);
@@ -247,7 +248,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     tk::InitToolkit(argc, argv);
     QWidget* window = tk::OpenWindow(0, 0, 0, 940, 645, "Codalune");
-    tk::EditorGadget(kNoteEditor, 285, 95, 650, 500);
+    editor::EditorGadget(kNoteEditor, 285, 95, 650, 500);
     tk::LoadFont(kFont, "Courier", 10, tk::kFontHighQuality);
     tk::SetGadgetFont(kNoteEditor, kFont);
     window->show();

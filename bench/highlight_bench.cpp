@@ -8,11 +8,12 @@
 // lines are shown or read. So that the two do the same work, each engine run here reads the
 // colours of the lines the cycle colours: all of them, or the edited one.
 
+#include "base/codepage.h"
+#include "editor/editor_gadget.h"
 #include "editor/highlight_cycle.h"
-#include "platform/codepage.h"
-#include "platform/rich_edit.h"
-#include "platform/toolkit.h"
+#include "editor/rich_edit.h"
 #include "records.h"
+#include "toolkit/toolkit.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -37,14 +38,14 @@ std::string Prefix(int lines) {
     return at == std::string::npos ? record : record.substr(0, at);
 }
 
-platform::RichEdit* Editor() {
-    return qobject_cast<platform::RichEdit*>(tk::GadgetID(kNoteEditor));
+editor::RichEdit* Editor() {
+    return qobject_cast<editor::RichEdit*>(tk::GadgetID(kNoteEditor));
 }
 
 using Cycle = void (*)(int);
 
 void ReadColours(int from, int to) {
-    platform::RichEdit* e = Editor();
+    editor::RichEdit* e = Editor();
     for (int line = from; line < to; ++line)
         benchmark::DoNotOptimize(e->ColourAt(line, 0));
 }
@@ -80,7 +81,7 @@ void OneCharacterEdit(benchmark::State& state, Cycle cycle) {
     const int lines = int(state.range(0));
     Fresh(Prefix(lines));
     cycle(kNoteEditor);
-    platform::RichEdit* e = Editor();
+    editor::RichEdit* e = Editor();
     const int at = e->LineIndex(lines / 2) + 6;
     for (auto _ : state) {
         state.PauseTiming();
@@ -153,7 +154,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     tk::InitToolkit(argc, argv);
     tk::OpenWindow(0, 0, 0, 940, 640, "Codalune");
-    tk::EditorGadget(kNoteEditor, 285, 95, 650, 500);
+    editor::EditorGadget(kNoteEditor, 285, 95, 650, 500);
 
     benchmark::Initialize(&argc, argv);
     Register();

@@ -19,7 +19,7 @@
 // peak_per_file_byte relates it to the file's size. maxrss_MB is getrusage's ru_maxrss of the
 // whole process so far, libraries and the benchmark's own memory included.
 
-#include "platform/codepage.h"
+#include "base/codepage.h"
 #include "store/index_file.h"
 
 #include <benchmark/benchmark.h>

@@ -5,10 +5,10 @@
 
 #include "app/main_window.h"
 #include "app/record_actions.h"
+#include "base/codepage.h"
 #include "editor/highlight_cycle.h"
-#include "platform/codepage.h"
-#include "platform/rich_edit.h"
-#include "platform/toolkit_testing.h"
+#include "editor/rich_edit.h"
+#include "toolkit/toolkit_testing.h"
 
 #include <QApplication>
 #include <QDir>
@@ -41,8 +41,8 @@ QByteArray MakeBody(qsizetype size) {
     return body;
 }
 
-platform::RichEdit* Editor() {
-    return qobject_cast<platform::RichEdit*>(tk::GadgetID(app::NoteEditor));
+editor::RichEdit* Editor() {
+    return qobject_cast<editor::RichEdit*>(tk::GadgetID(app::NoteEditor));
 }
 
 // Each round opens the record as if another one had been shown before: the cycle has nothing

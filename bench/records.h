@@ -4,7 +4,7 @@
 // constants, strings and comments in Russian, indented. Windows-1251 bytes, lines joined by
 // CR LF; the same arguments give the same text.
 
-#include "platform/codepage.h"
+#include "base/codepage.h"
 
 #include <cstddef>
 #include <random>

@@ -21,7 +21,7 @@
 //
 // CODALUNE_BENCH_RECORDS sets another number of records (the bodies keep their mean size).
 
-#include "platform/codepage.h"
+#include "base/codepage.h"
 #include "store/search_index.h"
 
 #include <benchmark/benchmark.h>

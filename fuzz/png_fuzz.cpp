@@ -2,17 +2,17 @@
 // AddressSanitizer reports any read past the given length; a decoded bitmap must also be
 // consistent and fully readable.
 
-#include "platform/png_decoder.h"
+#include "base/png_decoder.h"
 
 #include <cstdint>
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const auto bitmap = platform::DecodePng(data, size);
+    const auto bitmap = base::DecodePng(data, size);
     if (!bitmap)
         return 0;
-    if (!bitmap->IsValid() || bitmap->width > platform::kMaxPngSide ||
-        bitmap->height > platform::kMaxPngSide ||
+    if (!bitmap->IsValid() || bitmap->width > base::kMaxPngSide ||
+        bitmap->height > base::kMaxPngSide ||
         bitmap->bits.size() != bitmap->Stride() * std::size_t(bitmap->height))
         std::abort();
     // Touch every byte, so that uninitialised or unowned memory would show.

@@ -2,10 +2,10 @@
 
 #include "app/embedded_images.h"
 #include "app/tiled_background.h"
-#include "app/version.h"
-#include "platform/i18n.h"
-#include "platform/image_registry.h"
-#include "platform/toolkit.h"
+#include "base/i18n.h"
+#include "session/version.h"
+#include "toolkit/image_registry.h"
+#include "toolkit/toolkit.h"
 
 #include <string>
 
@@ -14,10 +14,10 @@ using i18n::Tr;
 namespace app {
 namespace {
 
-constexpr platform::Colour kLinkHover = platform::Rgb(255, 4, 0);
-constexpr platform::Colour kLabelGrey = platform::Rgb(129, 129, 129);
-constexpr platform::Colour kEnvironmentRed = platform::Rgb(255, 81, 78);
-constexpr platform::Colour kBlack = platform::Rgb(0, 0, 0);
+constexpr base::Colour kLinkHover = base::Rgb(255, 4, 0);
+constexpr base::Colour kLabelGrey = base::Rgb(129, 129, 129);
+constexpr base::Colour kEnvironmentRed = base::Rgb(255, 81, 78);
+constexpr base::Colour kBlack = base::Rgb(0, 0, 0);
 
 void OpenWithClosingSlash(std::string address) {
     address += '/';

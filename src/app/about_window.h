@@ -20,7 +20,7 @@ enum AboutGadgetNumber {
 enum AboutFontNumber { EnvironmentLinkFont = 77 };
 
 // What the About window names; each value lives here only. Codalune is made by a team, not by
-// one named person, in C++ with Qt 6. The program's own site is kHomepage (app/version.h).
+// one named person, in C++ with Qt 6. The program's own site is kHomepage (session/version.h).
 inline constexpr char kEnvironmentName[] = "Qt 6";
 inline constexpr char kEnvironmentVendorAddress[] = "https://www.qt.io";
 

@@ -1,6 +1,6 @@
 #include "app/embedded_images.h"
 
-#include "platform/image_registry.h"
+#include "toolkit/image_registry.h"
 
 namespace app {
 namespace {
@@ -13,7 +13,7 @@ const EmbeddedImage FolderImage{FolderImageNumber, FolderImageData, sizeof Folde
 const EmbeddedImage AboutImage{AboutImageNumber, AboutImageData, sizeof AboutImageData};
 } // namespace embedded
 
-const platform::Bitmap* DecodeEmbeddedImage(const EmbeddedImage& image) {
+const base::Bitmap* DecodeEmbeddedImage(const EmbeddedImage& image) {
     return tk::DecodeImage(image.imageNumber, image.data, image.length);
 }
 

@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-namespace platform {
+namespace base {
 struct Bitmap;
 }
 
@@ -30,6 +30,6 @@ extern const EmbeddedImage AboutImage;
 } // namespace embedded
 
 // tk::DecodeImage(image.imageNumber, image.data, image.length): the bitmap, or nullptr.
-const platform::Bitmap* DecodeEmbeddedImage(const EmbeddedImage& image);
+const base::Bitmap* DecodeEmbeddedImage(const EmbeddedImage& image);
 
 } // namespace app

@@ -1,7 +1,7 @@
 #include "app/main_window.h"
+#include "editor/editor_gadget.h"
 
 #include "app/about_window.h"
-#include "app/command_line.h"
 #include "app/embedded_images.h"
 #include "app/menu_bar.h"
 #include "app/new_record_window.h"
@@ -11,19 +11,20 @@
 #include "app/record_actions.h"
 #include "app/record_manage_actions.h"
 #include "app/search_actions.h"
-#include "app/settings.h"
 #include "app/tiled_background.h"
+#include "base/codepage.h"
+#include "base/file_service.h"
+#include "base/i18n.h"
 #include "editor/editor_menu.h"
 #include "editor/highlight_cycle.h"
-#include "platform/codepage.h"
-#include "platform/file_service.h"
-#include "platform/file_watch.h"
-#include "platform/i18n.h"
-#include "platform/image_gadget.h"
-#include "platform/image_registry.h"
-#include "platform/rich_edit.h"
-#include "platform/toolkit.h"
+#include "editor/rich_edit.h"
+#include "session/command_line.h"
+#include "session/settings.h"
 #include "store/index_file.h"
+#include "toolkit/file_watch.h"
+#include "toolkit/image_gadget.h"
+#include "toolkit/image_registry.h"
+#include "toolkit/toolkit.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -43,7 +44,7 @@ int g_eventWindowNumber = 0;
 std::string g_title;
 quint64 g_titleRevision = 0;
 
-constexpr platform::Colour kLinkHover = platform::Rgb(255, 0, 0);
+constexpr base::Colour kLinkHover = base::Rgb(255, 0, 0);
 
 void LoadEditorFont() {
     tk::LoadFont(EditorFont, g_fontToggleState ? "Courier New" : "Courier", 10,
@@ -61,7 +62,7 @@ void CreateGadgets() {
     tk::FitListColumn(RecordList);
     tk::TextGadget(NameLabel, 290, 56, 60, 15, Tr("MainWindow", "Имя темы :"));
     tk::TextGadget(BodyLabel, 290, 77, 60, 15, Tr("MainWindow", "Описание :"));
-    tk::EditorGadget(NoteEditor, 285, 95, 650, 500);
+    editor::EditorGadget(NoteEditor, 285, 95, 650, 500);
     LoadEditorFont();
     tk::SetGadgetFont(NoteEditor, EditorFont);
     tk::CheckBoxGadget(FontToggle, 290, 33, 40, 20, Tr("MainWindow", "Max"));
@@ -223,7 +224,7 @@ std::string MainWindowTitle(bool unsavedEdits) {
 }
 
 void UpdateWindowTitle(bool recordChanged) {
-    auto* editor = qobject_cast<platform::RichEdit*>(tk::GadgetID(NoteEditor));
+    auto* editor = qobject_cast<editor::RichEdit*>(tk::GadgetID(NoteEditor));
     const quint64 revision = editor ? editor->Revision() : 0;
     if (!recordChanged && revision == g_titleRevision)
         return;
@@ -313,7 +314,7 @@ void Shutdown() {
     tk::CloseAllWindows();
     tk::FreeAllImages();
     tk::FreeAllFonts();
-    platform::CloseAllFiles();
+    base::CloseAllFiles();
     tk::EndToolkit();
 }
 

@@ -7,13 +7,13 @@
 #include "app/record_actions.h"
 #include "app/record_manage_actions.h"
 #include "app/search_actions.h"
-#include "app/settings.h"
 #include "app/trash_window.h"
 #include "app/versions_window.h"
+#include "base/codepage.h"
+#include "base/i18n.h"
 #include "editor/editor_menu.h"
-#include "platform/codepage.h"
-#include "platform/i18n.h"
-#include "platform/toolkit.h"
+#include "session/settings.h"
+#include "toolkit/toolkit.h"
 
 #include <QDir>
 #include <QStringList>

@@ -2,9 +2,9 @@
 
 #include "app/main_window.h"
 #include "app/record_actions.h"
-#include "platform/codepage.h"
-#include "platform/i18n.h"
-#include "platform/toolkit.h"
+#include "base/codepage.h"
+#include "base/i18n.h"
+#include "toolkit/toolkit.h"
 
 #include <QLineEdit>
 

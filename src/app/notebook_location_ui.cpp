@@ -1,14 +1,14 @@
 #include "app/notebook_location_ui.h"
 
 #include "app/main_window.h"
-#include "app/notebook_session.h"
 #include "app/menu_bar.h"
+#include "app/notebook_session.h"
 #include "app/record_actions.h"
 #include "app/search_actions.h"
-#include "platform/codepage.h"
-#include "platform/i18n.h"
-#include "platform/toolkit.h"
+#include "base/codepage.h"
+#include "base/i18n.h"
 #include "store/index_file.h"
+#include "toolkit/toolkit.h"
 
 #include <QApplication>
 #include <QDir>

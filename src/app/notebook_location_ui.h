@@ -3,7 +3,7 @@
 // The desktop's side of finding and switching notebooks: the question box, the folder dialog,
 // and the switch of the open notebook while MainWindow is up.
 
-#include "app/notebook_location.h"
+#include "session/notebook_location.h"
 
 #include <QString>
 

@@ -2,11 +2,11 @@
 
 #include "app/main_window.h"
 #include "app/record_actions.h"
-#include "platform/codepage.h"
-#include "platform/file_service.h"
-#include "platform/i18n.h"
-#include "platform/toolkit.h"
+#include "base/codepage.h"
+#include "base/file_service.h"
+#include "base/i18n.h"
 #include "store/recovery.h"
+#include "toolkit/toolkit.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -142,7 +142,7 @@ void EndSession() {
     // for. Nothing else needs to be done before the end: no file is held open between two
     // operations, and the settings reach the disk with every change.
     if (!main || QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
-        platform::CloseAllFiles();
+        base::CloseAllFiles();
         std::fflush(nullptr);
         ::_exit(0);
     }

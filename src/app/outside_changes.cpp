@@ -2,11 +2,11 @@
 
 #include "app/main_window.h"
 #include "app/record_actions.h"
+#include "base/i18n.h"
 #include "editor/editor_primitives.h"
-#include "platform/file_watch.h"
-#include "platform/i18n.h"
-#include "platform/toolkit.h"
 #include "store/file_stamp.h"
+#include "toolkit/file_watch.h"
+#include "toolkit/toolkit.h"
 
 #include <vector>
 

@@ -3,12 +3,12 @@
 #include "app/main_window.h"
 #include "app/outside_changes.h"
 #include "app/search_actions.h"
+#include "base/codepage.h"
+#include "base/i18n.h"
 #include "editor/editor_primitives.h"
-#include "platform/codepage.h"
-#include "platform/i18n.h"
-#include "platform/rich_edit.h"
-#include "platform/toolkit.h"
+#include "editor/rich_edit.h"
 #include "store/recovery.h"
+#include "toolkit/toolkit.h"
 
 #include <algorithm>
 #include <vector>
@@ -39,8 +39,8 @@ std::string g_restoredFrom;
 
 constexpr std::string_view kTitle = "Codalune";
 
-platform::RichEdit* Editor() {
-    return qobject_cast<platform::RichEdit*>(tk::GadgetID(NoteEditor));
+editor::RichEdit* Editor() {
+    return qobject_cast<editor::RichEdit*>(tk::GadgetID(NoteEditor));
 }
 
 void ShowError(const std::string& text) {
@@ -158,7 +158,7 @@ void SetOpenBodyStamp(const store::FileStamp& stamp) {
 }
 
 void ShowBodyFromDisk(std::string_view bytes, const store::FileStamp& stamp) {
-    platform::RichEdit* editor = Editor();
+    editor::RichEdit* editor = Editor();
     int line = 0;
     int column = 0;
     if (editor) {
@@ -247,7 +247,7 @@ void RefreshRecordList() {
 bool HasUnsavedEdits() {
     if (g_currentRecordFile.empty())
         return false; // no record open: nothing the text could be saved to
-    const platform::RichEdit* editor = Editor();
+    const editor::RichEdit* editor = Editor();
     // The editor's mark is set at the open and at every save; it answers in the time of the lines
     // edited since, never by comparing the whole text.
     return editor && editor->IsModified();
@@ -268,7 +268,7 @@ bool SettleUnsavedEdits() {
 }
 
 AfterOpen OpenRecord() {
-    platform::RichEdit* editor = Editor();
+    editor::RichEdit* editor = Editor();
     const std::string name = tk::GetGadgetText(RecordList);
 
     // A click on a row raises the row's selection and then the click itself. When the first
@@ -332,7 +332,7 @@ bool SaveOpenRecord(const store::FileStamp* outside) {
     }
     const std::string name = RecordNameOf(g_currentRecordFile);
     const std::string shown = ShownPath(name);
-    platform::RichEdit* editor = Editor();
+    editor::RichEdit* editor = Editor();
     if (!editor)
         return false;
 
@@ -437,7 +437,7 @@ int KeepEditsForRecovery() {
     if (error == 0)
         DropRestoredText(); // the new file holds these edits too
     // Settled either way: the session is ending, and no question may hold it up.
-    if (platform::RichEdit* editor = Editor())
+    if (editor::RichEdit* editor = Editor())
         editor->MarkUnmodified();
     return error;
 }
@@ -649,7 +649,7 @@ bool RestoreOpenRecordVersion(const std::string& versionId) {
     }
     SearchRecordSaved(name);
     tk::SetGadgetText(NoteEditor, restored.value());
-    if (platform::RichEdit* editor = Editor())
+    if (editor::RichEdit* editor = Editor())
         editor->MarkUnmodified();
     // Written here: the next save compares with these bytes.
     g_bodyStamp = store::StampWritten(g_notebook.BodyPath(name), restored.value());

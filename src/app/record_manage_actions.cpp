@@ -5,11 +5,11 @@
 #include "app/record_actions.h"
 #include "app/trash_window.h"
 #include "app/versions_window.h"
+#include "base/codepage.h"
+#include "base/i18n.h"
 #include "editor/editor_primitives.h"
-#include "platform/codepage.h"
-#include "platform/i18n.h"
-#include "platform/toolkit.h"
-#include "platform/toolkit_testing.h"
+#include "toolkit/toolkit.h"
+#include "toolkit/toolkit_testing.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -31,8 +31,8 @@ constexpr char kMoveColumn[] = QT_TRANSLATE_NOOP("RecordManageActions", "Гру�
 constexpr char kMoveButton[] = QT_TRANSLATE_NOOP("RecordManageActions", "Переместить");
 constexpr char kNoRowSelected[] =
     QT_TRANSLATE_NOOP("RecordManageActions", "Выберите запись в списке.");
-constexpr char kNoOtherGroup[] = QT_TRANSLATE_NOOP(
-    "RecordManageActions", "Других групп нет. Создайте группу: Группа › Новая…");
+constexpr char kNoOtherGroup[] =
+    QT_TRANSLATE_NOOP("RecordManageActions", "Других групп нет. Создайте группу: Группа › Новая…");
 constexpr char kNoGroupShown[] = QT_TRANSLATE_NOOP("RecordManageActions", "Группа не выбрана.");
 constexpr char kMenuRename[] = QT_TRANSLATE_NOOP("RecordManageActions", "Переименовать…");
 constexpr char kMenuMove[] = QT_TRANSLATE_NOOP("RecordManageActions", "Переместить в группу…");

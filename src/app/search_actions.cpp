@@ -1,16 +1,16 @@
 #include "app/search_actions.h"
 
+#include "app/find_bar.h"
 #include "app/main_window.h"
 #include "app/notebook_session.h"
 #include "app/record_actions.h"
+#include "app/search_panel.h"
 #include "app/search_rows.h"
-#include "platform/codepage.h"
-#include "platform/find_bar.h"
-#include "platform/i18n.h"
-#include "platform/rich_edit.h"
-#include "platform/search_panel.h"
-#include "platform/toolkit.h"
+#include "base/codepage.h"
+#include "base/i18n.h"
+#include "editor/rich_edit.h"
 #include "store/search_index.h"
+#include "toolkit/toolkit.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -101,27 +101,27 @@ store::SearchRecord RecordOf(std::string_view group, std::string_view name) {
 
 // --- the search window -----------------------------------------------------------------------
 
-QPointer<platform::SearchPanel> g_panel;
+QPointer<app::SearchPanel> g_panel;
 std::optional<SearchTarget> g_chosen;   // the row chosen, until its event is handled
 std::optional<SearchTarget> g_toSelect; // the match to select once its record is coloured
 
-platform::SearchAnswer SearchCurrentIndex(const platform::SearchQuery& query,
-                                          const std::function<bool()>& cancelled) {
+app::SearchAnswer SearchCurrentIndex(const app::SearchQuery& query,
+                                     const std::function<bool()>& cancelled) {
     const std::shared_ptr<const store::SearchIndex> index = CurrentIndex();
     if (!index)
         return {};
     return SearchFunctionOver(*index)(query, cancelled);
 }
 
-platform::SearchPanel* Panel() {
+app::SearchPanel* Panel() {
     if (!g_panel) {
         // A window of its own, without owner like the new-record window: a chosen result
         // brings MainWindow to the front, where nothing of the search window hides the match.
         // It first opens over the middle of MainWindow.
-        g_panel = new platform::SearchPanel(SearchCurrentIndex);
+        g_panel = new app::SearchPanel(SearchCurrentIndex);
         if (const QWidget* main = tk::WindowID(MainWindow))
             g_panel->move(main->frameGeometry().center() - g_panel->rect().center());
-        QObject::connect(g_panel, &platform::SearchPanel::ResultChosen, g_panel, [](int row) {
+        QObject::connect(g_panel, &app::SearchPanel::ResultChosen, g_panel, [](int row) {
             const QVariant data = g_panel->Row(row).Data;
             if (!data.canConvert<SearchTarget>())
                 return;
@@ -173,8 +173,8 @@ void WatchProgress() {
 
 // --- the bars below the editor ---------------------------------------------------------------
 
-platform::RichEdit* Editor() {
-    return qobject_cast<platform::RichEdit*>(tk::GadgetID(NoteEditor));
+editor::RichEdit* Editor() {
+    return qobject_cast<editor::RichEdit*>(tk::GadgetID(NoteEditor));
 }
 
 // While a bar is open, NoteEditor gives up the bar's height at its bottom and keeps its place;
@@ -300,7 +300,7 @@ void SelectChosenMatch() {
         return;
     const SearchTarget target = *g_toSelect;
     g_toSelect.reset();
-    platform::RichEdit* editor = Editor();
+    editor::RichEdit* editor = Editor();
     if (!editor || CurrentRecordFile() != target.Name + store::kRecordFileSuffix)
         return;
     // The body may have changed on the disk since it was indexed: stay inside the text.
@@ -315,10 +315,10 @@ void SelectChosenMatch() {
 // --- the commands ----------------------------------------------------------------------------
 
 void OpenBar(bool replace) {
-    platform::FindBar* bar = MainFindBar();
+    app::FindBar* bar = MainFindBar();
     if (!bar || !g_belowEditor)
         return;
-    if (platform::GoToLineBar* go = MainGoToLineBar(); go && go->isVisible())
+    if (app::GoToLineBar* go = MainGoToLineBar(); go && go->isVisible())
         go->Close();
     if (replace)
         bar->OpenReplace();
@@ -328,7 +328,7 @@ void OpenBar(bool replace) {
 }
 
 void StepHit(bool forward) {
-    platform::FindBar* bar = MainFindBar();
+    app::FindBar* bar = MainFindBar();
     if (bar && bar->isVisible()) {
         forward ? bar->FindNext() : bar->FindPrevious();
         return;
@@ -451,31 +451,31 @@ void SearchNotebookChanged() {
 // --- MainWindow's side -----------------------------------------------------------------------
 
 void CreateSearchGadgets() {
-    platform::RichEdit* editor = Editor();
+    editor::RichEdit* editor = Editor();
     QWidget* window = tk::WindowID(MainWindow);
     if (!editor || !window)
         return;
-    auto* bar = new platform::FindBar(editor);
+    auto* bar = new app::FindBar(editor);
     tk::AdoptGadget(FindBarGadget, bar, 0, 0, 0, 0);
     bar->hide();
-    auto* go = new platform::GoToLineBar(editor);
+    auto* go = new app::GoToLineBar(editor);
     tk::AdoptGadget(GoToLineGadget, go, 0, 0, 0, 0);
     go->hide();
     g_belowEditor = new BelowEditor(editor);
-    QObject::connect(bar, &platform::FindBar::Closed, bar, [bar] {
+    QObject::connect(bar, &app::FindBar::Closed, bar, [bar] {
         if (g_belowEditor)
             g_belowEditor->Release(bar);
     });
-    QObject::connect(go, &platform::GoToLineBar::Closed, go, [go] {
+    QObject::connect(go, &app::GoToLineBar::Closed, go, [go] {
         if (g_belowEditor)
             g_belowEditor->Release(go);
     });
 }
 
 void OpenSearchWindow() {
-    platform::SearchPanel* panel = Panel();
+    app::SearchPanel* panel = Panel();
     // A word selected in the record is what the user wants to look for.
-    if (const platform::RichEdit* editor = Editor()) {
+    if (const editor::RichEdit* editor = Editor()) {
         const QString selected = editor->textCursor().selectedText();
         if (!selected.isEmpty() && !selected.contains(QChar::ParagraphSeparator) &&
             !selected.contains(QChar::LineSeparator))
@@ -498,10 +498,10 @@ void OpenReplaceBar() {
 }
 
 void OpenGoToLineBar() {
-    platform::GoToLineBar* go = MainGoToLineBar();
+    app::GoToLineBar* go = MainGoToLineBar();
     if (!go || !g_belowEditor)
         return;
-    if (platform::FindBar* bar = MainFindBar(); bar && bar->isVisible())
+    if (app::FindBar* bar = MainFindBar(); bar && bar->isVisible())
         bar->Close();
     go->Open();
     g_belowEditor->Show(go);
@@ -516,9 +516,9 @@ void FindPreviousHit() {
 }
 
 FindBarKeeper::FindBarKeeper() {
-    const platform::FindBar* bar = MainFindBar();
+    const app::FindBar* bar = MainFindBar();
     QWidget* focus = QApplication::focusWidget();
-    const platform::RichEdit* editor = Editor();
+    const editor::RichEdit* editor = Editor();
     if (!bar || !editor || !bar->isVisible() || !focus || !bar->isAncestorOf(focus))
         return;
     m_keep = true;
@@ -531,7 +531,7 @@ FindBarKeeper::FindBarKeeper() {
 FindBarKeeper::~FindBarKeeper() {
     if (!m_keep)
         return;
-    if (platform::RichEdit* editor = Editor()) {
+    if (editor::RichEdit* editor = Editor()) {
         QTextCursor cursor = editor->textCursor();
         if (cursor.anchor() != m_anchor || cursor.position() != m_position) {
             cursor.setPosition(m_anchor);
@@ -543,16 +543,16 @@ FindBarKeeper::~FindBarKeeper() {
         m_focus->setFocus(Qt::OtherFocusReason);
 }
 
-platform::SearchPanel* SearchWindowPanel() {
+app::SearchPanel* SearchWindowPanel() {
     return g_panel;
 }
 
-platform::FindBar* MainFindBar() {
-    return qobject_cast<platform::FindBar*>(tk::GadgetID(FindBarGadget));
+app::FindBar* MainFindBar() {
+    return qobject_cast<app::FindBar*>(tk::GadgetID(FindBarGadget));
 }
 
-platform::GoToLineBar* MainGoToLineBar() {
-    return qobject_cast<platform::GoToLineBar*>(tk::GadgetID(GoToLineGadget));
+app::GoToLineBar* MainGoToLineBar() {
+    return qobject_cast<app::GoToLineBar*>(tk::GadgetID(GoToLineGadget));
 }
 
 } // namespace app

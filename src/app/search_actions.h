@@ -15,13 +15,11 @@
 #include <filesystem>
 #include <string_view>
 
-namespace platform {
+namespace app {
+
 class FindBar;
 class GoToLineBar;
 class SearchPanel;
-} // namespace platform
-
-namespace app {
 
 enum SearchEventNumber {
     kFirstSearchEvent = 90,
@@ -97,8 +95,8 @@ private:
 };
 
 // For tests: the search window (nullptr until first opened) and the bars.
-platform::SearchPanel* SearchWindowPanel();
-platform::FindBar* MainFindBar();
-platform::GoToLineBar* MainGoToLineBar();
+app::SearchPanel* SearchWindowPanel();
+app::FindBar* MainFindBar();
+app::GoToLineBar* MainGoToLineBar();
 
 } // namespace app

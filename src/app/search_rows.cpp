@@ -1,7 +1,7 @@
 #include "app/search_rows.h"
 
-#include "platform/codepage.h"
-#include "platform/i18n.h"
+#include "base/codepage.h"
+#include "base/i18n.h"
 
 using i18n::Tr;
 
@@ -16,13 +16,13 @@ QString Shown(const std::string& ansi) {
 
 } // namespace
 
-platform::SearchAnswer ToSearchAnswer(const store::SearchResult& result) {
-    platform::SearchAnswer answer;
+app::SearchAnswer ToSearchAnswer(const store::SearchResult& result) {
+    app::SearchAnswer answer;
     for (const store::SearchHit& hit : result.Hits) {
         const QString group = codepage::ToQString(hit.Group);
         const QString name = codepage::ToQString(hit.Name);
         if (!hit.NameMarks.empty()) {
-            platform::SearchRow row{group, name, 0, name, {}, {}};
+            app::SearchRow row{group, name, 0, name, {}, {}};
             for (const store::LineMark& m : hit.NameMarks)
                 row.Marks.append({m.Column, m.Length});
             row.Data = QVariant::fromValue(SearchTarget{hit.Group, hit.Name, 0, 0, 0});
@@ -31,7 +31,7 @@ platform::SearchAnswer ToSearchAnswer(const store::SearchResult& result) {
         size_t match = 0;
         for (const store::SearchLine& line : hit.Lines) {
             // One Windows-1251 byte is one character: the columns hold in the QString too.
-            platform::SearchRow row{group, name, line.Line, codepage::ToQString(line.Text), {}, {}};
+            app::SearchRow row{group, name, line.Line, codepage::ToQString(line.Text), {}, {}};
             for (const store::LineMark& m : line.Marks)
                 row.Marks.append({m.Column, m.Length});
             while (match < hit.Matches.size() && hit.Matches[match].Line < line.Line)
@@ -53,12 +53,12 @@ platform::SearchAnswer ToSearchAnswer(const store::SearchResult& result) {
     return answer;
 }
 
-platform::SearchPanel::SearchFunction SearchFunctionOver(const store::SearchIndex& index) {
-    return [&index](const platform::SearchQuery& query, const std::function<bool()>& cancelled) {
+app::SearchPanel::SearchFunction SearchFunctionOver(const store::SearchIndex& index) {
+    return [&index](const app::SearchQuery& query, const std::function<bool()>& cancelled) {
         // The bodies are Windows-1251: a character it cannot hold is in none of them (and is
         // not to be searched for as the '?' it would become).
         if (!codepage::Unrepresentable(query.Text).isEmpty())
-            return platform::SearchAnswer{
+            return app::SearchAnswer{
                 {},
                 Shown(Tr("Search", "В тексте для поиска есть знаки, которых не бывает в записях"))};
         const store::SearchOptions options{query.WholeWord, query.VocabularyOnly};

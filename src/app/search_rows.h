@@ -3,7 +3,7 @@
 // Between the notebook's search and the search window: the window's rows from the search's
 // hits, and the search function the window runs in its worker thread.
 
-#include "platform/search_panel.h"
+#include "app/search_panel.h"
 #include "store/search_index.h"
 
 #include <QMetaType>
@@ -27,10 +27,10 @@ constexpr std::size_t kSearchRecordsShown = 500;
 
 // One row for a match in the name, then one for each line with a match, record by record in
 // the search's order; each row's Data holds its SearchTarget.
-platform::SearchAnswer ToSearchAnswer(const store::SearchResult& result);
+app::SearchAnswer ToSearchAnswer(const store::SearchResult& result);
 
 // The search window's function over index; index must outlive the window.
-platform::SearchPanel::SearchFunction SearchFunctionOver(const store::SearchIndex& index);
+app::SearchPanel::SearchFunction SearchFunctionOver(const store::SearchIndex& index);
 
 } // namespace app
 

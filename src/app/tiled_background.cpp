@@ -1,6 +1,6 @@
 #include "app/tiled_background.h"
 
-#include "platform/bitmap_image.h"
+#include "toolkit/bitmap_image.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -62,14 +62,14 @@ int FindBackgroundEntry(const QWidget* window, bool create) {
     return int(BackgroundTable.size()) - 1;
 }
 
-int SetTiledBackground(QWidget* window, const platform::Bitmap* bitmap) {
+int SetTiledBackground(QWidget* window, const base::Bitmap* bitmap) {
     if (!window || !bitmap)
         return 0;
     const int index = FindBackgroundEntry(window, true);
     if (index < 0)
         return 0;
     // The bitmap must describe a picture; a new entry stays blank when it does not.
-    QImage tile = bitmap->IsValid() ? platform::ToOpaqueQImage(*bitmap) : QImage();
+    QImage tile = bitmap->IsValid() ? tk::ToOpaqueQImage(*bitmap) : QImage();
     if (tile.isNull())
         return 0;
 

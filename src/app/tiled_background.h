@@ -7,7 +7,7 @@
 // event through to the window as before. One table holds the windows served, one tile context
 // serves them all.
 
-#include "platform/bitmap.h"
+#include "base/bitmap.h"
 
 #include <QImage>
 #include <QPoint>
@@ -27,8 +27,8 @@ struct BackgroundEntry {
     // every event the filter passes on. Null until the window is taken over, which happens once
     // however often the window is given a bitmap.
     QObject* PreviousProc = nullptr;
-    const platform::Bitmap* Bitmap = nullptr; // the toolkit's; never freed here
-    int Width = 0;                            // the tile step, taken when the bitmap is set
+    const base::Bitmap* Bitmap = nullptr; // the toolkit's; never freed here
+    int Width = 0;                        // the tile step, taken when the bitmap is set
     int Height = 0;
     // The bitmap's colours as a plain copy puts them down, made when the bitmap is set: no paint
     // converts anything, and a bitmap the toolkit releases later is never read again.
@@ -62,7 +62,7 @@ int FindBackgroundEntry(const QWidget* window, bool create);
 // 0 when the window or the bitmap is null or the bitmap describes no picture (the window keeps
 // its ordinary background); otherwise the entry's index + 1, the same for every call with the
 // same window.
-int SetTiledBackground(QWidget* window, const platform::Bitmap* bitmap);
+int SetTiledBackground(QWidget* window, const base::Bitmap* bitmap);
 
 // The filter's work for one event of a window: true when it painted the background (the event
 // then goes no further), false when the event goes on to the window.

@@ -2,10 +2,10 @@
 
 #include "app/record_actions.h"
 #include "app/record_manage_actions.h"
-#include "platform/codepage.h"
-#include "platform/i18n.h"
-#include "platform/list_columns.h"
-#include "platform/toolkit.h"
+#include "base/codepage.h"
+#include "base/i18n.h"
+#include "toolkit/list_columns.h"
+#include "toolkit/toolkit.h"
 
 #include <QDateTime>
 #include <string>

@@ -1,13 +1,14 @@
 #include "app/versions_window.h"
+#include "editor/editor_gadget.h"
 
 #include "app/main_window.h"
 #include "app/record_actions.h"
 #include "app/record_manage_actions.h"
-#include "platform/codepage.h"
-#include "platform/i18n.h"
-#include "platform/list_columns.h"
-#include "platform/rich_edit.h"
-#include "platform/toolkit.h"
+#include "base/codepage.h"
+#include "base/i18n.h"
+#include "editor/rich_edit.h"
+#include "toolkit/list_columns.h"
+#include "toolkit/toolkit.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -40,16 +41,16 @@ constexpr std::string_view kBoxTitle = "Codalune";
 std::vector<std::string> g_versionIds;
 std::string g_versionsOf;
 
-platform::RichEdit* Pane(int gadget) {
-    return qobject_cast<platform::RichEdit*>(tk::GadgetID(gadget));
+editor::RichEdit* Pane(int gadget) {
+    return qobject_cast<editor::RichEdit*>(tk::GadgetID(gadget));
 }
 
-QStringList LinesOf(const platform::RichEdit* pane) {
+QStringList LinesOf(const editor::RichEdit* pane) {
     return pane ? pane->document()->toPlainText().split(QLatin1Char('\n')) : QStringList();
 }
 
 // A light background under every line that only its side has.
-void MarkLines(platform::RichEdit* pane, const std::vector<bool>& changed, const QColor& colour) {
+void MarkLines(editor::RichEdit* pane, const std::vector<bool>& changed, const QColor& colour) {
     if (!pane)
         return;
     QList<QTextEdit::ExtraSelection> marks;
@@ -68,8 +69,8 @@ void MarkLines(platform::RichEdit* pane, const std::vector<bool>& changed, const
 
 void ShowChosen() {
     const int row = tk::GetGadgetState(VersionList);
-    platform::RichEdit* version = Pane(VersionShownText);
-    platform::RichEdit* current = Pane(VersionCurrentText);
+    editor::RichEdit* version = Pane(VersionShownText);
+    editor::RichEdit* current = Pane(VersionCurrentText);
     if (!version || !current)
         return;
     current->SetText(tk::GetGadgetText(NoteEditor));
@@ -182,8 +183,8 @@ void OpenVersionsWindow() {
     tk::TextGadget(VersionCurrentLabel, 575, 10, 315, 15,
                    Tr("VersionsWindow", text::kCurrentLabel));
     for (const int pane : {VersionShownText, VersionCurrentText}) {
-        platform::RichEdit* editor =
-            tk::EditorGadget(pane, pane == VersionShownText ? 250 : 575, 30, 315, 450);
+        editor::RichEdit* editor =
+            editor::EditorGadget(pane, pane == VersionShownText ? 250 : 575, 30, 315, 450);
         tk::SetGadgetFont(pane, EditorFont);
         if (editor)
             editor->setReadOnly(true);

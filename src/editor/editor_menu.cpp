@@ -1,9 +1,9 @@
 #include "editor/editor_menu.h"
 
+#include "base/i18n.h"
 #include "editor/editor_primitives.h"
-#include "platform/i18n.h"
-#include "platform/rich_edit.h"
-#include "platform/toolkit.h"
+#include "editor/rich_edit.h"
+#include "toolkit/toolkit.h"
 
 #include <QPoint>
 
@@ -43,7 +43,7 @@ void ShowEditorMenu(const EditorMenuNumbers& numbers) {
 }
 
 void RunEditorCommand(int editor, int item) {
-    auto* note = qobject_cast<platform::RichEdit*>(tk::GadgetID(editor));
+    auto* note = qobject_cast<editor::RichEdit*>(tk::GadgetID(editor));
     if (!note)
         return;
     // The same operations the editor's keys run, so the menu and the keyboard cannot drift apart.

@@ -1,21 +1,21 @@
 #include "editor/editor_primitives.h"
 
-#include "platform/rich_edit.h"
-#include "platform/toolkit.h"
+#include "editor/rich_edit.h"
+#include "toolkit/toolkit.h"
 
 #include <QWidget>
 
 namespace editor {
 namespace {
 
-platform::RichEdit* Control(int editor) {
-    return qobject_cast<platform::RichEdit*>(tk::GadgetID(editor));
+editor::RichEdit* Control(int editor) {
+    return qobject_cast<editor::RichEdit*>(tk::GadgetID(editor));
 }
 
 } // namespace
 
 int GetCaretColumn(int editor) {
-    platform::RichEdit* e = Control(editor);
+    editor::RichEdit* e = Control(editor);
     if (!e)
         return 1;
     const auto sel = e->GetSelection();
@@ -24,14 +24,14 @@ int GetCaretColumn(int editor) {
 }
 
 int GetCaretLine(int editor) {
-    platform::RichEdit* e = Control(editor);
+    editor::RichEdit* e = Control(editor);
     if (!e)
         return 1;
     return e->LineFromChar(e->GetSelection().cpMin) + 1;
 }
 
 void SetCaret(int editor, int column, int line) {
-    platform::RichEdit* e = Control(editor);
+    editor::RichEdit* e = Control(editor);
     if (!e)
         return;
     const int start = e->LineIndex(line - 1);
@@ -44,7 +44,7 @@ void SetCaret(int editor, int column, int line) {
 }
 
 void SelectRange(int editor, int fromLine, int fromColumn, int toLine, int toColumn) {
-    platform::RichEdit* e = Control(editor);
+    editor::RichEdit* e = Control(editor);
     if (!e)
         return;
     const int cpMin = e->LineIndex(fromLine) + fromColumn - 1;
@@ -59,8 +59,8 @@ void SelectRange(int editor, int fromLine, int fromColumn, int toLine, int toCol
         e->SetSelection(cpMin, cpMax);
 }
 
-void ColourSelection(int editor, platform::Colour colour) {
-    if (platform::RichEdit* e = Control(editor))
+void ColourSelection(int editor, base::Colour colour) {
+    if (editor::RichEdit* e = Control(editor))
         e->SetSelectionColour(colour);
 }
 
@@ -75,24 +75,24 @@ bool IsMouseOver(QWidget* window) {
 }
 
 std::string GetEditorText(int editor) {
-    platform::RichEdit* e = Control(editor);
+    editor::RichEdit* e = Control(editor);
     return e ? e->GetText() : std::string();
 }
 
 int GetLineCount(int editor) {
-    platform::RichEdit* e = Control(editor);
+    editor::RichEdit* e = Control(editor);
     if (!e || e->TextLength() == 0)
         return 0;
     return e->LineCount();
 }
 
 std::string GetLineText(int editor, int line) {
-    platform::RichEdit* e = Control(editor);
+    editor::RichEdit* e = Control(editor);
     return e ? e->GetLine(line) : std::string();
 }
 
 void SetEditorRedraw(int editor, bool on) {
-    if (platform::RichEdit* e = Control(editor))
+    if (editor::RichEdit* e = Control(editor))
         e->SetRedraw(on);
 }
 

@@ -6,7 +6,7 @@
 // Numbering: GetCaretLine and SetCaret count lines from 1, SelectRange and GetLineText from 0;
 // columns always count from 1.
 
-#include "platform/colour.h"
+#include "base/colour.h"
 
 #include <string>
 
@@ -18,7 +18,7 @@ int GetCaretColumn(int editor);
 int GetCaretLine(int editor);
 void SetCaret(int editor, int column, int line);
 void SelectRange(int editor, int fromLine, int fromColumn, int toLine, int toColumn);
-void ColourSelection(int editor, platform::Colour colour);
+void ColourSelection(int editor, base::Colour colour);
 bool IsMouseOver(QWidget* window);
 std::string GetEditorText(int editor);
 int GetLineCount(int editor);

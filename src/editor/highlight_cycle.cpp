@@ -1,11 +1,11 @@
 #include "editor/highlight_cycle.h"
 
+#include "base/codepage.h"
 #include "editor/editor_primitives.h"
-#include "editor/highlight_engine.h"
-#include "editor/vocabulary.h"
-#include "platform/codepage.h"
-#include "platform/rich_edit.h"
-#include "platform/toolkit.h"
+#include "editor/rich_edit.h"
+#include "highlight/highlight_engine.h"
+#include "highlight/vocabulary.h"
+#include "toolkit/toolkit.h"
 
 #include <QPointer>
 #include <QTextBlock>
@@ -19,7 +19,7 @@ namespace {
 // coloured. While it has not moved and the program has not set the text, the text is the one
 // compared: no need to look again.
 struct SeenText {
-    QPointer<platform::RichEdit> editor;
+    QPointer<editor::RichEdit> editor;
     quint64 revision = 0;
 };
 SeenText g_seen;
@@ -29,18 +29,18 @@ bool g_lastTextEmpty = true;
 // whatever the editor's mark says.
 bool g_forgotten = true;
 
-platform::RichEdit* Control(int editor) {
-    return qobject_cast<platform::RichEdit*>(tk::GadgetID(editor));
+editor::RichEdit* Control(int editor) {
+    return qobject_cast<editor::RichEdit*>(tk::GadgetID(editor));
 }
 
-void UseEngine(platform::RichEdit* e) {
-    e->SetLineRule([](std::string_view line, std::vector<platform::Colour>& colours) {
-        HighlightEngine::Vocabulary().ColourLine(line, colours);
+void UseEngine(editor::RichEdit* e) {
+    e->SetLineRule([](std::string_view line, std::vector<base::Colour>& colours) {
+        highlight::HighlightEngine::Vocabulary().ColourLine(line, colours);
     });
 }
 
 // The lines the engine colours from now on; each is computed when it is shown or read.
-void ColourLines(platform::RichEdit* e, int editor, bool allLines, const std::vector<int>& lines) {
+void ColourLines(editor::RichEdit* e, int editor, bool allLines, const std::vector<int>& lines) {
     if (!allLines && lines.empty())
         return;
     SetEditorRedraw(editor, false);
@@ -51,20 +51,20 @@ void ColourLines(platform::RichEdit* e, int editor, bool allLines, const std::ve
     SetEditorRedraw(editor, true);
 }
 
-void MarkColoured(platform::RichEdit* e) {
+void MarkColoured(editor::RichEdit* e) {
     e->MarkColoured();
     g_lastTextEmpty = e->TextLength() == 0;
     g_forgotten = false;
 }
 
-bool DiffersFromColoured(const platform::RichEdit* e) {
+bool DiffersFromColoured(const editor::RichEdit* e) {
     return g_forgotten ? e->TextLength() != 0 : e->DiffersFromColoured();
 }
 
 } // namespace
 
 void RunHighlightCycle(int editor) {
-    platform::RichEdit* e = Control(editor);
+    editor::RichEdit* e = Control(editor);
     if (!e) {
         // No editor reads as an empty text.
         TextChanged = !g_lastTextEmpty;
@@ -95,7 +95,7 @@ void RunHighlightCycle(int editor) {
     // Text the program has set is coloured even when it equals the text last coloured: setting
     // it gave every character the automatic colour.
     TextChanged = true;
-    const platform::RichEdit::CharRange selection = e->GetSelection();
+    const editor::RichEdit::CharRange selection = e->GetSelection();
     const int column = GetCaretColumn(editor);
     const int line = GetCaretLine(editor);
     ColourLines(e, editor, allLines || setByProgram, lines);
@@ -112,24 +112,24 @@ void RunReferenceHighlightCycle(int editor) {
     // cycle looks at the text again instead of trusting an old revision.
     g_seen = {};
     HighlightPass(editor, {}, {}, 0);
-    for (const WordList& list : VocabularyTable)
+    for (const highlight::WordList& list : highlight::VocabularyTable)
         HighlightPass(editor, list.Words, list.WordChars, list.Colour);
 }
 
 bool TextDiffersFromLastHighlighted(int editor) {
-    platform::RichEdit* e = Control(editor);
+    editor::RichEdit* e = Control(editor);
     return e ? DiffersFromColoured(e) : !g_lastTextEmpty;
 }
 
 void MarkTextHighlighted(int editor) {
-    if (platform::RichEdit* e = Control(editor))
+    if (editor::RichEdit* e = Control(editor))
         MarkColoured(e);
     else
         g_lastTextEmpty = true;
 }
 
 std::optional<std::string> LastHighlightedText(int editor) {
-    platform::RichEdit* e = Control(editor);
+    editor::RichEdit* e = Control(editor);
     if (!e)
         return g_lastTextEmpty ? std::optional<std::string>(std::string()) : std::nullopt;
     if (DiffersFromColoured(e))

@@ -1,9 +1,9 @@
 #include "editor/highlight_pass.h"
 
+#include "base/codepage.h"
 #include "editor/editor_primitives.h"
 #include "editor/highlight_cycle.h"
-#include "platform/codepage.h"
-#include "platform/toolkit.h"
+#include "toolkit/toolkit.h"
 
 #include <vector>
 
@@ -51,7 +51,7 @@ bool IsWordChar(const std::string& wordChars, char c) {
 } // namespace
 
 void HighlightPass(int editor, std::string_view words, std::string_view wordChars,
-                   platform::Colour colour) {
+                   base::Colour colour) {
     const bool resetPass = words.empty();
     if (resetPass) {
         TextChanged = true;

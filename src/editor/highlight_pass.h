@@ -5,7 +5,7 @@
 // engine (highlight_cycle.h); this pass is kept as the yardstick that the engine is tested and
 // measured against.
 
-#include "platform/colour.h"
+#include "base/colour.h"
 
 #include <string>
 #include <string_view>
@@ -24,6 +24,6 @@ extern bool TextChanged;
 // selection ended (at the start of its first line when it spanned lines), the keyboard focus in
 // the editor, and the text as the one last highlighted.
 void HighlightPass(int editor, std::string_view words, std::string_view wordChars,
-                   platform::Colour colour);
+                   base::Colour colour);
 
 } // namespace editor

@@ -1,7 +1,7 @@
 #include "store/history.h"
 
-#include "platform/codepage.h"
-#include "platform/safe_file.h"
+#include "base/codepage.h"
+#include "base/safe_file.h"
 
 #include <QString>
 #include <algorithm>
@@ -55,14 +55,14 @@ std::string BodyFolder(const std::string& bodyPath) {
 // kOutsideRoot or ELOOP when the body file is a link that leads out of its folder, else 0 (a
 // missing body, or one whose folder is missing, is for the write to tell).
 int LinkLeadsOut(const std::string& bodyPath) {
-    const int error = platform::ResolveInside(BodyFolder(bodyPath), bodyPath).error;
-    return error == platform::kOutsideRoot || error == ELOOP ? error : 0;
+    const int error = base::ResolveInside(BodyFolder(bodyPath), bodyPath).error;
+    return error == base::kOutsideRoot || error == ELOOP ? error : 0;
 }
 
 // The body's new bytes, through a link only to a file inside the body's folder.
 Status ReplaceBody(const std::string& bodyPath, std::string_view bytes) {
-    const platform::FileResult written =
-        platform::ReplaceFileContentsInside(BodyFolder(bodyPath), bodyPath, bytes);
+    const base::FileResult written =
+        base::ReplaceFileContentsInside(BodyFolder(bodyPath), bodyPath, bytes);
     return written.ok ? Succeeded() : Status::Failed(written.error, written.errorText);
 }
 
@@ -95,8 +95,8 @@ int CopyVersion(const std::string& bodyPath, const std::string& versionPath) {
     struct stat body {};
     if (::stat(bodyPath.c_str(), &body) != 0)
         return errno;
-    const platform::FileResult written =
-        platform::ReplaceFileContents(versionPath, bytes, platform::ReplaceMode::CreateOnly);
+    const base::FileResult written =
+        base::ReplaceFileContents(versionPath, bytes, base::ReplaceMode::CreateOnly);
     if (!written.ok)
         return written.error;
     const timespec times[2] = {body.st_atim, body.st_mtim};
@@ -167,7 +167,7 @@ Status SaveLocked(std::string_view folder, const std::string& bodyPath, std::str
     // Before anything reads through the link: neither the version nor the write may reach out.
     if (const int error = LinkLeadsOut(bodyPath)) {
         RemoveCreated(created);
-        return Status::Failed(error, platform::ErrorText(error));
+        return Status::Failed(error, base::ErrorText(error));
     }
     if (BodyHolds(bodyPath, bytes))
         return Succeeded();
@@ -251,15 +251,14 @@ std::string FormatManifest(const Manifest& manifest) {
 
 // Writes the manifest whole, or removes it when it would hold nothing (and did not exist).
 int WriteManifest(const std::string& path, const Manifest& manifest) {
-    const platform::FileResult written =
-        platform::ReplaceFileContents(path, FormatManifest(manifest));
+    const base::FileResult written = base::ReplaceFileContents(path, FormatManifest(manifest));
     return written.ok ? 0 : written.error;
 }
 
 // Puts the manifest back as it was before an operation that failed half-way.
 void RestoreManifest(const std::string& path, bool existed, const std::string& oldBytes) {
     if (existed)
-        (void)platform::ReplaceFileContents(path, oldBytes);
+        (void)base::ReplaceFileContents(path, oldBytes);
     else
         ::unlink(path.c_str());
 }
@@ -419,7 +418,7 @@ Status CarryVersions(std::string_view folder, const std::string& oldBodyPath,
     FolderLock lock;
     if (const int error = lock.Acquire(folder, false, created))
         return Fail<Done>(QT_TRANSLATE_NOOP("History", "не удалось перенести версии"), error);
-    const int error = platform::RenameNoReplace(from, to);
+    const int error = base::RenameNoReplace(from, to);
     if (error == 0) {
         SyncDirectoryOf(to);
         return Succeeded();
@@ -432,11 +431,11 @@ Status CarryVersions(std::string_view folder, const std::string& oldBodyPath,
         return Fail<Done>(QT_TRANSLATE_NOOP("History", "не удалось перенести версии"), listError);
     for (const std::string& name : names) {
         std::string target = Join(to, name);
-        int moveError = platform::RenameNoReplace(Join(from, name), target);
+        int moveError = base::RenameNoReplace(Join(from, name), target);
         for (int n = 1; moveError == EEXIST && n < 1000; ++n) {
             target = Join(to, name.substr(0, name.size() - kTxt.size()) + "-m" + std::to_string(n) +
                                   ".txt");
-            moveError = platform::RenameNoReplace(Join(from, name), target);
+            moveError = base::RenameNoReplace(Join(from, name), target);
         }
         if (moveError != 0)
             return Fail<Done>(QT_TRANSLATE_NOOP("History", "не удалось перенести версии"),
@@ -514,10 +513,10 @@ Result<TrashEntry> MoveToTrash(std::string_view folder, std::string_view group,
     const std::string trashPath = Join(directory, entry.id);
     int moveError = 0;
     if (bodyExists) {
-        moveError = platform::RenameNoReplace(bodyPath, trashPath);
+        moveError = base::RenameNoReplace(bodyPath, trashPath);
     } else {
-        const platform::FileResult written =
-            platform::ReplaceFileContents(trashPath, {}, platform::ReplaceMode::CreateOnly);
+        const base::FileResult written =
+            base::ReplaceFileContents(trashPath, {}, base::ReplaceMode::CreateOnly);
         moveError = written.ok ? 0 : written.error;
     }
     if (moveError != 0) {
@@ -589,7 +588,7 @@ Status RestoreFromTrash(std::string_view folder, std::string_view id,
     if (const int error = ReadManifest(manifestPath, manifest))
         return Fail<Done>(kWhat, error);
 
-    if (const int error = platform::RenameNoReplace(trashPath, targetBodyPath))
+    if (const int error = base::RenameNoReplace(trashPath, targetBodyPath))
         return error == EEXIST
                    ? FailPlain<Done>(
                          QT_TRANSLATE_NOOP("History", "файл записи с таким именем уже есть"), error)
@@ -601,7 +600,7 @@ Status RestoreFromTrash(std::string_view folder, std::string_view id,
     if (manifest.entries.size() != before) {
         // The body is back; a crash now leaves a manifest line whose file is gone (not listed).
         if (const int error = WriteManifest(manifestPath, manifest)) {
-            if (platform::RenameNoReplace(targetBodyPath, trashPath) == 0)
+            if (base::RenameNoReplace(targetBodyPath, trashPath) == 0)
                 return Fail<Done>(kWhat, error);
         }
     }

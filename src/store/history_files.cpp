@@ -1,8 +1,8 @@
 #include "store/history_files.h"
 
-#include "platform/codepage.h"
-#include "platform/i18n.h"
-#include "platform/safe_file.h"
+#include "base/codepage.h"
+#include "base/i18n.h"
+#include "base/safe_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -80,7 +80,7 @@ int ReadWholeFile(const std::string& path, std::string& bytes) {
     bytes.clear();
     int error = 0;
     struct stat info {};
-    const int fd = platform::OpenRegularFile(path, O_RDONLY | O_CLOEXEC | O_NOCTTY, error, &info);
+    const int fd = base::OpenRegularFile(path, O_RDONLY | O_CLOEXEC | O_NOCTTY, error, &info);
     if (fd < 0)
         return error;
     bytes.resize(std::size_t(info.st_size));
@@ -217,7 +217,7 @@ std::string Reason(const char* what, int error) {
     std::string reason = i18n::Tr("History", what);
     if (error != 0) {
         reason += ": ";
-        reason += platform::ErrorText(error);
+        reason += base::ErrorText(error);
     }
     return reason;
 }

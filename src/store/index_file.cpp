@@ -1,7 +1,7 @@
 #include "store/index_file.h"
 
-#include "platform/codepage.h"
-#include "platform/i18n.h"
+#include "base/codepage.h"
+#include "base/i18n.h"
 
 #include <algorithm>
 #include <array>
@@ -224,13 +224,13 @@ bool IndexDocument::OpenIndexWaiting(std::string_view fileName,
     FilePath = ec ? systemName : absolute.string();
 
     const int readWriteError =
-        FileHandle.Open(FilePath, platform::LockedFile::Access::ReadWrite, lockWait);
+        FileHandle.Open(FilePath, base::LockedFile::Access::ReadWrite, lockWait);
     if (readWriteError == 0) {
         ReadContents();
         return true;
     }
     // The wait is spent by now: a reader that holds the file longer keeps it read-only.
-    const int readOnlyError = FileHandle.Open(FilePath, platform::LockedFile::Access::ReadOnly);
+    const int readOnlyError = FileHandle.Open(FilePath, base::LockedFile::Access::ReadOnly);
     if (readOnlyError == 0) {
         OpenError = readWriteError;
         WriteRefusal = readWriteError;
@@ -240,8 +240,8 @@ bool IndexDocument::OpenIndexWaiting(std::string_view fileName,
 
     RememberedName = name;
     OpenError = readOnlyError;
-    LastError = OpenError == ENOENT ? i18n::Tr("IndexFile", "файл не найден")
-                                    : platform::ErrorText(OpenError);
+    LastError =
+        OpenError == ENOENT ? i18n::Tr("IndexFile", "файл не найден") : base::ErrorText(OpenError);
     return false;
 }
 
@@ -480,29 +480,29 @@ std::string IndexDocument::BuildOutput() const {
 
 bool IndexDocument::WriteBack() {
     if (WriteRefusal != 0) {
-        LastError = platform::ErrorText(WriteRefusal);
+        LastError = base::ErrorText(WriteRefusal);
         return false;
     }
     std::string output;
     try {
         output = BuildOutput();
     } catch (const std::bad_alloc&) {
-        LastError = platform::ErrorText(ENOMEM);
+        LastError = base::ErrorText(ENOMEM);
         return false;
     }
     // Open on a name, the document was read as empty. Replacing a file that exists by now (it
     // was locked or unreadable at open, or another program has created it since) would throw
     // its records away, so the write-back only ever creates the file.
     const bool onName = !FileHandle.IsOpen();
-    const platform::FileResult result = platform::ReplaceFileContents(
+    const base::FileResult result = base::ReplaceFileContents(
         FilePath, output,
-        onName ? platform::ReplaceMode::CreateOnly : platform::ReplaceMode::ReplaceOrCreate);
+        onName ? base::ReplaceMode::CreateOnly : base::ReplaceMode::ReplaceOrCreate);
     if (result.ok)
         return true;
     if (onName && result.error == EEXIST)
         LastError = OpenError == ENOENT
                         ? i18n::Tr("IndexFile", "файл тем временем создан другой программой")
-                        : platform::ErrorText(OpenError);
+                        : base::ErrorText(OpenError);
     else
         LastError = result.errorText;
     return false;

@@ -11,7 +11,7 @@
 // used through the free functions at the end of this header; tests make their own documents.
 // Every operation but OpenIndex does nothing (false, empty text) on a closed document.
 
-#include "platform/safe_file.h"
+#include "base/safe_file.h"
 
 #include <cerrno>
 #include <chrono>
@@ -220,7 +220,7 @@ private:
     // do not fit or memory runs out.
     bool SetOwnedTexts(IndexEntry& entry, std::string_view key, std::string_view text);
 
-    platform::LockedFile FileHandle;
+    base::LockedFile FileHandle;
     std::optional<std::string> RememberedName;
     bool Modified = false;
     bool Snapshot = false; // read by ReadSnapshot: no file open, never written back

@@ -1,9 +1,9 @@
 #include "store/notebook.h"
 
-#include "platform/codepage.h"
-#include "platform/file_service.h"
-#include "platform/i18n.h"
-#include "platform/safe_file.h"
+#include "base/codepage.h"
+#include "base/file_service.h"
+#include "base/i18n.h"
+#include "base/safe_file.h"
 #include "store/history.h"
 #include "store/index_file.h"
 
@@ -73,7 +73,7 @@ std::vector<Record> ReadSection(const IndexDocument& doc, std::size_t ordinal) {
 
 // The errors of a body file whose links lead out of files/ (or round in a loop).
 bool LeadsOutside(int error) {
-    return error == platform::kOutsideRoot || error == ELOOP;
+    return error == base::kOutsideRoot || error == ELOOP;
 }
 
 // That error when the body file at path is a link leading out of root, else 0: every other
@@ -82,7 +82,7 @@ bool LeadsOutside(int error) {
 int LinkRefusal(const std::string& root, const std::string& path) {
     if (path.empty())
         return 0;
-    const int error = platform::ResolveInside(root, path).error;
+    const int error = base::ResolveInside(root, path).error;
     return LeadsOutside(error) ? error : 0;
 }
 
@@ -169,15 +169,15 @@ int LinkNoReplace(const std::string& from, const std::string& to) {
     const int error = errno;
     if (error != EPERM && error != EOPNOTSUPP && error != EXDEV && error != EMLINK)
         return error;
-    if (!platform::OpenFileRead(1, from))
+    if (!base::OpenFileRead(1, from))
         return errno != 0 ? errno : EIO;
-    std::string bytes(std::size_t(std::max<std::int64_t>(platform::FileLength(1), 0)), '\0');
-    const std::int64_t got = platform::ReadData(1, bytes.data(), std::int64_t(bytes.size()));
-    platform::CloseFile(1);
+    std::string bytes(std::size_t(std::max<std::int64_t>(base::FileLength(1), 0)), '\0');
+    const std::int64_t got = base::ReadData(1, bytes.data(), std::int64_t(bytes.size()));
+    base::CloseFile(1);
     if (got != std::int64_t(bytes.size()))
         return EIO;
-    const platform::FileResult copied =
-        platform::ReplaceFileContents(to, bytes, platform::ReplaceMode::CreateOnly);
+    const base::FileResult copied =
+        base::ReplaceFileContents(to, bytes, base::ReplaceMode::CreateOnly);
     return copied.ok ? 0 : copied.error;
 }
 
@@ -370,7 +370,7 @@ int Notebook::RemoveStaleTemporaries() const {
         folders.push_back(std::move(folder));
     int removed = 0;
     for (const std::string& folder : folders)
-        removed += platform::RemoveStaleTemporaries(folder);
+        removed += base::RemoveStaleTemporaries(folder);
     return removed;
 }
 
@@ -382,23 +382,23 @@ Result<std::string> Notebook::ReadBody(std::string_view name, FileStamp* stamp) 
     const std::string root = PathOf(kRecordDirectory);
     // A record's body file comes into being the first time the record is opened; a link is
     // followed to a file inside files/ only, so nothing outside is created or read.
-    int error = platform::OpenFileReadWriteInside(0, root, path);
-    platform::CloseFile(0);
+    int error = base::OpenFileReadWriteInside(0, root, path);
+    base::CloseFile(0);
     if (!LeadsOutside(error))
-        error = platform::OpenFileReadInside(1, root, path);
+        error = base::OpenFileReadInside(1, root, path);
     if (LeadsOutside(error))
-        return Result<std::string>::Failed(Fault::BodyOutside, platform::ErrorText(error) + ".");
+        return Result<std::string>::Failed(Fault::BodyOutside, base::ErrorText(error) + ".");
     if (error != 0)
         return Result<std::string>::Failed(Fault::BodyUnavailable,
                                            Tr("Notebook", "файл не удалось открыть."));
     std::string body;
-    const std::int64_t length = platform::FileLength(1);
+    const std::int64_t length = base::FileLength(1);
     if (length > 0) {
         body.resize(std::size_t(length));
-        const std::int64_t got = platform::ReadData(1, body.data(), length);
+        const std::int64_t got = base::ReadData(1, body.data(), length);
         body.resize(std::size_t(got > 0 ? got : 0));
     }
-    platform::CloseFile(1);
+    base::CloseFile(1);
     // From the bytes read, not from a second read: a change that lands in between reads as a
     // change at the next check, never as the text the caller holds.
     if (stamp)
@@ -415,7 +415,7 @@ Result<FileStamp> Notebook::SaveBody(std::string_view name, std::string_view byt
                                      const FileStamp& seen) const {
     using R = Result<FileStamp>;
     if (const int refused = LinkRefusal(PathOf(kRecordDirectory), BodyPath(name)))
-        return R::Failed(Fault::BodyOutside, platform::ErrorText(refused) + ".");
+        return R::Failed(Fault::BodyOutside, base::ErrorText(refused) + ".");
     const std::string path = BodyPath(name);
     if (path.empty())
         return R::Failed(Fault::NameLeavesFiles, Tr("Notebook", "в названии недопустимый знак."));
@@ -434,7 +434,7 @@ Result<FileStamp> Notebook::SaveBody(std::string_view name, std::string_view byt
         // it, and what it holds cannot be compared.
         if (now.kind == FileStamp::Kind::Unreadable)
             return R::Failed(Fault::BodyNotWritten,
-                             platform::ErrorText(now.error) +
+                             base::ErrorText(now.error) +
                                  Tr("Notebook", ". Прежнее содержимое файла не изменено."));
         return R::Failed(Fault::BodyChangedOutside,
                          Tr("Notebook", "файл изменён другой программой после того, как был "
@@ -445,7 +445,7 @@ Result<FileStamp> Notebook::SaveBody(std::string_view name, std::string_view byt
     struct stat info {};
     std::string reason;
     if (::lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-        const platform::FileResult written = platform::ReplaceFileContents(path, bytes);
+        const base::FileResult written = base::ReplaceFileContents(path, bytes);
         if (written.ok)
             return StampWritten(path, bytes);
         reason = written.errorText;
@@ -589,7 +589,7 @@ Result<RecordId> Notebook::Rename(const RecordId& id, std::string_view newName) 
         if (const int error = LinkNoReplace(oldPath, newPath); error != 0)
             return Abandon<RecordId>(
                 doc, error == EEXIST ? Fault::BodyInTheWay : Fault::BodyNotMoved,
-                Tr("Notebook", "файл записи не переименован: ") + platform::ErrorText(error) + ".");
+                Tr("Notebook", "файл записи не переименован: ") + base::ErrorText(error) + ".");
     }
     const std::vector<EntryView> entries = doc.EntryList();
     if (!doc.ReplacePairAt(id.entry, entries[id.entry], newName, newName)) {

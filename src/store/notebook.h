@@ -174,7 +174,7 @@ public:
     IndexHealth CheckIndex(std::chrono::milliseconds lockWait) const;
 
     // Removes the temporary files that a Codalune killed in the middle of a write left in the
-    // notebook folder, files/ and the folders of .codalune/ (see platform::RemoveStaleTemporaries:
+    // notebook folder, files/ and the folders of .codalune/ (see base::RemoveStaleTemporaries:
     // one that a running Codalune is writing stays). Answers how many went.
     int RemoveStaleTemporaries() const;
 

@@ -1,7 +1,7 @@
 #include "store/recovery.h"
 
-#include "platform/codepage.h"
-#include "platform/safe_file.h"
+#include "base/codepage.h"
+#include "base/safe_file.h"
 
 #include <QString>
 #include <algorithm>
@@ -132,9 +132,9 @@ int RecoverySlot::Write(const char* bytes, std::size_t size) const noexcept {
         if (fd < 0) {
             error = errno;
         } else {
-            error = platform::WriteFully(fd, m_header.data(), m_header.size());
+            error = base::WriteFully(fd, m_header.data(), m_header.size());
             if (error == 0)
-                error = platform::WriteFully(fd, bytes, size);
+                error = base::WriteFully(fd, bytes, size);
             if (error == 0 && ::fsync(fd) != 0)
                 error = errno;
             if (::close(fd) != 0 && error == 0 && errno != EINTR)

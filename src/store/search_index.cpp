@@ -1,6 +1,6 @@
 #include "store/search_index.h"
 
-#include "platform/codepage.h"
+#include "base/codepage.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "store/search_match.h"
 
-#include "editor/highlight_engine.h"
-#include "platform/codepage.h"
+#include "base/codepage.h"
+#include "highlight/highlight_engine.h"
 
 #include <QChar>
 #include <algorithm>
@@ -257,7 +257,7 @@ std::vector<TextMatch> FindMatchesInForm(std::string_view form, std::string_view
     size_t counted = 0; // line breaks before `counted` are in `line`
     // The highlighter's occurrences of the line last looked at, for the vocabulary filter.
     int occurrencesLine = 0;
-    std::vector<editor::HighlightEngine::Occurrence> occurrences;
+    std::vector<highlight::HighlightEngine::Occurrence> occurrences;
 
     // glibc's memmem (two-way) rather than find, which tries every occurrence of the first
     // character: in a common letter that is most of the text.
@@ -283,7 +283,7 @@ std::vector<TextMatch> FindMatchesInForm(std::string_view form, std::string_view
                 size_t lineEnd = form.find('\n', lineStart);
                 if (lineEnd == std::string_view::npos)
                     lineEnd = form.size();
-                editor::HighlightEngine::Vocabulary().Occurrences(
+                highlight::HighlightEngine::Vocabulary().Occurrences(
                     form.substr(lineStart, lineEnd - lineStart), occurrences);
                 occurrencesLine = line;
             }

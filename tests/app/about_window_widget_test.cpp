@@ -5,13 +5,13 @@
 #include "app/about_window.h"
 #include "app/embedded_images.h"
 #include "app/tiled_background.h"
-#include "app/version.h"
-#include "platform/codepage.h"
-#include "platform/image_gadget.h"
-#include "platform/image_registry.h"
-#include "platform/png_decoder.h"
-#include "platform/toolkit_testing.h"
+#include "base/codepage.h"
+#include "base/png_decoder.h"
+#include "session/version.h"
 #include "support/languages.h"
+#include "toolkit/image_gadget.h"
+#include "toolkit/image_registry.h"
+#include "toolkit/toolkit_testing.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -44,12 +44,12 @@ QByteArray Bytes(const app::EmbeddedImage& image) {
     return QByteArray(reinterpret_cast<const char*>(image.data), qsizetype(image.length));
 }
 
-std::optional<platform::Bitmap> Decode(const app::EmbeddedImage& image) {
-    return platform::DecodePng(image.data, image.length);
+std::optional<base::Bitmap> Decode(const app::EmbeddedImage& image) {
+    return base::DecodePng(image.data, image.length);
 }
 
 // B, G, R, A of a bitmap pixel as one QRgb (alpha 255 for 24-bit bitmaps).
-QRgb PixelOf(const platform::Bitmap& b, int x, int y) {
+QRgb PixelOf(const base::Bitmap& b, int x, int y) {
     const std::uint8_t* p = b.PixelAt(x, y);
     return qRgba(p[2], p[1], p[0], b.HasAlpha() ? p[3] : 255);
 }
@@ -259,7 +259,7 @@ void AboutWindowTest::folderHasSoftTransparentEdges() {
 
 void AboutWindowTest::decodeClaimsTheNumberFirst() {
     const app::EmbeddedImage& banner = app::embedded::BannerImage;
-    const platform::Bitmap* handle = tk::DecodeImage(300, banner.data, banner.length);
+    const base::Bitmap* handle = tk::DecodeImage(300, banner.data, banner.length);
     QVERIFY(handle);
     QCOMPARE(tk::ImageBitmap(300), handle);
     QCOMPARE(handle->width, 390);
@@ -318,7 +318,7 @@ void AboutWindowTest::imageGadgetBlendsAlphaOverTheWindowFace() {
     tk::ImageGadget(301, 10, 50, 60, 47, app::AboutImageNumber);
     const QImage screen = Grab(window);
     const QRgb face = screen.pixel(415, 2); // no gadget there
-    const platform::Bitmap* bitmap = tk::ImageBitmap(app::BannerImageNumber);
+    const base::Bitmap* bitmap = tk::ImageBitmap(app::BannerImageNumber);
 
     int clear = 0, solid = 0, soft = 0;
     for (int y = 0; y < 40; ++y)
@@ -339,7 +339,7 @@ void AboutWindowTest::imageGadgetBlendsAlphaOverTheWindowFace() {
     QVERIFY(clear && solid && soft);
 
     // The 24-bit picture is opaque: its own colours, the face nowhere.
-    const platform::Bitmap* about = tk::ImageBitmap(app::AboutImageNumber);
+    const base::Bitmap* about = tk::ImageBitmap(app::AboutImageNumber);
     for (const QPoint p : {QPoint(0, 0), QPoint(160, 30), QPoint(319, 319), QPoint(270, 250)})
         QCOMPARE(screen.pixel(10 + p.x(), 50 + p.y()), PixelOf(*about, p.x(), p.y()));
 }
@@ -441,7 +441,7 @@ void AboutWindowTest::backgroundIsTheAboutPicture() {
     QWidget* window = tk::WindowID(app::AboutWindow);
     const int index = app::FindBackgroundEntry(window, false);
     QVERIFY(index >= 0);
-    const platform::Bitmap* picture = tk::ImageBitmap(app::AboutImageNumber);
+    const base::Bitmap* picture = tk::ImageBitmap(app::AboutImageNumber);
     QVERIFY(picture);
     QCOMPARE(app::BackgroundTable[std::size_t(index)].Bitmap, picture);
     const QImage screen = Grab(window);
@@ -632,7 +632,7 @@ void AboutWindowTest::linkReportsOneEventPerReleaseOverIt() {
 void AboutWindowTest::labelWithFrontColourOnlyShowsTheButtonFace() {
     QWidget* window = tk::OpenWindow(kTestWindow, 0, 0, 200, 40, "labels");
     QWidget* label = tk::TextGadget(300, 10, 10, 150, 15, "Codalune");
-    tk::SetGadgetColour(300, tk::ColourRole::Front, platform::Rgb(200, 0, 0));
+    tk::SetGadgetColour(300, tk::ColourRole::Front, base::Rgb(200, 0, 0));
     const QImage shown = Grab(window, label->geometry());
     const QRgb face = QApplication::palette().color(QPalette::Button).rgb();
     QCOMPARE(shown.pixel(shown.width() - 1, shown.height() - 1), face);

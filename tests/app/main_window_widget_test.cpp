@@ -9,12 +9,12 @@
 
 #include "app/main_window.h"
 #include "app/menu_bar.h"
+#include "base/codepage.h"
 #include "editor/editor_primitives.h"
-#include "platform/codepage.h"
-#include "platform/rich_edit.h"
-#include "platform/toolkit_testing.h"
+#include "editor/rich_edit.h"
 #include "support/languages.h"
 #include "support/notebook_fixture.h"
+#include "toolkit/toolkit_testing.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,7 +42,7 @@ using codepage::Ansi;
 
 namespace {
 
-constexpr platform::Colour kRed = platform::Rgb(255, 0, 0);
+constexpr base::Colour kRed = base::Rgb(255, 0, 0);
 
 struct Seen {
     int code = 0;
@@ -92,8 +92,8 @@ int BarHeight() {
     return bar ? bar->height() : 0;
 }
 
-platform::RichEdit* Editor() {
-    return qobject_cast<platform::RichEdit*>(tk::GadgetID(app::NoteEditor));
+editor::RichEdit* Editor() {
+    return qobject_cast<editor::RichEdit*>(tk::GadgetID(app::NoteEditor));
 }
 
 int RedPixels(const QImage& image) {
@@ -323,7 +323,7 @@ private slots:
     }
 
     void noteEditorTakesTabAndEnterAsText() {
-        platform::RichEdit* editor = Editor();
+        editor::RichEdit* editor = Editor();
         QVERIFY(editor);
         QCOMPARE(editor->lineWrapMode(), QPlainTextEdit::NoWrap);
         QVERIFY(!editor->tabChangesFocus());
@@ -564,17 +564,17 @@ private slots:
     }
 
     void textAnActionPutsIsColouredWithoutFurtherInput() {
-        platform::RichEdit* editor = Editor();
+        editor::RichEdit* editor = Editor();
         TakeAll();
         // What OpenRecord does; then only what is queued already, no input from the user.
         tk::SetGadgetText(app::NoteEditor, "If a = 1");
         HandleUntil(-1);
-        QCOMPARE(editor->ColourAt(0, 0), platform::Rgb(62, 118, 56));
-        QCOMPARE(editor->ColourAt(0, 7), platform::Rgb(0, 0, 255));
+        QCOMPARE(editor->ColourAt(0, 0), base::Rgb(62, 118, 56));
+        QCOMPARE(editor->ColourAt(0, 7), base::Rgb(0, 0, 255));
     }
 
     void fontToggleAlternatesAndKeepsTheColours() {
-        platform::RichEdit* editor = Editor();
+        editor::RichEdit* editor = Editor();
         tk::SetGadgetText(app::NoteEditor, "If a = 1\r\n  zzz qqq\r\nEndIf");
         // One iteration, so that whatever colours the loop gives new text are in place.
         tk::PostMessageEvent(app::MainWindow, tk::WM_MOUSEMOVE);
@@ -583,7 +583,7 @@ private slots:
         editor::ColourSelection(app::NoteEditor, kRed);
         editor::SelectRange(app::NoteEditor, 0, 0, 0, 0);
         QCOMPARE(editor->ColourAt(1, 2), kRed);
-        std::vector<std::vector<platform::Colour>> colours;
+        std::vector<std::vector<base::Colour>> colours;
         for (int line = 0; line < 3; ++line)
             colours.push_back(editor->LineColours(line));
         const std::string text = tk::GetGadgetText(app::NoteEditor);

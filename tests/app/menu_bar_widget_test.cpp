@@ -7,9 +7,9 @@
 #include "app/menu_bar.h"
 #include "app/notebook_location_ui.h"
 #include "app/record_actions.h"
-#include "app/settings.h"
 #include "editor/editor_menu.h"
-#include "platform/rich_edit.h"
+#include "editor/rich_edit.h"
+#include "session/settings.h"
 #include "support/notebook_fixture.h"
 
 #include <QAction>
@@ -32,8 +32,8 @@ namespace {
 // The notebook every test starts on: two records, "a" open (RecordList's first row) and edited.
 const QByteArray kIndex = "[g]\r\nb = b\r\na = a\r\n";
 
-platform::RichEdit* Editor() {
-    return qobject_cast<platform::RichEdit*>(tk::GadgetID(app::NoteEditor));
+editor::RichEdit* Editor() {
+    return qobject_cast<editor::RichEdit*>(tk::GadgetID(app::NoteEditor));
 }
 
 QAction* Item(int item) {
@@ -277,7 +277,7 @@ private slots:
         auto run = [&](int menu, int item) {
             tk::CloseAllWindows();
             fixture::Start(kIndex);
-            platform::RichEdit* editor = Editor();
+            editor::RichEdit* editor = Editor();
             fixture::TypeInto(editor, QStringLiteral("one two"));
             fixture::TypeInto(editor, QStringLiteral(" three"));
             Loop();
@@ -285,7 +285,7 @@ private slots:
             QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
             tk::MenuItemID(menu, item)->trigger();
             Loop();
-            const platform::RichEdit::CharRange sel = editor->GetSelection();
+            const editor::RichEdit::CharRange sel = editor->GetSelection();
             return Result{editor->toPlainText(), QGuiApplication::clipboard()->text(), sel.cpMin,
                           sel.cpMax};
         };

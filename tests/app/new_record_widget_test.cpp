@@ -4,9 +4,9 @@
 #include "app/main_window.h"
 #include "app/new_record_window.h"
 #include "app/record_actions.h"
-#include "platform/toolkit_testing.h"
 #include "support/languages.h"
 #include "support/notebook_fixture.h"
+#include "toolkit/toolkit_testing.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,10 +5,10 @@
 #include "app/main_window.h"
 #include "app/notebook_session.h"
 #include "app/record_actions.h"
-#include "platform/rich_edit.h"
-#include "platform/toolkit_testing.h"
+#include "editor/rich_edit.h"
 #include "store/recovery.h"
 #include "support/notebook_fixture.h"
+#include "toolkit/toolkit_testing.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -34,8 +34,8 @@ QByteArray RecoveryFile(const QByteArray& group, const QByteArray& name, const Q
     return "codalune recovery 1\n" + group + "\n" + name + "\n" + body;
 }
 
-platform::RichEdit* Editor() {
-    return qobject_cast<platform::RichEdit*>(tk::GadgetID(app::NoteEditor));
+editor::RichEdit* Editor() {
+    return qobject_cast<editor::RichEdit*>(tk::GadgetID(app::NoteEditor));
 }
 
 QByteArray Damaged() {

@@ -6,10 +6,10 @@
 #include "app/outside_changes.h"
 #include "app/record_actions.h"
 #include "editor/editor_primitives.h"
-#include "platform/rich_edit.h"
-#include "platform/toolkit_testing.h"
+#include "editor/rich_edit.h"
 #include "support/file_bytes.h"
 #include "support/notebook_fixture.h"
+#include "toolkit/toolkit_testing.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,8 +66,8 @@ private slots:
     void indexChangeKeepsSelection();
 
 private:
-    platform::RichEdit* Editor() const {
-        return qobject_cast<platform::RichEdit*>(tk::GadgetID(app::NoteEditor));
+    editor::RichEdit* Editor() const {
+        return qobject_cast<editor::RichEdit*>(tk::GadgetID(app::NoteEditor));
     }
     void Open(int row);
     // Runs the loop until cond holds (the watch's report takes its time to arrive).

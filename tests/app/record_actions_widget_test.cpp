@@ -3,12 +3,12 @@
 
 #include "app/main_window.h"
 #include "app/record_actions.h"
-#include "platform/rich_edit.h"
-#include "platform/toolkit_testing.h"
+#include "editor/rich_edit.h"
 #include "store/index_file.h"
 #include "support/file_size_limit.h"
 #include "support/languages.h"
 #include "support/notebook_fixture.h"
+#include "toolkit/toolkit_testing.h"
 
 #include <QApplication>
 #include <QDir>
@@ -92,7 +92,7 @@ private slots:
 
 private:
     QStringList Groups() const;
-    platform::RichEdit* Editor() const;
+    editor::RichEdit* Editor() const;
     void ClickRow(int row);
     void Type(const QString& text);
     int Questions() const;
@@ -120,8 +120,8 @@ QStringList RecordActionsTest::Groups() const {
     return groups;
 }
 
-platform::RichEdit* RecordActionsTest::Editor() const {
-    return qobject_cast<platform::RichEdit*>(tk::GadgetID(app::NoteEditor));
+editor::RichEdit* RecordActionsTest::Editor() const {
+    return qobject_cast<editor::RichEdit*>(tk::GadgetID(app::NoteEditor));
 }
 
 // A real mouse click on a row: the list raises the selection event and then the click.

@@ -6,11 +6,11 @@
 #include "app/record_actions.h"
 #include "app/record_manage_actions.h"
 #include "app/versions_window.h"
-#include "platform/list_columns.h"
-#include "platform/rich_edit.h"
-#include "platform/toolkit_testing.h"
+#include "editor/rich_edit.h"
 #include "support/languages.h"
 #include "support/notebook_fixture.h"
+#include "toolkit/list_columns.h"
+#include "toolkit/toolkit_testing.h"
 
 #include <QAction>
 #include <QApplication>
@@ -52,8 +52,8 @@ private slots:
 private:
     void ClickRow(int row, bool twice = false);
     void Confirm(const QString& name);
-    platform::RichEdit* Pane(int gadget) const {
-        return qobject_cast<platform::RichEdit*>(tk::GadgetID(gadget));
+    editor::RichEdit* Pane(int gadget) const {
+        return qobject_cast<editor::RichEdit*>(tk::GadgetID(gadget));
     }
 };
 

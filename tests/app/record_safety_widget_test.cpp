@@ -4,10 +4,10 @@
 
 #include "app/main_window.h"
 #include "app/record_actions.h"
-#include "platform/rich_edit.h"
-#include "platform/toolkit_testing.h"
+#include "editor/rich_edit.h"
 #include "support/folder_tree.h"
 #include "support/notebook_fixture.h"
+#include "toolkit/toolkit_testing.h"
 
 #include <QApplication>
 
@@ -15,8 +15,8 @@ using namespace fixture;
 
 namespace {
 
-platform::RichEdit* Editor() {
-    return qobject_cast<platform::RichEdit*>(tk::GadgetID(app::NoteEditor));
+editor::RichEdit* Editor() {
+    return qobject_cast<editor::RichEdit*>(tk::GadgetID(app::NoteEditor));
 }
 
 // What a user does to open a row: select it, and the list's event runs OpenRecord.

@@ -5,19 +5,19 @@
 // (no gadget overlapped, the colours untouched, replace all one undo step, the focus kept in the
 // bar while replacing), and go to line.
 
+#include "app/find_bar.h"
 #include "app/main_window.h"
 #include "app/notebook_location_ui.h"
 #include "app/record_actions.h"
 #include "app/search_actions.h"
+#include "app/search_panel.h"
 #include "app/search_rows.h"
+#include "base/codepage.h"
 #include "editor/highlight_cycle.h"
-#include "platform/codepage.h"
-#include "platform/find_bar.h"
-#include "platform/rich_edit.h"
-#include "platform/search_panel.h"
-#include "platform/toolkit_testing.h"
+#include "editor/rich_edit.h"
 #include "store/search_index.h"
 #include "support/notebook_fixture.h"
+#include "toolkit/toolkit_testing.h"
 
 #include <QApplication>
 #include <QDir>
@@ -53,8 +53,8 @@ void PutBodies() {
     Put(QStringLiteral("files/Пауза в цикле.txt"), B(u8"Repeat\r\n  Delay(10)\r\nForEver\r\n"));
 }
 
-platform::RichEdit* Editor() {
-    return qobject_cast<platform::RichEdit*>(tk::GadgetID(app::NoteEditor));
+editor::RichEdit* Editor() {
+    return qobject_cast<editor::RichEdit*>(tk::GadgetID(app::NoteEditor));
 }
 
 QWidget* Main() {
@@ -104,9 +104,9 @@ private:
         Drain();
     }
 
-    platform::SearchPanel* OpenSearch() {
+    app::SearchPanel* OpenSearch() {
         Press(Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
-        platform::SearchPanel* panel = app::SearchWindowPanel();
+        app::SearchPanel* panel = app::SearchWindowPanel();
         if (!panel)
             return nullptr;
         panel->SetPause(0);
@@ -116,14 +116,14 @@ private:
     }
 
     // Types the query into the search window and waits for its answer.
-    static bool Search(platform::SearchPanel* panel, const QString& query) {
-        QSignalSpy answered(panel, &platform::SearchPanel::Answered);
+    static bool Search(app::SearchPanel* panel, const QString& query) {
+        QSignalSpy answered(panel, &app::SearchPanel::Answered);
         panel->Field()->selectAll();
         TypeInto(panel->Field(), query);
         return answered.wait(5000) || !answered.isEmpty();
     }
 
-    static QStringList Names(const platform::SearchPanel* panel) {
+    static QStringList Names(const app::SearchPanel* panel) {
         QStringList names;
         for (int i = 0; i < panel->RowCount(); ++i)
             names << panel->Row(i).Name + QLatin1Char(':') + QString::number(panel->Row(i).Line);
@@ -184,7 +184,7 @@ private slots:
         QFETCH(int, line);
         QFETCH(QString, selected);
         Begin();
-        platform::SearchPanel* panel = OpenSearch();
+        app::SearchPanel* panel = OpenSearch();
         QVERIFY(panel && panel->isVisible());
         QCOMPARE(QApplication::focusWidget(), panel->Field());
         QVERIFY(Search(panel, query));
@@ -213,7 +213,7 @@ private slots:
     // F3 and Shift+F3 in MainWindow step through the search window's results, each opened.
     void f3StepsThroughResults() {
         Begin();
-        platform::SearchPanel* panel = OpenSearch();
+        app::SearchPanel* panel = OpenSearch();
         QVERIFY(panel);
         QVERIFY(Search(panel, QStringLiteral("delay")));
         QCOMPARE(Names(panel), (QStringList{U(u8"Задержка:3"), U(u8"Пауза в цикле:2")}));
@@ -241,7 +241,7 @@ private slots:
         QVERIFY(app::HasUnsavedEdits());
         m_answer = tk::IDYES;
         m_boxes.clear();
-        platform::SearchPanel* panel = OpenSearch();
+        app::SearchPanel* panel = OpenSearch();
         QVERIFY(panel);
         QVERIFY(Search(panel, QStringLiteral("forever")));
         QTest::keyClick(panel->Field(), Qt::Key_Return);
@@ -259,10 +259,10 @@ private slots:
     // notebook.
     void indexFollowsTheNotebook() {
         Begin();
-        platform::SearchPanel* panel = OpenSearch();
+        app::SearchPanel* panel = OpenSearch();
         QVERIFY(panel);
         const auto found = [panel](const QString& query) {
-            QSignalSpy answered(panel, &platform::SearchPanel::Answered);
+            QSignalSpy answered(panel, &app::SearchPanel::Answered);
             app::WaitForSearchIndex();
             panel->Field()->setText(query);
             panel->Refresh();
@@ -313,15 +313,15 @@ private slots:
     void findBarBelowTheEditor() {
         Begin();
         OpenRow(U(u8"Окна"), U(u8"OpenWindow"));
-        platform::RichEdit* editor = Editor();
+        editor::RichEdit* editor = Editor();
         const QRect full = editor->geometry();
-        std::vector<std::vector<platform::Colour>> colours;
+        std::vector<std::vector<base::Colour>> colours;
         for (int line = 0; line < editor->LineCount(); ++line)
             colours.push_back(editor->LineColours(line));
         editor->setFocus();
 
         Press(Qt::Key_F, Qt::ControlModifier);
-        platform::FindBar* bar = app::MainFindBar();
+        app::FindBar* bar = app::MainFindBar();
         QVERIFY(bar && bar->isVisible());
         QCOMPARE(QApplication::focusWidget(), bar->FindField());
         QCOMPARE(editor->geometry().topLeft(), full.topLeft());
@@ -366,7 +366,7 @@ private slots:
         OpenRow(U(u8"Время"), U(u8"Задержка"));
         Editor()->setFocus();
         Press(Qt::Key_H, Qt::ControlModifier);
-        platform::FindBar* bar = app::MainFindBar();
+        app::FindBar* bar = app::MainFindBar();
         QVERIFY(bar && bar->isVisible() && bar->ReplaceShown());
         Type(QStringLiteral("1"));
         QCOMPARE(bar->Matches().size(), 3); // "i = 1", "10", "100"
@@ -383,7 +383,7 @@ private slots:
         Press(Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(EditorText(), U(u8"; ждём\nFor i = 2 To 20\n  Delay(200) ; пауза\nNext\n"));
         QCOMPARE(QApplication::focusWidget(), bar->ReplaceField());
-        std::vector<std::vector<platform::Colour>> engine;
+        std::vector<std::vector<base::Colour>> engine;
         for (int line = 0; line < Editor()->LineCount(); ++line)
             engine.push_back(Editor()->LineColours(line));
         editor::RunReferenceHighlightCycle(app::NoteEditor);
@@ -406,7 +406,7 @@ private slots:
         Editor()->setFocus();
         const QRect full = Editor()->geometry();
         Press(Qt::Key_G, Qt::ControlModifier);
-        platform::GoToLineBar* go = app::MainGoToLineBar();
+        app::GoToLineBar* go = app::MainGoToLineBar();
         QVERIFY(go && go->isVisible());
         QCOMPARE(go->geometry().bottom(), full.bottom());
         Type(QStringLiteral("3"));

@@ -35,12 +35,12 @@ private slots:
                      Body(pause, codepage::Ansi(u8"; ждём\r\nDelay(10) ; пауза\r\nDelay(20)"))}});
         index.WaitUntilIdle();
 
-        platform::SearchPanel panel(app::SearchFunctionOver(index));
+        app::SearchPanel panel(app::SearchFunctionOver(index));
         panel.SetPause(0);
         panel.show();
         QVERIFY(QTest::qWaitForWindowActive(&panel));
-        QSignalSpy answered(&panel, &platform::SearchPanel::Answered);
-        QSignalSpy chosen(&panel, &platform::SearchPanel::ResultChosen);
+        QSignalSpy answered(&panel, &app::SearchPanel::Answered);
+        QSignalSpy chosen(&panel, &app::SearchPanel::ResultChosen);
         TypeInto(panel.Field(), U(u8"ПАУЗА"));
         QTRY_COMPARE(panel.Field()->text(), U(u8"ПАУЗА"));
         QTRY_VERIFY(panel.RowCount() == 2);

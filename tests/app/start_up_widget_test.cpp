@@ -4,9 +4,9 @@
 // while MainWindow is open. HOME, the working directory and the settings file are temporary.
 
 #include "app/main_window.h"
-#include "app/notebook_location.h"
 #include "app/notebook_location_ui.h"
-#include "app/settings.h"
+#include "session/notebook_location.h"
+#include "session/settings.h"
 #include "support/languages.h"
 #include "support/notebook_fixture.h"
 

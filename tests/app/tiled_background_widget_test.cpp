@@ -2,7 +2,7 @@
 // tiles land, and that everything but the background stays the window's own.
 
 #include "app/tiled_background.h"
-#include "platform/toolkit_testing.h"
+#include "toolkit/toolkit_testing.h"
 
 #include <QPaintEvent>
 #include <QScreen>
@@ -13,8 +13,8 @@ namespace {
 
 // A 24-bit bitmap whose every pixel tells where it came from: red = x, green = y (both modulo
 // 256), blue = 7 + x / 256 + 2 * (y / 256).
-platform::Bitmap PositionBitmap(int width, int height) {
-    platform::Bitmap b;
+base::Bitmap PositionBitmap(int width, int height) {
+    base::Bitmap b;
     b.width = width;
     b.height = height;
     b.bitsPerPixel = 24;
@@ -29,7 +29,7 @@ platform::Bitmap PositionBitmap(int width, int height) {
     return b;
 }
 
-QRgb BitmapColour(const platform::Bitmap& b, int x, int y) {
+QRgb BitmapColour(const base::Bitmap& b, int x, int y) {
     const std::uint8_t* p = b.PixelAt(x, y);
     return qRgb(p[2], p[1], p[0]);
 }
@@ -83,7 +83,7 @@ void TiledBackgroundTest::cleanup() {
 
 void TiledBackgroundTest::entriesNumberWindowsInOrderOfFirstUse() {
     QVERIFY(app::BackgroundTable.empty());
-    const platform::Bitmap bitmap = PositionBitmap(16, 16);
+    const base::Bitmap bitmap = PositionBitmap(16, 16);
     QWidget* a = tk::OpenWindow(kFirstWindow, 0, 0, 40, 40, "a");
     QWidget* b = tk::OpenWindow(kFirstWindow + 1, 0, 0, 40, 40, "b");
     QWidget* c = tk::OpenWindow(kFirstWindow + 2, 0, 0, 40, 40, "c");
@@ -96,8 +96,8 @@ void TiledBackgroundTest::entriesNumberWindowsInOrderOfFirstUse() {
 }
 
 void TiledBackgroundTest::secondBitmapForOneWindowKeepsItsEntry() {
-    const platform::Bitmap first = PositionBitmap(20, 10);
-    platform::Bitmap second = PositionBitmap(8, 30);
+    const base::Bitmap first = PositionBitmap(20, 10);
+    base::Bitmap second = PositionBitmap(8, 30);
     for (std::uint8_t& byte : second.bits)
         byte = 0x40;
     QWidget* w = tk::OpenWindow(kFirstWindow, 0, 0, 50, 50, "w");
@@ -121,7 +121,7 @@ void TiledBackgroundTest::secondBitmapForOneWindowKeepsItsEntry() {
 }
 
 void TiledBackgroundTest::nullWindowOrBitmapChangesNothing() {
-    const platform::Bitmap bitmap = PositionBitmap(4, 4);
+    const base::Bitmap bitmap = PositionBitmap(4, 4);
     QWidget* w = tk::OpenWindow(kFirstWindow, 0, 0, 30, 30, "w");
     const std::size_t before = app::BackgroundTable.size();
     QCOMPARE(app::SetTiledBackground(nullptr, &bitmap), 0);
@@ -131,7 +131,7 @@ void TiledBackgroundTest::nullWindowOrBitmapChangesNothing() {
 }
 
 void TiledBackgroundTest::bitmapThatDescribesNoPictureLeavesTheWindowAlone() {
-    platform::Bitmap empty; // no width, no height, no bits
+    base::Bitmap empty; // no width, no height, no bits
     QWidget* w = tk::OpenWindow(kFirstWindow, 0, 0, 30, 30, "w");
     const QRgb face = Screen(w).pixel(15, 15);
     QCOMPARE(app::SetTiledBackground(w, &empty), 0);
@@ -167,7 +167,7 @@ void TiledBackgroundTest::tileOrigins() {
 }
 
 void TiledBackgroundTest::paintsWholeUnscaledTilesOverTheClientArea() {
-    const platform::Bitmap bitmap = PositionBitmap(320, 320);
+    const base::Bitmap bitmap = PositionBitmap(320, 320);
     QWidget* w = tk::OpenWindow(kFirstWindow, 0, 0, 330, 100, "w");
     QVERIFY(app::SetTiledBackground(w, &bitmap) > 0);
     const QImage screen = Screen(w);
@@ -189,7 +189,7 @@ void TiledBackgroundTest::windowWithoutEntryIsPassedOn() {
 }
 
 void TiledBackgroundTest::otherEventsGoOnToTheWindow() {
-    const platform::Bitmap bitmap = PositionBitmap(10, 10);
+    const base::Bitmap bitmap = PositionBitmap(10, 10);
     QWidget* w = tk::OpenWindow(kFirstWindow, 0, 0, 30, 30, "w");
     QVERIFY(app::SetTiledBackground(w, &bitmap) > 0);
     QPaintEvent paint(QRect(0, 0, 30, 30));
@@ -207,7 +207,7 @@ void TiledBackgroundTest::otherEventsGoOnToTheWindow() {
 }
 
 void TiledBackgroundTest::destroyedWindowNoLongerOwnsItsEntry() {
-    const platform::Bitmap bitmap = PositionBitmap(10, 10);
+    const base::Bitmap bitmap = PositionBitmap(10, 10);
     QWidget* w = tk::OpenWindow(kFirstWindow, 0, 0, 30, 30, "w");
     const int index = app::SetTiledBackground(w, &bitmap);
     QVERIFY(index > 0);
@@ -225,7 +225,7 @@ void TiledBackgroundTest::destroyedWindowNoLongerOwnsItsEntry() {
 }
 
 void TiledBackgroundTest::tileContextIsMadeOnceAndFreedAtShutdown() {
-    const platform::Bitmap bitmap = PositionBitmap(10, 10);
+    const base::Bitmap bitmap = PositionBitmap(10, 10);
     QWidget* a = tk::OpenWindow(kFirstWindow, 0, 0, 30, 30, "a");
     QWidget* b = tk::OpenWindow(kFirstWindow + 1, 0, 0, 30, 30, "b");
     QVERIFY(app::SetTiledBackground(a, &bitmap) > 0);

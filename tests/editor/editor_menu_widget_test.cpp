@@ -1,11 +1,11 @@
 #include "app/main_window.h"
+#include "base/codepage.h"
 #include "editor/editor_menu.h"
 #include "editor/highlight_cycle.h"
-#include "platform/clipboard.h"
-#include "platform/codepage.h"
-#include "platform/rich_edit.h"
-#include "platform/toolkit_testing.h"
+#include "editor/rich_edit.h"
 #include "support/notebook_fixture.h"
+#include "toolkit/clipboard.h"
+#include "toolkit/toolkit_testing.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -19,7 +19,7 @@
 #include <functional>
 
 using codepage::Ansi;
-using platform::RichEdit;
+using editor::RichEdit;
 
 namespace {
 
@@ -344,7 +344,7 @@ void EditorMenuWidgetTest::pasteTakesPlainTextOnly() {
     for (const QTextLayout::FormatRange& r : line.textFormats())
         QCOMPARE(r.format, line.textFormats().front().format);
     for (int column = 0; column < 9; ++column)
-        QCOMPARE(m_editor->ColourAt(0, column), platform::kAutoColour);
+        QCOMPARE(m_editor->ColourAt(0, column), base::kAutoColour);
 
     // HTML alone is no text: nothing to paste, nothing selected, nothing changes.
     auto* htmlOnly = new QMimeData;

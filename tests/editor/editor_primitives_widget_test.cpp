@@ -3,10 +3,11 @@
 // ranges; columns from 1 with the end column excluded), the -1 and 0 requests, the colouring
 // that must stay out of the text's history, and the mouse-over rectangle's edges.
 
+#include "base/codepage.h"
+#include "editor/editor_gadget.h"
 #include "editor/editor_primitives.h"
-#include "platform/codepage.h"
-#include "platform/rich_edit.h"
-#include "platform/toolkit.h"
+#include "editor/rich_edit.h"
+#include "toolkit/toolkit.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -15,25 +16,25 @@
 #include <QTextCursor>
 #include <QTextLayout>
 
-using platform::kAutoColour;
+using base::kAutoColour;
 
 namespace {
 
 constexpr int kEditor = 5;
-constexpr platform::Colour kBlue = platform::Rgb(0, 0, 255);
+constexpr base::Colour kBlue = base::Rgb(0, 0, 255);
 
 // Ten characters on line 2 (counted from 1), an empty line 3, and a last line without break.
 const char kText[] = "Procedure Main()\r\n0123456789\r\n\r\n  Debug \"x\"\r\nEndProcedure";
 
-platform::RichEdit* Editor() {
-    return qobject_cast<platform::RichEdit*>(tk::GadgetID(kEditor));
+editor::RichEdit* Editor() {
+    return qobject_cast<editor::RichEdit*>(tk::GadgetID(kEditor));
 }
 
 // The characters of line `line` (from 0) whose colour is not automatic, as a string of
 // 'x' and '.' one per character.
 QString ColourMap(int line) {
     QString map;
-    for (platform::Colour c : Editor()->LineColours(line))
+    for (base::Colour c : Editor()->LineColours(line))
         map += c == kAutoColour ? QLatin1Char('.') : QLatin1Char('x');
     return map;
 }
@@ -46,7 +47,7 @@ class EditorPrimitivesTest : public QObject {
 private slots:
     void init() {
         QWidget* window = tk::OpenWindow(0, 0, 0, 700, 400, "Editor");
-        tk::EditorGadget(kEditor, 20, 30, 650, 300);
+        editor::EditorGadget(kEditor, 20, 30, 650, 300);
         QVERIFY(QTest::qWaitForWindowExposed(window));
         tk::SetGadgetText(kEditor, kText);
     }
@@ -200,7 +201,7 @@ private slots:
     }
 
     void colouringStaysOutOfTheTextsHistory() {
-        platform::RichEdit* e = Editor();
+        editor::RichEdit* e = Editor();
         QVERIFY(!e->document()->isUndoAvailable());
         const quint64 revision = e->Revision();
         for (int line = 0; line < 5; ++line) {
@@ -225,7 +226,7 @@ private slots:
     }
 
     void colouringWhileRedrawIsOffShowsWhenItIsBackOn() {
-        platform::RichEdit* e = Editor();
+        editor::RichEdit* e = Editor();
         editor::SetEditorRedraw(kEditor, false);
         editor::SelectRange(kEditor, 4, 1, 4, 4);
         editor::ColourSelection(kEditor, kBlue);

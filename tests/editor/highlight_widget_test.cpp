@@ -1,10 +1,11 @@
+#include "base/codepage.h"
+#include "editor/editor_gadget.h"
 #include "editor/editor_primitives.h"
 #include "editor/highlight_cycle.h"
-#include "editor/highlight_engine.h"
-#include "platform/codepage.h"
-#include "platform/rich_edit.h"
-#include "platform/toolkit_testing.h"
-#include "random_lines.h"
+#include "editor/rich_edit.h"
+#include "highlight/highlight_engine.h"
+#include "support/random_lines.h"
+#include "toolkit/toolkit_testing.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,8 +19,8 @@
 #include <QTextLayout>
 #include <vector>
 
-using platform::Colour;
-using platform::RichEdit;
+using base::Colour;
+using editor::RichEdit;
 
 namespace {
 
@@ -41,7 +42,7 @@ Colours FullCycleColours(const RichEdit* e) {
     Colours out;
     std::vector<Colour> colours;
     for (int line = 0; line < e->LineCount(); ++line) {
-        editor::HighlightEngine::Vocabulary().ColourLine(e->GetLine(line), colours);
+        highlight::HighlightEngine::Vocabulary().ColourLine(e->GetLine(line), colours);
         out.push_back(colours);
     }
     return out;
@@ -67,7 +68,7 @@ QString FirstDifference(const RichEdit* e, const Colours& a, const Colours& b) {
 }
 
 std::string ReadCorpus(const QString& name) {
-    QFile file(QDir(QStringLiteral(CODALUNE_TEST_DATA)).filePath(name));
+    QFile file(QDir(QStringLiteral(CODALUNE_SOURCE_DIR "/tests/highlight/data")).filePath(name));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll().toStdString();
@@ -133,7 +134,7 @@ void HighlightWidgetTest::init() {
     editor::ResetHighlightState();
     m_window = tk::OpenWindow(kMainWindow, 0, 0, 940, 640, "Codalune");
     tk::StringGadget(kNameField, 360, 54, 470, 20, "");
-    m_editor = tk::EditorGadget(kNoteEditor, 285, 95, 650, 500);
+    m_editor = editor::EditorGadget(kNoteEditor, 285, 95, 650, 500);
     m_window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window));
 }
@@ -148,8 +149,8 @@ void HighlightWidgetTest::cleanup() {
 
 void HighlightWidgetTest::engineEqualsReferenceOnCorpus_data() {
     QTest::addColumn<QString>("file");
-    const QStringList files =
-        QDir(QStringLiteral(CODALUNE_TEST_DATA)).entryList({QStringLiteral("*.txt")}, QDir::Files);
+    const QStringList files = QDir(QStringLiteral(CODALUNE_SOURCE_DIR "/tests/highlight/data"))
+                                  .entryList({QStringLiteral("*.txt")}, QDir::Files);
     for (const QString& f : files)
         QTest::newRow(qPrintable(f)) << f;
 }
@@ -170,7 +171,7 @@ void HighlightWidgetTest::engineEqualsReferenceOnCorpus() {
     QVERIFY2(engine == reference, qPrintable(FirstDifference(m_editor, engine, reference)));
     // The reset pass paints everything, so no character is left in the automatic colour.
     for (const auto& line : engine)
-        QVERIFY(std::find(line.begin(), line.end(), platform::kAutoColour) == line.end());
+        QVERIFY(std::find(line.begin(), line.end(), base::kAutoColour) == line.end());
 }
 
 void HighlightWidgetTest::engineEqualsReferenceOnRandomLines() {
@@ -209,7 +210,7 @@ void HighlightWidgetTest::incrementalEqualsFullCycle() {
     std::string text;
     for (int i = 0; bytes > 0 ? int(text.size()) < bytes : i < 40; ++i) {
         std::string line = lines.Line();
-        while (longLines && i % 8 == 3 && int(line.size()) <= platform::RichEdit::kLongLine + 500)
+        while (longLines && i % 8 == 3 && int(line.size()) <= editor::RichEdit::kLongLine + 500)
             line += " " + lines.Line();
         text += line + "\r\n";
     }
@@ -354,7 +355,7 @@ void HighlightWidgetTest::linesScrolledIntoViewAreColoured() {
         m_editor->PositionOf(m_editor->cursorForPosition(QPoint(4, 4)).position()));
     for (int line = top; line < top + 10; ++line) {
         std::vector<Colour> expected;
-        editor::HighlightEngine::Vocabulary().ColourLine(m_editor->GetLine(line), expected);
+        highlight::HighlightEngine::Vocabulary().ColourLine(m_editor->GetLine(line), expected);
         const int at = m_editor->DocumentPosition(m_editor->LineIndex(line));
         const QTextBlock b = m_editor->document()->findBlock(at);
         const int from = at - b.position();
@@ -366,7 +367,7 @@ void HighlightWidgetTest::linesScrolledIntoViewAreColoured() {
             ++runs;
             const Colour c = expected[size_t(std::max(r.start, from) - from)];
             QCOMPARE(r.format.foreground().color(),
-                     QColor(platform::RedOf(c), platform::GreenOf(c), platform::BlueOf(c)));
+                     QColor(base::RedOf(c), base::GreenOf(c), base::BlueOf(c)));
         }
         QVERIFY2(runs > 0, qPrintable(QStringLiteral("line %1 shows no colours").arg(line)));
     }
@@ -505,10 +506,10 @@ void HighlightWidgetTest::sameTextSetByProgramIsColouredAgain() {
     SetText(body);
     editor::RunHighlightCycle(kNoteEditor);
     const Colours coloured = ColoursOf(m_editor);
-    QCOMPARE(m_editor->ColourAt(0, 0), editor::CyrillicColour);
+    QCOMPARE(m_editor->ColourAt(0, 0), highlight::CyrillicColour);
 
     SetText(body);
-    QCOMPARE(m_editor->ColourAt(0, 0), platform::kAutoColour);
+    QCOMPARE(m_editor->ColourAt(0, 0), base::kAutoColour);
     tk::SetActiveGadget(kNameField);
     editor::RunHighlightCycle(kNoteEditor);
     QVERIFY(ColoursOf(m_editor) == coloured);
@@ -526,7 +527,7 @@ void HighlightWidgetTest::fontSwitchKeepsColours() {
     SetText("OpenWindow(0, 10, 20, 300, 200, Title$)\r\nDelay(5)");
     editor::RunHighlightCycle(kNoteEditor);
     const Colours coloured = ColoursOf(m_editor);
-    QCOMPARE(m_editor->ColourAt(1, 0), editor::KeywordColour);
+    QCOMPARE(m_editor->ColourAt(1, 0), highlight::KeywordColour);
 
     for (const char* face : {"Courier New", "Courier"}) {
         QVERIFY(tk::LoadFont(17, face, 10, tk::kFontHighQuality));
@@ -554,7 +555,7 @@ void HighlightWidgetTest::colouringAddsNothingToUndo() {
     QTest::keyClick(m_editor, '(');
     editor::RunHighlightCycle(kNoteEditor);
     QCOMPARE(m_editor->GetLine(0), std::string("If a("));
-    QCOMPARE(m_editor->ColourAt(0, 4), editor::ConstantColour);
+    QCOMPARE(m_editor->ColourAt(0, 4), highlight::ConstantColour);
     m_editor->UndoEdit();
     QCOMPARE(m_editor->GetText(), std::string("If a\r\nEndIf "));
     QVERIFY(!doc->isUndoAvailable());
@@ -569,20 +570,20 @@ void HighlightWidgetTest::typedCharactersStartUncoloured() {
     m_editor->SetSelection(5, 5); // right after "Delay"
     QTest::keyClicks(m_editor, QStringLiteral("x"));
     QCOMPARE(m_editor->GetLine(0), std::string("Delayx If"));
-    QCOMPARE(m_editor->ColourAt(0, 5), platform::kAutoColour);
-    QCOMPARE(m_editor->ColourAt(0, 4), editor::KeywordColour); // until the cycle
+    QCOMPARE(m_editor->ColourAt(0, 5), base::kAutoColour);
+    QCOMPARE(m_editor->ColourAt(0, 4), highlight::KeywordColour); // until the cycle
     editor::RunHighlightCycle(kNoteEditor);
     for (int i = 0; i < 6; ++i)
         QCOMPARE(m_editor->ColourAt(0, i), Colour(0));
-    QCOMPARE(m_editor->ColourAt(0, 7), editor::KeywordColour);
+    QCOMPARE(m_editor->ColourAt(0, 7), highlight::KeywordColour);
 
     // Before the "If": the new character and the word after it.
     m_editor->SetSelection(7, 7);
     QTest::keyClicks(m_editor, QStringLiteral("("));
-    QCOMPARE(m_editor->ColourAt(0, 7), platform::kAutoColour);
+    QCOMPARE(m_editor->ColourAt(0, 7), base::kAutoColour);
     editor::RunHighlightCycle(kNoteEditor);
-    QCOMPARE(m_editor->ColourAt(0, 7), editor::ConstantColour);
-    QCOMPARE(m_editor->ColourAt(0, 8), editor::KeywordColour);
+    QCOMPARE(m_editor->ColourAt(0, 7), highlight::ConstantColour);
+    QCOMPARE(m_editor->ColourAt(0, 8), highlight::KeywordColour);
 }
 
 void HighlightWidgetTest::characterOutsideCodePageKeepsColumns() {
@@ -593,7 +594,7 @@ void HighlightWidgetTest::characterOutsideCodePageKeepsColumns() {
     editor::RunHighlightCycle(kNoteEditor);
     const std::vector<Colour> colours = m_editor->LineColours(0);
     QCOMPARE(colours.size(), size_t(14));
-    const Colour g = editor::KeywordColour, b = editor::ConstantColour;
+    const Colour g = highlight::KeywordColour, b = highlight::ConstantColour;
     const std::vector<Colour> expected = {g, g, 0, 0, 0, 0, g, g, g, g, g, b, b, b};
     QVERIFY(colours == expected);
 }

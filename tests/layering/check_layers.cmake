@@ -1,80 +1,42 @@
-# Fails when a file under SOURCE_DIR includes a header of a layer above its own, or when a file
-# of the lowest layer includes a Qt Widgets or Qt GUI header.
+# Fails when a file under SOURCE_DIR includes a header of a layer above its own, when a source
+# file is in no library or in the library of another folder, or when a file of a GUI-free layer
+# includes a Qt Widgets or Qt GUI header.
 #
 #   cmake -DSOURCE_DIR=<src> -DLAYERS=<file> -DGUI_INCLUDE_DIRS=<dir;dir> -P check_layers.cmake
 #
-# LAYERS holds "<rank> <path under SOURCE_DIR>" per source file, rank 0 the lowest. A header
-# belongs to the layer of the source file of the same name; a header without one to the lowest
-# layer of its directory. GUI_INCLUDE_DIRS are Qt's QtWidgets and QtGui include directories: a
-# system header found in one of them is a GUI header.
+# LAYERS holds one line "<rank> <folder> [gui-free]" per layer, rank 0 the lowest, and one line
+# "source <folder>/<file>.cpp" per source file its library builds. A layer is a folder directly
+# under SOURCE_DIR; every file in it is of that layer. GUI_INCLUDE_DIRS are Qt's QtWidgets and
+# QtGui include directories: a system header found in one of them is a GUI header.
+
+cmake_policy(VERSION 3.25)
 
 file(STRINGS ${LAYERS} lines)
-set(dir_ranks "")
+set(built "")
 foreach(line IN LISTS lines)
-    string(REGEX MATCH "^([0-9]+) (.+)$" _ "${line}")
-    set(rank_of_${CMAKE_MATCH_2} ${CMAKE_MATCH_1})
-    get_filename_component(dir ${CMAKE_MATCH_2} DIRECTORY)
-    if(NOT DEFINED lowest_of_${dir} OR CMAKE_MATCH_1 LESS lowest_of_${dir})
-        set(lowest_of_${dir} ${CMAKE_MATCH_1})
-    endif()
-    if(NOT DEFINED highest_of_${dir} OR CMAKE_MATCH_1 GREATER highest_of_${dir})
-        set(highest_of_${dir} ${CMAKE_MATCH_1})
+    if(line MATCHES "^([0-9]+) ([^ ]+)( gui-free)?$")
+        set(rank_of_${CMAKE_MATCH_2} ${CMAKE_MATCH_1})
+        if(CMAKE_MATCH_3)
+            set(gui_free_${CMAKE_MATCH_2} TRUE)
+        endif()
+    elseif(line MATCHES "^source (.+)$")
+        list(APPEND built ${CMAKE_MATCH_1})
     endif()
 endforeach()
 
 file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.cpp ${SOURCE_DIR}/*.h)
 
-# The rank of a file under SOURCE_DIR, into the variable named by out; empty when unknown.
-function(rank_of path out)
-    if(DEFINED rank_of_${path})
-        set(${out} ${rank_of_${path}} PARENT_SCOPE)
-        return()
-    endif()
-    string(REGEX REPLACE "\\.h$" ".cpp" source "${path}")
-    get_filename_component(dir ${path} DIRECTORY)
-    if(DEFINED rank_of_${source})
-        set(${out} ${rank_of_${source}} PARENT_SCOPE)
-    elseif(DEFINED includer_of_${path})
-        set(${out} ${includer_of_${path}} PARENT_SCOPE)
-    elseif(DEFINED highest_of_${dir})
-        set(${out} ${highest_of_${dir}} PARENT_SCOPE)
-    else()
-        set(${out} "" PARENT_SCOPE)
-    endif()
-endfunction()
-
-# A header without a source of its own name (a toolkit's internal header, a plain type) belongs
-# to the lowest layer of the files that include it, so that what it includes is checked against
-# that layer; one that no source includes (a header for tests) to the highest layer of its
-# directory. Headers include headers, so the lowest includer is settled over a few passes.
-foreach(pass RANGE 3)
-    foreach(file IN LISTS files)
-        rank_of(${file} own)
-        if(own STREQUAL "")
-            continue()
-        endif()
-        file(STRINGS ${SOURCE_DIR}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
-        foreach(include IN LISTS includes)
-            if(include MATCHES "\"([^\"]+)\"")
-                set(header ${CMAKE_MATCH_1})
-                string(REGEX REPLACE "\\.h$" ".cpp" source "${header}")
-                if(NOT DEFINED rank_of_${source} AND (NOT DEFINED includer_of_${header}
-                   OR own LESS includer_of_${header}))
-                    set(includer_of_${header} ${own})
-                endif()
-            endif()
-        endforeach()
-    endforeach()
-endforeach()
-
-
 set(faults 0)
 foreach(file IN LISTS files)
-    rank_of(${file} own)
-    if(own STREQUAL "")
-        message(SEND_ERROR "${file}: in no library")
+    string(REGEX MATCH "^[^/]+" layer "${file}")
+    if(NOT DEFINED rank_of_${layer})
+        message(SEND_ERROR "${file}: ${layer}/ is no layer")
         math(EXPR faults "${faults} + 1")
         continue()
+    endif()
+    if(file MATCHES "\\.cpp$" AND NOT file IN_LIST built)
+        message(SEND_ERROR "${file}: in no library (its folder's CMakeLists.txt does not list it)")
+        math(EXPR faults "${faults} + 1")
     endif()
     file(STRINGS ${SOURCE_DIR}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
     foreach(include IN LISTS includes)
@@ -83,12 +45,15 @@ foreach(file IN LISTS files)
             if(NOT EXISTS ${SOURCE_DIR}/${header})
                 continue() # a file of the build directory (.moc, .inc beside the source ...)
             endif()
-            rank_of(${header} theirs)
-            if(theirs STREQUAL "" OR theirs GREATER own)
-                message(SEND_ERROR "${file} (layer ${own}) includes ${header} (layer ${theirs})")
+            string(REGEX MATCH "^[^/]+" theirs "${header}")
+            if(NOT DEFINED rank_of_${theirs})
+                message(SEND_ERROR "${file} (${layer}) includes ${header}, of no layer")
+                math(EXPR faults "${faults} + 1")
+            elseif(rank_of_${theirs} GREATER rank_of_${layer})
+                message(SEND_ERROR "${file} (${layer}) includes ${header} (${theirs}, a layer above)")
                 math(EXPR faults "${faults} + 1")
             endif()
-        elseif(own EQUAL 0 AND include MATCHES "<([^>]+)>")
+        elseif(gui_free_${layer} AND include MATCHES "<([^>]+)>")
             set(header ${CMAKE_MATCH_1})
             foreach(dir IN LISTS GUI_INCLUDE_DIRS)
                 get_filename_component(module ${dir} NAME)
@@ -101,7 +66,7 @@ foreach(file IN LISTS files)
     endforeach()
 endforeach()
 if(faults GREATER 0)
-    message(FATAL_ERROR "${faults} include(s) against the layers")
+    message(FATAL_ERROR "${faults} fault(s) against the layers")
 endif()
 list(LENGTH files count)
 message(STATUS "${count} files, every include within its layer or below")

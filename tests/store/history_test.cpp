@@ -1,8 +1,8 @@
 // Versions and trash in a notebook's .codalune/ folder: what each operation leaves on the disk,
 // each failure leaving the folder byte for byte as it was, and kills at every step.
 
-#include "platform/codepage.h"
-#include "platform/safe_file.h"
+#include "base/codepage.h"
+#include "base/safe_file.h"
 #include "store/history.h"
 #include "support/crash_harness.h"
 #include "support/folder_tree.h"
@@ -324,15 +324,14 @@ void HistoryTest::linkedBodyStaysInsideFiles_data() {
     for (const char* op : {"save", "keep", "restore"}) {
         const QString o = QString::fromLatin1(op);
         QTest::addRow("%s: a link to a file outside", op)
-            << o << "@outside/x.txt" << platform::kOutsideRoot;
+            << o << "@outside/x.txt" << base::kOutsideRoot;
         QTest::addRow("%s: a relative link out of files", op)
-            << o << "../outside/x.txt" << platform::kOutsideRoot;
+            << o << "../outside/x.txt" << base::kOutsideRoot;
         QTest::addRow("%s: a loop of links", op) << o << "a.txt" << ELOOP;
         QTest::addRow("%s: a link to another body in files", op) << o << "z.txt" << 0;
     }
-    QTest::newRow("save: a dangling link leading out")
-        << "save"
-        << "@outside/new.txt" << platform::kOutsideRoot;
+    QTest::newRow("save: a dangling link leading out") << "save"
+                                                       << "@outside/new.txt" << base::kOutsideRoot;
 }
 
 // Versions are read and bodies written through a link only while it stays inside files/:

@@ -3,7 +3,7 @@
 // index and body files expected, a failure against the whole folder as it was before, byte for
 // byte, with the fault and the reason the user reads.
 
-#include "platform/codepage.h"
+#include "base/codepage.h"
 #include "store/notebook.h"
 #include "support/file_size_limit.h"
 #include "support/notebook_folder.h"

@@ -3,7 +3,7 @@
 // record it lists has a whole body in place or, for a delete under way, in the trash, and no
 // body the notebook held is lost: each is in place, in the trash or among the versions.
 
-#include "platform/codepage.h"
+#include "base/codepage.h"
 #include "store/notebook.h"
 #include "support/crash_harness.h"
 #include "support/notebook_folder.h"

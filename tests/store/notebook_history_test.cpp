@@ -3,7 +3,7 @@
 // replaced body, the last 20 of them; a rename takes the versions along. Each failure leaves the
 // index, the body files, the trash and the versions as they were.
 
-#include "platform/codepage.h"
+#include "base/codepage.h"
 #include "store/notebook.h"
 #include "support/file_size_limit.h"
 #include "support/notebook_folder.h"

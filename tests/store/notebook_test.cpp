@@ -1,8 +1,8 @@
 // The Notebook on a temporary folder: each operation, each failure with its fault and the
 // reason the user reads, and the index and body files byte for byte afterwards.
 
-#include "platform/codepage.h"
-#include "platform/safe_file.h"
+#include "base/codepage.h"
+#include "base/safe_file.h"
 #include "store/notebook.h"
 #include "support/crash_harness.h"
 #include "support/folder_tree.h"

@@ -1,7 +1,7 @@
 // Recovery files: the unsaved text written when the session ends, found and given back at the
 // next start.
 
-#include "platform/codepage.h"
+#include "base/codepage.h"
 #include "store/recovery.h"
 #include "support/crash_harness.h"
 #include "support/folder_tree.h"

@@ -3,8 +3,8 @@
 // overlapping matches, queries with a line break), and its cache: checked against the files,
 // kept up to date by the program's calls, rebuilt when damaged.
 
-#include "editor/vocabulary.h"
-#include "platform/codepage.h"
+#include "base/codepage.h"
+#include "highlight/vocabulary.h"
 #include "store/search_index.h"
 
 #include <QDir>
@@ -60,7 +60,7 @@ bool IsWordByte(unsigned char b) {
 const std::map<std::string, std::vector<std::string>>& Entries() {
     static const auto entries = [] {
         std::map<std::string, std::vector<std::string>> map;
-        for (const editor::WordList& list : editor::VocabularyTable) {
+        for (const highlight::WordList& list : highlight::VocabularyTable) {
             std::stringstream words{std::string(list.Words)};
             for (std::string entry; std::getline(words, entry, ',');)
                 map[Lowered(entry)].push_back(Lowered(list.WordChars));

@@ -3,7 +3,7 @@
 // Cyrillic), CR, LF and CR LF at every place, long enough to cross many blocks of bytes. And the
 // count of matches made without the form, against the matches found in it.
 
-#include "platform/codepage.h"
+#include "base/codepage.h"
 #include "store/search_match.h"
 
 #include <QTest>

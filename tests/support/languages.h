@@ -3,7 +3,7 @@
 // The program's two languages for tests that run in both: a "language" column of QLocale, and
 // switching to it.
 
-#include "platform/i18n.h"
+#include "base/i18n.h"
 
 #include <QLocale>
 #include <QTest>

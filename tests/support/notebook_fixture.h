@@ -8,9 +8,9 @@
 
 #include "app/main_window.h"
 #include "app/record_actions.h"
-#include "platform/codepage.h"
-#include "platform/toolkit_testing.h"
+#include "base/codepage.h"
 #include "store/index_file.h"
+#include "toolkit/toolkit_testing.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

@@ -1,0 +1,36 @@
+#pragma once
+
+// The numbered file service: files addressed by small numbers the program chooses, held open
+// within one operation. An operation on a number that is not open does nothing.
+// Paths are file-system paths (UTF-8 on this system).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace base {
+
+// Opens for reading and writing, creating the file empty when it does not exist; an existing
+// file is neither cut nor changed.
+bool OpenFileReadWrite(int number, const std::string& path);
+// Opens an existing file for reading only.
+bool OpenFileRead(int number, const std::string& path);
+// The same two opens for a file beneath root (a record's body beneath files/): the path is first
+// resolved through its links (ResolveInside, safe_file.h), and a file that lies outside root is
+// neither opened nor created. Answer 0 when the file is open, else the errno: kOutsideRoot for
+// a link that leads out, ENOENT, EISDIR, ENODEV (not a regular file) ...
+int OpenFileReadWriteInside(int number, const std::string& root, const std::string& path);
+int OpenFileReadInside(int number, const std::string& root, const std::string& path);
+bool IsFileOpen(int number);
+std::int64_t FileLength(int number);
+// Reads up to count bytes from the current position; returns how many were read.
+std::int64_t ReadData(int number, void* buffer, std::int64_t count);
+void FileSeek(int number, std::int64_t offset);
+// Writes the text's bytes followed by CR LF (buffered until CloseFile).
+bool WriteStringLine(int number, std::string_view text);
+// Writes out what is buffered, then closes. False when the buffered bytes did not reach the file.
+bool CloseFile(int number);
+void CloseAllFiles();
+bool DeleteFile(const std::string& path);
+
+} // namespace base

@@ -1,0 +1,312 @@
+#pragma once
+
+// RichEdit: the editor control behind NoteEditor, a QPlainTextEdit that answers the requests
+// the program makes of a rich-edit control.
+//
+// Positions are 0-based character indices into the whole text; a line break counts as one
+// character. Texts go in and out as Windows-1251 bytes; GetText() reports line breaks as CR LF,
+// while GetLine() gives one line without its break.
+//
+// Lines and blocks: the document keeps about 130 bytes for each block beside its text, more than
+// a short line's text, so short lines share blocks (up to 8 of them, joined by U+2028, the line
+// separator, which is one position as a block's break is). The control answers for lines
+// whatever block holds them; the text it gives out never holds a line separator of its own
+// making (GetText and SelectedText turn every line break into CR LF).
+//
+// Colours are not part of the document: each block keeps one colour per character in a shadow
+// table (LineColours) and shows them as layout formats. So colouring never enters the undo
+// history, never bumps the document's revision, survives a font change, and a character that is
+// typed or pasted starts in the automatic colour.
+//
+// A large text is shown at once and the rest of it follows in idle slices (see SetText): while
+// it loads, the control answers every request as for the whole text, and whatever needs a part
+// not yet in place (an edit, reading the text, a line still to come) puts the rest in first.
+//
+// A NUL byte of a text is shown as codepage::kNulPlaceholder and comes out again as NUL.
+//
+// Lines longer than kLongLine characters are shown in rows of kLongLine characters, and in the
+// automatic colour (their colours are still kept): the document lays a block out whole at every
+// edit of it and every paint, which for a line of a million characters costs seconds. Such a
+// line is held as several blocks, each after the first marked as the continuation of the one
+// before; everything the control answers (positions, lines, texts, colours) is of the lines
+// themselves, as though each were one block. Where a caller works on the document directly
+// (QTextCursor positions), DocumentPosition and PositionOf translate; without a long line
+// they are the same numbers.
+
+#include "base/colour.h"
+#include "highlight/line_colours.h"
+#include "highlight/text_mark.h"
+
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QPoint>
+#include <QTextBlock>
+#include <QTimer>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace editor {
+
+using base::Colour;
+using base::kAutoColour;
+using highlight::LineColours;
+using highlight::TextMark;
+
+class RichEdit : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    struct CharRange {
+        int cpMin = 0;
+        int cpMax = 0; // just after the range
+    };
+
+    explicit RichEdit(QWidget* parent = nullptr);
+
+    static constexpr int kLongLine = 10000;
+
+    // Positions in the text and in the document (where the rows of a long line are blocks).
+    // A position where one row of a line ends and the next begins is the start of the next.
+    int DocumentPosition(int position) const;
+    int PositionOf(int documentPosition) const;
+
+    // EM_EXGETSEL / EM_EXSETSEL. cpMin may be past cpMax when the user selected backwards:
+    // GetSelection() always gives cpMin <= cpMax. SetSelection(-1, -1) drops the selection
+    // and leaves the caret where the selection started.
+    CharRange GetSelection() const;
+    void SetSelection(int cpMin, int cpMax);
+
+    int LineFromChar(int position) const; // EM_EXLINEFROMCHAR
+    int LineIndex(int line) const;        // EM_LINEINDEX: first position of the line, -1 if none
+    int LineLength(int position) const;   // EM_LINELENGTH: length of the line holding position
+    int LineCount() const;                // EM_GETLINECOUNT: at least 1
+    std::string GetLine(int line) const;  // EM_GETLINE without the break
+    int TextLength() const;               // GetWindowTextLength: line breaks count two (CR LF)
+    std::string GetText() const;          // the whole text, CR LF between lines
+    // Replaces all text; colours become automatic; the undo history is emptied. A text longer
+    // than the first slice is shown and takes keys at once with its first lines; the rest goes
+    // in in idle slices, never into the undo history. Until then the line count, the length,
+    // the marks and the highlighter's line table already hold the whole text.
+    void SetText(std::string_view ansi);
+    // The text as QPlainTextEdit gives it ('\n' between lines), the part still loading included.
+    QString toPlainText() const;
+    // The document's raw text (U+2029 or U+2028 between lines: one position each), the rows of
+    // long lines joined.
+    QString RawText() const;
+
+    // Whether part of the text that SetText was given is still to go into the document;
+    // FinishLoading puts all of it in at once.
+    bool IsLoading() const { return m_pendingAt < m_pending.size(); }
+    void FinishLoading();
+    // How many bytes of the text go in at once when it is set, and in each idle slice after.
+    void SetLoadSlices(std::size_t first, std::size_t each);
+    // How many short lines of a text that is set share a block of the document (8 unless told;
+    // a slice ends only between blocks). For tests.
+    void SetLinesPerBlock(int lines);
+
+    // EM_SETCHARFORMAT with SCF_SELECTION and CFM_COLOR: colours the selected characters.
+    void SetSelectionColour(Colour colour);
+    // WM_SETREDRAW: while off, the control does not repaint.
+    void SetRedraw(bool on);
+
+    // Undo, redo, cut, copy, paste, replace selection, as the control's own requests.
+    void UndoEdit() {
+        EnsureLoaded();
+        undo();
+    }
+    void RedoEdit() {
+        EnsureLoaded();
+        redo();
+    }
+    std::string SelectedText() const; // EM_GETSELTEXT, CR LF breaks
+    // EM_REPLACESEL, always undoable: a paste over a selection can be taken back.
+    void ReplaceSelection(std::string_view ansi);
+
+    // Colours of whole lines, for the highlighter. `colours` holds one colour per character of
+    // the line (its length must equal the line's length).
+    Colour ColourAt(int line, int column0) const;
+    std::vector<Colour> LineColours(int line) const;
+    void SetLineColours(int line, const std::vector<Colour>& colours);
+
+    // The highlighter's rule: the colours of a line from its text (one byte per character
+    // position, Windows-1251). Lines handed to RuleLines() (or all, RuleAllLines()) are coloured
+    // by it from then on: computed when the line is shown or its colours are asked for, so a
+    // large text costs nothing until it is looked at. A line whose text was edited since the
+    // last TakeDirtyLines() is shown in the rule's colours too, so what is painted is always the
+    // rule's answer for the line's current text.
+    using LineRule = std::function<void(std::string_view line, std::vector<Colour>& colours)>;
+    void SetLineRule(LineRule rule);
+    void RuleLines(const std::vector<int>& lines);
+    void RuleAllLines();
+
+    // Changes since the highlighter last looked: the document's revision moves with every edit
+    // of the text (typing, undo, SetText); `TextSetByProgram` is raised by SetText even when the
+    // new text equals the old. `TakeDirtyLines` hands over, once, the lines whose text or colours
+    // were touched since the last call (sorted, each once); `AllLinesDirty` says all of them were.
+    quint64 Revision() const { return m_revision; }
+    bool TextSetByProgram() const { return m_setByProgram; }
+    void ClearTextSetByProgram() { m_setByProgram = false; }
+    std::vector<int> TakeDirtyLines(bool* allLinesDirty);
+
+    // Two marks on the text, each answering "is the text still what it was at the mark?" in
+    // time proportional to the lines edited since (see TextMark), exactly as the document's
+    // text compares: undoing back to the marked text reads as unchanged, and a character the
+    // code page cannot hold is a change like any other.
+    //   MarkUnmodified / IsModified: the text at open or at the last save.
+    //   MarkColoured / DiffersFromColoured: the text the highlighter last coloured.
+    void MarkUnmodified();
+    bool IsModified() const;
+    void MarkColoured();
+    bool DiffersFromColoured() const;
+
+    // --- clipboard and editing keys ---------------------------------------------------------
+    // Cut, copy and paste as the context menu runs them; the keyboard (Ctrl+X, Ctrl+C, Ctrl+V
+    // and Shift+Delete, Ctrl+Insert, Shift+Insert) runs the very same, so both move the same
+    // plain text through the clipboard. Cut and paste are undoable steps of their own.
+    //
+    // CopyToClipboard: the selection, whichever way it was dragged; false, and the clipboard
+    // untouched, when nothing is selected. CutToClipboard: copy, then remove what was copied.
+    // PasteFromClipboard: the clipboard's text replaces the selection, so an empty clipboard
+    // removes the selected text; with nothing selected it goes in at the caret.
+    bool CopyToClipboard() const;
+    bool CutToClipboard();
+    void PasteFromClipboard();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // Drags out of the editor and drops or middle-button pastes into it: plain text, by the
+    // clipboard's rules.
+    QMimeData* createMimeDataFromSelection() const override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    void InsertAsOneStep(const QString& text);
+    // Puts text in at the cursor: each line break a block of its own, each line longer than
+    // kLongLine in rows (see above).
+    void InsertLines(QTextCursor& cursor, QStringView text);
+    // What the control inserts (typing aside): through InsertLines where the text needs rows or
+    // goes into one, else as the document would.
+    void InsertText(QTextCursor& cursor, const QString& text);
+    // The document's text from document position `from` on, without the breaks between rows.
+    QString WithoutJoins(QString text, int from) const;
+    QString SelectionText() const;
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void OnContentsChange(int position, int removed, int added);
+    void RepaintEdited(const QTextBlock& block);
+    QRect LinesRect(const QTextBlock& block, int from, int to) const;
+    void LoadSlice();
+    bool MovesWithinLoaded(const QKeyEvent* event) const;
+    bool StartsLineInRow(const QKeyEvent* event);
+    void StepOverJoin(const QKeyEvent* event);
+    void AppendToDocument(std::size_t end);
+    // The rest of a text still loading, before anything that needs it (const: the text stays).
+    void EnsureLoaded() const;
+    void EnsureLine(int line) const;
+    void EnsurePosition(int position) const;
+    void ResetColours();
+    void ResetColours(std::span<const int> lengths);
+    void ApplyFormats(int blockNumber);
+    void ApplyFormatsNow(QTextBlock block);
+    // The rule's colours of a ruled block put into store.
+    void Resolve(const QTextBlock& block) const;
+    bool IsOnScreen(const QTextBlock& block) const;
+    void ColourRange(int from, int to, Colour colour);
+    void ForEachVisibleBlock(const std::function<void(const QTextBlock&)>& visit) const;
+    TextMark::Fingerprint FingerprintOf(int block) const;
+
+    // --- lines and blocks (of the whole text, the part still loading included) ---------------
+    // The rows of long lines: block numbers of the blocks that continue the line of the block
+    // before them, sorted.
+    bool HasRows() const { return !m_rows.empty(); }
+    bool IsRow(int block) const;
+    bool InLongLine(int block) const { return HasRows() && (IsRow(block) || IsRow(block + 1)); }
+    int RowsUpTo(int block) const; // rows numbered <= block
+    int BlockCount() const { return int(m_blockLines.size()); }
+    // Lines that begin in the blocks before `block`; the line the block begins with.
+    int LinesBefore(int block) const;
+    int LineOfBlock(int block) const { return LinesBefore(block) - (IsRow(block) ? 1 : 0); }
+    // The block where `line` begins (no document needed); the line at a document position.
+    int BlockOfLine(int line) const;
+    int LineAt(int documentPosition) const;
+    // The parts of a line: in which blocks, from where to where (usually one part).
+    struct Part {
+        int block = 0;
+        int from = 0;
+        int to = 0;
+    };
+    std::vector<Part> PartsOf(int line) const;
+    int LastBlockOf(int line) const;
+    void EnsureBlock(int block) const;
+    // After an edit replaced blocks first..oldLast by first..newLast: the rows, the lines each
+    // block begins, and the line counts that the document's layout keeps for the scroll bar.
+    void UpdateBlocks(int first, int oldLast, int newLast);
+    void FindAllBlocks();
+    void SetLayoutLineCounts(QTextBlock from, int last);
+    void LayoutResized(); // tells the scroll bar of new line counts
+    // The text of a line one byte per character position, and the rule's colours of a block
+    // (each of its lines coloured whole).
+    std::string LineColumnText(int line) const;
+    std::vector<Colour> BlockColours(int block) const;
+    void RuleBlock(const QTextBlock& block, std::vector<Colour>& colours) const;
+    void RetakeMark(TextMark& mark);
+    bool Differs(const TextMark& mark) const;
+
+    bool m_applying = false;
+    // Where the edits since the last repaint of an edited block lie (document positions).
+    QElapsedTimer m_doubleClick;
+    QPoint m_doubleClickAt;
+    int m_editFrom = -1;
+    int m_editTo = -1;
+    // One colour table line per block: a long line has one per row.
+    mutable highlight::LineColours m_colours;
+    std::vector<int> m_rows;
+    // How many lines begin in each block, and their running sum (valid up to m_prefixValid).
+    std::vector<int> m_blockLines{1};
+    mutable std::vector<int> m_linePrefix{0};
+    mutable int m_prefixValid = 0;
+    // The rule's colours of the long line asked for last, at the revision they were computed.
+    mutable int m_longLine = -1;
+    mutable quint64 m_longLineRevision = 0;
+    mutable std::vector<Colour> m_longLineColours;
+    LineRule m_rule;
+    TextMark m_saved;
+    TextMark m_coloured;
+    // The fingerprints of the text SetText put in, while no edit followed (and, for a text that
+    // loads in slices, until it is all in): taking a mark of a newly opened record then reads no
+    // line of the document, and a line still to load has its fingerprint.
+    std::vector<TextMark::Fingerprint> m_setFingerprints;
+    // The text still to load: m_pending from m_pendingAt (which stands on a line break); its
+    // length as TextLength counts it.
+    std::string m_pending;
+    std::size_t m_pendingAt = 0;
+    int m_pendingLength = 0;
+    // Where the text still to load goes on: its first line's number and the length of the line
+    // before its first line break (see GroupLines).
+    std::vector<std::size_t> m_pendingBlocks; // where its blocks after a line break begin
+    int m_pendingLine = 0;
+    int m_pendingLineLength = 0;
+    int m_linesPerBlock = 8;
+    std::size_t m_firstSlice = 128 * 1024;
+    std::size_t m_slice = 256 * 1024;
+    QTimer* m_loader = nullptr;
+    bool m_redraw = true;
+    bool m_paintSkipped = false;
+    bool m_inPaint = false;
+    bool m_setByProgram = false;
+    quint64 m_revision = 0;
+};
+
+} // namespace editor

@@ -1,0 +1,674 @@
+// The editor control on the offscreen platform: bodies with NUL bytes go in and come out byte
+// for byte, the unsaved-edits mark answers exactly as a comparison of the texts would, and the
+// colours of a line stay on their characters through pasted line breaks and characters that
+// take two positions. A text that loads in slices answers as the whole text from the start, and
+// every edit, read or question acts on the whole text.
+
+#include "base/codepage.h"
+#include "editor/editor_gadget.h"
+#include "editor/editor_primitives.h"
+#include "editor/rich_edit.h"
+#include "toolkit/toolkit.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <random>
+
+using base::Colour;
+using editor::RichEdit;
+
+namespace {
+
+constexpr int kEditor = 5;
+const Colour kRed = base::Rgb(200, 0, 0);
+const Colour kBlue = base::Rgb(0, 0, 200);
+
+RichEdit* Editor() {
+    return qobject_cast<RichEdit*>(tk::GadgetID(kEditor));
+}
+
+// Twelve lines with NULs and line breaks of all three kinds; loaded in slices of a few bytes, so
+// that slices end on every kind of character, a CR LF break included.
+const std::string kLoading("alpha\r\nbeta\0x\r\n\r\ngamma delta\ndelta\repsilon\r\nzeta\r\n"
+                           "eta theta\r\niota\r\n\r\nkappa\r\nlambda",
+                           82);
+// The same as GetText gives it back: CR LF between lines.
+const std::string kLoaded("alpha\r\nbeta\0x\r\n\r\ngamma delta\r\ndelta\r\nepsilon\r\nzeta\r\n"
+                          "eta theta\r\niota\r\n\r\nkappa\r\nlambda",
+                          84);
+
+void SetLoading(RichEdit* e, std::size_t first, std::size_t each) {
+    e->SetLinesPerBlock(1); // every line break may end a slice
+    e->SetLoadSlices(first, each);
+    e->SetText(kLoading);
+}
+
+// A line of `length` characters that tells its positions apart: digits and Cyrillic letters.
+std::string LongLine(int length, char first = '0') {
+    const std::string letters = codepage::Ansi(u8"абвгдежзий");
+    std::string line(size_t(length), ' ');
+    for (int i = 0; i < length; ++i)
+        line[size_t(i)] = (i / 10) % 2 ? letters[size_t(i % 10)] : char(first + i % 10);
+    return line;
+}
+
+// The text as the control counts it: one position for each line break.
+std::string Positions(std::string text) {
+    for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
+        text.erase(at, 1);
+    return text;
+}
+
+std::string Breaks(const std::string& positions) {
+    std::string text;
+    for (char c : positions)
+        text += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return text;
+}
+
+QString Map(int line) {
+    QString map;
+    for (Colour c : Editor()->LineColours(line))
+        map += c == kRed ? QLatin1Char('r') : c == kBlue ? QLatin1Char('b') : QLatin1Char('.');
+    return map;
+}
+
+} // namespace
+
+class RichEditTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        QWidget* window = tk::OpenWindow(0, 0, 0, 700, 400, "Editor");
+        editor::EditorGadget(kEditor, 20, 30, 650, 300);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+    }
+    void cleanup() { tk::CloseAllWindows(); }
+
+    void nulBytesRoundTrip() {
+        const std::string body("first part\r\nsecond\0hidden after NUL\r\nmore lines\r\n", 49);
+        tk::SetGadgetText(kEditor, body);
+        // Shown whole, the NUL as a visible sign.
+        QCOMPARE(Editor()->toPlainText().split(QLatin1Char('\n')).at(1),
+                 QStringLiteral("second") + QChar(codepage::kNulPlaceholder) +
+                     QStringLiteral("hidden after NUL"));
+        QCOMPARE(tk::GetGadgetText(kEditor), body);
+        QCOMPARE(editor::GetEditorText(kEditor), body);
+        QCOMPARE(Editor()->GetLine(1), std::string("second\0hidden after NUL", 23));
+        // An edit elsewhere keeps it; a selection over it copies it.
+        Editor()->SetSelection(0, 0);
+        Editor()->ReplaceSelection("x");
+        QCOMPARE(tk::GetGadgetText(kEditor), "x" + body);
+        Editor()->SetSelection(Editor()->LineIndex(1) + 6, Editor()->LineIndex(1) + 8);
+        QCOMPARE(Editor()->SelectedText(), std::string("\0h", 2));
+        // And the code page takes the placeholder back as NUL, wherever it comes from.
+        QCOMPARE(codepage::FromUnicode(codepage::kNulPlaceholder), 0);
+        QVERIFY(codepage::Unrepresentable(QString(QChar(codepage::kNulPlaceholder))).isEmpty());
+    }
+
+    void modifiedMark_data() {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<bool>("modified");
+        QTest::newRow("nothing done") << "" << false;
+        QTest::newRow("a character typed") << "type" << true;
+        QTest::newRow("typed, then undone") << "type,undo" << false;
+        QTest::newRow("a line break typed and taken away") << "return,backspace" << false;
+        QTest::newRow("a character replaced by itself") << "same" << false;
+        QTest::newRow("a character the code page lacks in place of a question mark")
+            << "emoji" << true;
+        QTest::newRow("all text removed") << "clear" << true;
+        QTest::newRow("the same text set again") << "set same" << false;
+        QTest::newRow("another text set") << "set other" << true;
+        QTest::newRow("typed, then marked") << "type,mark" << false;
+        QTest::newRow("marked, typed, undone to before the mark") << "type,mark,undo" << true;
+    }
+    void modifiedMark() {
+        QFETCH(QString, edit);
+        QFETCH(bool, modified);
+        RichEdit* e = Editor();
+        const std::string text = "Delay(1) ?\r\nIf a\r\n\r\nEndIf";
+        e->SetText(text);
+        e->MarkUnmodified();
+        QVERIFY(!e->IsModified());
+        e->setFocus();
+        for (const QString& step : edit.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            if (step == QLatin1String("type")) {
+                e->SetSelection(e->LineIndex(1) + 2, e->LineIndex(1) + 2);
+                QTest::keyClicks(e, QStringLiteral("b"));
+            } else if (step == QLatin1String("undo")) {
+                e->UndoEdit();
+            } else if (step == QLatin1String("return")) {
+                e->SetSelection(3, 3);
+                QTest::keyClick(e, Qt::Key_Return);
+            } else if (step == QLatin1String("backspace")) {
+                QTest::keyClick(e, Qt::Key_Backspace);
+            } else if (step == QLatin1String("same")) {
+                e->SetSelection(0, 1);
+                e->ReplaceSelection("D");
+            } else if (step == QLatin1String("emoji")) {
+                e->SetSelection(9, 10);
+                e->insertPlainText(QString::fromUtf8("\xF0\x9F\x98\x80"));
+                QCOMPARE(e->GetText(), text); // the same 8-bit text, yet not the same text
+            } else if (step == QLatin1String("clear")) {
+                e->SetSelection(0, -1);
+                e->ReplaceSelection({});
+            } else if (step == QLatin1String("set same")) {
+                e->SetText(text);
+            } else if (step == QLatin1String("set other")) {
+                e->SetText(text + "x");
+            } else if (step == QLatin1String("mark")) {
+                e->MarkUnmodified();
+            }
+        }
+        QCOMPARE(e->IsModified(), modified);
+    }
+
+    void loadingAnswersForTheWholeText_data() {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("each");
+        for (int first : {2, 5, 7, 13, 40})
+            for (int each : {2, 3, 8})
+                QTest::addRow("first %d, each %d", first, each) << first << each;
+    }
+    void loadingAnswersForTheWholeText() {
+        QFETCH(int, first);
+        QFETCH(int, each);
+        RichEdit* e = Editor();
+        SetLoading(e, std::size_t(first), std::size_t(each));
+        QVERIFY(e->IsLoading());
+        QVERIFY(e->document()->blockCount() < 12);
+        // What needs no text is answered for the whole of it without loading it.
+        QCOMPARE(e->LineCount(), 12);
+        QCOMPARE(e->TextLength(), int(kLoaded.size()));
+        e->MarkUnmodified();
+        e->MarkColoured();
+        QVERIFY(!e->IsModified());
+        QVERIFY(!e->DiffersFromColoured());
+        QVERIFY(e->IsLoading());
+        // The idle slices bring the rest in, unseen by the undo history and the marks.
+        QTRY_VERIFY(!e->IsLoading());
+        QCOMPARE(e->GetText(), kLoaded);
+        QCOMPARE(e->LineCount(), 12);
+        QVERIFY(!e->IsModified());
+        QVERIFY(!e->DiffersFromColoured());
+        QVERIFY(!e->document()->isUndoAvailable());
+        QCOMPARE(e->GetLine(3), std::string("gamma delta"));
+    }
+
+    void whileLoadingActsOnTheWholeText_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("modified");
+        const QByteArray loaded(kLoaded.data(), qsizetype(kLoaded.size()));
+        QTest::newRow("read the text") << "read" << loaded << false;
+        QTest::newRow("read the last line") << "last line" << loaded << false;
+        QTest::newRow("the plain text, as a save checks it") << "plain" << loaded << false;
+        QTest::newRow("a key at the end of what is shown")
+            << "key" << QByteArray(loaded).insert(int(kLoaded.find("\r\n\r\n")), 'x') << true;
+        QTest::newRow("a key, then undo twice") << "key,undo,undo" << loaded << false;
+        QTest::newRow("Ctrl+A, then a key") << "all,key" << QByteArray("x") << true;
+        QTest::newRow("select all by lines, then a key") << "lines,key" << QByteArray("x") << true;
+        QTest::newRow("Ctrl+End, then a key") << "end,key" << loaded + "x" << true;
+        QTest::newRow("a paste") << "paste"
+                                 << "pasted" + loaded << true;
+        QTest::newRow("another text set") << "set" << QByteArray("other\r\ntext") << true;
+    }
+    void whileLoadingActsOnTheWholeText() {
+        QFETCH(QString, action);
+        QFETCH(QByteArray, text);
+        QFETCH(bool, modified);
+        RichEdit* e = Editor();
+        SetLoading(e, 10, 4); // "alpha", "beta.x" shown; the caret at the end of them
+        e->MarkUnmodified();
+        e->setFocus();
+        e->SetSelection(e->document()->characterCount() - 1, e->document()->characterCount() - 1);
+        QVERIFY(e->IsLoading());
+        for (const QString& step : action.split(QLatin1Char(','))) {
+            if (step == QLatin1String("read"))
+                QCOMPARE(e->GetText(), kLoaded);
+            else if (step == QLatin1String("last line"))
+                QCOMPARE(e->GetLine(11), std::string("lambda"));
+            else if (step == QLatin1String("plain"))
+                QCOMPARE(e->toPlainText().count(QLatin1Char('\n')), 11);
+            else if (step == QLatin1String("key"))
+                QTest::keyClicks(e, QStringLiteral("x"));
+            else if (step == QLatin1String("undo"))
+                e->UndoEdit();
+            else if (step == QLatin1String("all"))
+                QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+            else if (step == QLatin1String("lines"))
+                editor::SelectRange(kEditor, 0, 1, -1, -1);
+            else if (step == QLatin1String("end"))
+                QTest::keyClick(e, Qt::Key_End, Qt::ControlModifier);
+            else if (step == QLatin1String("paste")) {
+                e->SetSelection(0, 0);
+                e->ReplaceSelection("pasted");
+            } else if (step == QLatin1String("set"))
+                e->SetText("other\r\ntext");
+        }
+        QTRY_VERIFY(!e->IsLoading());
+        QCOMPARE(QByteArray::fromStdString(e->GetText()), text);
+        QCOMPARE(e->IsModified(), modified);
+    }
+
+    void loadingKeepsCaretAndView() {
+        RichEdit* e = Editor();
+        std::string text;
+        for (int i = 0; i < 400; ++i)
+            text += "line " + std::to_string(i) + "\r\n";
+        e->SetLoadSlices(1500, 300);
+        e->SetText(text);
+        QVERIFY(e->IsLoading());
+        // Moving the caret through what is in needs none of the rest.
+        e->setFocus();
+        QTest::keyClick(e, Qt::Key_Down);
+        QTest::keyClick(e, Qt::Key_PageDown);
+        QTest::keyClick(e, Qt::Key_Right, Qt::ShiftModifier);
+        QVERIFY(e->IsLoading());
+        QVERIFY(e->LineFromChar(e->GetSelection().cpMax) > 2);
+        QVERIFY(e->textCursor().hasSelection());
+        // The caret at the very end of what is shown, a selection up to it, the view scrolled.
+        const int end = e->document()->characterCount() - 1;
+        QTextCursor c = e->textCursor();
+        c.setPosition(end - 3);
+        c.setPosition(end, QTextCursor::KeepAnchor);
+        e->setTextCursor(c);
+        e->verticalScrollBar()->setValue(20);
+        QTRY_VERIFY(!e->IsLoading());
+        QCOMPARE(e->textCursor().anchor(), end - 3);
+        QCOMPARE(e->textCursor().position(), end);
+        QCOMPARE(e->verticalScrollBar()->value(), 20);
+        QCOMPARE(e->LineCount(), 401);
+        QVERIFY(e->verticalScrollBar()->maximum() > 350);
+    }
+
+    void longLinesAreShownInThePlainColour_data() {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("a line at the limit") << RichEdit::kLongLine << true;
+        QTest::newRow("a line over it") << RichEdit::kLongLine + 1 << false;
+    }
+    void longLinesAreShownInThePlainColour() {
+        QFETCH(int, length);
+        QFETCH(bool, shown);
+        RichEdit* e = Editor();
+        e->SetText(std::string(size_t(length), 'a') + "\r\nshort");
+        e->SetLineColours(0, std::vector<Colour>(size_t(length), kRed));
+        QCoreApplication::processEvents();
+        // The colours are kept either way; only the line's layout leaves them out.
+        QCOMPARE(e->ColourAt(0, length - 1), kRed);
+        QCOMPARE(e->document()->firstBlock().layout()->formats().isEmpty(), !shown);
+        // Whatever font the editor gets, it lays text out unshaped and without kerning.
+        QFont font(QStringLiteral("DejaVu Sans Mono"), 12);
+        font.setKerning(true);
+        e->setFont(font);
+        QVERIFY(e->font().styleStrategy() & QFont::PreferNoShaping);
+        QVERIFY(!e->font().kerning());
+        QCOMPARE(e->font().pointSize(), 12);
+    }
+
+    // Short lines share blocks of the document; whatever the control answers is of the lines,
+    // checked against the text itself after every edit of a random series.
+    void linesAnswerAsTheText_data() {
+        QTest::addColumn<int>("linesPerBlock");
+        QTest::addColumn<int>("longEvery"); // every n-th line over the grouping's limit
+        QTest::newRow("8 lines a block") << 8 << 0;
+        QTest::newRow("3 lines a block, some longer lines") << 3 << 5;
+        QTest::newRow("8 lines a block, a line over the editor's limit") << 8 << 23;
+    }
+    void linesAnswerAsTheText() {
+        QFETCH(int, linesPerBlock);
+        QFETCH(int, longEvery);
+        RichEdit* e = Editor();
+        e->SetLinesPerBlock(linesPerBlock);
+        std::mt19937 random(7);
+        std::string text;
+        const char* const breaks[] = {"\r\n", "\n", "\r"};
+        for (int i = 0; i < 60; ++i) {
+            int length = int(random() % 12);
+            if (longEvery && i % longEvery == 3)
+                length = i % 23 == 3 ? RichEdit::kLongLine + 40 : 300;
+            text += LongLine(length, char('0' + i % 10));
+            if (i < 59)
+                text += breaks[random() % 3];
+        }
+        e->SetText(text);
+        QVERIFY(e->document()->blockCount() < 60);
+        e->setFocus();
+        for (int step = 0; step <= 40; ++step) {
+            const std::string positions = Positions(e->GetText());
+            std::vector<int> starts{0};
+            for (size_t i = 0; i < positions.size(); ++i)
+                if (positions[i] == '\n')
+                    starts.push_back(int(i) + 1);
+            QCOMPARE(e->LineCount(), int(starts.size()));
+            QCOMPARE(e->TextLength(), int(Breaks(positions).size()));
+            for (int line = 0; line < int(starts.size()); ++line) {
+                const int end = line + 1 < int(starts.size()) ? starts[size_t(line) + 1] - 1
+                                                              : int(positions.size());
+                QCOMPARE(e->LineIndex(line), starts[size_t(line)]);
+                QCOMPARE(e->LineLength(starts[size_t(line)]), end - starts[size_t(line)]);
+                QCOMPARE(e->GetLine(line), positions.substr(size_t(starts[size_t(line)]),
+                                                            size_t(end - starts[size_t(line)])));
+                QCOMPARE(e->LineFromChar(end), line);
+            }
+            // An edit: typing, a line break, a deletion either way, a paste of lines, an undo.
+            const int at = int(random() % (positions.size() + 1));
+            e->SetSelection(at, at);
+            switch (random() % 6) {
+            case 0:
+                QTest::keyClicks(e, QStringLiteral("ab"));
+                break;
+            case 1:
+                QTest::keyClick(e, Qt::Key_Return);
+                break;
+            case 2:
+                QTest::keyClick(e, Qt::Key_Backspace);
+                break;
+            case 3:
+                QTest::keyClick(e, Qt::Key_Delete);
+                break;
+            case 4:
+                e->ReplaceSelection("p\r\nq\r\n");
+                break;
+            default:
+                e->UndoEdit();
+                break;
+            }
+        }
+    }
+
+    // Lines are evenly spaced, from one block to the next as within one, whatever the font's
+    // leading.
+    void linesAreEvenlySpaced_data() {
+        QTest::addColumn<QString>("family");
+        QTest::newRow("Courier") << QStringLiteral("Courier");
+        QTest::newRow("DejaVu Sans Mono") << QStringLiteral("DejaVu Sans Mono");
+        QTest::newRow("Liberation Mono") << QStringLiteral("Liberation Mono");
+    }
+    void linesAreEvenlySpaced() {
+        QFETCH(QString, family);
+        RichEdit* e = Editor();
+        e->setFont(QFont(family, 10));
+        std::string text;
+        for (int i = 0; i < 20; ++i)
+            text += "If Delay(" + std::to_string(i) + ") : EndIf\r\n";
+        e->SetText(text);
+        QVERIFY(e->document()->blockCount() < 20);
+        QList<int> tops;
+        for (int line = 0; line < 18; ++line) {
+            QTextCursor c = e->textCursor();
+            c.setPosition(e->DocumentPosition(e->LineIndex(line)));
+            tops << e->cursorRect(c).top();
+        }
+        for (int line = 1; line < tops.size(); ++line)
+            QCOMPARE(tops[line] - tops[line - 1], tops[1] - tops[0]);
+    }
+
+    // A third click selects the line under it with its break, not the block that holds it.
+    void tripleClickSelectsALine() {
+        RichEdit* e = Editor();
+        e->SetText("one\r\ntwo\r\nthree\r\nfour");
+        QVERIFY(e->document()->blockCount() < 4);
+        e->SetSelection(e->LineIndex(2) + 1, e->LineIndex(2) + 1);
+        const QPoint three = e->cursorRect().center();
+        QTest::mouseDClick(e->viewport(), Qt::LeftButton, Qt::NoModifier, three);
+        QTest::mouseClick(e->viewport(), Qt::LeftButton, Qt::NoModifier, three);
+        QCOMPARE(e->SelectedText(), std::string("three\r\n"));
+    }
+
+    // The scroll bar is in lines from the start, not in the blocks the lines share.
+    void scrollBarCountsLines() {
+        RichEdit* e = Editor();
+        std::string text;
+        for (int i = 0; i < 2000; ++i)
+            text += "line " + std::to_string(i) + "\r\n";
+        e->SetText(text);
+        QCoreApplication::processEvents();
+        const int shown = e->viewport()->height() / e->fontMetrics().lineSpacing();
+        QVERIFY2(e->verticalScrollBar()->maximum() >= 2000 - shown,
+                 qPrintable(QString::number(e->verticalScrollBar()->maximum())));
+        e->verticalScrollBar()->setValue(1500);
+        QCoreApplication::processEvents();
+        QCOMPARE(e->LineFromChar(e->PositionOf(e->cursorForPosition(QPoint(2, 2)).position())),
+                 1500);
+    }
+
+    // A line over the limit is held in rows of blocks; whatever the control answers is of the
+    // lines: positions, lengths, texts, selections, the clipboard.
+    void longLinesAnswerAsLines() {
+        RichEdit* e = Editor();
+        const int k = RichEdit::kLongLine;
+        const std::vector<std::string> lines = {"short",
+                                                std::string(size_t(k), 'a'),
+                                                LongLine(k + 1),
+                                                LongLine(3 * k + 5, '5'),
+                                                "",
+                                                LongLine(2 * k),
+                                                "end"};
+        std::string text;
+        for (const std::string& line : lines)
+            text += (text.empty() && &line == &lines[0] ? "" : "\r\n") + line;
+        e->SetText(text);
+        QCOMPARE(e->document()->blockCount(), int(lines.size()) + 1 + 3 + 1);
+        QCOMPARE(e->LineCount(), int(lines.size()));
+        QCOMPARE(e->GetText(), text);
+        QCOMPARE(e->TextLength(), int(text.size()));
+        const std::string positions = Positions(text);
+        int start = 0;
+        for (int i = 0; i < int(lines.size()); ++i) {
+            const int length = int(lines[size_t(i)].size());
+            QCOMPARE(e->LineIndex(i), start);
+            QCOMPARE(e->LineLength(start), length);
+            QCOMPARE(e->GetLine(i), lines[size_t(i)]);
+            for (int p : {start, start + k - 1, start + k, start + k + 1, start + length})
+                if (p <= start + length)
+                    QCOMPARE(e->LineFromChar(p), i);
+            start += length + 1;
+        }
+        // A selection across the joins of rows, and across a line break.
+        const int from = e->LineIndex(3) + k - 3;
+        const int to = e->LineIndex(4) + 1;
+        e->SetSelection(from, to);
+        QCOMPARE(e->GetSelection().cpMin, from);
+        QCOMPARE(e->GetSelection().cpMax, to);
+        const std::string selected = Breaks(positions.substr(size_t(from), size_t(to - from)));
+        QCOMPARE(e->SelectedText(), selected);
+        QVERIFY(e->CopyToClipboard());
+        QCOMPARE(codepage::FromQString(QGuiApplication::clipboard()->text()),
+                 positions.substr(size_t(from), size_t(to - from)));
+        // Each position, the ends of rows included, maps to the document and back.
+        for (int p = e->LineIndex(3); p <= e->LineIndex(4); p += 997) {
+            QCOMPARE(e->PositionOf(e->DocumentPosition(p)), p);
+            QCOMPARE(e->document()->characterAt(e->DocumentPosition(p)),
+                     codepage::ToQString(positions.substr(size_t(p), 1)).at(0));
+        }
+        QCOMPARE(e->toPlainText(), codepage::ToQString(positions));
+    }
+
+    // Keys and pastes at the joins of rows edit the line as though it were one block; undone,
+    // the text is what it was.
+    void editsAtTheJoinsOfRows_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("at"); // from the first join of the long line
+        QTest::addColumn<int>("erased");
+        QTest::addColumn<QString>("inserted");
+        QTest::newRow("backspace at the start of a row")
+            << QStringLiteral("backspace") << 0 << 1 << QStringLiteral("");
+        QTest::newRow("delete at the end of a row")
+            << QStringLiteral("delete at row end") << 0 << 0 << QStringLiteral("");
+        QTest::newRow("enter at the start of a row")
+            << QStringLiteral("enter") << 0 << 0 << QStringLiteral("\n");
+        QTest::newRow("enter in a row")
+            << QStringLiteral("enter") << 5 << 0 << QStringLiteral("\n");
+        QTest::newRow("typing in a row")
+            << QStringLiteral("type") << 3 << 0 << QStringLiteral("xy");
+        QTest::newRow("lines pasted into a row")
+            << QStringLiteral("paste") << 3 << 0 << QStringLiteral("p\nq\nr");
+        QTest::newRow("a long line pasted into a row")
+            << QStringLiteral("paste long") << 7 << 0 << QStringLiteral("");
+        QTest::newRow("a selection across the join deleted")
+            << QStringLiteral("cut") << -2 << 4 << QStringLiteral("");
+    }
+    void editsAtTheJoinsOfRows() {
+        QFETCH(QString, action);
+        QFETCH(int, at);
+        QFETCH(int, erased);
+        QFETCH(QString, inserted);
+        RichEdit* e = Editor();
+        const int k = RichEdit::kLongLine;
+        const std::string text = "first\r\n" + LongLine(2 * k + 10) + "\r\nlast";
+        e->SetText(text);
+        e->MarkUnmodified();
+        e->setFocus();
+        std::string expected = Positions(text);
+        const int join = 6 + k; // the first row of line 1 ends here
+        int position = join + at;
+        std::string insertedText = codepage::FromQString(inserted);
+        if (action == QLatin1String("paste long"))
+            insertedText = LongLine(k + 50, '3');
+        if (action == QLatin1String("backspace")) {
+            e->SetSelection(position, position);
+            QTest::keyClick(e, Qt::Key_Backspace);
+            position -= 1;
+        } else if (action == QLatin1String("delete at row end")) {
+            QTextCursor c = e->textCursor();
+            c.setPosition(e->DocumentPosition(join) - 1); // the end of the first row
+            e->setTextCursor(c);
+            QTest::keyClick(e, Qt::Key_Delete);
+            erased = 1;
+        } else if (action == QLatin1String("enter")) {
+            e->SetSelection(position, position);
+            QTest::keyClick(e, Qt::Key_Return);
+        } else if (action == QLatin1String("type")) {
+            e->SetSelection(position, position);
+            QTest::keyClicks(e, inserted);
+        } else if (action == QLatin1String("cut")) {
+            e->SetSelection(position, position + erased);
+            QVERIFY(e->CutToClipboard());
+            QCOMPARE(codepage::FromQString(QGuiApplication::clipboard()->text()),
+                     expected.substr(size_t(position), size_t(erased)));
+        } else {
+            e->SetSelection(position, position);
+            e->ReplaceSelection(Breaks(insertedText));
+        }
+        expected.replace(size_t(position), size_t(erased), insertedText);
+        QCOMPARE(e->GetText(), Breaks(expected));
+        QCOMPARE(e->LineCount(), int(std::count(expected.begin(), expected.end(), '\n')) + 1);
+        QCOMPARE(e->TextLength(), int(Breaks(expected).size()));
+        QVERIFY(e->IsModified());
+        while (e->document()->isUndoAvailable())
+            e->UndoEdit();
+        QCOMPARE(e->GetText(), text);
+        QVERIFY(!e->IsModified());
+        QCOMPARE(e->LineCount(), 3);
+    }
+
+    // Slices of a text of short lines end between the blocks the lines share.
+    void groupedLinesLoadInSlices() {
+        RichEdit* e = Editor();
+        std::string text;
+        for (int i = 0; i < 300; ++i)
+            text +=
+                "line " + std::to_string(i) + (i % 7 == 3 ? std::string(280, 'w') : "") + "\r\n";
+        e->SetLoadSlices(100, 64);
+        e->SetText(text);
+        QVERIFY(e->IsLoading());
+        QCOMPARE(e->LineCount(), 301);
+        QCOMPARE(e->TextLength(), int(text.size()));
+        e->MarkUnmodified();
+        QVERIFY(e->IsLoading());
+        QTRY_VERIFY(!e->IsLoading());
+        QCOMPARE(e->GetLine(299).substr(0, 8), std::string("line 299"));
+        QCOMPARE(e->GetText(), text);
+        QVERIFY(e->document()->blockCount() < 150);
+        QVERIFY(!e->IsModified());
+        QVERIFY(!e->document()->isUndoAvailable());
+    }
+
+    // Slices of a text with long lines put their rows in as SetText planned them.
+    void longLinesLoadInSlices() {
+        RichEdit* e = Editor();
+        const int k = RichEdit::kLongLine;
+        std::string text;
+        for (int i = 0; i < 6; ++i)
+            text += "line " + std::to_string(i) + "\r\n" + LongLine(k + 1000 * i) + "\r\n";
+        e->SetLoadSlices(100, 64);
+        e->SetText(text);
+        QVERIFY(e->IsLoading());
+        QCOMPARE(e->LineCount(), 13);
+        QCOMPARE(e->TextLength(), int(text.size()));
+        e->MarkUnmodified();
+        QTRY_VERIFY(!e->IsLoading());
+        QCOMPARE(e->GetText(), text);
+        QCOMPARE(e->document()->blockCount(), 13 + 5); // the first is at the limit: one row
+        QVERIFY(!e->IsModified());
+        QCOMPARE(e->GetLine(11), LongLine(k + 5000));
+    }
+
+    // The colours of a long line are the line's: set and read across its rows, and computed by
+    // the rule from the whole line.
+    void longLineColours() {
+        RichEdit* e = Editor();
+        const int k = RichEdit::kLongLine;
+        const std::string line = LongLine(2 * k + 3);
+        e->SetText("x\r\n" + line);
+        std::vector<Colour> colours(line.size(), kRed);
+        colours[size_t(k) + 1] = kBlue;
+        e->SetLineColours(1, colours);
+        QCOMPARE(e->ColourAt(1, k + 1), kBlue);
+        QCOMPARE(e->ColourAt(1, 2 * k + 2), kRed);
+        QVERIFY(e->LineColours(1) == colours);
+        // A rule that colours a line by its first character: the second row is the line's.
+        e->SetLineRule([](std::string_view text, std::vector<Colour>& out) {
+            out.assign(text.size(), !text.empty() && text[0] == '0' ? kBlue : kRed);
+        });
+        e->RuleLines({1});
+        QVERIFY(e->LineColours(1) == std::vector<Colour>(line.size(), kBlue));
+        bool all = false;
+        e->SetSelection(e->LineIndex(1) + k + 2, e->LineIndex(1) + k + 2);
+        e->TakeDirtyLines(&all);
+        QTest::keyClicks(e, QStringLiteral("z"));
+        QCOMPARE(e->TakeDirtyLines(&all), std::vector<int>{1});
+    }
+
+    void coloursStayOnTheirCharacters_data() {
+        QTest::addColumn<QString>("inserted"); // at column 2 of "rrbbbb"
+        QTest::addColumn<QString>("line0");
+        QTest::addColumn<QString>("line1");
+        QTest::newRow("plain text") << "xy"
+                                    << "rr..bbbb"
+                                    << "";
+        QTest::newRow("CR LF pasted: one break") << "x\r\ny"
+                                                 << "rr."
+                                                 << ".bbbb";
+        QTest::newRow("lone CR pasted") << "x\ry"
+                                        << "rr."
+                                        << ".bbbb";
+        QTest::newRow("two positions for one character")
+            << QString::fromUtf8("\xF0\x9F\x98\x80") << "rr..bbbb"
+            << "";
+    }
+    void coloursStayOnTheirCharacters() {
+        QFETCH(QString, inserted);
+        QFETCH(QString, line0);
+        QFETCH(QString, line1);
+        RichEdit* e = Editor();
+        e->SetText("abcdef");
+        e->SetLineColours(0, {kRed, kRed, kBlue, kBlue, kBlue, kBlue});
+        e->SetSelection(2, 2);
+        if (inserted.at(0).isHighSurrogate())
+            e->insertPlainText(inserted); // no 8-bit form: straight into the document
+        else
+            e->ReplaceSelection(codepage::FromQString(inserted));
+        QCOMPARE(Map(0), line0);
+        QCOMPARE(line1.isEmpty() ? QString() : Map(1), line1);
+    }
+};
+
+QTEST_MAIN(RichEditTest)
+#include "rich_edit_widget_test.moc"
