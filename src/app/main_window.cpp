@@ -2,6 +2,7 @@
 #include "editor/editor_gadget.h"
 
 #include "app/about_window.h"
+#include "app/code_view.h"
 #include "app/embedded_images.h"
 #include "app/menu_bar.h"
 #include "app/new_record_window.h"
@@ -195,6 +196,7 @@ void BuildMainWindow() {
     editor::CreateEditorMenu(EditorMenu);
     CreateRecordMenu();
     CreateSearchGadgets();
+    SetUpCodeEditor();
     tk::RestoreWindowGeometry(MainWindow, settings::MainWindowGeometry());
     PlaceGadgets(tk::WindowClientWidth(MainWindow), tk::WindowClientHeight(MainWindow));
     LoadGroups();

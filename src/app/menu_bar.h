@@ -45,12 +45,24 @@ enum MenuItemNumber {
     GoToLineItem = 152,     // Перейти к строке (Ctrl+G)
     FindNextItem = 153,     // F3
     FindPreviousItem = 154, // Shift+F3
+    CommentItem = 155, // Закомментировать / раскомментировать (Ctrl+/)
+    MatchingBracketItem = 156, // К парной скобке (Ctrl+B)
+    CompleteItem = 157,        // Дополнить слово (Ctrl+Space)
 
     // Поиск
     SearchNotebookItem = 160, // Ctrl+Shift+F
 
     // Вид
     MaxFontItem = 170,
+    LineNumbersItem = 171,    // Номера строк
+    FullColouringItem = 172,  // Полная раскраска
+    SchemeLightItem = 173,    // Оформление: светлое
+    SchemeDarkItem = 174,     //             тёмное
+    SchemeSystemItem = 175,   //             как в системе
+    ZoomInItem = 176,         // Ctrl++
+    ZoomOutItem = 177,        // Ctrl+-
+    ZoomResetItem = 178,      // Ctrl+0
+    AutoCompletionItem = 179, // Дополнять по трём буквам
 
     // Справка
     AboutItem = 180,

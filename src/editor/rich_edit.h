@@ -109,6 +109,8 @@ public:
 
     // EM_SETCHARFORMAT with SCF_SELECTION and CFM_COLOR: colours the selected characters.
     void SetSelectionColour(Colour colour);
+    // Room at the left of the viewport for the line numbers' gutter.
+    void SetLeftMargin(int width) { setViewportMargins(width, 0, 0, 0); }
     // WM_SETREDRAW: while off, the control does not repaint.
     void SetRedraw(bool on);
 
