@@ -206,12 +206,14 @@ bool CodeEditor::ShiftLines(bool in) {
     if (m_edit->isReadOnly())
         return false;
     const RichEdit::CharRange sel = m_edit->GetSelection();
-    int first = m_edit->LineFromChar(sel.cpMin);
+    const int first = m_edit->LineFromChar(sel.cpMin);
     int last = m_edit->LineFromChar(sel.cpMax);
-    if (last > first && sel.cpMax == m_edit->LineIndex(last))
-        --last;
-    if (sel.cpMin == sel.cpMax || last == first)
+    // Only a selection over a line break; one that ends at the start of a line does not take
+    // that line in.
+    if (last == first)
         return false;
+    if (sel.cpMax == m_edit->LineIndex(last))
+        --last;
     m_edit->FinishLoading();
     const highlight::IndentStep step = Step();
     std::vector<std::string> lines;
@@ -246,15 +248,17 @@ bool CodeEditor::Enter() {
     if (m_edit->isReadOnly() || m_edit->textCursor().hasSelection())
         return false;
     m_edit->FinishLoading();
+    // The outdent and the new line are one undo step.
+    QTextCursor step(m_edit->document());
+    step.beginEditBlock();
     OutdentCloser();
     const int line = CaretLine();
     const std::string before = m_edit->GetLine(line).substr(0, size_t(CaretColumn()));
     const std::string indent = highlight::IndentAfter(before, Step());
     QTextCursor c = m_edit->textCursor();
-    c.beginEditBlock();
     c.insertBlock();
     c.insertText(codepage::ToQString(indent));
-    c.endEditBlock();
+    step.endEditBlock();
     m_edit->setTextCursor(c);
     m_edit->ensureCursorVisible();
     return true;
@@ -414,8 +418,10 @@ bool CodeEditor::HandleKey(QKeyEvent* event) {
     if (IsCompletionOpen() && HandleCompletionKey(event))
         return true;
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
-    if (mods == Qt::ControlModifier && event->key() == Qt::Key_Space)
-        return OpenCompletion() || true;
+    if (mods == Qt::ControlModifier && event->key() == Qt::Key_Space) {
+        OpenCompletion();
+        return true;
+    }
     // Ctrl and "=" (the key of "+" without Shift) zooms in as Ctrl++ does.
     if (mods == Qt::ControlModifier && event->key() == Qt::Key_Equal) {
         SetZoom(std::clamp(m_zoom + 1, -kMaxZoom, kMaxZoom));
@@ -465,7 +471,8 @@ bool CodeEditor::eventFilter(QObject* watched, QEvent* event) {
             // it once the control has taken it.
             if (!m_settingFont) {
                 m_baseFont = m_edit->font();
-                QMetaObject::invokeMethod(this, [this] { ApplyFont(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this] { ApplyFont(); }, Qt::QueuedConnection);
             }
             break;
         case QEvent::Resize:
