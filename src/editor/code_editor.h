@@ -54,7 +54,8 @@ public:
     // --- views ------------------------------------------------------------------------------
     void SetScheme(highlight::SchemeKind kind);
     highlight::SchemeKind Scheme() const { return m_scheme; }
-    // Points added to the font the program sets (either face of the font toggle).
+    // Points added to the size of the font the program sets (either face of the font toggle;
+    // pixels for a font sized in pixels).
     void SetZoom(int points);
     int Zoom() const { return m_zoom; }
     void SetLineNumbers(bool on);
