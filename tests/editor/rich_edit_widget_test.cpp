@@ -677,6 +677,80 @@ private slots:
         QCOMPARE(Map(0), line0);
         QCOMPARE(line1.isEmpty() ? QString() : Map(1), line1);
     }
+
+    // Random edits by keys and pastes near the rows of long lines (a line of 10,001 characters
+    // shortened to 10,000, a long line pasted among short ones, Enter and Backspace at the joins
+    // between rows): after each, every line shows the colours it shows in the same text loaded
+    // afresh, so every line of kLongLine characters or fewer is painted in its colours.
+    void linesShowTheirColoursAfterEdits() {
+        // A colour for each character that depends on the whole line: a rule applied to part of
+        // a line gives other colours.
+        const RichEdit::LineRule rule = [](std::string_view line, std::vector<Colour>& colours) {
+            colours.assign(line.size(), base::kAutoColour);
+            for (size_t i = 0; i < line.size(); ++i)
+                if (line[i] != ' ')
+                    colours[i] = line.size() % 2 ? kRed : kBlue;
+        };
+        const int kLong = RichEdit::kLongLine;
+        RichEdit* e = Editor();
+        e->SetLineRule(rule);
+        e->SetText("ab\r\ncd\r\n" + LongLine(kLong + 1) + "\r\nef\r\n" + LongLine(kLong) +
+                   "\r\ngh\r\n" + LongLine(3 * kLong + 5) + "\r\nij");
+        e->RuleAllLines();
+        RichEdit fresh;
+        fresh.SetLineRule(rule);
+        std::mt19937 random(22);
+        for (int step = 0; step < 100; ++step) {
+            // Where: the start of a line, or around a join between rows, or its end.
+            const int line = int(random() % unsigned(e->LineCount()));
+            const int start = e->LineIndex(line);
+            const int length = e->LineLength(start);
+            const int offsets[] = {0, 1, kLong - 1, kLong, kLong + 1, length - 1, length};
+            const int at = start + std::clamp(offsets[random() % 7], 0, length);
+            e->SetSelection(at, at);
+            QString done;
+            switch (random() % 6) {
+            case 0:
+                QTest::keyClick(e, Qt::Key_Backspace);
+                done = QStringLiteral("Backspace");
+                break;
+            case 1:
+                QTest::keyClick(e, Qt::Key_Delete);
+                done = QStringLiteral("Delete");
+                break;
+            case 2:
+                QTest::keyClick(e, Qt::Key_Return);
+                done = QStringLiteral("Enter");
+                break;
+            case 3:
+                QTest::keyClick(e, Qt::Key_X);
+                done = QStringLiteral("x");
+                break;
+            case 4:
+                e->ReplaceSelection("k\r\n" + LongLine(kLong + 2) + "\r\nmn");
+                done = QStringLiteral("paste of a long line");
+                break;
+            default:
+                e->SetSelection(at, std::min(at + 3, e->EndPosition()));
+                QTest::keyClick(e, Qt::Key_Backspace);
+                done = QStringLiteral("removal of three");
+                break;
+            }
+            fresh.SetText(e->GetText());
+            fresh.FinishLoading();
+            fresh.RuleAllLines();
+            QCOMPARE(e->LineCount(), fresh.LineCount());
+            for (int l = 0; l < e->LineCount(); ++l)
+                QVERIFY2(editor::RichEditProbe::ShownColours(e, l) ==
+                             editor::RichEditProbe::ShownColours(&fresh, l),
+                         qPrintable(QStringLiteral("step %1 (%2 at %3): line %4, %5 characters")
+                                        .arg(step)
+                                        .arg(done)
+                                        .arg(at)
+                                        .arg(l)
+                                        .arg(e->LineLength(e->LineIndex(l)))));
+        }
+    }
 };
 
 QTEST_MAIN(RichEditTest)
