@@ -479,7 +479,7 @@ bool CreateRecord(std::string_view name) {
 int KeepEditsForRecovery() {
     if (!HasUnsavedEdits())
         return 0;
-    const int error = Session().KeepForRecovery(editor::GetEditorText(NoteEditor));
+    const int error = Session().KeepAtSessionEnd(editor::GetEditorText(NoteEditor));
     // Settled either way: the session is ending, and no question may hold it up.
     if (editor::RichEdit* editor = Editor())
         editor->MarkUnmodified();

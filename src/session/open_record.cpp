@@ -293,6 +293,13 @@ int RecordSession::KeepForRecovery(std::string_view text) {
     return error;
 }
 
+int RecordSession::KeepAtSessionEnd(std::string_view text) {
+    const int error = KeepForRecovery(text);
+    if (error == 0)
+        m_slotWritten = false; // no longer this session's to take away
+    return error;
+}
+
 void RecordSession::DropRecovery() {
     DropRestored();
     if (m_slotWritten)

@@ -135,6 +135,9 @@ public:
     // Writes text as the open record's recovery file (the safe way; the body file is never
     // touched). 0 or the errno. Async-signal-safe but for the first call after an open.
     int KeepForRecovery(std::string_view text);
+    // The same as the session ends under the program: the file is left for the next start,
+    // whatever happens to the open record from now on.
+    int KeepAtSessionEnd(std::string_view text);
     // The edits were given up: their recovery file goes.
     void DropRecovery();
     // The text the editor holds came from that recovery file of an ended session: it goes
