@@ -40,6 +40,17 @@ std::string Quoted(std::string_view name) {
     return Tr("RecordActions", "«") + std::string(name) + Tr("RecordActions", "»");
 }
 
+// A whole sentence with its placeholders %1, %2 ... filled in.
+std::string Filled(std::string text, std::initializer_list<std::string_view> values) {
+    int n = 1;
+    for (const std::string_view value : values) {
+        const std::string mark = "%" + std::to_string(n++);
+        if (const std::size_t at = text.find(mark); at != std::string::npos)
+            text.replace(at, mark.size(), value);
+    }
+    return text;
+}
+
 // The path as the user reads it in a message.
 std::string ShownPath(std::string_view name) {
     return std::string(store::kRecordDirectory) + "/" + std::string(name) +
@@ -327,20 +338,18 @@ bool EnsureListed() {
     std::vector<std::string> buttons;
     std::string question;
     if (where.kind == session::Whereabouts::Kind::Renamed) {
-        question = Tr("RecordActions", "Запись ") + Quoted(name) +
-                   Tr("RecordActions", " переименована другой программой в ") +
-                   Quoted(where.record.name) +
-                   Tr("RecordActions", ", пока здесь были несохранённые изменения. Куда их "
-                                       "сохранить?");
-        buttons.push_back(Tr("RecordActions", "В запись ") + Quoted(where.record.name));
+        question = Filled(Tr("RecordActions",
+                             "Запись «%1» переименована другой программой в «%2», пока здесь "
+                             "были несохранённые изменения. Куда их сохранить?"),
+                          {name, where.record.name});
+        buttons.push_back(Filled(Tr("RecordActions", "В запись «%1»"), {where.record.name}));
     } else {
-        question = Tr("RecordActions", "Запись ") + Quoted(name) +
-                   Tr("RecordActions", " удалена другой программой, пока здесь были "
-                                       "несохранённые изменения. Куда их сохранить?");
+        question = Filled(Tr("RecordActions", "Запись «%1» удалена другой программой, пока здесь "
+                                              "были несохранённые изменения. Куда их сохранить?"),
+                          {name});
     }
-    buttons.push_back(Tr("RecordActions", "Создать ") + Quoted(name) +
-                      Tr("RecordActions", " заново"));
-    buttons.push_back(Tr("RecordActions", "В новую запись ") + Quoted(fresh));
+    buttons.push_back(Filled(Tr("RecordActions", "Создать «%1» заново"), {name}));
+    buttons.push_back(Filled(Tr("RecordActions", "В новую запись «%1»"), {fresh}));
     buttons.push_back(Tr("RecordActions", "Отмена"));
     int answer = tk::QuestionRequester(kTitle, question, buttons, int(buttons.size()) - 1,
                                        tk::MB_ICONWARNING);
