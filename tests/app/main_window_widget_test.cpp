@@ -9,6 +9,7 @@
 
 #include "app/main_window.h"
 #include "app/menu_bar.h"
+#include "app/program_state.h"
 #include "base/codepage.h"
 #include "editor/editor_primitives.h"
 #include "editor/rich_edit.h"
@@ -128,6 +129,7 @@ private:
         app::Shutdown();
         TakeAll();
         languages::Use(language);
+        app::ResetProgram(QFile::encodeName(m_notebook.path()).toStdString());
         app::BuildMainWindow();
         QVERIFY(QTest::qWaitForWindowExposed(tk::WindowID(app::MainWindow)));
         TakeAll();
@@ -154,6 +156,7 @@ private slots:
     void init() {
         m_opened.clear();
         m_boxes.clear();
+        app::ResetProgram(QFile::encodeName(m_notebook.path()).toStdString());
         app::BuildMainWindow();
         QWidget* window = tk::WindowID(app::MainWindow);
         QVERIFY(window);
