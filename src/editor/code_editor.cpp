@@ -60,12 +60,22 @@ highlight::LineAt CodeEditor::Lines() const {
 }
 
 int CodeEditor::CaretLine() const {
-    return m_edit->LineFromChar(m_edit->PositionOf(m_edit->textCursor().position()));
+    return m_edit->LineFromChar(m_edit->Caret().cpMax);
 }
 
 int CodeEditor::CaretColumn() const {
-    const int position = m_edit->PositionOf(m_edit->textCursor().position());
+    const int position = m_edit->Caret().cpMax;
     return position - m_edit->LineIndex(m_edit->LineFromChar(position));
+}
+
+bool CodeEditor::HasSelection() const {
+    const RichEdit::CharRange s = m_edit->GetSelection();
+    return s.cpMin != s.cpMax;
+}
+
+// One undo step that puts `ansi` in place of text positions from..to.
+void CodeEditor::Replace(int from, int to, const std::string& ansi) {
+    m_edit->ReplaceRanges({{from, to}}, codepage::ToQString(ansi));
 }
 
 highlight::IndentStep CodeEditor::Step() const {
@@ -116,36 +126,24 @@ bool CodeEditor::LineNumbers() const {
 // The caret line's band, and a bracket beside the caret with its partner.
 void CodeEditor::UpdateMarks() {
     const highlight::ColourScheme& s = highlight::SchemeOf(m_scheme);
-    QList<QTextEdit::ExtraSelection> marks;
-    QTextEdit::ExtraSelection band;
-    band.cursor = m_edit->textCursor();
-    band.cursor.clearSelection();
-    band.format.setBackground(ToQColor(s.CurrentLine));
-    band.format.setProperty(QTextFormat::FullWidthSelection, true);
-    marks.append(band);
-    if (!m_edit->textCursor().hasSelection() && !m_edit->IsLoading()) {
+    std::vector<RichEdit::RangeMark> marks;
+    if (!HasSelection() && !m_edit->IsLoading()) {
         const int line = CaretLine();
         const auto pair =
             highlight::MatchBracket({line, CaretColumn()}, std::max(0, line - kMarkLines),
                                     std::min(m_edit->LineCount() - 1, line + kMarkLines), Lines());
         if (pair) {
-            const auto mark = [&](highlight::TextPosition at, base::Colour background) {
-                QTextEdit::ExtraSelection m;
-                m.cursor = QTextCursor(m_edit->document());
-                const int position =
-                    m_edit->DocumentPosition(m_edit->LineIndex(at.Line) + at.Column);
-                m.cursor.setPosition(position);
-                m.cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
-                m.format.setBackground(ToQColor(background));
-                marks.append(m);
-            };
             const base::Colour background = pair->Matches ? s.BracketMatch : s.BracketMismatch;
-            mark(pair->Bracket, background);
+            const auto mark = [&](highlight::TextPosition at) {
+                const int position = m_edit->LineIndex(at.Line) + at.Column;
+                marks.push_back({{position, position + 1}, background});
+            };
+            mark(pair->Bracket);
             if (pair->Partner)
-                mark(*pair->Partner, background);
+                mark(*pair->Partner);
         }
     }
-    m_edit->setExtraSelections(marks);
+    m_edit->SetCodeMarks(s.CurrentLine, marks);
 }
 
 // --- edits -------------------------------------------------------------------------------------
@@ -156,16 +154,12 @@ void CodeEditor::ReplaceLines(int first, int last, const std::vector<std::string
     std::string text;
     for (size_t i = 0; i < lines.size(); ++i) {
         if (i)
-            text += "\r\n";
+            text += "\n";
         text += lines[i];
     }
     const int from = m_edit->LineIndex(first);
     const int to = m_edit->LineIndex(last) + m_edit->LineLength(m_edit->LineIndex(last));
-    QTextCursor step(m_edit->document());
-    step.beginEditBlock();
-    m_edit->SetSelection(from, to);
-    m_edit->ReplaceSelection(text);
-    step.endEditBlock();
+    Replace(from, to, text);
     if (select)
         m_edit->SetSelection(from,
                              m_edit->LineIndex(last) + m_edit->LineLength(m_edit->LineIndex(last)));
@@ -245,49 +239,55 @@ bool CodeEditor::GoToMatchingBracket() {
 // Enter: the closing word the line starts with goes back to its opener's indentation, and the
 // new line starts at the indentation that the line before the caret leaves.
 bool CodeEditor::Enter() {
-    if (m_edit->isReadOnly() || m_edit->textCursor().hasSelection())
+    if (m_edit->isReadOnly() || HasSelection())
         return false;
     m_edit->FinishLoading();
-    // The outdent and the new line are one undo step.
-    QTextCursor step(m_edit->document());
-    step.beginEditBlock();
-    OutdentCloser();
+    // The outdent and the new line are one replacement of the line up to the caret: one undo
+    // step.
     const int line = CaretLine();
-    const std::string before = m_edit->GetLine(line).substr(0, size_t(CaretColumn()));
-    const std::string indent = highlight::IndentAfter(before, Step());
-    QTextCursor c = m_edit->textCursor();
-    c.insertBlock();
-    c.insertText(codepage::ToQString(indent));
-    step.endEditBlock();
-    m_edit->setTextCursor(c);
+    const int start = m_edit->LineIndex(line);
+    const highlight::IndentStep step = Step();
+    std::string before = m_edit->GetLine(line).substr(0, size_t(CaretColumn()));
+    if (const auto want = CloserIndent(line, before, step))
+        before = *want + before.substr(highlight::Indentation(before).size());
+    const std::string indent = highlight::IndentAfter(before, step);
+    Replace(start, start + CaretColumn(), before + "\n" + indent);
     m_edit->ensureCursorVisible();
     return true;
 }
 
-// When the text before the caret is a closing or continuing word alone, the line takes the
-// indentation of its block's opener.
-void CodeEditor::OutdentCloser() {
-    const int line = CaretLine();
-    const std::string text = m_edit->GetLine(line);
-    const std::string before = text.substr(0, size_t(CaretColumn()));
+// When `before` (the text of `line` before the caret) is a closing or continuing word alone,
+// the indentation of its block's opener, if that is not the line's own.
+std::optional<std::string> CodeEditor::CloserIndent(int line, const std::string& before,
+                                                    const highlight::IndentStep& step) {
     const std::string_view lead = highlight::Indentation(before);
     const std::string_view word = std::string_view(before).substr(lead.size());
     if (word.empty() || !std::all_of(word.begin(), word.end(), [](char c) {
             return highlight::IsNameChar(static_cast<unsigned char>(c));
         }))
-        return;
+        return std::nullopt;
     const highlight::BlockRole role = highlight::ClassifyBlockWord(word).Role;
     if (role != highlight::BlockRole::Closer && role != highlight::BlockRole::Middle)
-        return;
+        return std::nullopt;
     const highlight::LineAt lines = [&](int i) { return i == line ? before : m_edit->GetLine(i); };
-    const auto want = highlight::IndentOfCloser(line, lines, Step());
-    if (!want || *want == lead)
+    auto want = highlight::IndentOfCloser(line, lines, step);
+    if (want && *want == lead)
+        return std::nullopt;
+    return want;
+}
+
+void CodeEditor::OutdentCloser() {
+    const int line = CaretLine();
+    const int column = CaretColumn();
+    const std::string before = m_edit->GetLine(line).substr(0, size_t(column));
+    const auto want = CloserIndent(line, before, Step());
+    if (!want)
         return;
-    QTextCursor c(m_edit->document());
-    const int start = m_edit->DocumentPosition(m_edit->LineIndex(line));
-    c.setPosition(start);
-    c.setPosition(start + int(lead.size()), QTextCursor::KeepAnchor);
-    c.insertText(codepage::ToQString(*want));
+    const int start = m_edit->LineIndex(line);
+    const int lead = int(highlight::Indentation(before).size());
+    Replace(start, start + lead, *want);
+    const int caret = start + column - lead + int(want->size());
+    m_edit->SetSelection(caret, caret);
 }
 
 // --- completion --------------------------------------------------------------------------------
@@ -350,7 +350,7 @@ void CodeEditor::RefreshCompletion() {
         m_completion->addItem(codepage::ToQString(c.Text));
     m_completion->setCurrentRow(0);
     m_completion->setFont(m_edit->font());
-    const QRect caret = m_edit->cursorRect();
+    const QRect caret = m_edit->PositionRect(m_edit->Caret().cpMax);
     const QFontMetrics metrics(m_edit->font());
     int width = 0;
     for (int i = 0; i < std::min(m_completion->count(), 200); ++i)
@@ -371,11 +371,7 @@ void CodeEditor::InsertCompletion() {
     const int column = CaretColumn();
     const std::string_view prefix = highlight::WordBefore(text, column);
     const int at = m_edit->LineIndex(line) + column;
-    QTextCursor step(m_edit->document());
-    step.beginEditBlock();
-    m_edit->SetSelection(at - int(prefix.size()), at);
-    m_edit->ReplaceSelection(entry);
-    step.endEditBlock();
+    Replace(at - int(prefix.size()), at, entry);
 }
 
 void CodeEditor::CloseCompletion() {
@@ -433,10 +429,10 @@ bool CodeEditor::HandleKey(QKeyEvent* event) {
     if (event->key() == Qt::Key_Tab && IsPlain(event))
         return ShiftLines(true);
     if (event->key() == Qt::Key_Backtab)
-        return ShiftLines(false) || m_edit->textCursor().hasSelection();
+        return ShiftLines(false) || HasSelection();
     // A character that ends a word: a closing word before it goes to its place first.
     const QString text = event->text();
-    if (!m_edit->isReadOnly() && text.size() == 1 && !m_edit->textCursor().hasSelection() &&
+    if (!m_edit->isReadOnly() && text.size() == 1 && !HasSelection() &&
         (mods & ~Qt::ShiftModifier) == Qt::NoModifier && text[0].unicode() >= 0x20 &&
         !highlight::IsNameChar(static_cast<unsigned char>(codepage::FromQString(text)[0]))) {
         m_edit->FinishLoading();

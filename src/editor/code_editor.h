@@ -16,6 +16,7 @@
 #include <QFont>
 #include <QObject>
 #include <QPointer>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,10 @@ private:
     bool HandleCompletionKey(QKeyEvent* event);
     bool Enter();
     void OutdentCloser();
+    std::optional<std::string> CloserIndent(int line, const std::string& before,
+                                            const highlight::IndentStep& step);
+    bool HasSelection() const;
+    void Replace(int from, int to, const std::string& ansi);
     void ReplaceLines(int first, int last, const std::vector<std::string>& lines, bool select);
     void UpdateMarks();
     void ApplyFont();

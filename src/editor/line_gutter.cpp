@@ -67,13 +67,9 @@ void LineGutter::UpdatePlace() {
 std::vector<LineGutter::Shown> LineGutter::ShownNumbers() const {
     std::vector<Shown> shown;
     const int height = m_edit->viewport()->height();
-    const QTextCursor first = m_edit->cursorForPosition(QPoint(0, 0));
     const int count = m_edit->LineCount();
-    for (int line = m_edit->LineFromChar(m_edit->PositionOf(first.position())); line < count;
-         ++line) {
-        QTextCursor at(m_edit->document());
-        at.setPosition(m_edit->DocumentPosition(m_edit->LineIndex(line)));
-        const QRect r = m_edit->cursorRect(at);
+    for (int line = m_edit->FirstShownLine(); line < count; ++line) {
+        const QRect r = m_edit->PositionRect(m_edit->LineIndex(line));
         if (r.top() >= height)
             break;
         if (r.bottom() >= 0)
@@ -85,7 +81,7 @@ std::vector<LineGutter::Shown> LineGutter::ShownNumbers() const {
 void LineGutter::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     p.fillRect(event->rect(), ToQColor(m_scheme.GutterBackground));
-    const int caretLine = m_edit->LineFromChar(m_edit->PositionOf(m_edit->textCursor().position()));
+    const int caretLine = m_edit->LineFromChar(m_edit->Caret().cpMax);
     const QFontMetrics metrics(font());
     const int right = width() - metrics.horizontalAdvance(QLatin1Char(' '));
     QFont bold = font();

@@ -14,6 +14,7 @@
 #include "highlight/full_colouring.h"
 #include "highlight/highlight_engine.h"
 #include "highlight/vocabulary.h"
+#include "support/rich_edit_probe.h"
 #include "toolkit/toolkit.h"
 
 #include <QSignalSpy>
@@ -348,7 +349,7 @@ void CodeEditorTest::fullColouringAndDarkScheme() {
     editor::ResetHighlightState();
     Editor()->SetText(text);
     editor::RunHighlightCycle(kEditor);
-    const int steps = Editor()->document()->availableUndoSteps();
+    const int steps = editor::RichEditProbe::Document(Editor())->availableUndoSteps();
     const auto vocabulary = [](const std::string& line) {
         std::vector<base::Colour> c;
         highlight::HighlightEngine::Vocabulary().ColourLine(line, c);
@@ -382,7 +383,7 @@ void CodeEditorTest::fullColouringAndDarkScheme() {
         QCOMPARE(Editor()->LineColours(line), vocabulary(Editor()->GetLine(line)));
     // None of it touched the text or its history.
     QCOMPARE(Editor()->GetText(), text);
-    QCOMPARE(Editor()->document()->availableUndoSteps(), steps);
+    QCOMPARE(editor::RichEditProbe::Document(Editor())->availableUndoSteps(), steps);
 }
 
 QTEST_MAIN(CodeEditorTest)
