@@ -94,6 +94,7 @@ private slots:
     void bracketMarks_data();
     void bracketMarks();
     void goesToTheMatchingBracket();
+    void codeMarksLeaveOtherMarks();
     void zoomOverTheProgramsFonts();
     void lineNumbers();
     void lineNumbersOfALongLine();
@@ -247,6 +248,32 @@ void CodeEditorTest::goesToTheMatchingBracket() {
     Put(QStringLiteral("a^b"));
     QVERIFY(!Code()->GoToMatchingBracket());
     QCOMPARE(Editor()->GetSelection().cpMin, 1);
+}
+
+// The found words' marks and the code editor's (band, brackets) stand side by side: setting
+// either leaves the other.
+void CodeEditorTest::codeMarksLeaveOtherMarks() {
+    const base::Colour found = base::Rgb(255, 226, 110);
+    const auto count = [](base::Colour background) {
+        int n = 0;
+        for (const auto& m : Editor()->extraSelections()) {
+            const QColor c = m.format.background().color();
+            n += base::Rgb(c.red(), c.green(), c.blue()) == background;
+        }
+        return n;
+    };
+    const highlight::ColourScheme& s = highlight::SchemeOf(highlight::SchemeKind::Light);
+    Put(QStringLiteral("a(b) a\nc^"));
+    Editor()->MarkRanges({{0, 1}, {5, 6}}, found);
+    QCOMPARE(count(found), 2);
+    QCOMPARE(count(s.CurrentLine), 1);
+    Editor()->SetSelection(1, 1); // beside the bracket: its pair marked, the band moves
+    QCOMPARE(count(found), 2);
+    QCOMPARE(count(s.BracketMatch), 2);
+    QCOMPARE(count(s.CurrentLine), 1);
+    Editor()->MarkRanges({}, found);
+    QCOMPARE(count(found), 0);
+    QCOMPARE(count(s.BracketMatch), 2);
 }
 
 void CodeEditorTest::zoomOverTheProgramsFonts() {
