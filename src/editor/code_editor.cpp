@@ -127,8 +127,11 @@ bool CodeEditor::LineNumbers() const {
 void CodeEditor::UpdateMarks() {
     const highlight::ColourScheme& s = highlight::SchemeOf(m_scheme);
     std::vector<RichEdit::RangeMark> marks;
-    if (!HasSelection() && !m_edit->IsLoading()) {
-        const int line = CaretLine();
+    const int line = CaretLine();
+    // A line held in rows is shown without colours, and without bracket marks: reading it at
+    // every key would cost as much as the key.
+    if (!HasSelection() && !m_edit->IsLoading() &&
+        m_edit->LineLength(m_edit->LineIndex(line)) <= RichEdit::kLongLine) {
         const auto pair =
             highlight::MatchBracket({line, CaretColumn()}, std::max(0, line - kMarkLines),
                                     std::min(m_edit->LineCount() - 1, line + kMarkLines), Lines());

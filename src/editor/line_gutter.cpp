@@ -37,9 +37,12 @@ LineGutter::LineGutter(RichEdit* edit)
         if (DigitsOf(m_edit->LineCount()) != m_digits)
             UpdatePlace();
     });
+    // The caret's number is marked: only a move to another line repaints the numbers.
     connect(edit, &QPlainTextEdit::cursorPositionChanged, this, [this] {
-        if (isVisible())
+        const int line = m_edit->LineFromChar(m_edit->Caret().cpMax);
+        if (line != m_caretLine && isVisible())
             update();
+        m_caretLine = line;
     });
 }
 
@@ -65,14 +68,17 @@ void LineGutter::UpdatePlace() {
 }
 
 std::vector<LineGutter::Shown> LineGutter::ShownNumbers() const {
+    return NumbersBetween(0, m_edit->viewport()->height());
+}
+
+std::vector<LineGutter::Shown> LineGutter::NumbersBetween(int top, int bottom) const {
     std::vector<Shown> shown;
-    const int height = m_edit->viewport()->height();
     const int count = m_edit->LineCount();
-    for (int line = m_edit->FirstShownLine(); line < count; ++line) {
+    for (int line = m_edit->LineAtHeight(std::max(top, 0)); line < count; ++line) {
         const QRect r = m_edit->PositionRect(m_edit->LineIndex(line));
-        if (r.top() >= height)
+        if (r.top() >= bottom)
             break;
-        if (r.bottom() >= 0)
+        if (r.bottom() >= top)
             shown.push_back({line, r.top()});
     }
     return shown;
@@ -86,7 +92,8 @@ void LineGutter::paintEvent(QPaintEvent* event) {
     const int right = width() - metrics.horizontalAdvance(QLatin1Char(' '));
     QFont bold = font();
     bold.setBold(true);
-    for (const Shown& s : ShownNumbers()) {
+    // Only the lines of the part to paint: a key repaints the numbers of its own line.
+    for (const Shown& s : NumbersBetween(event->rect().top(), event->rect().bottom() + 1)) {
         const bool current = s.Line == caretLine;
         p.setFont(current ? bold : font());
         p.setPen(ToQColor(current ? m_scheme.GutterCurrentText : m_scheme.GutterText));

@@ -31,6 +31,11 @@ public:
     };
     std::vector<Shown> ShownNumbers() const;
 
+private:
+    // The lines whose numbers stand (in part) between two heights of the gutter.
+    std::vector<Shown> NumbersBetween(int top, int bottom) const;
+
+public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -38,6 +43,7 @@ private:
     RichEdit* m_edit;
     highlight::ColourScheme m_scheme;
     int m_digits = 0;
+    int m_caretLine = -1;
 };
 
 } // namespace editor

@@ -154,9 +154,9 @@ public:
     void SetCodeMarks(Colour caretLine, const std::vector<RangeMark>& marks);
 
     // The view: the caret's rectangle at a position of the text (viewport coordinates), and the
-    // first line the viewport shows (in part).
+    // line shown at a height of the viewport (the first one shown for 0).
     QRect PositionRect(int position);
-    int FirstShownLine();
+    int LineAtHeight(int y);
 
     // Colours of whole lines, for the highlighter. `colours` holds one colour per character of
     // the line (its length must equal the line's length).

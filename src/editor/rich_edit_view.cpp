@@ -55,8 +55,8 @@ QRect RichEdit::PositionRect(int position) {
     return cursorRect(c);
 }
 
-int RichEdit::FirstShownLine() {
-    return LineAt(cursorForPosition(QPoint(0, 0)).position());
+int RichEdit::LineAtHeight(int y) {
+    return LineAt(cursorForPosition(QPoint(0, y)).position());
 }
 
 void RichEdit::contextMenuEvent(QContextMenuEvent* event) {
