@@ -92,6 +92,7 @@ void CodeEditor::SetScheme(highlight::SchemeKind kind) {
     palette.setColor(QPalette::Text, ToQColor(s.Text));
     m_edit->setPalette(palette);
     m_gutter->SetScheme(s);
+    m_markedLine = -1;
     UpdateMarks();
 }
 
@@ -146,6 +147,15 @@ void CodeEditor::UpdateMarks() {
                 mark(*pair->Partner);
         }
     }
+    // The band follows the caret by itself within its line (its cursor moves with the text):
+    // while the line and the bracket marks stay, a key sets nothing again.
+    std::vector<int> key;
+    for (const RichEdit::RangeMark& m : marks)
+        key.push_back(m.range.cpMin);
+    if (line == m_markedLine && key == m_markedBrackets)
+        return;
+    m_markedLine = line;
+    m_markedBrackets = std::move(key);
     m_edit->SetCodeMarks(s.CurrentLine, marks);
 }
 
