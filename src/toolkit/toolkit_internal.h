@@ -8,7 +8,6 @@
 
 #include <QColor>
 #include <QPointer>
-#include <QStatusBar>
 #include <QWidget>
 #include <deque>
 #include <map>
@@ -47,9 +46,6 @@ public:
     // Puts the bar on top; gadgets already placed move into a client area below it.
     void SetMenuBar(QMenuBar* bar);
     void MenuBarChanged(); // menus added: the bar's height may have changed
-    // Puts a status line under the client area (the frame grows by its height).
-    void SetStatusBar(QStatusBar* bar);
-    QStatusBar* StatusBar() const { return m_status; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -57,19 +53,14 @@ protected:
 
 private:
     int BarHeight() const;
-    int StatusHeight() const;
-    void MakeClient();
     void Place();
-    QSize FrameFor(QSize client) const {
-        return {client.width(), client.height() + BarHeight() + StatusHeight()};
-    }
+    QSize FrameFor(QSize client) const { return {client.width(), client.height() + BarHeight()}; }
 
     int m_number;
     QSize m_clientSize;
     QSize m_minimum;
     bool m_resizable = false;
     QPointer<QMenuBar> m_bar;
-    QPointer<QStatusBar> m_status;
     QPointer<QWidget> m_client;
 };
 
