@@ -9,6 +9,7 @@
 // of the search's own (no gadget has these numbers), so that it too runs in its turn after the
 // iteration's highlight cycle, like every other action.
 
+#include "app/numbers.h"
 #include "session/open_record.h"
 
 #include <QPointer>
@@ -23,15 +24,8 @@ class FindBar;
 class GoToLineBar;
 class SearchPanel;
 
-enum SearchEventNumber {
-    kFirstSearchEvent = 90,
-    SearchResultEvent = 90, // a row of the search window was chosen
-    SelectMatchEvent = 91,  // the chosen match is selected, once the record it opened is coloured
-    kLastSearchEvent = 91,
-};
-
-// The find bar and the go-to-line bar sit below NoteEditor as gadgets of MainWindow.
-enum SearchGadgetNumber { FindBarGadget = 21, GoToLineGadget = 22 };
+// Their numbers (SearchResultEvent, SelectMatchEvent, FindBarGadget, GoToLineGadget):
+// app/numbers.h.
 
 bool IsSearchEvent(int gadget);
 // The action of a search event. False when the program is to end (the record of a chosen result
