@@ -126,7 +126,7 @@ void ShowBodyFromDisk(std::string_view bytes, const store::FileStamp& stamp) {
     int line = 0;
     int column = 0;
     if (editor) {
-        const int caret = editor->textCursor().position();
+        const int caret = editor->Caret().cpMax;
         line = editor->LineFromChar(caret);
         column = caret - editor->LineIndex(line);
     }

@@ -290,7 +290,7 @@ void SelectChosenMatch() {
     if (!editor || CurrentRecordFile() != target.Name + store::kRecordFileSuffix)
         return;
     // The body may have changed on the disk since it was indexed: stay inside the text.
-    const int end = editor->PositionOf(editor->document()->characterCount() - 1);
+    const int end = editor->EndPosition();
     const int from = target.Line > 0 ? std::clamp(target.Offset, 0, end) : 0;
     const int to = target.Line > 0 ? std::clamp(target.Offset + target.Length, from, end) : 0;
     editor->SetSelection(from, to);
@@ -453,7 +453,7 @@ void OpenSearchWindow() {
     app::SearchPanel* panel = Panel();
     // A word selected in the record is what the user wants to look for.
     if (const editor::RichEdit* editor = Editor()) {
-        const QString selected = editor->textCursor().selectedText();
+        const QString selected = editor->SelectionText();
         if (!selected.isEmpty() && !selected.contains(QChar::ParagraphSeparator) &&
             !selected.contains(QChar::LineSeparator))
             panel->Field()->setText(selected);
@@ -500,21 +500,18 @@ FindBarKeeper::FindBarKeeper() {
         return;
     m_keep = true;
     m_focus = focus;
-    const QTextCursor cursor = editor->textCursor();
-    m_anchor = cursor.anchor();
-    m_position = cursor.position();
+    const editor::RichEdit::CharRange caret = editor->Caret();
+    m_anchor = caret.cpMin;
+    m_position = caret.cpMax;
 }
 
 FindBarKeeper::~FindBarKeeper() {
     if (!m_keep)
         return;
     if (editor::RichEdit* editor = Editor()) {
-        QTextCursor cursor = editor->textCursor();
-        if (cursor.anchor() != m_anchor || cursor.position() != m_position) {
-            cursor.setPosition(m_anchor);
-            cursor.setPosition(m_position, QTextCursor::KeepAnchor);
-            editor->setTextCursor(cursor);
-        }
+        const editor::RichEdit::CharRange caret = editor->Caret();
+        if (caret.cpMin != m_anchor || caret.cpMax != m_position)
+            editor->SetSelection(m_anchor, m_position);
     }
     if (m_focus && QApplication::focusWidget() != m_focus)
         m_focus->setFocus(Qt::OtherFocusReason);

@@ -15,6 +15,7 @@
 #include "editor/rich_edit.h"
 #include "support/languages.h"
 #include "support/notebook_fixture.h"
+#include "support/rich_edit_probe.h"
 #include "toolkit/toolkit_testing.h"
 
 #include <QAction>
@@ -617,8 +618,9 @@ private slots:
             QCOMPARE(editor->ColourAt(1, 8), kRed);
             for (int line = 0; line < 3; ++line)
                 QVERIFY(editor->LineColours(line) == colours[size_t(line)]);
-            QVERIFY(!editor->document()
-                         ->findBlock(editor->DocumentPosition(editor->LineIndex(1)))
+            QVERIFY(!editor::RichEditProbe::Document(editor)
+                         ->findBlock(
+                             editor::RichEditProbe::DocumentPosition(editor, editor->LineIndex(1)))
                          .layout()
                          ->formats()
                          .isEmpty());
