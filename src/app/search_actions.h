@@ -10,19 +10,47 @@
 // iteration's highlight cycle, like every other action.
 
 #include "app/numbers.h"
+#include "app/search_rows.h"
 #include "session/open_record.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 
 #include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string_view>
+
+class QTimer;
+
+namespace store {
+class SearchIndex;
+}
 
 namespace app {
 
 class FindBar;
 class GoToLineBar;
 class SearchPanel;
+
+// What the search keeps between events (ProgramState's: app/program_state.h).
+struct SearchState {
+    // The index of the notebook open now. The search window's thread takes its own reference
+    // for each query, so the index of a notebook left behind lives until the query that uses it
+    // ends.
+    std::mutex indexMutex;
+    std::shared_ptr<store::SearchIndex> index;
+    std::filesystem::path cacheFolder; // empty: the user's cache folder
+    QElapsedTimer indexingClock;
+    bool awaitingFirstIndex = false;
+    QPointer<QTimer> progressTimer;
+    QPointer<SearchPanel> panel;
+    std::optional<SearchTarget> chosen;   // the row chosen, until its event is handled
+    std::optional<SearchTarget> toSelect; // the match to select once its record is coloured
+    QPointer<QObject> belowEditor;        // what places the bars below NoteEditor
+};
 
 // Their numbers (SearchResultEvent, SelectMatchEvent, FindBarGadget, GoToLineGadget):
 // app/numbers.h.
