@@ -19,18 +19,10 @@ nb="$work/notebook"
 
 recovery_files() { ls -A "$nb/.codalune/recovery" 2>/dev/null | grep -v '^\.' ; }
 
-mkdir -p "$nb/files"
-printf '[g]\r\na = a\r\n' >"$nb/codalune.cdl"
-printf 'A\r\n' >"$nb/files/a.txt"
-xs_start || exit 1
-export XDG_RUNTIME_DIR="$work"
-export XDG_CONFIG_HOME="$work/config"
+make_notebook
 
 begin "kill -9 while typing"
-start_program
-click 60 62   # the record
-click 600 300 # below the text: the caret goes to the end
-xdotool type --delay 50 "typed"
+type_into_a 50 "typed"
 kept=""
 for i in $(seq 50); do # 5 seconds from the last key
     [ -n "$(recovery_files)" ] && { kept=yes; break; }

@@ -16,18 +16,10 @@ xs_frame
 nb="$work/notebook"
 . "$here/program_steps.sh"
 
-mkdir -p "$nb/files"
-printf '[g]\r\na = a\r\n' >"$nb/codalune.cdl"
-printf 'A\r\n' >"$nb/files/a.txt"
-xs_start || exit 1
-export XDG_RUNTIME_DIR="$work"
-export XDG_CONFIG_HOME="$work/config"
+make_notebook
 
 echo "SIGTERM with unsaved edits"
-start_program
-click 60 62   # the record
-click 600 300 # below the text: the caret goes to the end
-xdotool type --delay 100 "typed"
+type_into_a 100 "typed"
 sleep 0.5
 kill -TERM "$pid"
 ended
