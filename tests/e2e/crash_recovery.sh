@@ -17,7 +17,7 @@ xs_frame
 nb="$work/notebook"
 . "$here/program_steps.sh"
 
-recovery_files() { ls -A "$nb/.codalune/recovery" 2>/dev/null | grep -v '^\.' ; }
+recovery_files() { ls -A "$nb/.codalune/recovery" 2>/dev/null | grep -v '^\.'; }
 
 make_notebook
 
@@ -42,15 +42,7 @@ check "no temporary file is left beside it" \
     [ -z "$(ls -A "$nb/.codalune/recovery" | grep '\.tmp$')" ]
 
 begin "the next start offers the text; restored, it is saved only by the user"
-start_program
-answer_box Return # the first answer: restore it into the record
-check "the body file is still untouched" [ "$(bytes "$nb/files/a.txt")" = "$(hex 'A\r\n')" ]
-xs_close "$main"  # unsaved edits: the save question
-answer_box Return # Да
-answer_box Return # "Фаил сохранен"
-ended
-check "the save wrote the restored text" [ "$(bytes "$nb/files/a.txt")" = "$(hex 'A\r\ntyped\r\n')" ]
-check "the recovery file has served" [ -z "$(recovery_files)" ]
+restore_and_save
 
 [ "$failures" -eq 0 ] && echo "all checks passed"
 exit "$failures"
