@@ -186,8 +186,13 @@ std::string ErrorText(int error) {
         text = QT_TRANSLATE_NOOP("SafeFile", "диск доступен только для чтения");
         break;
     case ENOENT:
-    case ENOTDIR:
         text = QT_TRANSLATE_NOOP("SafeFile", "каталог не найден");
+        break;
+    case ENOTDIR:
+        text = QT_TRANSLATE_NOOP("SafeFile", "на месте каталога находится файл");
+        break;
+    case EXDEV:
+        text = QT_TRANSLATE_NOOP("SafeFile", "файл нельзя перенести на другой диск");
         break;
     case EISDIR:
         text = QT_TRANSLATE_NOOP("SafeFile", "на месте файла находится каталог");
