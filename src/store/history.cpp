@@ -98,23 +98,6 @@ std::string NewVersionPath(const std::string& directory) {
     return path;
 }
 
-// Copies the body (when a hard link cannot be made) and gives the copy the body's time.
-int CopyVersion(const std::string& bodyPath, const std::string& versionPath) {
-    std::string bytes;
-    if (const int error = ReadWholeFile(bodyPath, bytes))
-        return error;
-    struct stat body {};
-    if (::stat(bodyPath.c_str(), &body) != 0)
-        return errno;
-    const base::FileResult written =
-        base::ReplaceFileContents(versionPath, bytes, base::ReplaceMode::CreateOnly);
-    if (!written.ok)
-        return written.error;
-    const timespec times[2] = {body.st_atim, body.st_mtim};
-    ::utimensat(AT_FDCWD, versionPath.c_str(), times, 0);
-    return 0;
-}
-
 // KeepVersion under the lock. versionPath is "" when there was no body.
 int KeepLocked(std::string_view folder, const std::string& bodyPath,
                std::vector<std::string>& created, std::string& versionPath) {
@@ -141,7 +124,7 @@ int KeepLocked(std::string_view folder, const std::string& bodyPath,
         if (error == EEXIST)
             continue;
         if (error != 0)
-            error = CopyVersion(bodyPath, path);
+            error = CopyNoReplace(bodyPath, path); // with the body's time
         if (error == EEXIST)
             continue;
         if (error != 0)
@@ -339,6 +322,40 @@ int SetAsideLocked(std::string_view folder, const std::string& directory,
     return error;
 }
 
+// The versions folder toRelative becomes the one of fromRelative ("": none, it only goes):
+// whatever was there before belongs to no record that has the name now (a deleted one's, left
+// behind by an earlier version or a crash), and goes aside, never among the record's own.
+Status TakeOverVersions(std::string_view folder, std::string_view fromRelative,
+                        const std::string& toRelative) {
+    constexpr const char* kWhat = QT_TRANSLATE_NOOP("History", "не удалось перенести версии");
+    const std::string from = fromRelative.empty() ? std::string() : Join(folder, fromRelative);
+    const std::string to = Join(folder, toRelative);
+    struct stat info {};
+    const bool carried = !from.empty() && IsDirectory(from);
+    const bool inTheWay = ::lstat(to.c_str(), &info) == 0;
+    if (!carried && !inTheWay)
+        return Succeeded(); // no versions to carry, none to set aside
+    if (const int outside = carried ? CheckInside(folder, fromRelative) : 0)
+        return Fail<Done>(kWhat, outside);
+    if (const int outside = CheckInside(folder, toRelative))
+        return Fail<Done>(kWhat, outside);
+    std::vector<std::string> created;
+    FolderLock lock;
+    if (const int error = lock.Acquire(folder, false, created))
+        return Fail<Done>(kWhat, error);
+    if (inTheWay) {
+        if (const int error = SetAsideLocked(folder, to, created))
+            return Fail<Done>(kWhat, error);
+        PassStep();
+    }
+    if (!carried)
+        return Succeeded();
+    if (const int error = base::RenameNoReplace(from, to))
+        return Fail<Done>(kWhat, error);
+    SyncDirectoryOf(to);
+    return Succeeded();
+}
+
 // Removes a versions folder in the trash: the plain files in it, then the folder, which stays
 // when anything else is in it.
 void RemoveTrashedVersions(const std::string& directory) {
@@ -498,56 +515,15 @@ Result<std::string> RestoreVersion(std::string_view folder, const std::string& b
 
 Status CarryVersions(std::string_view folder, const std::string& oldBodyPath,
                      const std::string& newBodyPath) {
-    constexpr const char* kWhat = QT_TRANSLATE_NOOP("History", "не удалось перенести версии");
     const std::string fromRelative = VersionsRelative(oldBodyPath);
     const std::string toRelative = VersionsRelative(newBodyPath);
     if (fromRelative == toRelative)
         return Succeeded();
-    const std::string from = Join(folder, fromRelative);
-    const std::string to = Join(folder, toRelative);
-    struct stat info {};
-    const bool carried = ::lstat(from.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-    const bool inTheWay = ::lstat(to.c_str(), &info) == 0;
-    if (!carried && !inTheWay)
-        return Succeeded(); // no versions to carry, none to set aside
-    if (const int outside = CheckInside(folder, fromRelative))
-        return Fail<Done>(kWhat, outside);
-    if (const int outside = CheckInside(folder, toRelative))
-        return Fail<Done>(kWhat, outside);
-    std::vector<std::string> created;
-    FolderLock lock;
-    if (const int error = lock.Acquire(folder, false, created))
-        return Fail<Done>(kWhat, error);
-    // Versions under the new name belong to no record that has it now (a deleted one's, left
-    // behind by an earlier version or a crash): they go aside, never among the record's own.
-    if (inTheWay) {
-        if (const int error = SetAsideLocked(folder, to, created))
-            return Fail<Done>(kWhat, error);
-        PassStep();
-    }
-    if (!carried)
-        return Succeeded();
-    if (const int error = base::RenameNoReplace(from, to))
-        return Fail<Done>(kWhat, error);
-    SyncDirectoryOf(to);
-    return Succeeded();
+    return TakeOverVersions(folder, fromRelative, toRelative);
 }
 
 Status SetAsideVersions(std::string_view folder, const std::string& bodyPath) {
-    constexpr const char* kWhat = QT_TRANSLATE_NOOP("History", "не удалось перенести версии");
-    const std::string relative = VersionsRelative(bodyPath);
-    struct stat info {};
-    if (::lstat(Join(folder, relative).c_str(), &info) != 0)
-        return Succeeded();
-    if (const int outside = CheckInside(folder, relative))
-        return Fail<Done>(kWhat, outside);
-    std::vector<std::string> created;
-    FolderLock lock;
-    if (const int error = lock.Acquire(folder, false, created))
-        return Fail<Done>(kWhat, error);
-    if (const int error = SetAsideLocked(folder, Join(folder, relative), created))
-        return Fail<Done>(kWhat, error);
-    return Succeeded();
+    return TakeOverVersions(folder, {}, VersionsRelative(bodyPath));
 }
 
 // ---- trash

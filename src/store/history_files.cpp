@@ -192,13 +192,28 @@ void SetRenameForTest(RenameFunction rename) {
     g_rename = rename;
 }
 
+int CopyNoReplace(const std::string& from, const std::string& to) {
+    std::string bytes;
+    if (const int error = ReadWholeFile(from, bytes))
+        return error;
+    struct stat info {};
+    if (::stat(from.c_str(), &info) != 0)
+        return errno;
+    const base::FileResult written =
+        base::ReplaceFileContents(to, bytes, base::ReplaceMode::CreateOnly);
+    if (!written.ok)
+        return written.error;
+    const timespec times[2] = {info.st_atim, info.st_mtim};
+    ::utimensat(AT_FDCWD, to.c_str(), times, 0);
+    return 0;
+}
+
 int MoveNoReplace(const std::string& from, const std::string& to) {
     const int error = g_rename ? g_rename(from, to) : base::RenameNoReplace(from, to);
     if (error != EXDEV)
         return error;
     // Another file system: a copy, on the disk with the original's times, under the new name
     // (never over a file there), and only then the original goes.
-    std::string bytes;
     struct stat info {};
     if (::lstat(from.c_str(), &info) != 0)
         return errno;
@@ -215,14 +230,8 @@ int MoveNoReplace(const std::string& from, const std::string& to) {
         return S_ISDIR(info.st_mode) ? EISDIR : ENODEV;
     }
     if (S_ISREG(info.st_mode)) {
-        if (const int readError = ReadWholeFile(from, bytes, O_NOFOLLOW))
-            return readError;
-        const base::FileResult copied =
-            base::ReplaceFileContents(to, bytes, base::ReplaceMode::CreateOnly);
-        if (!copied.ok)
-            return copied.error;
-        const timespec times[2] = {info.st_atim, info.st_mtim};
-        ::utimensat(AT_FDCWD, to.c_str(), times, AT_SYMLINK_NOFOLLOW);
+        if (const int copyError = CopyNoReplace(from, to))
+            return copyError;
     }
     if (::unlink(from.c_str()) != 0) {
         const int unlinkError = errno;

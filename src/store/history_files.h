@@ -98,6 +98,10 @@ inline constexpr int kLeadsOutOfNotebook = 0x4C4F;
 // a link that leads out of the notebook folder, else 0. What does not exist yet leads nowhere.
 int CheckInside(std::string_view folder, std::string_view relative);
 
+// A copy of the file (through a link) under a name that nothing bears, whole on the disk before
+// it has the name, with the file's times. Answers 0 or the errno.
+int CopyNoReplace(const std::string& from, const std::string& to);
+
 // Moves a file to another name that nothing bears, as base::RenameNoReplace does; between two
 // file systems (files/ on one, .codalune/ on another) by a copy that reaches the disk before the
 // original goes. Answers 0 or the errno.

@@ -55,6 +55,29 @@ void Age(const QString& path, int seconds) {
              0);
 }
 
+// Another process that holds the index's lock for that many milliseconds, as another Codalune
+// does for one operation; answers once it holds it (-1 when it could not be started).
+pid_t HoldLockBriefly(const std::string& index, int milliseconds) {
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return -1;
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        const int fd = ::open(index.c_str(), O_RDONLY | O_CLOEXEC);
+        ::flock(fd, LOCK_EX);
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t n = ::write(ready[1], &byte, 1);
+        ::usleep(useconds_t(milliseconds) * 1000);
+        ::_exit(0);
+    }
+    char byte = 0;
+    if (holder > 0 && ::read(ready[0], &byte, 1) != 1)
+        return -1;
+    ::close(ready[0]);
+    ::close(ready[1]);
+    return holder;
+}
+
 // The index of the damaged-notebook cases: a record, the damage, then records it hides.
 QByteArray DamagedHead() {
     return B(u8"[Мои записи]\r\na = a\r\n");
@@ -669,22 +692,8 @@ void NotebookTest::lockedIndexIsWaitedForAndTold() {
     QVERIFY(!m_notebook->CheckIndex(std::chrono::milliseconds(0)).lockedByOther);
 
     // A lock held for one short operation is waited out.
-    int ready[2];
-    QCOMPARE(::pipe(ready), 0);
-    const pid_t holder = ::fork();
-    QVERIFY(holder >= 0);
-    if (holder == 0) {
-        const int fd = ::open(index.c_str(), O_RDONLY | O_CLOEXEC);
-        ::flock(fd, LOCK_EX);
-        const char byte = 1;
-        [[maybe_unused]] const ssize_t n = ::write(ready[1], &byte, 1);
-        ::usleep(200 * 1000);
-        ::_exit(0);
-    }
-    char byte = 0;
-    QCOMPARE(::read(ready[0], &byte, 1), ssize_t(1));
-    ::close(ready[0]);
-    ::close(ready[1]);
+    const pid_t holder = HoldLockBriefly(index, 200);
+    QVERIFY(holder > 0);
     QVERIFY(!m_notebook->CheckIndex(std::chrono::milliseconds(5000)).lockedByOther);
     int status = 0;
     QCOMPARE(::waitpid(holder, &status, 0), holder);
@@ -697,22 +706,8 @@ void NotebookTest::lockedIndexIsWaitedForAndTold() {
 void NotebookTest::readsWaitForTheLockAndNeverReadEmpty() {
     Put(QStringLiteral("codalune.cdl"), "[g]\r\na = a\r\n");
     const std::string index = At(QStringLiteral("codalune.cdl")).toStdString();
-    int ready[2];
-    QCOMPARE(::pipe(ready), 0);
-    const pid_t holder = ::fork();
-    QVERIFY(holder >= 0);
-    if (holder == 0) {
-        const int fd = ::open(index.c_str(), O_RDONLY | O_CLOEXEC);
-        ::flock(fd, LOCK_EX);
-        const char byte = 1;
-        [[maybe_unused]] const ssize_t n = ::write(ready[1], &byte, 1);
-        ::usleep(300 * 1000);
-        ::_exit(0);
-    }
-    char byte = 0;
-    QCOMPARE(::read(ready[0], &byte, 1), ssize_t(1));
-    ::close(ready[0]);
-    ::close(ready[1]);
+    const pid_t holder = HoldLockBriefly(index, 300);
+    QVERIFY(holder > 0);
     const auto groups = m_notebook->Groups();
     int status = 0;
     QCOMPARE(::waitpid(holder, &status, 0), holder);
