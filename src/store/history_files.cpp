@@ -17,18 +17,8 @@
 
 namespace store::history {
 namespace {
-StepHook g_stepHook = nullptr;
 detail::RenameFunction g_rename = nullptr;
 } // namespace
-
-void SetStepHook(StepHook hook) {
-    g_stepHook = hook;
-}
-
-void PassStep() {
-    if (g_stepHook)
-        g_stepHook();
-}
 
 namespace detail {
 

@@ -871,6 +871,7 @@ static int RunOpenFailureChild(const QString& notebook) {
         std::fflush(stdout);
         return tk::IDOK;
     });
+    app::ResetProgram(QFile::encodeName(QDir::currentPath()).toStdString());
     app::BuildMainWindow();
     tk::SetGadgetState(app::RecordList, 0);
     tk::PostGadgetEvent(app::RecordList, tk::GadgetEventType::LeftClick);

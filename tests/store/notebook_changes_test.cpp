@@ -4,7 +4,7 @@
 // byte, with the fault and the reason the user reads.
 
 #include "base/codepage.h"
-#include "store/history.h"
+#include "base/file_system_testing.h"
 #include "store/notebook.h"
 #include "support/file_size_limit.h"
 #include "support/notebook_folder.h"
@@ -392,7 +392,7 @@ void NotebookChangesTest::rewriteInPlaceDuringAChangeCostsNoEntry() {
     const RecordId a = IdOf("g", "a");
     g_editedIndex = At(QStringLiteral("codalune.cdl"));
     g_editorText = "[e]\r\n";
-    store::history::SetStepHook(EditorSavesInPlace);
+    base::fs::SetStepHook(EditorSavesInPlace);
     store::Status status = store::Succeeded();
     if (op == QLatin1String("create")) {
         const auto r = m_notebook->Create("g", "new");
@@ -406,7 +406,7 @@ void NotebookChangesTest::rewriteInPlaceDuringAChangeCostsNoEntry() {
     } else {
         status = m_notebook->NewGroup("n");
     }
-    store::history::SetStepHook(nullptr);
+    base::fs::SetStepHook(nullptr);
     QVERIFY(g_editedIndex.isEmpty()); // the editor did save during the change
     QVERIFY2(status.ok(), status.reason().c_str());
     QCOMPARE(Get(QStringLiteral("codalune.cdl")), after);
