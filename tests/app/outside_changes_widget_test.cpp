@@ -74,6 +74,16 @@ private:
         return qobject_cast<editor::RichEdit*>(tk::GadgetID(app::NoteEditor));
     }
     void Open(int row);
+    // The notebook of two groups, the second shown, its record x open.
+    void StartWithXOpen() {
+        Put(QStringLiteral("files/x.txt"), "body of x\r\n");
+        Start("[one]\r\na = a\r\n[two]\r\nw = w\r\nx = x\r\n");
+        tk::SetGadgetState(app::GroupCombo, 1);
+        tk::PostGadgetEvent(app::GroupCombo, tk::GadgetEventType::Change);
+        Drain();
+        Open(0);
+        QCOMPARE(Q(app::OpenRecordName()), L("x"));
+    }
     // Runs the loop until cond holds (the watch's report takes its time to arrive).
     template <typename Cond> bool RunUntil(Cond cond) {
         for (int i = 0; i < 200 && !cond(); ++i) {
@@ -346,13 +356,9 @@ void OutsideChangesTest::indexChangeKeepsSelection() {
     QFETCH(QStringList, rows);
     QFETCH(QString, selected);
     QFETCH(QString, open);
-    Put(QStringLiteral("files/x.txt"), "body of x\r\n");
-    Start("[one]\r\na = a\r\n[two]\r\nw = w\r\nx = x\r\n");
-    tk::SetGadgetState(app::GroupCombo, 1);
-    tk::PostGadgetEvent(app::GroupCombo, tk::GadgetEventType::Change);
-    Drain();
-    Open(0);
-    QCOMPARE(Q(app::OpenRecordName()), L("x"));
+    StartWithXOpen();
+    if (QTest::currentTestFailed())
+        return;
     if (edited)
         Editor()->setPlainText(L("edited"));
 
@@ -378,13 +384,9 @@ void OutsideChangesTest::indexChangeKeepsSelection() {
 // A reload while another Codalune holds codalune.cdl past the wait reads nothing: the groups, the
 // rows and the open record stay as they are, not as if the notebook were empty.
 void OutsideChangesTest::indexHeldByAnotherKeepsTheLists() {
-    Put(QStringLiteral("files/x.txt"), "body of x\r\n");
-    Start("[one]\r\na = a\r\n[two]\r\nw = w\r\nx = x\r\n");
-    tk::SetGadgetState(app::GroupCombo, 1);
-    tk::PostGadgetEvent(app::GroupCombo, tk::GadgetEventType::Change);
-    Drain();
-    Open(0);
-    QCOMPARE(Q(app::OpenRecordName()), L("x"));
+    StartWithXOpen();
+    if (QTest::currentTestFailed())
+        return;
     const int held = ::open("codalune.cdl", O_RDONLY | O_CLOEXEC);
     QVERIFY(held >= 0);
     QCOMPARE(::flock(held, LOCK_EX), 0);
