@@ -218,6 +218,14 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
         <source>не удалось удалить текст для восстановления</source>
         <translation>could not delete the text for recovery</translation>
     </message>
+    <message>
+        <source>: папка в .codalune — символическая ссылка за пределы записной книжки, Codalune не работает с файлами в ней</source>
+        <translation>: a folder in .codalune is a symbolic link leading outside the notebook; Codalune does not work with the files in it</translation>
+    </message>
+    <message>
+        <source>текст для восстановления — символическая ссылка, Codalune по ней не читает</source>
+        <translation>the text for recovery is a symbolic link, which Codalune does not read through</translation>
+    </message>
 </context>
 <context>
     <name>IndexFile</name>
@@ -240,6 +248,10 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
     <message>
         <source>); записи после этого места не прочитаны, при записи файла они сохраняются без изменений</source>
         <translation>); the records after that point were not read, and they are kept unchanged when the file is written</translation>
+    </message>
+    <message>
+        <source>файл изменён другой программой во время изменения</source>
+        <translation>another program changed the file during the change</translation>
     </message>
 </context>
 <context>
@@ -497,10 +509,6 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
         <translation>the name contains a character that is not allowed.</translation>
     </message>
     <message>
-        <source>файл не удалось открыть.</source>
-        <translation>the file could not be opened.</translation>
-    </message>
-    <message>
         <source>. Прежнее содержимое файла не изменено.</source>
         <translation>. The file&apos;s previous contents are unchanged.</translation>
     </message>
@@ -615,6 +623,22 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
     <message>
         <source>файл изменён другой программой после того, как был открыт или сохранён здесь.</source>
         <translation>another program changed the file after it was opened or saved here.</translation>
+    </message>
+    <message>
+        <source>codalune.cdl занят другой программой Codalune.</source>
+        <translation>another Codalune is using codalune.cdl.</translation>
+    </message>
+    <message>
+        <source>файл не удалось создать: </source>
+        <translation>the file could not be created: </translation>
+    </message>
+    <message>
+        <source>файл не удалось открыть: </source>
+        <translation>the file could not be opened: </translation>
+    </message>
+    <message>
+        <source> У двух записей был бы один файл.</source>
+        <translation> The two records would share one file.</translation>
     </message>
 </context>
 <context>
@@ -1129,6 +1153,14 @@ Wait until that program is done with the file, or close it, then click “Try ag
     <message>
         <source>системная ошибка %1</source>
         <translation>system error %1</translation>
+    </message>
+    <message>
+        <source>на месте каталога находится файл</source>
+        <translation>there is a file in the directory&apos;s place</translation>
+    </message>
+    <message>
+        <source>файл нельзя перенести на другой диск</source>
+        <translation>the file cannot be moved to another disk</translation>
     </message>
 </context>
 <context>
