@@ -6,6 +6,8 @@
 //   QueryBest2000/<q> the same, the best 2,000 records handed out with their lines (as the
 //                    search window shows them); hits counts all
 //   PlainScan/<q>    the same answer by reading and searching every body file
+//   Ripgrep/<q>      the peer: one `rg -F -i -l` process over the same body files (the records
+//                    whose body holds the word, names aside); skipped when rg is not installed
 //   FirstQuery/<q>   a SearchIndex made on the existing cache, opened on the notebook's records
 //                    and asked one query: what the first query after start costs (the check of
 //                    the files against the cache runs meanwhile in the worker)
@@ -230,6 +232,33 @@ void BM_PlainScan(benchmark::State& state) {
     Report(state, hits);
 }
 
+// The peer, in the same run: a whole ripgrep process listing the body files that hold the word,
+// case ignored, as the search window lists records.
+void BM_Ripgrep(benchmark::State& state) {
+    const Bench& b = TheBench();
+    Indexed(); // the same process state, and the same files in the page cache
+    if (std::system("command -v rg >/dev/null 2>&1") != 0) {
+        state.SkipWithError("rg is not installed");
+        return;
+    }
+    const std::string command = std::string("rg -F -i -l -- '") + QueryOf(int(state.range(0))) +
+                                "' '" + (b.dir / "files").string() + "'";
+    size_t hits = 0;
+    for (auto _ : state) {
+        hits = 0;
+        FILE* out = ::popen(command.c_str(), "r");
+        if (!out) {
+            state.SkipWithError("rg could not be started");
+            return;
+        }
+        char line[4096];
+        while (std::fgets(line, sizeof line, out))
+            ++hits;
+        ::pclose(out);
+    }
+    Report(state, hits);
+}
+
 void BM_FirstQuery(benchmark::State& state) {
     Bench& b = TheBench();
     Indexed();
@@ -274,6 +303,7 @@ BENCHMARK(BM_PlainScan)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
+BENCHMARK(BM_Ripgrep)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FirstQuery)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->UseRealTime();
 
