@@ -46,8 +46,12 @@ constexpr int kCacheCopies = 4;
 // hashes compared, this many at a time.
 constexpr size_t kVerifyChunk = 1024;
 
-// A worker's run of indexing commits after this long, so that a save waits no longer for it.
+// A worker's run of indexing commits after this long. A save does not wait for it (the run lets
+// go at once for the program's changes): each commit costs the index a flush of its pieces and,
+// now and then, a merge of them, so fewer commits index faster; the queries meanwhile see the
+// records indexed so far commit by commit.
 constexpr auto kBatchTime = std::chrono::milliseconds(40);
+constexpr auto kRunBatchTime = std::chrono::milliseconds(400);
 
 // A query is narrowed by at most this many of its three-character pieces; more would cost the
 // index more than the exact search of the few records left saves.
@@ -83,6 +87,23 @@ constexpr std::int64_t kDenseCandidates = 4;
 size_t SearchThreads() {
     static const size_t n = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
     return n;
+}
+
+// work(i) for every i below n, by up to SearchThreads() threads, the caller's among them (one
+// for a few files: a thread costs more than reading them). Stops early once `quit` is true.
+template <typename Work> void EachFile(size_t n, const std::atomic<bool>& quit, Work&& work) {
+    std::atomic<size_t> next{0};
+    auto take = [&] {
+        for (size_t i; !quit && (i = next.fetch_add(1, std::memory_order_relaxed)) < n;)
+            work(i);
+    };
+    std::vector<std::thread> threads;
+    const size_t helpers = std::min(SearchThreads(), n / 64 + 1) - 1;
+    for (size_t t = 0; t < helpers; ++t)
+        threads.emplace_back(take);
+    take();
+    for (std::thread& t : threads)
+        t.join();
 }
 
 // The UTF-8 form of each byte of a text in SearchForm, as the trigram index sees it. NUL, which
@@ -916,19 +937,30 @@ void SearchIndex::Impl::OpenCache() {
 }
 
 void SearchIndex::Impl::LoadCache() {
-    std::vector<std::pair<std::string, Entry>> rows;
+    // The entries and their rows are made here, without the lock, and handed over whole: the
+    // first query waits for them.
+    std::unordered_map<std::string, Entry> loaded;
+    std::vector<Row> rows;
     {
-        Statement st(Writer.Db,
-                     "SELECT id, grp, name, path, size, mtime, ctime, inode, hash FROM records");
+        Statement count(Writer.Db, "SELECT count(*) FROM records");
+        if (count.Step()) {
+            loaded.reserve(size_t(count.Int(0)));
+            rows.reserve(size_t(count.Int(0)));
+        }
+        Statement st(Writer.Db, "SELECT id, grp, name, path, size, mtime, ctime, inode, hash "
+                                "FROM records ORDER BY id");
         while (st.Step()) {
-            Entry e;
+            auto [it, added] = loaded.try_emplace(KeyOf(st.Blob(1), st.Blob(2)));
+            if (!added)
+                continue; // not written so, but a record is one entry
+            Entry& e = it->second;
             e.Id = st.Int(0);
             e.Record.Group = std::string(st.Blob(1));
             e.Record.Name = std::string(st.Blob(2));
             e.Record.BodyPath = std::string(st.Blob(3));
             e.Stamp = {st.Int(4), st.Int(5), st.Int(6), st.Int(7)};
             e.Hash = std::uint64_t(st.Int(8));
-            rows.emplace_back(KeyOf(e.Record.Group, e.Record.Name), std::move(e));
+            rows.push_back({e.Id, &e, SearchForm(e.Record.Name)});
         }
     }
     // The pieces' counts as the cache kept them; without them they are read from the index
@@ -949,17 +981,26 @@ void SearchIndex::Impl::LoadCache() {
     }
     CountsStored = countsKept;
     std::unique_lock lock(Mutex);
-    size_t step = 0;
-    for (auto& [key, row] : rows) {
-        if (++step % kLockedSteps == 0)
-            LetOthersIn(lock); // the program's calls
-        auto [it, added] = Entries.try_emplace(key, std::move(row));
-        if (!added) { // the program already named it (a change handed over early)
-            it->second.Id = row.Id;
-            it->second.Stamp = row.Stamp;
-            it->second.Hash = row.Hash;
+    if (Entries.empty()) {
+        // The nodes of the map stay where they are: the rows still point at them.
+        Entries.swap(loaded);
+        Rows.swap(rows);
+    } else { // the program named some already (changes handed over early)
+        size_t step = 0;
+        for (const Row& r : rows) { // in the order of the rows, each added at the end
+            if (++step % kLockedSteps == 0)
+                LetOthersIn(lock); // the program's calls
+            Entry& row = *r.Of;
+            auto [it, added] =
+                Entries.try_emplace(KeyOf(row.Record.Group, row.Record.Name), std::move(row));
+            if (!added) {
+                it->second.Id = row.Id;
+                it->second.Stamp = row.Stamp;
+                it->second.Hash = row.Hash;
+            }
+            AddRow(it->second.Id, &it->second);
         }
-        AddRow(it->second.Id, &it->second);
+        rows = {};
     }
     // The bodies' pieces are counted as they are written; those already in the cache are read.
     PieceDocs = std::move(counts);
@@ -981,8 +1022,7 @@ void SearchIndex::Impl::Reconcile() {
         records = produce();
     produce = nullptr;
     std::vector<CacheStamp> stamps(records.size());
-    for (size_t i = 0; i < records.size(); ++i)
-        stamps[i] = StampOf(records[i].BodyPath);
+    EachFile(records.size(), Quitting, [&](size_t i) { stamps[i] = StampOf(records[i].BodyPath); });
 
     std::vector<std::string> keys(records.size());
     for (size_t i = 0; i < records.size(); ++i)
@@ -1283,22 +1323,10 @@ void SearchIndex::Impl::VerifySome(std::unique_lock<std::mutex>& lock) {
     }
     Verifying = true;
     lock.unlock();
-    std::atomic<size_t> next{0};
-    auto check = [&] {
-        for (size_t i; !Quitting && (i = next.fetch_add(1)) < items.size();) {
-            CacheStamp stamp;
-            items[i].Differs = BodyHash(ReadBody(items[i].Path, stamp)) != items[i].Hash;
-        }
-    };
-    {
-        std::vector<std::thread> threads;
-        const size_t helpers = std::min(SearchThreads(), items.size() / 64 + 1) - 1;
-        for (size_t t = 0; t < helpers; ++t)
-            threads.emplace_back(check);
-        check();
-        for (std::thread& t : threads)
-            t.join();
-    }
+    EachFile(items.size(), Quitting, [&](size_t i) {
+        CacheStamp stamp;
+        items[i].Differs = BodyHash(ReadBody(items[i].Path, stamp)) != items[i].Hash;
+    });
     lock.lock();
     Verifying = false;
     for (Item& item : items) {
@@ -1368,7 +1396,7 @@ void SearchIndex::Impl::Run() {
                 lock.lock();
             }
             while (!Pending.empty() && !Stop && Jobs.empty() &&
-                   std::chrono::steady_clock::now() - begin < kBatchTime) {
+                   std::chrono::steady_clock::now() - begin < kRunBatchTime) {
                 const std::string key = std::move(Pending.front());
                 Pending.pop_front();
                 Indexing = true;
