@@ -46,12 +46,10 @@ constexpr int kCacheCopies = 4;
 // hashes compared, this many at a time.
 constexpr size_t kVerifyChunk = 1024;
 
-// A worker's run of indexing commits after this long. A save does not wait for it (the run lets
-// go at once for the program's changes): each commit costs the index a flush of its pieces and,
-// now and then, a merge of them, so fewer commits index faster; the queries meanwhile see the
-// records indexed so far commit by commit.
+// A worker's run of indexing commits after this long, so that the queries meanwhile see the
+// records indexed so far. (A save does not wait for it: the run lets go at once for the
+// program's changes.)
 constexpr auto kBatchTime = std::chrono::milliseconds(40);
-constexpr auto kRunBatchTime = std::chrono::milliseconds(400);
 
 // A query is narrowed by at most this many of its three-character pieces; more would cost the
 // index more than the exact search of the few records left saves.
@@ -1396,7 +1394,7 @@ void SearchIndex::Impl::Run() {
                 lock.lock();
             }
             while (!Pending.empty() && !Stop && Jobs.empty() &&
-                   std::chrono::steady_clock::now() - begin < kRunBatchTime) {
+                   std::chrono::steady_clock::now() - begin < kBatchTime) {
                 const std::string key = std::move(Pending.front());
                 Pending.pop_front();
                 Indexing = true;
