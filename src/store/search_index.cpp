@@ -310,6 +310,16 @@ struct CacheStamp {
     std::int64_t CTime = -1;
     std::int64_t Inode = -1;
     friend bool operator==(const CacheStamp&, const CacheStamp&) = default;
+    // What an entry keeps of it: eight bytes for each of a notebook's records rather than 32;
+    // only equal or not matters, and the bodies' hashes stand behind it.
+    std::uint64_t Key() const {
+        std::uint64_t h = 0x9E3779B97F4A7C15ull;
+        for (const std::int64_t v : {Size, MTime, CTime, Inode}) {
+            h ^= std::uint64_t(v) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+            h *= 0xC2B2AE3D27D4EB4Full;
+        }
+        return h ^ (h >> 31);
+    }
 };
 
 CacheStamp StampOf(const struct stat& st) {
@@ -514,8 +524,9 @@ struct SearchIndex::Impl {
     // A record known to the search: as the program named it, and as the cache holds it.
     struct Entry {
         SearchRecord Record;
-        std::int64_t Id = 0;    // its row in the cache; 0 while it has none
-        CacheStamp Stamp;       // the body file's, when the cache's copy was read
+        std::int64_t Id = 0; // its row in the cache; 0 while it has none
+        std::uint64_t Stamp =
+            0;                  // the body file's (CacheStamp::Key), when the cache's copy was read
         std::uint64_t Hash = 0; // BodyHash of the cache's copy
         std::uint64_t Order = 0;
         bool Listed = false; // false: in the cache only, to be removed (see List)
@@ -956,7 +967,7 @@ void SearchIndex::Impl::LoadCache() {
             e.Record.Group = std::string(st.Blob(1));
             e.Record.Name = std::string(st.Blob(2));
             e.Record.BodyPath = std::string(st.Blob(3));
-            e.Stamp = {st.Int(4), st.Int(5), st.Int(6), st.Int(7)};
+            e.Stamp = CacheStamp{st.Int(4), st.Int(5), st.Int(6), st.Int(7)}.Key();
             e.Hash = std::uint64_t(st.Int(8));
             rows.push_back({e.Id, &e, SearchForm(e.Record.Name)});
         }
@@ -1019,8 +1030,9 @@ void SearchIndex::Impl::Reconcile() {
     if (produce)
         records = produce();
     produce = nullptr;
-    std::vector<CacheStamp> stamps(records.size());
-    EachFile(records.size(), Quitting, [&](size_t i) { stamps[i] = StampOf(records[i].BodyPath); });
+    std::vector<std::uint64_t> stamps(records.size());
+    EachFile(records.size(), Quitting,
+             [&](size_t i) { stamps[i] = StampOf(records[i].BodyPath).Key(); });
 
     std::vector<std::string> keys(records.size());
     for (size_t i = 0; i < records.size(); ++i)
@@ -1043,7 +1055,7 @@ void SearchIndex::Impl::Reconcile() {
         e.Record = std::move(records[i]);
         List(e, true);
         e.Order = NextOrder++;
-        if (e.Id == 0 || !samePath || !(e.Stamp == stamps[i]))
+        if (e.Id == 0 || !samePath || e.Stamp != stamps[i])
             Pending.push_back(std::move(key));
         else
             Unverified.push_back(std::move(key));
@@ -1181,7 +1193,7 @@ bool SearchIndex::Impl::WriteOne(const std::string& key, std::unique_lock<std::m
         return true;
     if (newId != 0) {
         now->second.Id = newId;
-        now->second.Stamp = stamp;
+        now->second.Stamp = stamp.Key();
         now->second.Hash = hash;
         AddRow(newId, &now->second);
     } else {
