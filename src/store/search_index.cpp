@@ -831,10 +831,9 @@ void SearchIndex::Impl::CreateSchema() {
     Exec(db, "PRAGMA journal_mode=WAL");
     Exec(db, "PRAGMA synchronous=NORMAL");
     Exec(db, "BEGIN");
-    Exec(db,
-         "CREATE TABLE IF NOT EXISTS records(id INTEGER PRIMARY KEY, grp BLOB NOT NULL, "
-         "name BLOB NOT NULL, path BLOB NOT NULL, size INTEGER NOT NULL, mtime INTEGER NOT NULL, "
-         "ctime INTEGER NOT NULL, inode INTEGER NOT NULL, hash INTEGER NOT NULL)");
+    Exec(db, "CREATE TABLE IF NOT EXISTS records(id INTEGER PRIMARY KEY, grp BLOB NOT NULL, "
+             "name BLOB NOT NULL, size INTEGER NOT NULL, mtime INTEGER NOT NULL, "
+             "ctime INTEGER NOT NULL, inode INTEGER NOT NULL, hash INTEGER NOT NULL)");
     // Kept apart from the list of records, so that reading the list reads no body.
     Exec(db, "CREATE TABLE IF NOT EXISTS bodies(id INTEGER PRIMARY KEY, body BLOB NOT NULL)");
     // Contentless: the text indexed is the body's SearchForm in UTF-8, rebuilt from `bodies`
@@ -956,7 +955,7 @@ void SearchIndex::Impl::LoadCache() {
             loaded.reserve(size_t(count.Int(0)));
             rows.reserve(size_t(count.Int(0)));
         }
-        Statement st(Writer.Db, "SELECT id, grp, name, path, size, mtime, ctime, inode, hash "
+        Statement st(Writer.Db, "SELECT id, grp, name, size, mtime, ctime, inode, hash "
                                 "FROM records ORDER BY id");
         while (st.Step()) {
             auto [it, added] = loaded.try_emplace(KeyOf(st.Blob(1), st.Blob(2)));
@@ -966,9 +965,9 @@ void SearchIndex::Impl::LoadCache() {
             e.Id = st.Int(0);
             e.Record.Group = std::string(st.Blob(1));
             e.Record.Name = std::string(st.Blob(2));
-            e.Record.BodyPath = std::string(st.Blob(3));
-            e.Stamp = CacheStamp{st.Int(4), st.Int(5), st.Int(6), st.Int(7)}.Key();
-            e.Hash = std::uint64_t(st.Int(8));
+            // The body file's path comes from the program: a record's file is named by it.
+            e.Stamp = CacheStamp{st.Int(3), st.Int(4), st.Int(5), st.Int(6)}.Key();
+            e.Hash = std::uint64_t(st.Int(7));
             rows.push_back({e.Id, &e, SearchForm(e.Record.Name)});
         }
     }
@@ -1051,11 +1050,11 @@ void SearchIndex::Impl::Reconcile() {
         Entry& e = it->second;
         if (!added && e.Listed)
             continue; // the same record twice, or handed over since Open: the first one counts
-        const bool samePath = !added && e.Record.BodyPath == records[i].BodyPath;
         e.Record = std::move(records[i]);
         List(e, true);
         e.Order = NextOrder++;
-        if (e.Id == 0 || !samePath || e.Stamp != stamps[i])
+        // Another file in the record's place has another number (and another hash).
+        if (e.Id == 0 || e.Stamp != stamps[i])
             Pending.push_back(std::move(key));
         else
             Unverified.push_back(std::move(key));
@@ -1163,16 +1162,15 @@ bool SearchIndex::Impl::WriteOne(const std::string& key, std::unique_lock<std::m
         const std::string body = ReadBody(record.BodyPath, stamp);
         form = SearchForm(body);
         hash = BodyHash(body);
-        Sql("INSERT INTO records(grp, name, path, size, mtime, ctime, inode, hash) "
-            "VALUES(?,?,?,?,?,?,?,?)")
+        Sql("INSERT INTO records(grp, name, size, mtime, ctime, inode, hash) "
+            "VALUES(?,?,?,?,?,?,?)")
             .BindBlob(1, record.Group)
             .BindBlob(2, record.Name)
-            .BindBlob(3, record.BodyPath)
-            .Bind(4, stamp.Size)
-            .Bind(5, stamp.MTime)
-            .Bind(6, stamp.CTime)
-            .Bind(7, stamp.Inode)
-            .Bind(8, std::int64_t(hash))
+            .Bind(3, stamp.Size)
+            .Bind(4, stamp.MTime)
+            .Bind(5, stamp.CTime)
+            .Bind(6, stamp.Inode)
+            .Bind(7, std::int64_t(hash))
             .Run();
         newId = sqlite3_last_insert_rowid(Writer.Db);
         Sql("INSERT INTO bodies(id, body) VALUES(?,?)").Bind(1, newId).BindBlob(2, body).Run();
