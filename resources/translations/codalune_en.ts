@@ -1281,6 +1281,10 @@ Wait until that program is done with the file, or close it, then click “Try ag
         <source>Показаны первые %1 из %2</source>
         <translation>The first %1 of %2 shown</translation>
     </message>
+    <message>
+        <source>Кэш поиска не сохранить (%1): записи индексируются в памяти при каждом запуске</source>
+        <translation>The search cache cannot be kept (%1): the records are indexed in memory at every start</translation>
+    </message>
 </context>
 <context>
     <name>Text</name>
