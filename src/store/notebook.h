@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -204,6 +205,23 @@ public:
     // top section for ""). Refuses a name CheckNewRecordName refuses and one that already
     // names, or keys, a record of the section in any letter case.
     Result<RecordId> Create(std::string_view group, std::string_view name) const;
+
+    // Adds records with their bodies at the end of that group's section, all of them or none:
+    // what Create refuses for any one name (a clash with another of the batch included) refuses
+    // the batch, and so does a body file already bearing one of the names (BodyInTheWay: it may
+    // belong to a record of another group, or to nobody). The index stays locked throughout; the
+    // bodies are written first, each whole (a new file, never over one), then the index once, so
+    // a crash leaves either no new record or all of them with their bodies, at worst body files
+    // that no record lists. goOn, asked before each body, stops the batch when it answers false:
+    // the bodies written go again and the value is empty. The value is the new records' ids in
+    // the order given.
+    struct NewRecord {
+        std::string name;
+        std::string body;
+    };
+    Result<std::vector<RecordId>> CreateWithBodies(std::string_view group,
+                                                   const std::vector<NewRecord>& records,
+                                                   const std::function<bool()>& goOn = {}) const;
 
     // Removes exactly that entry and, unless a record of another section shares it, moves its
     // body file into the trash (first the body, then the index: a crash in between leaves the
