@@ -245,7 +245,7 @@ FileResult ReplaceFileContents(const std::string& path, std::string_view bytes, 
             return Failure(EISDIR);
         if (!S_ISREG(old.st_mode))
             return Failure(ENODEV);
-        if (mode == ReplaceMode::CreateOnly)
+        if (mode != ReplaceMode::ReplaceOrCreate)
             return Failure(EEXIST);
         if (::access(target.c_str(), W_OK) != 0)
             return Failure(errno);
@@ -288,19 +288,22 @@ FileResult ReplaceFileContents(const std::string& path, std::string_view bytes, 
     }
     if (const int error = WriteAll(fd, bytes))
         return abandon(error);
-    if (::fsync(fd) != 0)
+    const bool sync = mode != ReplaceMode::CreateOnlyUnsynced;
+    if (sync && ::fsync(fd) != 0)
         return abandon(errno);
 
     // The lock is held through the rename (closing would release it, and a cleanup could take
     // the finished file for a stale one). The data is on the disk by the fsync above, so the
     // close afterwards has nothing left to report.
-    if (mode == ReplaceMode::CreateOnly) {
+    if (mode != ReplaceMode::ReplaceOrCreate) {
         if (const int error = RenameNoReplace(temporary, target))
             return abandon(error);
     } else if (::rename(temporary.c_str(), target.c_str()) != 0) {
         return abandon(errno);
     }
     CloseChecked(fd);
+    if (!sync)
+        return FileResult{true, 0, {}};
 
     // Make the rename itself durable. A file system that cannot sync a directory still has the
     // new file complete under its name, so a failure here is not reported as a lost write.
@@ -310,6 +313,17 @@ FileResult ReplaceFileContents(const std::string& path, std::string_view bytes, 
         ::close(dirFd);
     }
     return FileResult{true, 0, {}};
+}
+
+int SyncFolder(const std::string& directory) {
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    int error = ::syncfs(fd) == 0 ? 0 : errno;
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+    ::close(fd);
+    return error;
 }
 
 LockedFile::~LockedFile() {

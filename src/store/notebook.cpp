@@ -551,7 +551,7 @@ Result<std::vector<RecordId>> Notebook::CreateWithBodies(std::string_view group,
         }
         const std::string path = BodyPath(r.name);
         const base::FileResult saved =
-            base::ReplaceFileContents(path, r.body, base::ReplaceMode::CreateOnly);
+            base::ReplaceFileContents(path, r.body, base::ReplaceMode::CreateOnlyUnsynced);
         if (!saved.ok) {
             takeBack();
             return Abandon<std::vector<RecordId>>(
@@ -559,6 +559,15 @@ Result<std::vector<RecordId>> Notebook::CreateWithBodies(std::string_view group,
                 Quoted(r.name) + ": " + saved.errorText + ".");
         }
         written.push_back(path);
+        history::PassStep();
+    }
+    // One flush for all the bodies, before the index that lists them is written.
+    if (!written.empty()) {
+        if (const int error = base::SyncFolder(root)) {
+            takeBack();
+            return Abandon<std::vector<RecordId>>(doc, Fault::BodyNotWritten,
+                                                  base::ErrorText(error) + ".");
+        }
         history::PassStep();
     }
     std::vector<RecordId> ids;

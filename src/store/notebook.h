@@ -210,7 +210,8 @@ public:
     // what Create refuses for any one name (a clash with another of the batch included) refuses
     // the batch, and so does a body file already bearing one of the names (BodyInTheWay: it may
     // belong to a record of another group, or to nobody). The index stays locked throughout; the
-    // bodies are written first, each whole (a new file, never over one), then the index once, so
+    // bodies are written first (each a new file, never over one) and flushed together, then the
+    // index once, so
     // a crash leaves either no new record or all of them with their bodies, at worst body files
     // that no record lists. goOn, asked before each body, stops the batch when it answers false:
     // the bodies written go again and the value is empty. The value is the new records' ids in
