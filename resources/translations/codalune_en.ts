@@ -720,6 +720,34 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
         <source>&amp;Поиск по записной книжке…</source>
         <translation>Search the &amp;notebook…</translation>
     </message>
+    <message>
+        <source>&amp;Импорт файлов…</source>
+        <translation>&amp;Import Files…</translation>
+    </message>
+    <message>
+        <source>Импорт &amp;папки…</source>
+        <translation>Import &amp;Folder…</translation>
+    </message>
+    <message>
+        <source>&amp;Экспорт…</source>
+        <translation>E&amp;xport…</translation>
+    </message>
+    <message>
+        <source>Пе&amp;чать…</source>
+        <translation>&amp;Print…</translation>
+    </message>
+    <message>
+        <source>Экспорт в P&amp;DF…</source>
+        <translation>Export to P&amp;DF…</translation>
+    </message>
+    <message>
+        <source>Копировать как &amp;HTML</source>
+        <translation>Copy as &amp;HTML</translation>
+    </message>
+    <message>
+        <source>Копировать как &amp;BBCode</source>
+        <translation>Copy as &amp;BBCode</translation>
+    </message>
 </context>
 <context>
     <name>MessageBox</name>
@@ -1584,6 +1612,131 @@ Wait until that program is done with the file, or close it, then click “Try ag
     <message>
         <source>Показаны первые %1 из %2</source>
         <translation>The first %1 of %2 shown</translation>
+    </message>
+</context>
+<context>
+    <name>Transfer</name>
+    <message>
+        <source>Codalune</source>
+        <translation>Codalune</translation>
+    </message>
+    <message>
+        <source>Откройте запись: сейчас ни одна не открыта.</source>
+        <translation>Open a record first: none is open now.</translation>
+    </message>
+    <message>
+        <source>Импорт не выполнен: </source>
+        <translation>The import was not done: </translation>
+    </message>
+    <message>
+        <source>Импорт</source>
+        <translation>Import</translation>
+    </message>
+    <message>
+        <source>В этих файлах есть знаки, которых нет в кодировке Windows-1251, и без потерь их не импортировать:
+
+</source>
+        <translation>These files have characters that the Windows-1251 code page cannot hold, and cannot be imported without losing them:
+
+</translation>
+    </message>
+    <message>
+        <source>
+Импортировать остальные файлы без них?</source>
+        <translation>
+Import the other files without them?</translation>
+    </message>
+    <message>
+        <source>Пропустить эти файлы</source>
+        <translation>Skip these files</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Ничего не импортировано:
+
+</source>
+        <translation>Nothing was imported:
+
+</translation>
+    </message>
+    <message>
+        <source>Импорт записей…</source>
+        <translation>Importing records…</translation>
+    </message>
+    <message>
+        <source>Импортировано записей: </source>
+        <translation>Records imported: </translation>
+    </message>
+    <message>
+        <source> (импорт прерван).</source>
+        <translation> (the import was stopped).</translation>
+    </message>
+    <message>
+        <source>Файлы PureBasic и текст (*.pb *.pbi *.pbf *.txt);;Все файлы (*)</source>
+        <translation>PureBasic files and text (*.pb *.pbi *.pbf *.txt);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Импорт файлов</source>
+        <translation>Import files</translation>
+    </message>
+    <message>
+        <source>Импорт папки</source>
+        <translation>Import a folder</translation>
+    </message>
+    <message>
+        <source>Куда поместить записи из папки и её вложенных папок?</source>
+        <translation>Where should the records of the folder and its subfolders go?</translation>
+    </message>
+    <message>
+        <source>По группе на папку</source>
+        <translation>A group per folder</translation>
+    </message>
+    <message>
+        <source>В показанную группу</source>
+        <translation>Into the shown group</translation>
+    </message>
+    <message>
+        <source>Экспорт не выполнен: </source>
+        <translation>The export was not done: </translation>
+    </message>
+    <message>
+        <source>Страница HTML (*.html)</source>
+        <translation>HTML page (*.html)</translation>
+    </message>
+    <message>
+        <source>Markdown (*.md)</source>
+        <translation>Markdown (*.md)</translation>
+    </message>
+    <message>
+        <source>Документ PDF (*.pdf)</source>
+        <translation>PDF document (*.pdf)</translation>
+    </message>
+    <message>
+        <source>Файлы .pb в UTF-8, в папку (*)</source>
+        <translation>.pb files in UTF-8, into a folder (*)</translation>
+    </message>
+    <message>
+        <source>Файлы .pb в Windows-1251, в папку (*)</source>
+        <translation>.pb files in Windows-1251, into a folder (*)</translation>
+    </message>
+    <message>
+        <source>Копия записной книжки, в пустую папку (*)</source>
+        <translation>A copy of the notebook, into an empty folder (*)</translation>
+    </message>
+    <message>
+        <source>Экспорт</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>Печать не удалась: принтер не принял страницы.</source>
+        <translation>Printing failed: the printer did not take the pages.</translation>
+    </message>
+    <message>
+        <source>Экспорт в PDF</source>
+        <translation>Export to PDF</translation>
     </message>
 </context>
 <context>

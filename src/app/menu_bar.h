@@ -21,6 +21,11 @@ enum MenuItemNumber {
     NewNotebookItem = 100,
     OpenNotebookItem = 101,
     RecentNotebookItem = 102, // the last notebooks: 102 to 102 + kRecentNotebookCount - 1
+    ImportFilesItem = 113,    // Импорт файлов…
+    ImportFolderItem = 114,   // Импорт папки…
+    ExportNotebookItem = 115,
+    PrintItem = 116,     // Печать… (Ctrl+P)
+    ExportPdfItem = 117, // Экспорт в PDF…
     ExitItem = 119,
 
     // Запись
@@ -31,11 +36,13 @@ enum MenuItemNumber {
     MoveRecordItem = 124,     // Переместить в группу…
     TrashItem = 125,          // Корзина…
     RecordVersionsItem = 126, // Версии…
+    ExportRecordItem = 129,   // Экспорт…
 
     // Группа
     NewGroupItem = 140,
     RenameGroupItem = 141,
     DeleteGroupItem = 142,
+    ExportGroupItem = 149, // Экспорт…
 
     // Правка: the editor's six commands at kEditItemBase + their EditorCommand number (131 to
     // 136), then the search in the open record.
@@ -45,6 +52,8 @@ enum MenuItemNumber {
     GoToLineItem = 152,     // Перейти к строке (Ctrl+G)
     FindNextItem = 153,     // F3
     FindPreviousItem = 154, // Shift+F3
+    CopyHtmlItem = 158,     // Копировать как HTML
+    CopyBbCodeItem = 159,   // Копировать как BBCode
 
     // Поиск
     SearchNotebookItem = 160, // Ctrl+Shift+F
