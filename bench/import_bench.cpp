@@ -29,11 +29,19 @@ void MakeFolder(const QString& folder, int files) {
     }
 }
 
-store::Notebook FreshNotebook(const QTemporaryDir& dir) {
+// An empty notebook with the group Import, made outside the timing. Its folder is kept in kept
+// and removed after the run: a removal is not part of the import (and on a disk mounted with
+// discard, a slow one).
+store::Notebook FreshNotebook(benchmark::State& state,
+                              std::vector<std::unique_ptr<QTemporaryDir>>& kept) {
+    state.PauseTiming();
+    kept.push_back(std::make_unique<QTemporaryDir>());
+    const QTemporaryDir& dir = *kept.back();
     QDir(dir.path()).mkdir(QStringLiteral("files"));
     QFile index(dir.filePath(QStringLiteral("codalune.cdl")));
     if (index.open(QIODevice::WriteOnly))
         index.write("[Import]\r\n");
+    state.ResumeTiming();
     return store::Notebook(dir.path().toStdString());
 }
 
@@ -43,12 +51,7 @@ void BM_ImportFolder(benchmark::State& state) {
     const store::ImportOptions options{"Import", false, false};
     std::vector<std::unique_ptr<QTemporaryDir>> kept;
     for (auto _ : state) {
-        state.PauseTiming();
-        // Removed after the run: a removal is not part of the import (and on a disk mounted
-        // with discard, a slow one).
-        kept.push_back(std::make_unique<QTemporaryDir>());
-        const store::Notebook notebook = FreshNotebook(*kept.back());
-        state.ResumeTiming();
+        const store::Notebook notebook = FreshNotebook(state, kept);
         auto plan = store::PlanImport(
             notebook, {source.filePath(QStringLiteral("in")).toStdString()}, options);
         auto done = store::RunImport(notebook, plan.value(), options);
@@ -63,12 +66,7 @@ void BM_CreateAndSaveEachReference(benchmark::State& state) {
     MakeFolder(source.filePath(QStringLiteral("in")), int(state.range(0)));
     std::vector<std::unique_ptr<QTemporaryDir>> kept;
     for (auto _ : state) {
-        state.PauseTiming();
-        // Removed after the run: a removal is not part of the import (and on a disk mounted
-        // with discard, a slow one).
-        kept.push_back(std::make_unique<QTemporaryDir>());
-        const store::Notebook notebook = FreshNotebook(*kept.back());
-        state.ResumeTiming();
+        const store::Notebook notebook = FreshNotebook(state, kept);
         for (int i = 0; i < state.range(0); ++i) {
             QFile f(source.filePath(QStringLiteral("in/snippet %1.pb").arg(i)));
             if (!f.open(QIODevice::ReadOnly))

@@ -166,6 +166,20 @@ public:
         m_err << "codalune " << command << ": " << Out(reasonAnsi) << "\n" << std::flush;
         return kBatchFailed;
     }
+    // The notebook in the first of exactly `count` arguments (told `wanted` when they are not),
+    // or nothing with the bad use already told.
+    std::optional<store::Notebook> OpenFor(const std::string& command, const Parsed& p,
+                                           std::size_t count, const std::string& wanted) {
+        if (p.positional.size() != count) {
+            BadUse(command, wanted);
+            return std::nullopt;
+        }
+        std::string error;
+        auto notebook = Open(p.positional[0], error);
+        if (!notebook)
+            BadUse(command, error);
+        return notebook;
+    }
     // The notebook in FOLDER, or why FOLDER is none.
     std::optional<store::Notebook> Open(const std::string& folder, std::string& error) {
         const QString path = QFile::decodeName(QByteArray::fromStdString(folder));
@@ -298,12 +312,9 @@ int Export(Run& run, const Parsed& p, const PdfWriter& pdf) {
 
 int List(Run& run, const Parsed& p) {
     const std::string cmd = "list";
-    if (p.positional.size() != 1)
-        return run.BadUse(cmd, TrUtf8("BatchCommands", "нужна одна ПАПКА"));
-    std::string error;
-    auto notebook = run.Open(p.positional[0], error);
+    auto notebook = run.OpenFor(cmd, p, 1, TrUtf8("BatchCommands", "нужна одна ПАПКА"));
     if (!notebook)
-        return run.BadUse(cmd, error);
+        return kBatchBadUse;
     auto groups = notebook->Groups();
     auto all = notebook->AllRecords();
     if (!groups || !all)
@@ -327,12 +338,9 @@ int List(Run& run, const Parsed& p) {
 
 int Search(Run& run, const Parsed& p) {
     const std::string cmd = "search";
-    if (p.positional.size() != 2)
-        return run.BadUse(cmd, TrUtf8("BatchCommands", "нужны ПАПКА и ТЕКСТ"));
-    std::string error;
-    auto notebook = run.Open(p.positional[0], error);
+    auto notebook = run.OpenFor(cmd, p, 2, TrUtf8("BatchCommands", "нужны ПАПКА и ТЕКСТ"));
     if (!notebook)
-        return run.BadUse(cmd, error);
+        return kBatchBadUse;
     const auto query = Ansi(p.positional[1]);
     if (!query || query->empty())
         return run.BadUse(cmd, TrUtf8("BatchCommands", "ТЕКСТ пуст или в нём знаки, которых нет "

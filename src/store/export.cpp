@@ -31,35 +31,18 @@ std::string ShownPath(const std::string& path) {
     return codepage::FromQString(QString::fromStdString(path));
 }
 
-// One Windows-1251 byte as UTF-8; a NUL as the sign the editor shows for it, where the output is
+// A Windows-1251 text as UTF-8; a NUL as the sign the editor shows for it where the output is
 // for reading (a page, a post), not for the bytes.
-void AppendUtf8(std::string& out, unsigned char byte, bool nulAsSign) {
-    char16_t u = codepage::ToUnicode(byte);
-    if (byte == 0 && nulAsSign)
-        u = codepage::kNulPlaceholder;
-    if (u < 0x80) {
-        out += char(u);
-    } else if (u < 0x800) {
-        out += char(0xC0 | (u >> 6));
-        out += char(0x80 | (u & 0x3F));
-    } else {
-        out += char(0xE0 | (u >> 12));
-        out += char(0x80 | ((u >> 6) & 0x3F));
-        out += char(0x80 | (u & 0x3F));
-    }
-}
-
 std::string Utf8(std::string_view ansi, bool nulAsSign = true) {
-    std::string out;
-    out.reserve(ansi.size() + ansi.size() / 4);
-    for (const char c : ansi)
-        AppendUtf8(out, static_cast<unsigned char>(c), nulAsSign);
-    return out;
+    QString text = codepage::ToQString(ansi);
+    if (nulAsSign)
+        text.replace(QChar(0), QChar(codepage::kNulPlaceholder));
+    return text.toUtf8().toStdString();
 }
 
 std::string Escaped(std::string_view ansi) {
     std::string out;
-    for (const char c : ansi) {
+    for (const char c : Utf8(ansi)) {
         switch (c) {
         case '&':
             out += "&amp;";
@@ -74,7 +57,7 @@ std::string Escaped(std::string_view ansi) {
             out += "&quot;";
             break;
         default:
-            AppendUtf8(out, static_cast<unsigned char>(c), true);
+            out += c;
         }
     }
     return out;
