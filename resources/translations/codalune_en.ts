@@ -1738,6 +1738,14 @@ Import the other files without them?</translation>
         <source>Экспорт в PDF</source>
         <translation>Export to PDF</translation>
     </message>
+    <message>
+        <source>Текст</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>не удалось записать временный файл.</source>
+        <translation>a temporary file could not be written.</translation>
+    </message>
 </context>
 <context>
     <name>TrashWindow</name>

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -20,6 +21,9 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QUrl>
 
 using i18n::Tr;
 
@@ -112,7 +116,74 @@ QString FileFilter() {
     return Q(Tr("Transfer", "Файлы PureBasic и текст (*.pb *.pbi *.pbf *.txt);;Все файлы (*)"));
 }
 
+// A dropped text imported as a file named after its first line, so that it is read, named and
+// refused as an imported file is.
+void ImportText(const QString& text) {
+    QString name = text.section(u'\n', 0, 0).trimmed().left(80);
+    name.replace(u'/', u'_');
+    if (name.isEmpty())
+        name = Q(Tr("Transfer", "Текст"));
+    QTemporaryDir dir;
+    QFile file(dir.filePath(name + QStringLiteral(".txt")));
+    if (!dir.isValid() || !file.open(QIODevice::WriteOnly) ||
+        file.write("\xEF\xBB\xBF" + text.toUtf8()) < 0) {
+        Tell(Tr("Transfer", "Импорт не выполнен: ") +
+                 Tr("Transfer", "не удалось записать временный файл."),
+             true);
+        return;
+    }
+    file.close();
+    Import({Native(file.fileName())},
+           store::ImportOptions{tk::GetGadgetText(GroupCombo), false, false});
+}
+
+class RecordListDrops : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            if (drag->mimeData()->hasUrls() || drag->mimeData()->hasText()) {
+                drag->setDropAction(Qt::CopyAction);
+                drag->accept();
+                return true;
+            }
+            return false;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            const QMimeData* data = drop->mimeData();
+            std::vector<std::string> paths;
+            for (const QUrl& url : data->urls())
+                if (url.isLocalFile())
+                    paths.push_back(Native(url.toLocalFile()));
+            drop->setDropAction(Qt::CopyAction);
+            drop->accept();
+            if (!paths.empty())
+                Import(paths, store::ImportOptions{tk::GetGadgetText(GroupCombo), false, false});
+            else if (data->hasText())
+                ImportText(data->text());
+            return true;
+        }
+        default:
+            return QObject::eventFilter(watched, event);
+        }
+    }
+};
+
 } // namespace
+
+void AcceptDropsOnRecordList() {
+    auto* list = qobject_cast<QTableWidget*>(tk::GadgetID(RecordList));
+    if (!list)
+        return;
+    list->viewport()->setAcceptDrops(true);
+    list->viewport()->installEventFilter(new RecordListDrops(list));
+}
 
 void ImportFilesWithDialog() {
     const QStringList files = QFileDialog::getOpenFileNames(

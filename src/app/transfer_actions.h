@@ -20,4 +20,8 @@ void ExportPdfWithDialog();
 void CopyAsHtml();
 void CopyAsBbCode();
 
+// RecordList takes drops: files and folders from a file manager are imported into the shown
+// group, a text becomes a new record named after its first line.
+void AcceptDropsOnRecordList();
+
 } // namespace app

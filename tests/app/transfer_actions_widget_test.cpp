@@ -1,6 +1,8 @@
-// The window's copies with colours, on the real MainWindow: Копировать как HTML puts text/html
-// in the editor's colours beside the plain text, Копировать как BBCode a [code] block, of the
-// selection when there is one and of the whole record else, the unsaved edits included.
+// The window's copies with colours and drops, on the real MainWindow: Копировать как HTML puts
+// text/html in the editor's colours beside the plain text, Копировать как BBCode a [code] block,
+// of the selection when there is one and of the whole record else, the unsaved edits included;
+// files dropped on the record list are imported into the shown group, a dropped text becomes a
+// record.
 
 #include "app/main_window.h"
 #include "app/menu_bar.h"
@@ -9,11 +11,15 @@
 #include "support/notebook_fixture.h"
 #include "toolkit/toolkit_testing.h"
 
+#include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 using namespace fixture;
 
@@ -29,6 +35,21 @@ class TransferActionsWidgetTest : public NotebookTest {
         const QRect cell = list->visualRect(list->model()->index(row, 0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
         Drain();
+    }
+
+    // A drop on RecordList as a file manager or another program makes it.
+    void Drop(QMimeData* data) {
+        auto* list = qobject_cast<QTableWidget*>(tk::GadgetID(app::RecordList));
+        QVERIFY(list);
+        const QPointF at(10, 10);
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, data, Qt::LeftButton, {});
+        QApplication::sendEvent(list->viewport(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, data, Qt::LeftButton, {});
+        QApplication::sendEvent(list->viewport(), &drop);
+        QVERIFY(drop.isAccepted());
+        Drain();
+        delete data;
     }
 
 private slots:
@@ -65,6 +86,29 @@ private slots:
         QVERIFY(app::RunMenuBarItem(app::CopyBbCodeItem));
         QCOMPARE(QGuiApplication::clipboard()->text(),
                  QStringLiteral("[code][color=#3e7638]If[/color][/code]"));
+    }
+
+    void dropped_files_are_imported_into_the_shown_group() {
+        QTemporaryDir source;
+        Put(source.filePath(QStringLiteral("a.pb")), "Debug 1\n");
+        Put(source.filePath(QStringLiteral("sub/b.pbi")), "Debug 2");
+        auto* data = new QMimeData;
+        data->setUrls({QUrl::fromLocalFile(source.filePath(QStringLiteral("a.pb"))),
+                       QUrl::fromLocalFile(source.filePath(QStringLiteral("sub")))});
+        Drop(data);
+        QCOMPARE(Get(QStringLiteral("files/a.txt")), QByteArray("Debug 1\r\n"));
+        QCOMPARE(Get(QStringLiteral("files/b.txt")), QByteArray("Debug 2"));
+        QCOMPARE(Rows(), (QStringList{QStringLiteral("b"), QStringLiteral("a"), U(u8"окно")}));
+        QCOMPARE(m_boxes.size(), 1); // the summary
+    }
+
+    void dropped_text_becomes_a_record() {
+        auto* data = new QMimeData;
+        data->setText(U(u8"Окно\nOpenWindow(0, 0, 0, 9, 9, \"Окно\")\n"));
+        Drop(data);
+        QCOMPARE(Get(QStringLiteral("files/Окно (2).txt")),
+                 B(u8"Окно\r\nOpenWindow(0, 0, 0, 9, 9, \"Окно\")\r\n"));
+        QVERIFY(Rows().contains(U(u8"Окно (2)")));
     }
 };
 
