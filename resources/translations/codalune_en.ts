@@ -1491,8 +1491,8 @@ Wait until that program is done with the file, or close it, then click “Try ag
         <translation>input/output error</translation>
     </message>
     <message>
-        <source>системная ошибка </source>
-        <translation>system error </translation>
+        <source>системная ошибка %1</source>
+        <translation>system error %1</translation>
     </message>
 </context>
 <context>
@@ -1612,6 +1612,13 @@ Wait until that program is done with the file, or close it, then click “Try ag
     <message>
         <source>Показаны первые %1 из %2</source>
         <translation>The first %1 of %2 shown</translation>
+    </message>
+</context>
+<context>
+    <name>Text</name>
+    <message>
+        <source>«%1»</source>
+        <translation>“%1”</translation>
     </message>
 </context>
 <context>

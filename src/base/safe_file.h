@@ -1,10 +1,12 @@
 #pragma once
 
-// Whole-file writes that never destroy the old file, and the advisory lock that keeps two
-// Codalune processes from writing the same index at once.
+// The store's older calls for whole-file writes that never destroy the old file and for the
+// index's lock, answered by base/file_system.h, which new code calls itself.
 //
 // Paths are file-system paths (UTF-8 on this system). Error texts are short Russian reasons in
 // Windows-1251, ready to follow "Не удалось сохранить ...: " in a message box.
+
+#include "base/file_system.h"
 
 #include <cerrno>
 #include <chrono>
@@ -114,11 +116,6 @@ public:
     enum class Access { ReadWrite, ReadOnly };
 
     LockedFile() = default;
-    ~LockedFile();
-    LockedFile(LockedFile&& other) noexcept;
-    LockedFile& operator=(LockedFile&& other) noexcept;
-    LockedFile(const LockedFile&) = delete;
-    LockedFile& operator=(const LockedFile&) = delete;
 
     // Opens an existing regular file (never creates one). Answers 0 or the errno of the
     // failure: EWOULDBLOCK when another process holds a conflicting lock (after trying again
@@ -128,7 +125,7 @@ public:
              std::chrono::milliseconds lockWait = std::chrono::milliseconds(0));
     void Close();
 
-    bool IsOpen() const { return m_fd >= 0; }
+    bool IsOpen() const { return m_file.IsOpen(); }
     // The file's size now; -1 on failure (errno set).
     std::int64_t Size() const;
     // Reads up to count bytes from the current position, retrying short reads until end of
@@ -136,7 +133,7 @@ public:
     std::int64_t ReadFully(char* buffer, std::int64_t count) const;
 
 private:
-    int m_fd = -1;
+    fs::File m_file;
 };
 
 } // namespace base

@@ -16,19 +16,6 @@
 #include <unistd.h>
 
 namespace store::history {
-namespace {
-StepHook g_stepHook = nullptr;
-} // namespace
-
-void SetStepHook(StepHook hook) {
-    g_stepHook = hook;
-}
-
-void PassStep() {
-    if (g_stepHook)
-        g_stepHook();
-}
-
 namespace detail {
 
 std::string Join(std::string_view folder, std::string_view relative) {

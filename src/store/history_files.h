@@ -4,6 +4,8 @@
 // paths inside that folder, the folder lock, escaped manifest fields and the few file steps
 // (every one of them atomic) their operations are made of.
 
+#include "base/file_system.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -46,12 +48,11 @@ inline Status Succeeded() {
     return Status(Done{});
 }
 
-// A test (or the notebook's own crash test) learns of every point between two atomic steps of
-// an operation: the hook runs there. Null, the default, costs one test per step.
-using StepHook = void (*)();
-void SetStepHook(StepHook hook);
-// Called between two steps; the notebook calls it between its own steps too.
-void PassStep();
+// Called between two steps; the notebook calls it between its own steps too. The crash tests
+// stop the program there (base/file_system_testing.h).
+inline void PassStep() {
+    base::fs::PassStep();
+}
 
 namespace detail {
 

@@ -381,7 +381,7 @@ private slots:
         QVERIFY(!bar->isVisible());
         QCOMPARE(QApplication::focusWidget(), editor);
         QCOMPARE(editor->geometry(), full);
-        QVERIFY(editor->extraSelections().isEmpty());
+        QVERIFY(editor->Marks().empty());
     }
 
     // Ctrl+H: Enter replaces one match at a time with the focus staying in the bar; Ctrl+Enter
