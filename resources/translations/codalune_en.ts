@@ -37,6 +37,213 @@
     </message>
 </context>
 <context>
+    <name>BatchCommands</name>
+    <message>
+        <source>Использование: codalune import ПАПКА ФАЙЛ... [--group ГРУППА]
+               [--group-per-folder] [--skip-unrepresentable]
+
+Импортирует файлы .pb, .pbi, .pbf, .txt (и папки с ними, со всеми
+вложенными) в записную книжку из ПАПКИ: каждый файл становится записью
+с именем файла. Кодировка файла определяется сама (UTF-8 с меткой или
+без, UTF-16 с меткой, иначе Windows-1251), переводы строк становятся CR LF.
+
+  --group ГРУППА            группа для записей (создаётся, если её нет)
+  --group-per-folder        файлы каждой папки — в группу с именем папки
+  --skip-unrepresentable    пропустить файлы со знаками, которых нет в
+                            Windows-1251 (без этого не импортируется ничего)
+
+Коды выхода: 0 — готово, 2 — неверный вызов, 3 — импорт не выполнен.
+</source>
+        <translation>Usage: codalune import FOLDER FILE... [--group GROUP]
+               [--group-per-folder] [--skip-unrepresentable]
+
+Imports .pb, .pbi, .pbf, .txt files (and folders of them, with all their
+subfolders) into the notebook in FOLDER: each file becomes a record named
+after the file. The file&apos;s encoding is recognised (UTF-8 with or without
+its mark, UTF-16 with its mark, else Windows-1251); line breaks become CR LF.
+
+  --group GROUP             the group for the records (made if missing)
+  --group-per-folder        each folder&apos;s files go to a group named after it
+  --skip-unrepresentable    leave out files with characters that Windows-1251
+                            cannot hold (without it nothing is imported)
+
+Exit codes: 0 done, 2 wrong use, 3 the import was not done.
+</translation>
+    </message>
+    <message>
+        <source>Использование: codalune export ПАПКА [--group ГРУППА] [--record ЗАПИСЬ]
+               --format pb|html|md|pdf|copy --to ПУТЬ
+               [--encoding utf8|1251] [--force]
+
+Экспортирует записи книжки из ПАПКИ: все, одной группы или одну запись.
+  pb    файлы .pb в папку ПУТЬ, по папке на группу
+  html  одна страница HTML с цветами редактора и оглавлением
+  md    Markdown с блоками кода
+  pdf   документ PDF с цветами редактора
+  copy  копия файлов записной книжки (байт в байт) в пустую папку ПУТЬ
+
+  --encoding utf8|1251  кодировка файлов .pb (по умолчанию utf8 с меткой)
+  --force               заменять уже существующие файлы
+
+Коды выхода: 0 — готово, 2 — неверный вызов, 3 — экспорт не выполнен.
+</source>
+        <translation>Usage: codalune export FOLDER [--group GROUP] [--record RECORD]
+               --format pb|html|md|pdf|copy --to PATH
+               [--encoding utf8|1251] [--force]
+
+Exports the records of the notebook in FOLDER: all, one group&apos;s or one record.
+  pb    .pb files into the folder PATH, a folder per group
+  html  one HTML page in the editor&apos;s colours with a table of contents
+  md    Markdown with code blocks
+  pdf   a PDF document in the editor&apos;s colours
+  copy  a copy of the notebook&apos;s files (byte for byte) into the empty folder PATH
+
+  --encoding utf8|1251  the encoding of the .pb files (default: utf8 with its mark)
+  --force               replace files that already exist
+
+Exit codes: 0 done, 2 wrong use, 3 the export was not done.
+</translation>
+    </message>
+    <message>
+        <source>Использование: codalune list ПАПКА
+
+Выводит группы и записи книжки из ПАПКИ, по строке на запись:
+ГРУППА&lt;Tab&gt;ЗАПИСЬ. Пустая группа выводится строкой ГРУППА&lt;Tab&gt;.
+
+Коды выхода: 0 — готово, 2 — неверный вызов, 3 — книжку не прочитать.
+</source>
+        <translation>Usage: codalune list FOLDER
+
+Prints the groups and records of the notebook in FOLDER, a line per record:
+GROUP&lt;Tab&gt;RECORD. An empty group is printed as GROUP&lt;Tab&gt;.
+
+Exit codes: 0 done, 2 wrong use, 3 the notebook cannot be read.
+</translation>
+    </message>
+    <message>
+        <source>Использование: codalune search ПАПКА ТЕКСТ [--whole-word]
+
+Ищет ТЕКСТ в именах и текстах записей книжки из ПАПКИ так же, как поиск
+в окне (без учёта регистра), и выводит по строке на каждую найденную
+строку: ГРУППА&lt;Tab&gt;ЗАПИСЬ&lt;Tab&gt;НОМЕР СТРОКИ&lt;Tab&gt;СТРОКА. Совпадение в имени
+записи выводится со строкой 0 и именем.
+
+  --whole-word  только целые слова
+
+Коды выхода: 0 — найдено, 1 — ничего не найдено, 2 — неверный вызов,
+3 — книжку не прочитать.
+</source>
+        <translation>Usage: codalune search FOLDER TEXT [--whole-word]
+
+Searches the names and texts of the records of the notebook in FOLDER for TEXT
+as the window&apos;s search does (case ignored) and prints a line for each line
+found: GROUP&lt;Tab&gt;RECORD&lt;Tab&gt;LINE NUMBER&lt;Tab&gt;LINE. A match in a record&apos;s
+name is printed with line 0 and the name.
+
+  --whole-word  whole words only
+
+Exit codes: 0 found, 1 nothing found, 2 wrong use,
+3 the notebook cannot be read.
+</translation>
+    </message>
+    <message>
+        <source>«</source>
+        <translation>“</translation>
+    </message>
+    <message>
+        <source>»</source>
+        <translation>”</translation>
+    </message>
+    <message>
+        <source>параметру </source>
+        <translation>option </translation>
+    </message>
+    <message>
+        <source> нужно значение</source>
+        <translation> needs a value</translation>
+    </message>
+    <message>
+        <source>неизвестный параметр </source>
+        <translation>unknown option </translation>
+    </message>
+    <message>
+        <source>Справка: codalune </source>
+        <translation>Help: codalune </translation>
+    </message>
+    <message>
+        <source>папка </source>
+        <translation>folder </translation>
+    </message>
+    <message>
+        <source> не найдена</source>
+        <translation> not found</translation>
+    </message>
+    <message>
+        <source>в папке </source>
+        <translation>the folder </translation>
+    </message>
+    <message>
+        <source> нет записной книжки (codalune.cdl)</source>
+        <translation> holds no notebook (codalune.cdl)</translation>
+    </message>
+    <message>
+        <source>нужны ПАПКА и хотя бы один ФАЙЛ</source>
+        <translation>FOLDER and at least one FILE are needed</translation>
+    </message>
+    <message>
+        <source>в имени группы знаки, которых нет в Windows-1251</source>
+        <translation>the group name has characters that Windows-1251 cannot hold</translation>
+    </message>
+    <message>
+        <source>ничего не импортировано.</source>
+        <translation>nothing was imported.</translation>
+    </message>
+    <message>
+        <source>Импортировано записей: </source>
+        <translation>Records imported: </translation>
+    </message>
+    <message>
+        <source>нужна одна ПАПКА</source>
+        <translation>one FOLDER is needed</translation>
+    </message>
+    <message>
+        <source>нужны --format и --to</source>
+        <translation>--format and --to are needed</translation>
+    </message>
+    <message>
+        <source>неизвестный формат </source>
+        <translation>unknown format </translation>
+    </message>
+    <message>
+        <source>PDF здесь недоступен</source>
+        <translation>PDF is not available here</translation>
+    </message>
+    <message>
+        <source>неизвестная кодировка </source>
+        <translation>unknown encoding </translation>
+    </message>
+    <message>
+        <source>: знаки, которых нет в Windows-1251</source>
+        <translation>: characters that Windows-1251 cannot hold</translation>
+    </message>
+    <message>
+        <source>: такой файл уже есть.</source>
+        <translation>: the file already exists.</translation>
+    </message>
+    <message>
+        <source>нужны ПАПКА и ТЕКСТ</source>
+        <translation>FOLDER and TEXT are needed</translation>
+    </message>
+    <message>
+        <source>ТЕКСТ пуст или в нём знаки, которых нет в Windows-1251</source>
+        <translation>TEXT is empty or has characters that Windows-1251 cannot hold</translation>
+    </message>
+    <message>
+        <source>неизвестная команда</source>
+        <translation>unknown command</translation>
+    </message>
+</context>
+<context>
     <name>CommandLine</name>
     <message>
         <source>«</source>
@@ -149,6 +356,53 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
     </message>
 </context>
 <context>
+    <name>Export</name>
+    <message>
+        <source>«</source>
+        <translation>“</translation>
+    </message>
+    <message>
+        <source>»</source>
+        <translation>”</translation>
+    </message>
+    <message>
+        <source>в названии недопустимый знак.</source>
+        <translation>the name contains a character that is not allowed.</translation>
+    </message>
+    <message>
+        <source>группы </source>
+        <translation>group </translation>
+    </message>
+    <message>
+        <source> нет.</source>
+        <translation> does not exist.</translation>
+    </message>
+    <message>
+        <source>записи </source>
+        <translation>record </translation>
+    </message>
+    <message>
+        <source>: такой файл уже есть.</source>
+        <translation>: the file already exists.</translation>
+    </message>
+    <message>
+        <source>Без группы</source>
+        <translation>No group</translation>
+    </message>
+    <message>
+        <source>Содержание</source>
+        <translation>Contents</translation>
+    </message>
+    <message>
+        <source>: папка не пуста.</source>
+        <translation>: the folder is not empty.</translation>
+    </message>
+    <message>
+        <source>: файл не удалось прочитать.</source>
+        <translation>: the file could not be read.</translation>
+    </message>
+</context>
+<context>
     <name>History</name>
     <message>
         <source>не удалось сохранить прежнюю версию</source>
@@ -225,6 +479,69 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
     <message>
         <source>текст для восстановления — символическая ссылка, Codalune по ней не читает</source>
         <translation>the text for recovery is a symbolic link, which Codalune does not read through</translation>
+    </message>
+</context>
+<context>
+    <name>Import</name>
+    <message>
+        <source>«</source>
+        <translation>“</translation>
+    </message>
+    <message>
+        <source>»</source>
+        <translation>”</translation>
+    </message>
+    <message>
+        <source>в имени файла знаки, которых нет в кодировке Windows-1251: </source>
+        <translation>the file name has characters that the Windows-1251 code page cannot hold: </translation>
+    </message>
+    <message>
+        <source>файл не удалось открыть</source>
+        <translation>the file could not be opened</translation>
+    </message>
+    <message>
+        <source>файл не удалось прочитать</source>
+        <translation>the file could not be read</translation>
+    </message>
+    <message>
+        <source>Без имени</source>
+        <translation>Untitled</translation>
+    </message>
+    <message>
+        <source>Импорт</source>
+        <translation>Import</translation>
+    </message>
+    <message>
+        <source>запись с таким именем уже есть</source>
+        <translation>a record of that name exists</translation>
+    </message>
+    <message>
+        <source>в записной книжке есть группы: укажите группу для записей.</source>
+        <translation>the notebook has groups: choose a group for the records.</translation>
+    </message>
+    <message>
+        <source>не все файлы можно импортировать (см. список).</source>
+        <translation>not every file can be imported (see the list).</translation>
+    </message>
+    <message>
+        <source> в строке </source>
+        <translation> on line </translation>
+    </message>
+    <message>
+        <source> в строках </source>
+        <translation> on lines </translation>
+    </message>
+    <message>
+        <source>: знаки, которых нет в кодировке Windows-1251: </source>
+        <translation>: characters that the Windows-1251 code page cannot hold: </translation>
+    </message>
+    <message>
+        <source>: нет такого файла или папки</source>
+        <translation>: no such file or folder</translation>
+    </message>
+    <message>
+        <source> — запись </source>
+        <translation> becomes the record </translation>
     </message>
 </context>
 <context>
@@ -414,6 +731,34 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
     <message>
         <source>&amp;Поиск по записной книжке…</source>
         <translation>Search the &amp;notebook…</translation>
+    </message>
+    <message>
+        <source>&amp;Импорт файлов…</source>
+        <translation>&amp;Import Files…</translation>
+    </message>
+    <message>
+        <source>Импорт &amp;папки…</source>
+        <translation>Import &amp;Folder…</translation>
+    </message>
+    <message>
+        <source>&amp;Экспорт…</source>
+        <translation>E&amp;xport…</translation>
+    </message>
+    <message>
+        <source>Пе&amp;чать…</source>
+        <translation>&amp;Print…</translation>
+    </message>
+    <message>
+        <source>Экспорт в P&amp;DF…</source>
+        <translation>Export to P&amp;DF…</translation>
+    </message>
+    <message>
+        <source>Копировать как &amp;HTML</source>
+        <translation>Copy as &amp;HTML</translation>
+    </message>
+    <message>
+        <source>Копировать как &amp;BBCode</source>
+        <translation>Copy as &amp;BBCode</translation>
     </message>
 </context>
 <context>
@@ -639,6 +984,14 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
     <message>
         <source> У двух записей был бы один файл.</source>
         <translation> The two records would share one file.</translation>
+    </message>
+    <message>
+        <source>файл записи </source>
+        <translation>the record file </translation>
+    </message>
+    <message>
+        <source> уже есть в папке files.</source>
+        <translation> already exists in the files folder.</translation>
     </message>
 </context>
 <context>
@@ -868,6 +1221,17 @@ Wait until that program is done with the file, or close it, then click “Try ag
     <message>
         <source>Здесь (в редакторе):</source>
         <translation>Here (in the editor):</translation>
+    </message>
+</context>
+<context>
+    <name>Print</name>
+    <message>
+        <source>Страница %1</source>
+        <translation>Page %1</translation>
+    </message>
+    <message>
+        <source>страницы PDF не удалось нарисовать.</source>
+        <translation>the PDF&apos;s pages could not be drawn.</translation>
     </message>
 </context>
 <context>
@@ -1291,6 +1655,139 @@ Wait until that program is done with the file, or close it, then click “Try ag
     <message>
         <source>«%1»</source>
         <translation>“%1”</translation>
+    </message>
+</context>
+<context>
+    <name>Transfer</name>
+    <message>
+        <source>Codalune</source>
+        <translation>Codalune</translation>
+    </message>
+    <message>
+        <source>Откройте запись: сейчас ни одна не открыта.</source>
+        <translation>Open a record first: none is open now.</translation>
+    </message>
+    <message>
+        <source>Импорт не выполнен: </source>
+        <translation>The import was not done: </translation>
+    </message>
+    <message>
+        <source>Импорт</source>
+        <translation>Import</translation>
+    </message>
+    <message>
+        <source>В этих файлах есть знаки, которых нет в кодировке Windows-1251, и без потерь их не импортировать:
+
+</source>
+        <translation>These files have characters that the Windows-1251 code page cannot hold, and cannot be imported without losing them:
+
+</translation>
+    </message>
+    <message>
+        <source>
+Импортировать остальные файлы без них?</source>
+        <translation>
+Import the other files without them?</translation>
+    </message>
+    <message>
+        <source>Пропустить эти файлы</source>
+        <translation>Skip these files</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Ничего не импортировано:
+
+</source>
+        <translation>Nothing was imported:
+
+</translation>
+    </message>
+    <message>
+        <source>Импорт записей…</source>
+        <translation>Importing records…</translation>
+    </message>
+    <message>
+        <source>Импортировано записей: </source>
+        <translation>Records imported: </translation>
+    </message>
+    <message>
+        <source> (импорт прерван).</source>
+        <translation> (the import was stopped).</translation>
+    </message>
+    <message>
+        <source>Файлы PureBasic и текст (*.pb *.pbi *.pbf *.txt);;Все файлы (*)</source>
+        <translation>PureBasic files and text (*.pb *.pbi *.pbf *.txt);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Импорт файлов</source>
+        <translation>Import files</translation>
+    </message>
+    <message>
+        <source>Импорт папки</source>
+        <translation>Import a folder</translation>
+    </message>
+    <message>
+        <source>Куда поместить записи из папки и её вложенных папок?</source>
+        <translation>Where should the records of the folder and its subfolders go?</translation>
+    </message>
+    <message>
+        <source>По группе на папку</source>
+        <translation>A group per folder</translation>
+    </message>
+    <message>
+        <source>В показанную группу</source>
+        <translation>Into the shown group</translation>
+    </message>
+    <message>
+        <source>Экспорт не выполнен: </source>
+        <translation>The export was not done: </translation>
+    </message>
+    <message>
+        <source>Страница HTML (*.html)</source>
+        <translation>HTML page (*.html)</translation>
+    </message>
+    <message>
+        <source>Markdown (*.md)</source>
+        <translation>Markdown (*.md)</translation>
+    </message>
+    <message>
+        <source>Документ PDF (*.pdf)</source>
+        <translation>PDF document (*.pdf)</translation>
+    </message>
+    <message>
+        <source>Файлы .pb в UTF-8, в папку (*)</source>
+        <translation>.pb files in UTF-8, into a folder (*)</translation>
+    </message>
+    <message>
+        <source>Файлы .pb в Windows-1251, в папку (*)</source>
+        <translation>.pb files in Windows-1251, into a folder (*)</translation>
+    </message>
+    <message>
+        <source>Копия записной книжки, в пустую папку (*)</source>
+        <translation>A copy of the notebook, into an empty folder (*)</translation>
+    </message>
+    <message>
+        <source>Экспорт</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>Печать не удалась: принтер не принял страницы.</source>
+        <translation>Printing failed: the printer did not take the pages.</translation>
+    </message>
+    <message>
+        <source>Экспорт в PDF</source>
+        <translation>Export to PDF</translation>
+    </message>
+    <message>
+        <source>Текст</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>не удалось записать временный файл.</source>
+        <translation>a temporary file could not be written.</translation>
     </message>
 </context>
 <context>

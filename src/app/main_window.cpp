@@ -12,6 +12,7 @@
 #include "app/record_actions.h"
 #include "app/record_manage_actions.h"
 #include "app/search_actions.h"
+#include "app/transfer_actions.h"
 #include "app/tiled_background.h"
 #include "base/codepage.h"
 #include "base/file_service.h"
@@ -190,6 +191,7 @@ void BuildMainWindow() {
     editor::CreateEditorMenu(EditorMenu);
     CreateRecordMenu();
     CreateSearchGadgets();
+    AcceptDropsOnRecordList();
     tk::RestoreWindowGeometry(MainWindow, settings::MainWindowGeometry());
     PlaceGadgets(tk::WindowClientWidth(MainWindow), tk::WindowClientHeight(MainWindow));
     LoadGroups();

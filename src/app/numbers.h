@@ -92,6 +92,11 @@ struct NumberSpan {
     MAKE(NewNotebookItem, 100)                                                                     \
     MAKE(OpenNotebookItem, 101)                                                                    \
     SPAN(RecentNotebookItem, 102, 5) /* the last notebooks: settings::kRecentNotebookCount */      \
+    MAKE(ImportFilesItem, 113)       /* Импорт файлов… */                            \
+    MAKE(ImportFolderItem, 114)      /* Импорт папки… */                              \
+    MAKE(ExportNotebookItem, 115)    /* Экспорт… */                                       \
+    MAKE(PrintItem, 116)             /* Печать… (Ctrl+P) */                                \
+    MAKE(ExportPdfItem, 117)         /* Экспорт в PDF… */                                \
     MAKE(ExitItem, 119)                                                                            \
     /* Запись */                                                                             \
     MAKE(NewRecordItem, 120)                                                                       \
@@ -101,6 +106,7 @@ struct NumberSpan {
     MAKE(MoveRecordItem, 124)     /* Переместить в группу… */                  \
     MAKE(TrashItem, 125)          /* Корзина… */                                          \
     MAKE(RecordVersionsItem, 126) /* Версии… */                                            \
+    MAKE(ExportRecordItem, 129)   /* Экспорт… */                                          \
     /* Правка: the editor's six commands at kEditItemBase + their EditorCommand number */    \
     SPAN(kEditItemBase, 130, 7)                                                                    \
     MAKE(FindItem, 150)         /* Найти (Ctrl+F) */                                          \
@@ -108,10 +114,13 @@ struct NumberSpan {
     MAKE(GoToLineItem, 152)     /* Перейти к строке (Ctrl+G) */                      \
     MAKE(FindNextItem, 153)     /* F3 */                                                           \
     MAKE(FindPreviousItem, 154) /* Shift+F3 */                                                     \
+    MAKE(CopyHtmlItem, 158)     /* Копировать как HTML */                             \
+    MAKE(CopyBbCodeItem, 159)   /* Копировать как BBCode */                           \
     /* Группа */                                                                             \
     MAKE(NewGroupItem, 140)                                                                        \
     MAKE(RenameGroupItem, 141)                                                                     \
     MAKE(DeleteGroupItem, 142)                                                                     \
+    MAKE(ExportGroupItem, 149) /* Экспорт… */                                             \
     /* Поиск, Вид, Справка */                                                       \
     MAKE(SearchNotebookItem, 160) /* Ctrl+Shift+F */                                               \
     MAKE(MaxFontItem, 170)                                                                         \

@@ -400,7 +400,7 @@ Status Replace(const std::string& path, std::string_view bytes, ReplaceMode mode
             return Failure(EISDIR, path);
         if (!S_ISREG(old.st_mode))
             return Failure(ENODEV, path);
-        if (mode == ReplaceMode::CreateOnly)
+        if (mode != ReplaceMode::ReplaceOrCreate)
             return Failure(EEXIST, path);
         if (::access(target.c_str(), W_OK) != 0)
             return Failure(errno, path);
@@ -443,13 +443,14 @@ Status Replace(const std::string& path, std::string_view bytes, ReplaceMode mode
     }
     if (const int error = WriteFully(fd, bytes.data(), bytes.size()))
         return abandon(error);
-    if (::fsync(fd) != 0)
+    const bool sync = mode != ReplaceMode::CreateOnlyUnsynced;
+    if (sync && ::fsync(fd) != 0)
         return abandon(errno);
 
     // The lock is held through the rename (closing would release it, and a cleanup could take
     // the finished file for a stale one). The data is on the disk by the fsync above, so the
     // close afterwards has nothing left to report.
-    if (mode == ReplaceMode::CreateOnly) {
+    if (mode != ReplaceMode::ReplaceOrCreate) {
         if (const Status renamed = RenameNoReplace(temporary, target); !renamed)
             return abandon(renamed.error());
     } else if (::rename(temporary.c_str(), target.c_str()) != 0) {
@@ -458,7 +459,8 @@ Status Replace(const std::string& path, std::string_view bytes, ReplaceMode mode
         PassStep();
     }
     CloseChecked(fd);
-    SyncDirectory(directory);
+    if (sync)
+        SyncDirectory(directory);
     return Succeeded();
 }
 
@@ -656,6 +658,17 @@ void SyncDirectory(const std::string& directory) {
         ::fsync(fd);
         ::close(fd);
     }
+}
+
+int SyncFolder(const std::string& directory) {
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    int error = ::syncfs(fd) == 0 ? 0 : errno;
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+    ::close(fd);
+    return error;
 }
 
 void SyncDirectoryOf(const std::string& path) {

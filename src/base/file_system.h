@@ -142,6 +142,10 @@ Result<std::string> ReadAllInside(const std::string& root, const std::string& pa
 enum class ReplaceMode : std::uint8_t {
     ReplaceOrCreate, // an existing file is replaced, a missing one created
     CreateOnly,      // EEXIST when a file of that name exists by the time of the rename
+    // CreateOnly without the flushes: the file has its name once written whole, but it is on the
+    // disk only after a SyncFolder. For a batch of new files that nothing refers to until then
+    // (a crash before the sync may leave any of them empty or cut short): one flush for all.
+    CreateOnlyUnsynced,
 };
 
 // Writes bytes to a new file in the target's directory, flushes it to the disk and renames it
@@ -214,6 +218,9 @@ Result<std::vector<Entry>> List(const std::string& directory);
 void SyncDirectory(const std::string& directory);
 // SyncDirectory of the directory that holds path.
 void SyncDirectoryOf(const std::string& path);
+// Everything written to the file system of directory put on the disk (syncfs), the directory's
+// own entries included. Answers 0 or the errno.
+int SyncFolder(const std::string& directory);
 
 // ---- paths
 

@@ -74,10 +74,15 @@ int OpenRegularFile(const std::string& path, int flags, int& error, struct stat*
 }
 
 FileResult ReplaceFileContents(const std::string& path, std::string_view bytes, ReplaceMode mode) {
-    return FromStatus(fs::Replace(path, bytes,
-                                  mode == ReplaceMode::CreateOnly
-                                      ? fs::ReplaceMode::CreateOnly
-                                      : fs::ReplaceMode::ReplaceOrCreate));
+    const fs::ReplaceMode to = mode == ReplaceMode::CreateOnly ? fs::ReplaceMode::CreateOnly
+                               : mode == ReplaceMode::CreateOnlyUnsynced
+                                   ? fs::ReplaceMode::CreateOnlyUnsynced
+                                   : fs::ReplaceMode::ReplaceOrCreate;
+    return FromStatus(fs::Replace(path, bytes, to));
+}
+
+int SyncFolder(const std::string& directory) {
+    return fs::SyncFolder(directory);
 }
 
 bool IsTemporaryName(std::string_view name) {

@@ -48,7 +48,16 @@ int OpenRegularFile(const std::string& path, int flags, int& error, struct stat*
 enum class ReplaceMode {
     ReplaceOrCreate, // an existing file is replaced, a missing one created
     CreateOnly,      // fails with EEXIST when a file of that name exists by the time of the rename
+    // CreateOnly without the flushes: the file is renamed to its name once written, but it is on
+    // the disk only after a SyncFolder of its folder. For a batch of new files that nothing
+    // refers to until then (a crash before the sync may leave any of them empty or cut short),
+    // which then costs one flush instead of two per file.
+    CreateOnlyUnsynced,
 };
+
+// Puts everything written to the file system of directory on the disk (syncfs), the directory's
+// own entries included. Answers 0 or the errno.
+int SyncFolder(const std::string& directory);
 
 // Writes bytes to a new file in the target's directory, flushes it to the disk and renames it
 // over the target. The new file is named ".codalune-<16 hex digits>.tmp", whatever the target's

@@ -577,6 +577,88 @@ Result<RecordId> Notebook::CreateOnce(std::string_view group, std::string_view n
     return id;
 }
 
+Result<std::vector<RecordId>>
+Notebook::CreateWithBodiesOnce(std::string_view group, const std::vector<NewRecord>& records,
+                               const std::function<bool()>& goOn) const {
+    using R = Result<std::vector<RecordId>>;
+    for (const NewRecord& r : records)
+        if (std::string reason = CheckNewRecordName(r.name); !reason.empty())
+            return R::Failed(Fault::NameRefused, Quoted(r.name) + ": " + reason);
+    IndexDocument doc;
+    if (Status opened = OpenForChange(doc, IndexPath()); !opened)
+        return R::Failed(opened.fault(), opened.reason());
+    const std::size_t ordinal = SectionOrdinal(doc, group);
+    if (ordinal == kNoSection)
+        return Abandon<std::vector<RecordId>>(doc, Fault::GroupGone, GroupGoneReason(group));
+    if (group.empty()) {
+        const std::vector<EntryView> entries = doc.EntryList();
+        if (!entries.empty() && entries.front().Kind == EntryKind::Group)
+            return Abandon<std::vector<RecordId>>(
+                doc, Fault::GroupsAppeared,
+                Tr("Notebook", "в codalune.cdl появились группы. Перезапустите программу."));
+    }
+    std::vector<Record> section = ReadSection(doc, ordinal);
+    const std::string root = PathOf(kRecordDirectory);
+    for (const NewRecord& r : records) {
+        if (const auto clash = Clash(section, r.name))
+            return Abandon<std::vector<RecordId>>(doc, Fault::NameTaken,
+                                                  TakenReason(group, *clash));
+        if (Exists(BodyPath(r.name)))
+            return Abandon<std::vector<RecordId>>(doc, Fault::BodyInTheWay,
+                                                  Tr("Notebook", "файл записи ") + Quoted(r.name) +
+                                                      Tr("Notebook", " уже есть в папке files."));
+        section.push_back({{ordinal, 0, std::string(group), r.name}, r.name, r.name});
+    }
+    // The bodies first: until the index lists them they are nobody's, and a failure or a stop
+    // takes back exactly the files written here (each was created new, never over another).
+    std::vector<std::string> written;
+    const auto takeBack = [&written] {
+        for (const std::string& path : written)
+            base::DeleteFile(path);
+    };
+    for (const NewRecord& r : records) {
+        if (goOn && !goOn()) {
+            takeBack();
+            return Abandon<std::vector<RecordId>>(doc, Fault::None, {});
+        }
+        const std::string path = BodyPath(r.name);
+        const base::FileResult saved =
+            base::ReplaceFileContents(path, r.body, base::ReplaceMode::CreateOnlyUnsynced);
+        if (!saved.ok) {
+            takeBack();
+            return Abandon<std::vector<RecordId>>(
+                doc, saved.error == EEXIST ? Fault::BodyInTheWay : Fault::BodyNotWritten,
+                Quoted(r.name) + ": " + saved.errorText + ".");
+        }
+        written.push_back(path);
+        history::PassStep();
+    }
+    // One flush for all the bodies, before the index that lists them is written.
+    if (!written.empty()) {
+        if (const int error = base::SyncFolder(root)) {
+            takeBack();
+            return Abandon<std::vector<RecordId>>(doc, Fault::BodyNotWritten,
+                                                  base::ErrorText(error) + ".");
+        }
+        history::PassStep();
+    }
+    std::vector<RecordId> ids;
+    std::size_t at = SectionEnd(doc, ordinal);
+    for (const NewRecord& r : records) {
+        if (!doc.InsertPairAt(at, r.name, r.name)) {
+            takeBack();
+            return Abandon<std::vector<RecordId>>(doc, Fault::IndexNotWritten,
+                                                  Tr("Notebook", "не хватило памяти."));
+        }
+        ids.push_back(RecordId{ordinal, at++, std::string(group), r.name});
+    }
+    if (Status done = WriteBack(doc); !done) {
+        takeBack();
+        return R::Failed(done.fault(), done.reason());
+    }
+    return ids;
+}
+
 Result<bool> Notebook::DeleteOnce(const RecordId& id) const {
     using R = Result<bool>;
     const std::string path = BodyPath(id.name);
@@ -835,6 +917,12 @@ Result<std::size_t> Notebook::DeleteGroupOnce(std::string_view name) const {
 
 Result<RecordId> Notebook::Create(std::string_view group, std::string_view name) const {
     return Retrying([&] { return CreateOnce(group, name); });
+}
+
+Result<std::vector<RecordId>> Notebook::CreateWithBodies(std::string_view group,
+                                                         const std::vector<NewRecord>& records,
+                                                         const std::function<bool()>& goOn) const {
+    return Retrying([&] { return CreateWithBodiesOnce(group, records, goOn); });
 }
 
 Result<bool> Notebook::Delete(const RecordId& id) const {

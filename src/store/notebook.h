@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -214,6 +215,24 @@ public:
     // names, or keys, a record of the section in any letter case.
     Result<RecordId> Create(std::string_view group, std::string_view name) const;
 
+    // Adds records with their bodies at the end of that group's section, all of them or none:
+    // what Create refuses for any one name (a clash with another of the batch included) refuses
+    // the batch, and so does a body file already bearing one of the names (BodyInTheWay: it may
+    // belong to a record of another group, or to nobody). The index stays locked throughout; the
+    // bodies are written first (each a new file, never over one) and flushed together, then the
+    // index once, so
+    // a crash leaves either no new record or all of them with their bodies, at worst body files
+    // that no record lists. goOn, asked before each body, stops the batch when it answers false:
+    // the bodies written go again and the value is empty. The value is the new records' ids in
+    // the order given.
+    struct NewRecord {
+        std::string name;
+        std::string body;
+    };
+    Result<std::vector<RecordId>> CreateWithBodies(std::string_view group,
+                                                   const std::vector<NewRecord>& records,
+                                                   const std::function<bool()>& goOn = {}) const;
+
     // Removes exactly that entry and, unless a record of another section shares it, moves its
     // body file into the trash (first the body, then the index: a crash in between leaves the
     // record listed and its body in the trash). True in the value when the body went to the
@@ -282,6 +301,9 @@ private:
     Status OpenForReading(IndexDocument& doc) const;
 
     Result<RecordId> CreateOnce(std::string_view group, std::string_view name) const;
+    Result<std::vector<RecordId>> CreateWithBodiesOnce(std::string_view group,
+                                                       const std::vector<NewRecord>& records,
+                                                       const std::function<bool()>& goOn) const;
     Result<bool> DeleteOnce(const RecordId& id) const;
     Result<RecordId> RenameOnce(const RecordId& id, std::string_view newName) const;
     Result<RecordId> MoveToGroupOnce(const RecordId& id, std::string_view group) const;
