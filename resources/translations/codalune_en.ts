@@ -620,26 +620,6 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
 <context>
     <name>NotebookLocation</name>
     <message>
-        <source>«</source>
-        <translation>“</translation>
-    </message>
-    <message>
-        <source>»</source>
-        <translation>”</translation>
-    </message>
-    <message>
-        <source>Не удалось создать записную книжку в папке </source>
-        <translation>Could not create a notebook in the folder </translation>
-    </message>
-    <message>
-        <source>в ней уже есть «files», и это не папка, а записям нужна папка files</source>
-        <translation>it already holds “files”, which is not a folder, and the records need a folder files</translation>
-    </message>
-    <message>
-        <source>в ней уже есть codalune.cdl</source>
-        <translation>it already holds codalune.cdl</translation>
-    </message>
-    <message>
         <source>Создать книжку</source>
         <translation>Create notebook</translation>
     </message>
@@ -656,36 +636,40 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
         <translation>Notebook not found</translation>
     </message>
     <message>
-        <source>В папке </source>
-        <translation>The folder </translation>
+        <source>Папка записной книжки</source>
+        <translation>Notebook folder</translation>
     </message>
     <message>
-        <source> нет записной книжки (файла codalune.cdl).</source>
-        <translation> holds no notebook (no codalune.cdl file).</translation>
+        <source>Не удалось создать записную книжку в папке %1: в ней уже есть «files», и это не папка, а записям нужна папка files.</source>
+        <translation>Could not create a notebook in the folder %1: it already holds “files”, which is not a folder, and the records need a folder files.</translation>
     </message>
     <message>
-        <source>Папки </source>
-        <translation>The folder </translation>
+        <source>Не удалось создать записную книжку в папке %1: в ней уже есть codalune.cdl.</source>
+        <translation>Could not create a notebook in the folder %1: it already holds codalune.cdl.</translation>
     </message>
     <message>
-        <source> нет.</source>
-        <translation> does not exist.</translation>
+        <source>Не удалось создать записную книжку в папке %1: %2.</source>
+        <translation>Could not create a notebook in the folder %1: %2.</translation>
     </message>
     <message>
-        <source>
+        <source>В папке %1 нет записной книжки (файла codalune.cdl).
 
 Создать в ней новую записную книжку, выбрать другую папку или выйти?</source>
-        <translation>
+        <translation>The folder %1 holds no notebook (no codalune.cdl file).
 
 Create a new notebook there, choose another folder, or quit?</translation>
     </message>
     <message>
-        <source>Не удалось открыть записную книжку в папке </source>
-        <translation>Could not open the notebook in the folder </translation>
+        <source>Папки %1 нет.
+
+Создать в ней новую записную книжку, выбрать другую папку или выйти?</source>
+        <translation>The folder %1 does not exist.
+
+Create a new notebook there, choose another folder, or quit?</translation>
     </message>
     <message>
-        <source>Папка записной книжки</source>
-        <translation>Notebook folder</translation>
+        <source>Не удалось открыть записную книжку в папке %1: %2.</source>
+        <translation>Could not open the notebook in the folder %1: %2.</translation>
     </message>
 </context>
 <context>

@@ -19,6 +19,7 @@
 #include "editor/highlight_cycle.h"
 #include "editor/rich_edit.h"
 #include "session/command_line.h"
+#include "session/notebook_location.h"
 #include "session/settings.h"
 #include "store/index_file.h"
 #include "toolkit/file_watch.h"
@@ -215,7 +216,7 @@ void PlaceGadgets(int clientWidth, int clientHeight) {
 }
 
 std::string MainWindowTitle(bool unsavedEdits) {
-    const QString folder = QDir::currentPath();
+    const QString folder = WorkingFolder();
     QString name = QFileInfo(folder).fileName();
     if (name.isEmpty())
         name = QDir::toNativeSeparators(folder); // the root of the file system

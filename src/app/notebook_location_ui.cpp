@@ -46,7 +46,7 @@ NotebookPrompts DesktopPrompts() {
 bool SwitchNotebook(const QString& folder) {
     if (!SettleUnsavedEdits())
         return false;
-    const QString previous = QDir::currentPath();
+    const QString previous = WorkingFolder();
     std::string error;
     if (!EnterNotebookFolder(folder, &error)) {
         ShowError(kTitle, error);
@@ -75,8 +75,7 @@ bool SwitchNotebook(const QString& folder) {
 }
 
 bool OpenNotebookWithDialog(const NotebookPrompts& prompts) {
-    const QString chosen =
-        prompts.chooseFolder ? prompts.chooseFolder(QDir::currentPath()) : QString();
+    const QString chosen = prompts.chooseFolder ? prompts.chooseFolder(WorkingFolder()) : QString();
     if (chosen.isEmpty())
         return false;
     const std::optional<QString> folder = SettleNotebookFolder(chosen, prompts);
@@ -84,8 +83,7 @@ bool OpenNotebookWithDialog(const NotebookPrompts& prompts) {
 }
 
 bool NewNotebookWithDialog(const NotebookPrompts& prompts) {
-    const QString chosen =
-        prompts.chooseFolder ? prompts.chooseFolder(QDir::currentPath()) : QString();
+    const QString chosen = prompts.chooseFolder ? prompts.chooseFolder(WorkingFolder()) : QString();
     if (chosen.isEmpty())
         return false;
     if (!HoldsNotebook(chosen)) {

@@ -9,12 +9,14 @@
 #include "base/codepage.h"
 #include "base/i18n.h"
 #include "editor/rich_edit.h"
+#include "session/notebook_location.h"
 #include "store/search_index.h"
 #include "toolkit/toolkit.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFile>
 #include <QLineEdit>
 #include <QTextBlock>
 #include <QTimer>
@@ -366,8 +368,7 @@ void StartNotebookSearch() {
     g_chosen.reset();
     g_toSelect.reset();
     const store::Notebook& notebook = CurrentNotebook();
-    std::error_code error;
-    g_workingDir = std::filesystem::current_path(error).string();
+    g_workingDir = QFile::encodeName(WorkingFolder()).toStdString();
     std::filesystem::path file = store::SearchIndex::CacheFileFor(notebook.Folder());
     if (!g_cacheFolder.empty())
         file = g_cacheFolder / file.filename();

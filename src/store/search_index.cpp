@@ -1,6 +1,7 @@
 #include "store/search_index.h"
 
 #include "base/codepage.h"
+#include "base/file_system.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -278,31 +279,11 @@ CacheStamp StampOf(const std::string& path) {
 
 // The body file's bytes and the stamp they were read under; empty for a missing file.
 std::string ReadBody(const std::string& path, CacheStamp& stamp) {
-    std::string body;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        stamp = {};
-        return body;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        stamp = {};
-        return body;
-    }
-    stamp = {std::int64_t(st.st_size),
-             std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
-    body.resize(size_t(st.st_size));
-    size_t got = 0;
-    while (got < body.size()) {
-        const ssize_t n = ::read(fd, body.data() + got, body.size() - got);
-        if (n <= 0)
-            break;
-        got += size_t(n);
-    }
-    body.resize(got);
-    ::close(fd);
-    return body;
+    base::fs::Info st;
+    base::fs::Result<std::string> body = base::fs::ReadAll(path, base::fs::Links::Follow, &st);
+    stamp = body ? CacheStamp{st.size, st.modifiedSeconds * 1000000000 + st.modifiedNanoseconds}
+                 : CacheStamp{};
+    return body ? std::move(body).value() : std::string();
 }
 
 std::string KeyOf(std::string_view group, std::string_view name) {
