@@ -39,34 +39,6 @@
 <context>
     <name>CommandLine</name>
     <message>
-        <source>«</source>
-        <translation>“</translation>
-    </message>
-    <message>
-        <source>»</source>
-        <translation>”</translation>
-    </message>
-    <message>
-        <source>лишний аргумент </source>
-        <translation>extra argument </translation>
-    </message>
-    <message>
-        <source>: можно указать только одну папку</source>
-        <translation>: only one folder can be given</translation>
-    </message>
-    <message>
-        <source>параметру </source>
-        <translation>option </translation>
-    </message>
-    <message>
-        <source> нужно значение</source>
-        <translation> needs a value</translation>
-    </message>
-    <message>
-        <source>неизвестный параметр </source>
-        <translation>unknown option </translation>
-    </message>
-    <message>
         <source>Использование: codalune [ПАПКА]
 
 Codalune — записная книжка для фрагментов кода PureBasic и заметок к ним.
@@ -109,16 +81,24 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
 </translation>
     </message>
     <message>
-        <source>папка </source>
-        <translation>folder </translation>
+        <source>лишний аргумент %1: можно указать только одну папку</source>
+        <translation>extra argument %1: only one folder can be given</translation>
     </message>
     <message>
-        <source> не найдена</source>
-        <translation> not found</translation>
+        <source>параметру %1 нужно значение</source>
+        <translation>option %1 needs a value</translation>
     </message>
     <message>
-        <source> — не папка</source>
-        <translation> is not a folder</translation>
+        <source>неизвестный параметр %1</source>
+        <translation>unknown option %1</translation>
+    </message>
+    <message>
+        <source>папка %1 не найдена</source>
+        <translation>folder %1 not found</translation>
+    </message>
+    <message>
+        <source>%1 — не папка</source>
+        <translation>%1 is not a folder</translation>
     </message>
 </context>
 <context>
@@ -426,20 +406,12 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
         <translation>Create</translation>
     </message>
     <message>
-        <source>В имени есть знаки, которых нет в кодировке Windows-1251: </source>
-        <translation>The name has characters that are not in the Windows-1251 code page: </translation>
+        <source>В имени есть знаки, которых нет в кодировке Windows-1251: %1.</source>
+        <translation>The name has characters that are not in the Windows-1251 code page: %1.</translation>
     </message>
 </context>
 <context>
     <name>Notebook</name>
-    <message>
-        <source>«</source>
-        <translation>“</translation>
-    </message>
-    <message>
-        <source>»</source>
-        <translation>”</translation>
-    </message>
     <message>
         <source>не удалось записать codalune.cdl: </source>
         <translation>could not write codalune.cdl: </translation>
@@ -675,58 +647,6 @@ Create a new notebook there, choose another folder, or quit?</translation>
 <context>
     <name>NotebookSession</name>
     <message>
-        <source>«</source>
-        <translation>“</translation>
-    </message>
-    <message>
-        <source>»</source>
-        <translation>”</translation>
-    </message>
-    <message>
-        <source>Файл codalune.cdl повреждён: нулевой байт в позиции </source>
-        <translation>The file codalune.cdl is damaged: a NUL byte at offset </translation>
-    </message>
-    <message>
-        <source> (строка </source>
-        <translation> (line </translation>
-    </message>
-    <message>
-        <source>).
-
-Записи до этого места показаны. Остальная часть файла (</source>
-        <translation>).
-
-The records before that point are listed. The rest of the file (</translation>
-    </message>
-    <message>
-        <source> байт) при каждой записи сохраняется в нём как есть, но записи из неё не показываются, пока файл не исправлен.</source>
-        <translation> bytes) is kept in it as it stands whenever the file is written, but its records are not listed until the file is repaired.</translation>
-    </message>
-    <message>
-        <source>Сеанс работы с записной книжкой прервался (</source>
-        <translation>A session with the notebook was ended (</translation>
-    </message>
-    <message>
-        <source>), когда в записи </source>
-        <translation>) while the record </translation>
-    </message>
-    <message>
-        <source> группы </source>
-        <translation> of the group </translation>
-    </message>
-    <message>
-        <source> были несохранённые изменения. Их текст сохранён (</source>
-        <translation> had unsaved changes. Their text was kept (</translation>
-    </message>
-    <message>
-        <source> байт).
-
-</source>
-        <translation> bytes).
-
-</translation>
-    </message>
-    <message>
         <source>Восстановить его в записи (как несохранённые изменения: файл записи изменится, только когда вы её сохраните), показать в редакторе, удалить или решить позже?</source>
         <translation>Restore it into the record (as unsaved changes: the record’s file changes only when you save it), show it in the editor, delete it, or decide later?</translation>
     </message>
@@ -751,10 +671,6 @@ The records before that point are listed. The rest of the file (</translation>
         <translation>Later</translation>
     </message>
     <message>
-        <source>Прерванный сеанс: </source>
-        <translation>Ended session: </translation>
-    </message>
-    <message>
         <source>Повторить</source>
         <translation>Try again</translation>
     </message>
@@ -774,41 +690,29 @@ The records before that point are listed. The rest of the file (</translation>
 
 Wait until that program is done with the file, or close it, then click “Try again”.</translation>
     </message>
+    <message>
+        <source>Файл codalune.cdl повреждён: нулевой байт в позиции %1 (строка %2).
+
+Записи до этого места показаны. Остальная часть файла (%3 байт) при каждой записи сохраняется в нём как есть, но записи из неё не показываются, пока файл не исправлен.</source>
+        <translation>The file codalune.cdl is damaged: a NUL byte at offset %1 (line %2).
+
+The records before that point are listed. The rest of the file (%3 bytes) is kept in it as it stands whenever the file is written, but its records are not listed until the file is repaired.</translation>
+    </message>
+    <message>
+        <source>Сеанс работы с записной книжкой прервался (%1), когда в записи %2 были несохранённые изменения. Их текст сохранён (%4 байт).</source>
+        <translation>A session with the notebook was ended (%1) while the record %2 had unsaved changes. Their text was kept (%4 bytes).</translation>
+    </message>
+    <message>
+        <source>Сеанс работы с записной книжкой прервался (%1), когда в записи %2 группы %3 были несохранённые изменения. Их текст сохранён (%4 байт).</source>
+        <translation>A session with the notebook was ended (%1) while the record %2 of the group %3 had unsaved changes. Their text was kept (%4 bytes).</translation>
+    </message>
+    <message>
+        <source>Прерванный сеанс: %1.</source>
+        <translation>Ended session: %1.</translation>
+    </message>
 </context>
 <context>
     <name>OutsideChanges</name>
-    <message>
-        <source>«</source>
-        <translation>“</translation>
-    </message>
-    <message>
-        <source>»</source>
-        <translation>”</translation>
-    </message>
-    <message>
-        <source>Не удалось прочитать файл </source>
-        <translation>Could not read the file </translation>
-    </message>
-    <message>
-        <source>Файл </source>
-        <translation>The file </translation>
-    </message>
-    <message>
-        <source> изменён другой программой после того, как запись </source>
-        <translation> was changed by another program after the record </translation>
-    </message>
-    <message>
-        <source> только что изменён другой программой, а в записи </source>
-        <translation> has just been changed by another program, and the record </translation>
-    </message>
-    <message>
-        <source> была открыта здесь. Какой текст оставить?</source>
-        <translation> was opened here. Which text do you want to keep?</translation>
-    </message>
-    <message>
-        <source> здесь есть несохранённые правки. Какой текст оставить?</source>
-        <translation> has unsaved edits here. Which text do you want to keep?</translation>
-    </message>
     <message>
         <source>Текст с диска</source>
         <translation>Text on disk</translation>
@@ -829,25 +733,21 @@ Wait until that program is done with the file, or close it, then click “Try ag
         <source>Здесь (в редакторе):</source>
         <translation>Here (in the editor):</translation>
     </message>
+    <message>
+        <source>Не удалось прочитать файл %1: %2</source>
+        <translation>Could not read the file %1: %2</translation>
+    </message>
+    <message>
+        <source>Файл %1 изменён другой программой после того, как запись %2 была открыта здесь. Какой текст оставить?</source>
+        <translation>The file %1 was changed by another program after the record %2 was opened here. Which text do you want to keep?</translation>
+    </message>
+    <message>
+        <source>Файл %1 только что изменён другой программой, а в записи %2 здесь есть несохранённые правки. Какой текст оставить?</source>
+        <translation>The file %1 has just been changed by another program, and the record %2 has unsaved edits here. Which text do you want to keep?</translation>
+    </message>
 </context>
 <context>
     <name>RecordActions</name>
-    <message>
-        <source>«</source>
-        <translation>“</translation>
-    </message>
-    <message>
-        <source>»</source>
-        <translation>”</translation>
-    </message>
-    <message>
-        <source>В записи </source>
-        <translation>The record </translation>
-    </message>
-    <message>
-        <source> есть несохранённые изменения. Сохранить их?</source>
-        <translation> has unsaved changes. Save them?</translation>
-    </message>
     <message>
         <source>Файл не обноружен! В названии не допустимый знак! Удалить вручную запись из codalune.cdl!</source>
         <translation>File not found! The name contains a character that is not allowed! Remove the record from codalune.cdl by hand!</translation>
@@ -857,100 +757,68 @@ Wait until that program is done with the file, or close it, then click “Try ag
         <translation>No record is open, so there is nothing to save. Choose a record in the list.</translation>
     </message>
     <message>
-        <source>Файл </source>
-        <translation>The file </translation>
-    </message>
-    <message>
-        <source> не сохранён: в тексте есть знаки, которых нет в кодировке Windows-1251: </source>
-        <translation> was not saved: the text has characters that Windows-1251 cannot hold: </translation>
-    </message>
-    <message>
-        <source> (первый из них в строке </source>
-        <translation> (the first of them on line </translation>
-    </message>
-    <message>
-        <source>). Замените или удалите их и сохраните снова.</source>
-        <translation>). Replace or remove them and save again.</translation>
-    </message>
-    <message>
-        <source>Не удалось сохранить файл </source>
-        <translation>Could not save the file </translation>
-    </message>
-    <message>
         <source>Фаил сохранен</source>
         <translation>File saved</translation>
-    </message>
-    <message>
-        <source>Запись </source>
-        <translation>The record </translation>
-    </message>
-    <message>
-        <source> не удалена: </source>
-        <translation> was not deleted: </translation>
-    </message>
-    <message>
-        <source> не создана: </source>
-        <translation> was not created: </translation>
-    </message>
-    <message>
-        <source> не открыта. Файл </source>
-        <translation> was not opened. The file </translation>
-    </message>
-    <message>
-        <source> Codalune не читает и не пишет файлы вне папки files записной книжки.</source>
-        <translation> Codalune reads and writes no file outside the notebook’s files folder.</translation>
     </message>
     <message>
         <source>Восстановленный текст (не сохранён в записи)</source>
         <translation>Recovered text (not saved in a record)</translation>
     </message>
     <message>
-        <source> не </source>
-        <translation> was not </translation>
+        <source>В записи %1 есть несохранённые изменения. Сохранить их?</source>
+        <translation>The record %1 has unsaved changes. Save them?</translation>
     </message>
     <message>
-        <source>переименована: </source>
-        <translation>renamed: </translation>
+        <source>Запись %1 не открыта. Файл %2: %3 Codalune не читает и не пишет файлы вне папки files записной книжки.</source>
+        <translation>The record %1 was not opened. The file %2: %3 Codalune reads and writes no file outside the notebook’s files folder.</translation>
     </message>
     <message>
-        <source>перемещена: </source>
-        <translation>moved: </translation>
+        <source>Файл %1 не сохранён: в тексте есть знаки, которых нет в кодировке Windows-1251: %2 (первый из них в строке %3). Замените или удалите их и сохраните снова.</source>
+        <translation>The file %1 was not saved: the text has characters that Windows-1251 cannot hold: %2 (the first of them on line %3). Replace or remove them and save again.</translation>
     </message>
     <message>
-        <source>Группа </source>
-        <translation>The group </translation>
+        <source>Не удалось сохранить файл %1: %2</source>
+        <translation>Could not save the file %1: %2</translation>
     </message>
     <message>
-        <source>создана: </source>
-        <translation>created: </translation>
+        <source>Запись %1 не удалена: %2</source>
+        <translation>The record %1 was not deleted: %2</translation>
     </message>
     <message>
-        <source>удалена: </source>
-        <translation>deleted: </translation>
+        <source>Запись %1 не создана: %2</source>
+        <translation>The record %1 was not created: %2</translation>
     </message>
     <message>
-        <source>В группе </source>
-        <translation>Group </translation>
+        <source>Запись %1 не переименована: %2</source>
+        <translation>The record %1 was not renamed: %2</translation>
     </message>
     <message>
-        <source> записей: </source>
-        <translation> holds records: </translation>
+        <source>Запись %1 не перемещена: %2</source>
+        <translation>The record %1 was not moved: %2</translation>
     </message>
     <message>
-        <source>. Удалить группу? Её записи перейдут в корзину.</source>
-        <translation>. Delete the group? Its records will go to the trash.</translation>
+        <source>Группа %1 не создана: %2</source>
+        <translation>The group %1 was not created: %2</translation>
     </message>
     <message>
-        <source>Запись не восстановлена: </source>
-        <translation>The record was not restored: </translation>
+        <source>Группа %1 не переименована: %2</source>
+        <translation>The group %1 was not renamed: %2</translation>
     </message>
     <message>
-        <source>Версия записи </source>
-        <translation>The version of record </translation>
+        <source>Группа %1 не удалена: %2</source>
+        <translation>The group %1 was not deleted: %2</translation>
     </message>
     <message>
-        <source> не восстановлена: </source>
-        <translation> was not restored: </translation>
+        <source>В группе %1 записей: %2. Удалить группу? Её записи перейдут в корзину.</source>
+        <translation>Group %1 holds records: %2. Delete the group? Its records will go to the trash.</translation>
+    </message>
+    <message>
+        <source>Запись не восстановлена: %1</source>
+        <translation>The record was not restored: %1</translation>
+    </message>
+    <message>
+        <source>Версия записи %1 не восстановлена: %2</source>
+        <translation>The version of record %1 was not restored: %2</translation>
     </message>
 </context>
 <context>
@@ -1094,10 +962,6 @@ Wait until that program is done with the file, or close it, then click “Try ag
 <context>
     <name>Search</name>
     <message>
-        <source>Этой записи больше нет в записной книжке: </source>
-        <translation>This record is no longer in the notebook: </translation>
-    </message>
-    <message>
         <source>Идёт индексирование: найдено ещё не всё</source>
         <translation>Indexing: not everything is found yet</translation>
     </message>
@@ -1209,6 +1073,10 @@ Wait until that program is done with the file, or close it, then click “Try ag
         <source>Показаны первые %1 из %2</source>
         <translation>The first %1 of %2 shown</translation>
     </message>
+    <message>
+        <source>Этой записи больше нет в записной книжке: %1</source>
+        <translation>This record is no longer in the notebook: %1</translation>
+    </message>
 </context>
 <context>
     <name>Text</name>
@@ -1256,36 +1124,20 @@ Wait until that program is done with the file, or close it, then click “Try ag
         <translation>Empty the trash? The deleted records will be gone for good.</translation>
     </message>
     <message>
-        <source>Запись восстановлена как </source>
-        <translation>The record was restored as </translation>
+        <source>Запись восстановлена как %1 в группе %2.</source>
+        <translation>The record was restored as %1 in group %2.</translation>
     </message>
     <message>
-        <source> в группе </source>
-        <translation> in group </translation>
+        <source>Корзину не удалось прочитать: %1</source>
+        <translation>Could not read the trash: %1</translation>
     </message>
     <message>
-        <source>Корзину не удалось прочитать: </source>
-        <translation>Could not read the trash: </translation>
-    </message>
-    <message>
-        <source>Корзина не очищена: </source>
-        <translation>The trash was not emptied: </translation>
-    </message>
-    <message>
-        <source>«</source>
-        <translation>“</translation>
-    </message>
-    <message>
-        <source>»</source>
-        <translation>”</translation>
+        <source>Корзина не очищена: %1</source>
+        <translation>The trash was not emptied: %1</translation>
     </message>
 </context>
 <context>
     <name>VersionsWindow</name>
-    <message>
-        <source>Версии записи </source>
-        <translation>Versions of record </translation>
-    </message>
     <message>
         <source>Сохранена</source>
         <translation>Saved</translation>
@@ -1311,20 +1163,16 @@ Wait until that program is done with the file, or close it, then click “Try ag
         <translation>No record is open. Choose a record in the list.</translation>
     </message>
     <message>
-        <source>Версии не удалось прочитать: </source>
-        <translation>Could not read the versions: </translation>
-    </message>
-    <message>
         <source>Версий этой записи пока нет: они появляются при сохранении.</source>
         <translation>This record has no versions yet: they appear when it is saved.</translation>
     </message>
     <message>
-        <source>«</source>
-        <translation>“</translation>
+        <source>Версии записи %1</source>
+        <translation>Versions of record %1</translation>
     </message>
     <message>
-        <source>»</source>
-        <translation>”</translation>
+        <source>Версии не удалось прочитать: %1</source>
+        <translation>Could not read the versions: %1</translation>
     </message>
 </context>
 </TS>

@@ -1,5 +1,6 @@
 #include "app/notebook_location_ui.h"
 
+#include "app/error_box.h"
 #include "app/main_window.h"
 #include "app/menu_bar.h"
 #include "app/notebook_session.h"
@@ -21,10 +22,6 @@ namespace {
 
 constexpr char kTitle[] = "Codalune";
 
-void ShowError(std::string_view title, std::string_view text) {
-    tk::MessageRequester(title, text, tk::MB_OK | tk::MB_ICONERROR);
-}
-
 // The first button is the default, the last one answers Escape and the close box.
 int Ask(std::string_view title, std::string_view text, const std::vector<std::string>& buttons) {
     return tk::QuestionRequester(title, text, buttons, int(buttons.size()) - 1,
@@ -40,7 +37,8 @@ QString ChooseNotebookFolder(const QString& start) {
 }
 
 NotebookPrompts DesktopPrompts() {
-    return {Ask, ChooseNotebookFolder, ShowError};
+    return {Ask, ChooseNotebookFolder,
+            [](std::string_view, std::string_view text) { ShowError(text); }};
 }
 
 bool SwitchNotebook(const QString& folder) {
@@ -49,7 +47,7 @@ bool SwitchNotebook(const QString& folder) {
     const QString previous = WorkingFolder();
     std::string error;
     if (!EnterNotebookFolder(folder, &error)) {
-        ShowError(kTitle, error);
+        ShowError(error);
         return false;
     }
     // The new notebook's index, in the working directory now, must be free to be listed.

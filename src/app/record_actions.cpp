@@ -1,5 +1,6 @@
 #include "app/record_actions.h"
 
+#include "app/error_box.h"
 #include "app/main_window.h"
 #include "app/outside_changes.h"
 #include "app/search_actions.h"
@@ -14,6 +15,8 @@
 #include <vector>
 
 using codepage::Ansi;
+using i18n::Format;
+using i18n::Quoted;
 using i18n::Tr;
 
 namespace app {
@@ -41,14 +44,6 @@ constexpr std::string_view kTitle = "Codalune";
 
 editor::RichEdit* Editor() {
     return qobject_cast<editor::RichEdit*>(tk::GadgetID(NoteEditor));
-}
-
-void ShowError(const std::string& text) {
-    tk::MessageRequester(kTitle, text, tk::MB_OK | tk::MB_ICONERROR);
-}
-
-std::string Quoted(std::string_view name) {
-    return Tr("RecordActions", "«") + std::string(name) + Tr("RecordActions", "»");
 }
 
 // The path as the user reads it in a message.
@@ -91,10 +86,6 @@ SelectedRow Selected() {
     selected.id.name = name;
     selected.id.group = tk::GetGadgetText(GroupCombo);
     return selected;
-}
-
-void ShowFailure(const std::string& lead, std::string_view name, const std::string& reason) {
-    ShowError(lead + Quoted(name) + Tr("RecordActions", " не ") + reason);
 }
 
 void DropRestoredText() {
@@ -258,8 +249,8 @@ bool SettleUnsavedEdits() {
         return true;
     const int answer = tk::MessageRequester(
         kTitle,
-        Tr("RecordActions", "В записи ") + Quoted(RecordNameOf(g_currentRecordFile)) +
-            Tr("RecordActions", " есть несохранённые изменения. Сохранить их?"),
+        Format(Tr("RecordActions", "В записи %1 есть несохранённые изменения. Сохранить их?"),
+               {Quoted(RecordNameOf(g_currentRecordFile))}),
         tk::MB_YESNO | tk::MB_ICONQUESTION);
     if (answer == tk::IDYES)
         return SaveRecord();
@@ -296,11 +287,9 @@ AfterOpen OpenRecord() {
     if (body.fault() == store::Fault::BodyOutside) {
         // A file outside the notebook's files/: neither shown nor ever written.
         CloseOpenRecord();
-        ShowError(Tr("RecordActions", "Запись ") + Quoted(name) +
-                  Tr("RecordActions", " не открыта. Файл ") + ShownPath(name) + ": " +
-                  body.reason() +
-                  Tr("RecordActions",
-                     " Codalune не читает и не пишет файлы вне папки files записной книжки."));
+        ShowError(Format(Tr("RecordActions", "Запись %1 не открыта. Файл %2: %3 Codalune не читает "
+                                             "и не пишет файлы вне папки files записной книжки."),
+                         {Quoted(name), ShownPath(name), body.reason()}));
         return AfterOpen::Continue;
     }
     if (!body) {
@@ -344,12 +333,11 @@ bool SaveOpenRecord(const store::FileStamp* outside) {
         const QString first = missing.left(missing.at(0).isHighSurrogate() ? 2 : 1);
         const qsizetype at = plain.indexOf(first);
         const qsizetype line = plain.left(at).count(QLatin1Char('\n')) + 1;
-        ShowError(Tr("RecordActions", "Файл ") + shown +
-                  Tr("RecordActions", " не сохранён: в тексте есть знаки, которых нет в кодировке "
-                                      "Windows-1251: ") +
-                  codepage::CodePointList(missing) +
-                  Tr("RecordActions", " (первый из них в строке ") + std::to_string(line) +
-                  Tr("RecordActions", "). Замените или удалите их и сохраните снова."));
+        ShowError(Format(Tr("RecordActions",
+                            "Файл %1 не сохранён: в тексте есть знаки, которых нет в кодировке "
+                            "Windows-1251: %2 (первый из них в строке %3). Замените или удалите "
+                            "их и сохраните снова."),
+                         {shown, codepage::CodePointList(missing), std::to_string(line)}));
         return false;
     }
 
@@ -363,8 +351,8 @@ bool SaveOpenRecord(const store::FileStamp* outside) {
     if (!saved) {
         if (saved.fault() == store::Fault::BodyChangedOutside)
             return SettleOutsideChange(true);
-        ShowError(Tr("RecordActions", "Не удалось сохранить файл ") + shown + ": " +
-                  saved.reason());
+        ShowError(Format(Tr("RecordActions", "Не удалось сохранить файл %1: %2"),
+                         {shown, saved.reason()}));
         return false;
     }
     g_bodyStamp = saved.value();
@@ -395,8 +383,8 @@ void DeleteRecord() {
 
     const auto deleted = g_notebook.Delete(id);
     if (!deleted) {
-        ShowError(Tr("RecordActions", "Запись ") + Quoted(name) +
-                  Tr("RecordActions", " не удалена: ") + deleted.reason());
+        ShowError(Format(Tr("RecordActions", "Запись %1 не удалена: %2"),
+                         {Quoted(name), deleted.reason()}));
         if (ListIsStale(deleted.fault()))
             RefreshRecordList();
         return;
@@ -416,8 +404,8 @@ bool CreateRecord(std::string_view name) {
         // A refused name is told as it is; every other failure names the record.
         ShowError(created.fault() == store::Fault::NameRefused
                       ? created.reason()
-                      : Tr("RecordActions", "Запись ") + Quoted(name) +
-                            Tr("RecordActions", " не создана: ") + created.reason());
+                      : Format(Tr("RecordActions", "Запись %1 не создана: %2"),
+                               {Quoted(name), created.reason()}));
         if (created.fault() == store::Fault::GroupGone)
             RefreshRecordList();
         return false;
@@ -496,8 +484,8 @@ bool RenameRecord(std::string_view newName) {
         if (renamed.fault() == store::Fault::NameRefused)
             ShowError(renamed.reason());
         else
-            ShowFailure(Tr("RecordActions", "Запись "), selected.id.name,
-                        Tr("RecordActions", "переименована: ") + renamed.reason());
+            ShowError(Format(Tr("RecordActions", "Запись %1 не переименована: %2"),
+                             {Quoted(selected.id.name), renamed.reason()}));
         if (ListIsStale(renamed.fault()))
             RefreshRecordList();
         return false;
@@ -523,8 +511,8 @@ bool MoveRecord(std::string_view group) {
         return false;
     const auto moved = g_notebook.MoveToGroup(selected.id, group);
     if (!moved) {
-        ShowFailure(Tr("RecordActions", "Запись "), selected.id.name,
-                    Tr("RecordActions", "перемещена: ") + moved.reason());
+        ShowError(Format(Tr("RecordActions", "Запись %1 не перемещена: %2"),
+                         {Quoted(selected.id.name), moved.reason()}));
         if (ListIsStale(moved.fault()))
             RefreshRecordList();
         return false;
@@ -560,8 +548,8 @@ bool CreateGroup(std::string_view name) {
         if (made.fault() == store::Fault::NameRefused)
             ShowError(made.reason());
         else
-            ShowFailure(Tr("RecordActions", "Группа "), name,
-                        Tr("RecordActions", "создана: ") + made.reason());
+            ShowError(Format(Tr("RecordActions", "Группа %1 не создана: %2"),
+                             {Quoted(name), made.reason()}));
         return false;
     }
     ReloadGroups(name);
@@ -575,8 +563,8 @@ bool RenameShownGroup(std::string_view newName) {
         if (renamed.fault() == store::Fault::NameRefused)
             ShowError(renamed.reason());
         else
-            ShowFailure(Tr("RecordActions", "Группа "), group,
-                        Tr("RecordActions", "переименована: ") + renamed.reason());
+            ShowError(Format(Tr("RecordActions", "Группа %1 не переименована: %2"),
+                             {Quoted(group), renamed.reason()}));
         if (renamed.fault() == store::Fault::GroupGone)
             ReloadGroups(group);
         return false;
@@ -590,23 +578,23 @@ void DeleteGroupAsked() {
     const std::string group = tk::GetGadgetText(GroupCombo);
     const auto records = g_notebook.Records(group);
     if (!records) {
-        ShowFailure(Tr("RecordActions", "Группа "), group,
-                    Tr("RecordActions", "удалена: ") + records.reason());
+        ShowError(Format(Tr("RecordActions", "Группа %1 не удалена: %2"),
+                         {Quoted(group), records.reason()}));
         ReloadGroups(group);
         return;
     }
     if (!records.value().empty() &&
         tk::MessageRequester(
             kTitle,
-            Tr("RecordActions", "В группе ") + Quoted(group) + Tr("RecordActions", " записей: ") +
-                std::to_string(records.value().size()) +
-                Tr("RecordActions", ". Удалить группу? Её записи перейдут в корзину."),
+            Format(Tr("RecordActions",
+                      "В группе %1 записей: %2. Удалить группу? Её записи перейдут в корзину."),
+                   {Quoted(group), std::to_string(records.value().size())}),
             tk::MB_YESNO | tk::MB_ICONQUESTION) != tk::IDYES)
         return;
     const auto deleted = g_notebook.DeleteGroup(group);
     if (!deleted) {
-        ShowFailure(Tr("RecordActions", "Группа "), group,
-                    Tr("RecordActions", "удалена: ") + deleted.reason());
+        ShowError(Format(Tr("RecordActions", "Группа %1 не удалена: %2"),
+                         {Quoted(group), deleted.reason()}));
         if (ListIsStale(deleted.fault()))
             ReloadGroups(group);
         return;
@@ -622,7 +610,7 @@ void DeleteGroupAsked() {
 std::optional<store::RecordId> RestoreTrashed(const std::string& trashId) {
     const auto restored = g_notebook.RestoreFromTrash(trashId, tk::GetGadgetText(GroupCombo));
     if (!restored) {
-        ShowError(Tr("RecordActions", "Запись не восстановлена: ") + restored.reason());
+        ShowError(Format(Tr("RecordActions", "Запись не восстановлена: %1"), {restored.reason()}));
         return std::nullopt;
     }
     SearchRecordCreated(restored.value().group, restored.value().name);
@@ -643,8 +631,8 @@ bool RestoreOpenRecordVersion(const std::string& versionId) {
     const std::string name = RecordNameOf(g_currentRecordFile);
     const auto restored = g_notebook.RestoreVersion(name, versionId);
     if (!restored) {
-        ShowError(Tr("RecordActions", "Версия записи ") + Quoted(name) +
-                  Tr("RecordActions", " не восстановлена: ") + restored.reason());
+        ShowError(Format(Tr("RecordActions", "Версия записи %1 не восстановлена: %2"),
+                         {Quoted(name), restored.reason()}));
         return false;
     }
     SearchRecordSaved(name);

@@ -256,10 +256,6 @@ int ItemIndex(int gadget, std::string_view text) {
     return -1;
 }
 
-std::string Quoted(std::string_view text) {
-    return Ansi(u8"«") + std::string(text) + Ansi(u8"»");
-}
-
 // Selects the result's group and opens its record, the unsaved edits settled first as for any
 // open. The match is selected by the event posted here: its iteration's cycle colours the
 // opened text first, which would otherwise turn the selection into a caret.
@@ -277,10 +273,11 @@ bool OpenChosenResult() {
     }
     const int row = group >= 0 || target.Group.empty() ? ItemIndex(RecordList, target.Name) : -1;
     if (row < 0) {
-        tk::MessageRequester("Codalune",
-                             Tr("Search", "Этой записи больше нет в записной книжке: ") +
-                                 Quoted(target.Name),
-                             tk::MB_OK | tk::MB_ICONINFORMATION);
+        tk::MessageRequester(
+            "Codalune",
+            i18n::Format(Tr("Search", "Этой записи больше нет в записной книжке: %1"),
+                         {i18n::Quoted(target.Name)}),
+            tk::MB_OK | tk::MB_ICONINFORMATION);
         if (g_panel)
             g_panel->Refresh();
         return true;

@@ -17,14 +17,11 @@
 #include <unistd.h>
 
 using codepage::Ansi;
+using i18n::Quoted;
 using i18n::Tr;
 
 namespace store {
 namespace {
-
-std::string Quoted(std::string_view name) {
-    return Tr("Notebook", "«") + std::string(name) + Tr("Notebook", "»");
-}
 
 // The section a group name picks, as SelectGroup picks it: the first group whose name matches,
 // the top section for the empty name. 0 for the top section, kNoSection when no group matches.
@@ -135,6 +132,9 @@ const Record* Clash(const std::vector<Record>& section, std::string_view name,
             return &r;
     return nullptr;
 }
+// The answer points into section: a section made for the call would be gone before it is read.
+const Record* Clash(std::vector<Record>&& section, std::string_view name,
+                    std::size_t except = std::size_t(-1)) = delete;
 
 // The record an id names, checked against the document as it stands now: its section holds,
 // at the id's entry, a record of the id's name.
@@ -573,7 +573,8 @@ Result<RecordId> Notebook::Rename(const RecordId& id, std::string_view newName) 
     if (!located)
         return Abandon<RecordId>(doc, located.fault(), located.reason());
     const Record& record = located.value();
-    if (const Record* taken = Clash(ReadSection(doc, id.groupOrdinal), newName, id.entry))
+    const std::vector<Record> section = ReadSection(doc, id.groupOrdinal);
+    if (const Record* taken = Clash(section, newName, id.entry))
         return Abandon<RecordId>(doc, Fault::NameTaken, TakenReason(id.group, taken->name));
     if (Exists(newPath))
         return Abandon<RecordId>(
@@ -635,7 +636,8 @@ Result<RecordId> Notebook::MoveToGroup(const RecordId& id, std::string_view grou
     if (target == id.groupOrdinal)
         return Abandon<RecordId>(doc, Fault::SamePlace,
                                  Tr("Notebook", "запись уже в группе ") + Quoted(group) + ".");
-    if (const Record* taken = Clash(ReadSection(doc, target), record.name))
+    const std::vector<Record> section = ReadSection(doc, target);
+    if (const Record* taken = Clash(section, record.name))
         return Abandon<RecordId>(doc, Fault::NameTaken, TakenReason(group, taken->name));
 
     const std::vector<EntryView> entries = doc.EntryList();
@@ -791,8 +793,12 @@ Result<RecordId> Notebook::RestoreFromTrash(const std::string& trashId,
         *entry, groupExists, fallbackGroup, [&](std::string_view group, std::string_view name) {
             const std::size_t ordinal = placeOf(group);
             const std::string path = BodyPath(name);
-            return path.empty() || Exists(path) ||
-                   (ordinal != kNoSection && Clash(ReadSection(doc, ordinal), name));
+            if (path.empty() || Exists(path))
+                return true;
+            if (ordinal == kNoSection)
+                return false;
+            const std::vector<Record> section = ReadSection(doc, ordinal);
+            return Clash(section, name) != nullptr;
         });
     const std::size_t ordinal = placeOf(place.group);
     if (ordinal == kNoSection)
