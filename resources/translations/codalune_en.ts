@@ -820,6 +820,30 @@ The records before that point are listed. The rest of the file (%3 bytes) is kep
         <source>Версия записи %1 не восстановлена: %2</source>
         <translation>The version of record %1 was not restored: %2</translation>
     </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Запись «%1» переименована другой программой в «%2», пока здесь были несохранённые изменения. Куда их сохранить?</source>
+        <translation>Another program renamed the record “%1” to “%2” while it had unsaved changes here. Where should they be saved?</translation>
+    </message>
+    <message>
+        <source>В запись «%1»</source>
+        <translation>Into “%1”</translation>
+    </message>
+    <message>
+        <source>Запись «%1» удалена другой программой, пока здесь были несохранённые изменения. Куда их сохранить?</source>
+        <translation>Another program deleted the record “%1” while it had unsaved changes here. Where should they be saved?</translation>
+    </message>
+    <message>
+        <source>Создать «%1» заново</source>
+        <translation>Re-create “%1”</translation>
+    </message>
+    <message>
+        <source>В новую запись «%1»</source>
+        <translation>Into a new record “%1”</translation>
+    </message>
 </context>
 <context>
     <name>RecordManageActions</name>

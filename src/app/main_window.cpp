@@ -8,6 +8,7 @@
 #include "app/notebook_location_ui.h"
 #include "app/notebook_session.h"
 #include "app/outside_changes.h"
+#include "app/program_state.h"
 #include "app/record_actions.h"
 #include "app/record_manage_actions.h"
 #include "app/search_actions.h"
@@ -28,6 +29,7 @@
 #include "toolkit/toolkit.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRect>
 
@@ -39,16 +41,10 @@ using i18n::Tr;
 namespace app {
 namespace {
 
-int g_fontToggleState = 0;
-int g_eventWindowNumber = 0;
-// What the title shows, and the editor's revision it was worked out for.
-std::string g_title;
-quint64 g_titleRevision = 0;
-
 constexpr base::Colour kLinkHover = base::Rgb(255, 0, 0);
 
 void LoadEditorFont() {
-    tk::LoadFont(EditorFont, g_fontToggleState ? "Courier New" : "Courier", 10,
+    tk::LoadFont(EditorFont, State().fontToggleState ? "Courier New" : "Courier", 10,
                  tk::kFontHighQuality);
 }
 
@@ -67,7 +63,7 @@ void CreateGadgets() {
     LoadEditorFont();
     tk::SetGadgetFont(NoteEditor, EditorFont);
     tk::CheckBoxGadget(FontToggle, 290, 33, 40, 20, Tr("MainWindow", "Max"));
-    tk::SetGadgetState(FontToggle, g_fontToggleState);
+    tk::SetGadgetState(FontToggle, State().fontToggleState);
     tk::HyperLinkGadget(CommunityLink, 50, 625, 100, 15, kCommunityLinkText, kLinkHover);
     tk::HyperLinkGadget(AboutLink, 925, 5, 10, 15, "?", kLinkHover);
     tk::StringGadget(NameField, 360, 54, 470, 20, NoRecordName());
@@ -159,18 +155,18 @@ std::string NoRecordName() {
 }
 
 int FontToggleState() {
-    return g_fontToggleState;
+    return State().fontToggleState;
 }
 
 void ToggleEditorFont() {
-    g_fontToggleState ^= 1;
-    settings::SetFontToggleState(g_fontToggleState);
+    State().fontToggleState ^= 1;
+    settings::SetFontToggleState(State().fontToggleState);
     LoadEditorFont();
     tk::SetGadgetFont(NoteEditor, EditorFont);
     // The check box and the menu's item each flip by themselves when chosen; the other one
     // follows here.
-    tk::SetGadgetState(FontToggle, g_fontToggleState);
-    SetMaxFontItemState(g_fontToggleState);
+    tk::SetGadgetState(FontToggle, State().fontToggleState);
+    SetMaxFontItemState(State().fontToggleState);
 }
 
 void OpenCommunitySite() {
@@ -178,9 +174,8 @@ void OpenCommunitySite() {
 }
 
 void BuildMainWindow() {
-    g_fontToggleState = settings::FontToggleState();
-    g_eventWindowNumber = 0;
-    editor::ResetHighlightState();
+    State().fontToggleState = settings::FontToggleState();
+    State().eventWindow = 0;
     // MainWindow's two pictures, before it opens; one that cannot be decoded leaves its image
     // gadget empty.
     tk::UsePngImageDecoder();
@@ -199,7 +194,7 @@ void BuildMainWindow() {
     tk::RestoreWindowGeometry(MainWindow, settings::MainWindowGeometry());
     PlaceGadgets(tk::WindowClientWidth(MainWindow), tk::WindowClientHeight(MainWindow));
     LoadGroups();
-    g_title.clear();
+    State().title.clear();
     UpdateWindowTitle(true);
 }
 
@@ -216,7 +211,7 @@ void PlaceGadgets(int clientWidth, int clientHeight) {
 }
 
 std::string MainWindowTitle(bool unsavedEdits) {
-    const QString folder = WorkingFolder();
+    const QString folder = QFile::decodeName(QByteArray::fromStdString(CurrentNotebook().Folder()));
     QString name = QFileInfo(folder).fileName();
     if (name.isEmpty())
         name = QDir::toNativeSeparators(folder); // the root of the file system
@@ -227,14 +222,15 @@ std::string MainWindowTitle(bool unsavedEdits) {
 void UpdateWindowTitle(bool recordChanged) {
     auto* editor = qobject_cast<editor::RichEdit*>(tk::GadgetID(NoteEditor));
     const quint64 revision = editor ? editor->Revision() : 0;
-    if (!recordChanged && revision == g_titleRevision)
+    ProgramState& state = State();
+    if (!recordChanged && revision == state.titleRevision)
         return;
-    g_titleRevision = revision;
+    state.titleRevision = revision;
     std::string title = MainWindowTitle(HasUnsavedEdits());
-    if (title == g_title)
+    if (title == state.title)
         return;
-    g_title = std::move(title);
-    tk::SetWindowTitle(MainWindow, g_title);
+    state.title = std::move(title);
+    tk::SetWindowTitle(MainWindow, state.title);
 }
 
 bool CloseMainWindow() {
@@ -250,7 +246,7 @@ bool HandleEvent(int event) {
         editor::ShowEditorMenu(kEditorMenu);
         ShowRecordMenu();
     }
-    g_eventWindowNumber = tk::EventWindow();
+    State().eventWindow = tk::EventWindow();
     // After every event of every kind and window, before the event's own action.
     {
         const FindBarKeeper keep;
@@ -282,7 +278,7 @@ bool HandleEvent(int event) {
         break;
     }
     case tk::kEventSizeWindow:
-        if (g_eventWindowNumber == MainWindow)
+        if (State().eventWindow == MainWindow)
             PlaceGadgets(tk::WindowClientWidth(MainWindow), tk::WindowClientHeight(MainWindow));
         break;
     // Another program changed the notebook's files; after the cycle, like any action.
@@ -290,16 +286,18 @@ bool HandleEvent(int event) {
         HandleOutsideChange();
         break;
     case tk::kEventCloseWindow:
-        if (g_eventWindowNumber == MainWindow)
+        if (State().eventWindow == MainWindow)
             goOn = !CloseMainWindow(); // edits that could not be saved keep it open
         else
-            tk::CloseWindow(g_eventWindowNumber);
+            tk::CloseWindow(State().eventWindow);
         break;
     default:
         break;
     }
-    if (goOn)
+    if (goOn) {
+        FollowUnsavedEdits();
         UpdateWindowTitle(recordChanged);
+    }
     return goOn;
 }
 
@@ -335,6 +333,8 @@ int StartUp(int& argc, char** argv) {
         Shutdown();
         return outcome == StartOutcome::Quit ? 0 : 1;
     }
+    // The notebook by its absolute folder, which StartUp has entered.
+    ResetProgram(QFile::encodeName(QDir::currentPath()).toStdString());
     if (!AwaitNotebook(CurrentNotebook(), GiveUp::Quit)) {
         Shutdown();
         return 0;

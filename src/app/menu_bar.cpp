@@ -20,6 +20,10 @@
 
 using i18n::Tr;
 
+static_assert(app::SpanAt(app::kMenuItemNumbers, app::RecentNotebookItem).count ==
+                  app::settings::kRecentNotebookCount,
+              "the last notebooks' items: one per notebook remembered");
+
 namespace app {
 namespace {
 

@@ -13,8 +13,6 @@
 
 #include <QDateTime>
 #include <QStringList>
-#include <QTextBlock>
-#include <QTextEdit>
 #include <string>
 
 using i18n::Tr;
@@ -46,26 +44,20 @@ editor::RichEdit* Pane(int gadget) {
     return qobject_cast<editor::RichEdit*>(tk::GadgetID(gadget));
 }
 
-QStringList LinesOf(const editor::RichEdit* pane) {
-    return pane ? pane->document()->toPlainText().split(QLatin1Char('\n')) : QStringList();
+QStringList LinesOf(editor::RichEdit* pane) {
+    return pane ? codepage::ToQString(pane->GetText()).split(QStringLiteral("\r\n"))
+                : QStringList();
 }
 
 // A light background under every line that only its side has.
-void MarkLines(editor::RichEdit* pane, const std::vector<bool>& changed, const QColor& colour) {
+void MarkLines(editor::RichEdit* pane, const std::vector<bool>& changed, base::Colour colour) {
     if (!pane)
         return;
-    QList<QTextEdit::ExtraSelection> marks;
-    QTextBlock block = pane->document()->firstBlock();
-    for (std::size_t i = 0; block.isValid() && i < changed.size(); ++i, block = block.next()) {
-        if (!changed[i])
-            continue;
-        QTextEdit::ExtraSelection mark;
-        mark.cursor = QTextCursor(block);
-        mark.format.setBackground(colour);
-        mark.format.setProperty(QTextFormat::FullWidthSelection, true);
-        marks << mark;
-    }
-    pane->setExtraSelections(marks);
+    std::vector<int> lines;
+    for (std::size_t i = 0; i < changed.size(); ++i)
+        if (changed[i])
+            lines.push_back(int(i));
+    pane->MarkLines(lines, colour);
 }
 
 void ShowChosen() {
@@ -77,15 +69,15 @@ void ShowChosen() {
     current->SetText(tk::GetGadgetText(NoteEditor));
     if (row < 0 || std::size_t(row) >= g_versionIds.size()) {
         version->SetText("");
-        MarkLines(version, {}, {});
-        MarkLines(current, {}, {});
+        MarkLines(version, {}, base::kAutoColour);
+        MarkLines(current, {}, base::kAutoColour);
         return;
     }
     const auto body = CurrentNotebook().ReadVersion(g_versionsOf, g_versionIds[std::size_t(row)]);
     version->SetText(body ? body.value() : body.reason());
     const LineChanges changes = DiffLines(LinesOf(version), LinesOf(current));
-    MarkLines(version, changes.before, QColor(255, 220, 220));
-    MarkLines(current, changes.after, QColor(220, 255, 220));
+    MarkLines(version, changes.before, base::Rgb(255, 220, 220));
+    MarkLines(current, changes.after, base::Rgb(220, 255, 220));
 }
 
 void FillVersionList() {

@@ -9,11 +9,13 @@
 
 #include "app/main_window.h"
 #include "app/menu_bar.h"
+#include "app/program_state.h"
 #include "base/codepage.h"
 #include "editor/editor_primitives.h"
 #include "editor/rich_edit.h"
 #include "support/languages.h"
 #include "support/notebook_fixture.h"
+#include "support/rich_edit_probe.h"
 #include "toolkit/toolkit_testing.h"
 
 #include <QAction>
@@ -127,6 +129,7 @@ private:
         app::Shutdown();
         TakeAll();
         languages::Use(language);
+        app::ResetProgram(QFile::encodeName(m_notebook.path()).toStdString());
         app::BuildMainWindow();
         QVERIFY(QTest::qWaitForWindowExposed(tk::WindowID(app::MainWindow)));
         TakeAll();
@@ -153,6 +156,7 @@ private slots:
     void init() {
         m_opened.clear();
         m_boxes.clear();
+        app::ResetProgram(QFile::encodeName(m_notebook.path()).toStdString());
         app::BuildMainWindow();
         QWidget* window = tk::WindowID(app::MainWindow);
         QVERIFY(window);
@@ -614,8 +618,9 @@ private slots:
             QCOMPARE(editor->ColourAt(1, 8), kRed);
             for (int line = 0; line < 3; ++line)
                 QVERIFY(editor->LineColours(line) == colours[size_t(line)]);
-            QVERIFY(!editor->document()
-                         ->findBlock(editor->DocumentPosition(editor->LineIndex(1)))
+            QVERIFY(!editor::RichEditProbe::Document(editor)
+                         ->findBlock(
+                             editor::RichEditProbe::DocumentPosition(editor, editor->LineIndex(1)))
                          .layout()
                          ->formats()
                          .isEmpty());

@@ -22,6 +22,7 @@
 #include <QStyleOptionButton>
 #include <QTableWidget>
 #include <QTest>
+#include <map>
 
 using namespace fixture;
 
@@ -42,6 +43,8 @@ private slots:
     void groupsNewRenameDelete();
     void trashWindowRestoresAndEmpties();
     void versionsWindowShowsAndRestores();
+    void versionsWindowMarksChangedLines_data();
+    void versionsWindowMarksChangedLines();
     void textsFitTheirGadgets_data();
     void textsFitTheirGadgets();
     void messagesInBothLanguages_data();
@@ -254,6 +257,54 @@ void RecordManageTest::versionsWindowShowsAndRestores() {
     QCOMPARE(Pane(app::NoteEditor)->toPlainText(), QStringLiteral("one\n"));
     QVERIFY(!app::HasUnsavedEdits());
     QCOMPARE(tk::CountGadgetItems(app::VersionList), 3); // the text replaced is kept too
+}
+
+// The lines a pane marks, each with how many marks (one per row of the document that holds it).
+std::map<int, int> MarkedLines(editor::RichEdit* pane) {
+    std::map<int, int> marked;
+    for (const editor::RichEdit::CharRange& mark : pane->Marks())
+        ++marked[pane->LineFromChar(mark.cpMin)];
+    return marked;
+}
+
+// A record of short lines (which share blocks) and one whose third line is held in rows: lines 3,
+// 12 and 40 edited and saved, the versions window marks those lines and no other, on both sides,
+// every row of the long line included.
+void RecordManageTest::versionsWindowMarksChangedLines_data() {
+    QTest::addColumn<int>("longLine"); // the third line's length, 0 for a short line
+    QTest::newRow("short lines") << 0;
+    QTest::newRow("a line over 10,000 characters") << 25000;
+}
+
+void RecordManageTest::versionsWindowMarksChangedLines() {
+    QFETCH(int, longLine);
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 50; ++i)
+        lines.push_back("line " + std::to_string(i));
+    if (longLine > 0)
+        lines[2] = std::string(size_t(longLine), 'x');
+    auto joined = [&] {
+        std::string text;
+        for (const std::string& line : lines)
+            text += line + "\r\n";
+        return text;
+    };
+    Put(QStringLiteral("files/a.txt"), QByteArray::fromStdString(joined()));
+    Start("[g]\r\na = a\r\n");
+    ClickRow(0);
+    lines[2][lines[2].size() / 2] = 'y';
+    lines[11] += " edited";
+    lines[39] = "changed";
+    tk::SetGadgetText(app::NoteEditor, joined());
+    QVERIFY(app::SaveRecord());
+    app::DispatchRecordMenu(app::ListVersionsItem);
+    QVERIFY(tk::IsWindow(app::VersionsWindow));
+    const int rows =
+        longLine > 0 ? (longLine + editor::RichEdit::kLongLine - 1) / editor::RichEdit::kLongLine
+                     : 1;
+    const std::map<int, int> expected{{2, rows}, {11, 1}, {39, 1}};
+    QCOMPARE(MarkedLines(Pane(app::VersionShownText)), expected);
+    QCOMPARE(MarkedLines(Pane(app::VersionCurrentText)), expected);
 }
 
 void RecordManageTest::textsFitTheirGadgets_data() {
