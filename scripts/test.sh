@@ -9,9 +9,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 "$root/scripts/build.sh"
 build=${CODALUNE_BUILD_DIR:-$root/build}
-(cd "$build" && ctest --output-on-failure --timeout 600 -j "$jobs" "$@")
+# A failure here still lets the sanitizer run follow; the command fails at its end.
+status=0
+(cd "$build" && ctest --output-on-failure --timeout 600 -j "$jobs" "$@") || status=$?
 
-[ "${CODALUNE_SANITIZE:-1}" = 0 ] && exit 0
+[ "${CODALUNE_SANITIZE:-1}" = 0 ] && exit $status
 asan=${CODALUNE_ASAN_BUILD_DIR:-$build-asan}
 cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCODALUNE_SANITIZE=ON \
     >/dev/null
@@ -22,4 +24,5 @@ export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1:strict_init
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 export LSAN_OPTIONS="suppressions=$root/tests/sanitizer/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 cd "$asan"
-ctest --output-on-failure --timeout 1200 -j "$jobs" -L 'core|widget' "$@"
+ctest --output-on-failure --timeout 1200 -j "$jobs" -L 'core|widget' "$@" || status=$?
+exit $status

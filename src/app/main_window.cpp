@@ -22,7 +22,6 @@
 #include "session/command_line.h"
 #include "session/notebook_location.h"
 #include "session/settings.h"
-#include "store/index_file.h"
 #include "toolkit/file_watch.h"
 #include "toolkit/image_gadget.h"
 #include "toolkit/image_registry.h"
@@ -309,7 +308,6 @@ void RunMainLoop() {
 void Shutdown() {
     StopNotebookSearch();
     FreeTiledBackgrounds();
-    store::CloseIndex(); // writes back only a document left open and changed; normally none
     tk::CloseAllWindows();
     tk::FreeAllImages();
     tk::FreeAllFonts();

@@ -9,7 +9,6 @@
 #include "app/search_actions.h"
 #include "base/codepage.h"
 #include "base/i18n.h"
-#include "store/index_file.h"
 #include "toolkit/toolkit.h"
 
 #include <QApplication>
@@ -61,7 +60,6 @@ bool SwitchNotebook(const QString& folder) {
     // A new record typed for the old notebook must not land in the new one.
     if (tk::IsWindow(NewRecordWindow))
         tk::CloseWindow(NewRecordWindow);
-    store::CloseIndex();
     ResetProgram(entered);
     tk::ClearGadgetItems(GroupCombo);
     tk::ClearGadgetItems(RecordList);

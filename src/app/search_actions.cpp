@@ -1,4 +1,5 @@
 #include "app/search_actions.h"
+#include "app/search_actions_testing.h"
 
 #include "app/find_bar.h"
 #include "app/main_window.h"

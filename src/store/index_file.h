@@ -246,20 +246,4 @@ private:
     std::string LastError;
 };
 
-// The process-wide document and the operations over it.
-IndexDocument& ProcessIndex();
-bool OpenIndex(std::string_view fileName);
-bool OpenIndex(std::string_view fileName, std::chrono::milliseconds lockWait);
-bool CloseIndex();
-std::string LastIndexError();
-bool ExamineGroups();
-bool NextGroup();
-std::string GroupName();
-bool SelectGroup(std::string_view name);
-bool ExamineKeys();
-bool NextKey();
-std::string KeyValue();
-void WriteKey(std::string_view key, std::string_view value);
-void RemoveKey(std::string_view key);
-
 } // namespace store
