@@ -198,6 +198,14 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
         <source>не удалось удалить текст для восстановления</source>
         <translation>could not delete the text for recovery</translation>
     </message>
+    <message>
+        <source>: папка в .codalune — символическая ссылка за пределы записной книжки, Codalune не работает с файлами в ней</source>
+        <translation>: a folder in .codalune is a symbolic link leading outside the notebook; Codalune does not work with the files in it</translation>
+    </message>
+    <message>
+        <source>текст для восстановления — символическая ссылка, Codalune по ней не читает</source>
+        <translation>the text for recovery is a symbolic link, which Codalune does not read through</translation>
+    </message>
 </context>
 <context>
     <name>IndexFile</name>
@@ -220,6 +228,10 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
     <message>
         <source>); записи после этого места не прочитаны, при записи файла они сохраняются без изменений</source>
         <translation>); the records after that point were not read, and they are kept unchanged when the file is written</translation>
+    </message>
+    <message>
+        <source>файл изменён другой программой во время изменения</source>
+        <translation>another program changed the file during the change</translation>
     </message>
 </context>
 <context>
@@ -469,10 +481,6 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
         <translation>the name contains a character that is not allowed.</translation>
     </message>
     <message>
-        <source>файл не удалось открыть.</source>
-        <translation>the file could not be opened.</translation>
-    </message>
-    <message>
         <source>. Прежнее содержимое файла не изменено.</source>
         <translation>. The file&apos;s previous contents are unchanged.</translation>
     </message>
@@ -587,6 +595,22 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
     <message>
         <source>файл изменён другой программой после того, как был открыт или сохранён здесь.</source>
         <translation>another program changed the file after it was opened or saved here.</translation>
+    </message>
+    <message>
+        <source>codalune.cdl занят другой программой Codalune.</source>
+        <translation>another Codalune is using codalune.cdl.</translation>
+    </message>
+    <message>
+        <source>файл не удалось создать: </source>
+        <translation>the file could not be created: </translation>
+    </message>
+    <message>
+        <source>файл не удалось открыть: </source>
+        <translation>the file could not be opened: </translation>
+    </message>
+    <message>
+        <source> У двух записей был бы один файл.</source>
+        <translation> The two records would share one file.</translation>
     </message>
 </context>
 <context>
@@ -765,12 +789,44 @@ The records before that point are listed. The rest of the file (%3 bytes) is kep
         <translation>Recovered text (not saved in a record)</translation>
     </message>
     <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Запись «%1» переименована другой программой в «%2», пока здесь были несохранённые изменения. Куда их сохранить?</source>
+        <translation>Another program renamed the record “%1” to “%2” while it had unsaved changes here. Where should they be saved?</translation>
+    </message>
+    <message>
+        <source>В запись «%1»</source>
+        <translation>Into “%1”</translation>
+    </message>
+    <message>
+        <source>Запись «%1» удалена другой программой, пока здесь были несохранённые изменения. Куда их сохранить?</source>
+        <translation>Another program deleted the record “%1” while it had unsaved changes here. Where should they be saved?</translation>
+    </message>
+    <message>
+        <source>Создать «%1» заново</source>
+        <translation>Re-create “%1”</translation>
+    </message>
+    <message>
+        <source>В новую запись «%1»</source>
+        <translation>Into a new record “%1”</translation>
+    </message>
+    <message>
         <source>В записи %1 есть несохранённые изменения. Сохранить их?</source>
         <translation>The record %1 has unsaved changes. Save them?</translation>
     </message>
     <message>
         <source>Запись %1 не открыта. Файл %2: %3 Codalune не читает и не пишет файлы вне папки files записной книжки.</source>
         <translation>The record %1 was not opened. The file %2: %3 Codalune reads and writes no file outside the notebook’s files folder.</translation>
+    </message>
+    <message>
+        <source>Запись %1 не открыта. Файл %2: %3</source>
+        <translation>The record %1 was not opened. The file %2: %3</translation>
+    </message>
+    <message>
+        <source>Запись %1 не создана: %2</source>
+        <translation>The record %1 was not created: %2</translation>
     </message>
     <message>
         <source>Файл %1 не сохранён: в тексте есть знаки, которых нет в кодировке Windows-1251: %2 (первый из них в строке %3). Замените или удалите их и сохраните снова.</source>
@@ -783,10 +839,6 @@ The records before that point are listed. The rest of the file (%3 bytes) is kep
     <message>
         <source>Запись %1 не удалена: %2</source>
         <translation>The record %1 was not deleted: %2</translation>
-    </message>
-    <message>
-        <source>Запись %1 не создана: %2</source>
-        <translation>The record %1 was not created: %2</translation>
     </message>
     <message>
         <source>Запись %1 не переименована: %2</source>
@@ -819,30 +871,6 @@ The records before that point are listed. The rest of the file (%3 bytes) is kep
     <message>
         <source>Версия записи %1 не восстановлена: %2</source>
         <translation>The version of record %1 was not restored: %2</translation>
-    </message>
-    <message>
-        <source>Отмена</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>Запись «%1» переименована другой программой в «%2», пока здесь были несохранённые изменения. Куда их сохранить?</source>
-        <translation>Another program renamed the record “%1” to “%2” while it had unsaved changes here. Where should they be saved?</translation>
-    </message>
-    <message>
-        <source>В запись «%1»</source>
-        <translation>Into “%1”</translation>
-    </message>
-    <message>
-        <source>Запись «%1» удалена другой программой, пока здесь были несохранённые изменения. Куда их сохранить?</source>
-        <translation>Another program deleted the record “%1” while it had unsaved changes here. Where should they be saved?</translation>
-    </message>
-    <message>
-        <source>Создать «%1» заново</source>
-        <translation>Re-create “%1”</translation>
-    </message>
-    <message>
-        <source>В новую запись «%1»</source>
-        <translation>Into a new record “%1”</translation>
     </message>
 </context>
 <context>
@@ -982,6 +1010,14 @@ The records before that point are listed. The rest of the file (%3 bytes) is kep
         <source>системная ошибка %1</source>
         <translation>system error %1</translation>
     </message>
+    <message>
+        <source>на месте каталога находится файл</source>
+        <translation>there is a file in the directory&apos;s place</translation>
+    </message>
+    <message>
+        <source>файл нельзя перенести на другой диск</source>
+        <translation>the file cannot be moved to another disk</translation>
+    </message>
 </context>
 <context>
     <name>Search</name>
@@ -1096,6 +1132,10 @@ The records before that point are listed. The rest of the file (%3 bytes) is kep
     <message>
         <source>Показаны первые %1 из %2</source>
         <translation>The first %1 of %2 shown</translation>
+    </message>
+    <message>
+        <source>Кэш поиска не сохранить (%1): записи индексируются в памяти при каждом запуске</source>
+        <translation>The search cache cannot be kept (%1): the records are indexed in memory at every start</translation>
     </message>
     <message>
         <source>Этой записи больше нет в записной книжке: %1</source>

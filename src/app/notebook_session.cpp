@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QSocketNotifier>
 #include <QWidget>
 
@@ -92,6 +93,39 @@ RecoveryAnswer AskAbout(const store::history::Recovery& recovery, bool listed) {
                                                                : LaterAnswer;
 }
 
+// The process that named a recovery file ("<name>.<pid>-<time>.txt", the time 25 characters);
+// 0 when the name tells none.
+qint64 WriterOf(std::string_view id) {
+    constexpr std::size_t kTimeAndSuffix = 25 + 4;
+    if (id.size() <= kTimeAndSuffix + 2)
+        return 0;
+    id.remove_suffix(kTimeAndSuffix);
+    if (id.back() != '-')
+        return 0;
+    id.remove_suffix(1);
+    const std::size_t dot = id.rfind('.');
+    if (dot == std::string_view::npos || dot + 1 == id.size() || id.size() - dot > 11)
+        return 0;
+    qint64 pid = 0;
+    for (const char c : id.substr(dot + 1)) {
+        if (c < '0' || c > '9')
+            return 0;
+        pid = pid * 10 + (c - '0');
+    }
+    return pid;
+}
+
+// Another Codalune that runs now keeps its unsaved edits in that file: they are its own, not
+// those of a session that ended.
+bool KeptByARunningCodalune(const std::string& id) {
+    const qint64 pid = WriterOf(id);
+    if (pid <= 0 || pid == QCoreApplication::applicationPid())
+        return false;
+    const QString program = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
+    return !program.isEmpty() &&
+           program == QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+}
+
 void ShowFailure(const std::string& reason) {
     ShowError(Format(Tr("NotebookSession", "Прерванный сеанс: %1."), {reason}));
 }
@@ -106,6 +140,8 @@ void OfferRecoveries() {
         return;
     }
     for (const store::history::Recovery& recovery : recoveries.value()) {
+        if (KeptByARunningCodalune(recovery.id))
+            continue; // offered once that program has ended without saving them
         const bool listed = RecordListed(recovery.group, recovery.name);
         const RecoveryAnswer answer = AskAbout(recovery, listed);
         if (answer == LaterAnswer)

@@ -126,10 +126,14 @@ void ReloadGroupsAndRows() {
     const int row = tk::GetGadgetState(RecordList);
     const std::string selected = row >= 0 ? tk::GetGadgetText(RecordList) : std::string();
 
+    // Another Codalune holding the index past the wait: what is shown stays (its write-back
+    // brings the next reload).
+    const auto groups = Session().Notebook().Groups();
+    if (groups.fault() == store::Fault::IndexBusy)
+        return;
     std::vector<std::string> names;
-    if (const auto groups = Session().Notebook().Groups())
-        for (const store::Group& group : groups.value())
-            names.push_back(group.name);
+    for (const store::Group& group : groups.value())
+        names.push_back(group.name);
     bool sameGroups = int(names.size()) == tk::CountGadgetItems(GroupCombo);
     for (std::size_t i = 0; sameGroups && i < names.size(); ++i)
         sameGroups = tk::GetGadgetItemText(GroupCombo, int(i)) == names[i];
@@ -146,6 +150,8 @@ void ReloadGroupsAndRows() {
     }
 
     const auto records = Session().Notebook().Records(tk::GetGadgetText(GroupCombo));
+    if (records.fault() == store::Fault::IndexBusy)
+        return;
     if (!records || !sameGroups || !SameRows(records.value())) {
         RefreshRecordList();
         for (std::size_t i = 0; !selected.empty() && i < State().rowIds.size(); ++i)
@@ -158,10 +164,12 @@ void ReloadGroupsAndRows() {
     const std::string open = OpenRecordName();
     if (open.empty() || HasUnsavedEdits())
         return;
+    const auto all = Session().Notebook().AllRecords();
+    if (!all)
+        return;
     bool exists = false;
-    if (const auto all = Session().Notebook().AllRecords())
-        for (const store::RecordFile& file : all.value())
-            exists = exists || file.record.name == open;
+    for (const store::RecordFile& file : all.value())
+        exists = exists || file.record.name == open;
     if (!exists)
         CloseOpenRecord();
 }
@@ -236,11 +244,15 @@ AfterOpen OpenRecord() {
     // Settled: saved, given up, or never changed.
     const auto body = Session().Open(tk::GetGadgetText(GroupCombo), name);
     tk::SetGadgetText(NameField, name);
-    if (body.fault() == store::Fault::BodyOutside) {
-        // A file outside the notebook's files/: neither shown nor ever written.
+    if (!body && body.fault() != store::Fault::NameLeavesFiles) {
+        // A file outside the notebook's files/ is neither shown nor ever written; a file the
+        // system will not make or read is told with its reason. The program goes on.
         CloseOpenRecord();
-        ShowError(Format(Tr("RecordActions", "Запись %1 не открыта. Файл %2: %3 Codalune не читает "
-                                             "и не пишет файлы вне папки files записной книжки."),
+        ShowError(Format(body.fault() == store::Fault::BodyOutside
+                             ? Tr("RecordActions",
+                                  "Запись %1 не открыта. Файл %2: %3 Codalune не читает и не "
+                                  "пишет файлы вне папки files записной книжки.")
+                             : Tr("RecordActions", "Запись %1 не открыта. Файл %2: %3"),
                          {Quoted(name), ShownPath(name), body.reason()}));
         return AfterOpen::Continue;
     }

@@ -801,8 +801,10 @@ std::string ErrorText(int error) {
         text = QT_TRANSLATE_NOOP("SafeFile", "диск доступен только для чтения");
         break;
     case ENOENT:
-    case ENOTDIR:
         text = QT_TRANSLATE_NOOP("SafeFile", "каталог не найден");
+        break;
+    case ENOTDIR:
+        text = QT_TRANSLATE_NOOP("SafeFile", "на месте каталога находится файл");
         break;
     case EISDIR:
         text = QT_TRANSLATE_NOOP("SafeFile", "на месте файла находится каталог");
@@ -817,8 +819,7 @@ std::string ErrorText(int error) {
         text = QT_TRANSLATE_NOOP("SafeFile", "файл занят другой программой Codalune");
         break;
     case EXDEV:
-        // What the callers that still take EXDEV for a link leading out mean by it.
-        text = QT_TRANSLATE_NOOP("SafeFile", "символическая ссылка ведёт за пределы папки записей");
+        text = QT_TRANSLATE_NOOP("SafeFile", "файл нельзя перенести на другой диск");
         break;
     case ELOOP:
         text = QT_TRANSLATE_NOOP("SafeFile", "слишком много символических ссылок");

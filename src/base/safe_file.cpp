@@ -24,6 +24,8 @@ FileResult FromStatus(const fs::Status& status) {
 } // namespace
 
 std::string ErrorText(int error) {
+    if (error == kOutsideRoot)
+        return fs::Reason(FileFault::Outside, 0);
     return fs::ErrorText(error);
 }
 

@@ -85,7 +85,8 @@ int RemoveStaleTemporaries(const std::string& directory);
 //   ENOENT        the folder that would hold the file does not exist.
 // The check is for the user's own links; a file system changed under the program between the
 // check and the open is not guarded against.
-constexpr int kOutsideRoot = EXDEV;
+// Not an errno: EXDEV, which a rename between two file systems answers, is a reason of its own.
+constexpr int kOutsideRoot = 0x4F52;
 struct ResolvedPath {
     int error = 0;
     std::string path; // the resolved path; empty on failure

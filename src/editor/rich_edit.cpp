@@ -161,8 +161,12 @@ std::vector<RichEdit::Part> RichEdit::PartsOf(int line) const {
     parts.push_back({first, int(from), int(to < 0 ? text.size() : to)});
     if (to >= 0)
         return parts;
-    for (b = b.next(); b.isValid() && IsRow(b.blockNumber()); b = b.next()) {
-        const int n = b.blockNumber();
+    // The rows after the block, in order: block numbers counted along, not asked for (each
+    // answer is a search of the document, and a line of 10 MB has a thousand rows).
+    const std::vector<int>& rows = m_lines.Rows();
+    auto row = std::upper_bound(rows.begin(), rows.end(), first);
+    int n = first + 1;
+    for (b = b.next(); b.isValid() && row != rows.end() && *row == n; b = b.next(), ++row, ++n) {
         if (m_lines.StartsIn(n) == 0) {
             parts.push_back({n, 0, b.length() - 1}); // the line goes on through the whole row
             continue;

@@ -318,6 +318,12 @@ private:
     mutable int m_longLine = -1;
     mutable quint64 m_longLineRevision = 0;
     mutable std::vector<Colour> m_longLineColours;
+    // The line longer than kLongLine that a block shown asked for last, at that revision.
+    struct LongLineSeen {
+        int line = -1;
+        quint64 revision = 0;
+    };
+    mutable LongLineSeen m_longLength;
     LineRule m_rule;
     TextMark m_saved;
     TextMark m_coloured;

@@ -320,10 +320,15 @@ std::vector<Colour> RichEdit::ShownColours(const QTextBlock& block) const {
     std::vector<Colour> shown(size_t(std::max(length, 0)), kAutoColour);
     const std::span<const Colour> stored = m_colours.Stored(n);
     for (int l = LineOfBlock(n), last = LinesBefore(n + 1) - 1; l <= last; ++l) {
+        // Every row on screen of a long line asks for its length: found once a revision.
+        if (m_longLength.line == l && m_longLength.revision == m_revision)
+            continue;
         const std::vector<Part> parts = PartsOf(l);
         const int lineLength = PartsLength(parts);
-        if (lineLength > kLongLine)
+        if (lineLength > kLongLine) {
+            m_longLength = {l, m_revision};
             continue;
+        }
         // The rule's colours where the line was edited or its block follows the rule (a block
         // that also holds part of a long line is never put in store whole for a short line).
         bool ruled = false;

@@ -12,7 +12,9 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -93,13 +95,26 @@ Status OpenForChange(IndexDocument& doc, const std::string& path) {
     return Status::Failed(Fault::IndexUnavailable, std::move(reason));
 }
 
-// Writes the change back; the old file stays when it fails.
+// Writes the change back; the old file stays when it fails. IndexChangedOutside when another
+// program rewrote the file since it was read: the change is then made anew (Retrying).
 Status WriteBack(IndexDocument& doc) {
+    history::PassStep();
     if (doc.CloseIndex())
         return Succeeded();
-    return Status::Failed(Fault::IndexNotWritten,
-                          Tr("Notebook", "не удалось записать codalune.cdl: ") +
-                              doc.LastIndexError() + ".");
+    return Status::Failed(
+        doc.ChangedSinceRead() ? Fault::IndexChangedOutside : Fault::IndexNotWritten,
+        Tr("Notebook", "не удалось записать codalune.cdl: ") + doc.LastIndexError() + ".");
+}
+
+// A change made again on the file as it is now, while another program's rewrites keep coming
+// between its read and its write-back; each attempt that failed so has undone its own steps.
+template <typename Once> auto Retrying(Once once) {
+    constexpr int kAttempts = 5;
+    for (int attempt = 1;; ++attempt) {
+        auto result = once();
+        if (result.fault() != Fault::IndexChangedOutside || attempt == kAttempts)
+            return result;
+    }
 }
 
 template <typename T> Result<T> Abandon(IndexDocument& doc, Fault fault, std::string reason) {
@@ -122,19 +137,17 @@ std::string TakenReason(std::string_view group, std::string_view name) {
 // The record of the section that a record of that name would clash with: one whose key or name
 // is the name in any letter case (a key of that name would be overwritten by WriteKey, a name
 // would make a second row with the same body file, on Windows regardless of letter case). The
-// entry `except` is the record that takes the name itself.
-const Record* Clash(const std::vector<Record>& section, std::string_view name,
-                    std::size_t except = std::size_t(-1)) {
+// entry `except` is the record that takes the name itself. The value is that record's name, a
+// copy: the section is usually a temporary of the caller's condition.
+std::optional<std::string> Clash(const std::vector<Record>& section, std::string_view name,
+                                 std::size_t except = std::size_t(-1)) {
     const std::string folded = codepage::Lower(name);
     for (const Record& r : section)
         if (r.id.entry != except &&
             (codepage::Lower(r.key) == folded || codepage::Lower(r.name) == folded))
-            return &r;
-    return nullptr;
+            return r.name;
+    return std::nullopt;
 }
-// The answer points into section: a section made for the call would be gone before it is read.
-const Record* Clash(std::vector<Record>&& section, std::string_view name,
-                    std::size_t except = std::size_t(-1)) = delete;
 
 // The record an id names, checked against the document as it stands now: its section holds,
 // at the id's entry, a record of the id's name.
@@ -148,6 +161,42 @@ Result<Record> Locate(IndexDocument& doc, const RecordId& id) {
     return Result<Record>::Failed(
         Fault::StaleList, Tr("Notebook", "список записей не совпадает с codalune.cdl (файл изменён "
                                          "другой программой). Список обновлён."));
+}
+
+// The record of any section, the entry `except` aside, whose body file a record of that name
+// would have: one whose name is the name in any letter case (the same file on Windows), whether
+// or not the file has been made yet. Its group and name, for the reason.
+std::optional<Record> BodyUser(const IndexDocument& doc, std::string_view name,
+                               std::size_t except = std::size_t(-1)) {
+    const std::string folded = codepage::Lower(name);
+    for (Record& r : ReadAll(doc))
+        if (r.id.entry != except && codepage::Lower(r.name) == folded)
+            return std::move(r);
+    return std::nullopt;
+}
+
+// A name a restored record can take: what CheckNewRecordName refuses in the trashed one (a hand
+// -written index can hold names that would not read back, or make no body file) replaced by
+// "_", the blanks at either end dropped, and room left for a " (2)" that makes it free.
+std::string RestorableName(std::string_view name) {
+    std::string out;
+    for (const char c : name)
+        out += static_cast<unsigned char>(c) < 0x20 ||
+                       std::string_view("=/\\<>:\"|?*").find(c) != std::string_view::npos
+                   ? '_'
+                   : c;
+    if (!out.empty() && (out.front() == ';' || out.front() == '['))
+        out.front() = '_';
+    constexpr std::size_t kRoom = sizeof(" (99999)") - 1;
+    while (!out.empty() &&
+           (codepage::IsBlank(out.back()) ||
+            codepage::AnsiToUtf8(out).size() + std::strlen(kRecordFileSuffix) + kRoom > NAME_MAX))
+        out.pop_back();
+    while (!out.empty() && codepage::IsBlank(out.front()))
+        out.erase(0, 1);
+    if (out.empty() || out == "." || out == "..")
+        out.insert(0, "_");
+    return out;
 }
 
 bool SharesBody(const IndexDocument& doc, const Record& record) {
@@ -298,9 +347,19 @@ std::string Notebook::BodyPath(std::string_view name) const {
     return relative.empty() ? std::string() : PathOf(relative);
 }
 
+Status Notebook::OpenForReading(IndexDocument& doc) const {
+    doc.OpenIndex(IndexPath(), m_lockWait);
+    if (doc.State() != DocumentState::OpenOnName || !doc.LockedByOther())
+        return Succeeded();
+    doc.CloseWithoutWriting();
+    return Status::Failed(Fault::IndexBusy,
+                          Tr("Notebook", "codalune.cdl занят другой программой Codalune."));
+}
+
 Result<std::vector<Group>> Notebook::Groups() const {
     IndexDocument doc;
-    doc.OpenIndex(IndexPath());
+    if (Status opened = OpenForReading(doc); !opened)
+        return Result<std::vector<Group>>::Failed(opened.fault(), opened.reason());
     std::vector<Group> groups;
     if (doc.ExamineGroups())
         for (std::size_t n = 1; doc.NextGroup(); ++n)
@@ -311,7 +370,8 @@ Result<std::vector<Group>> Notebook::Groups() const {
 
 Result<std::vector<Record>> Notebook::Records(std::string_view group) const {
     IndexDocument doc;
-    doc.OpenIndex(IndexPath());
+    if (Status opened = OpenForReading(doc); !opened)
+        return Result<std::vector<Record>>::Failed(opened.fault(), opened.reason());
     const std::size_t ordinal = SectionOrdinal(doc, group);
     if (ordinal == kNoSection)
         return Abandon<std::vector<Record>>(doc, Fault::GroupGone,
@@ -334,7 +394,8 @@ std::vector<RecordFile> Notebook::FilesOf(const IndexDocument& doc) const {
 
 Result<std::vector<RecordFile>> Notebook::AllRecords() const {
     IndexDocument doc;
-    doc.OpenIndex(IndexPath());
+    if (Status opened = OpenForReading(doc); !opened)
+        return Result<std::vector<RecordFile>>::Failed(opened.fault(), opened.reason());
     std::vector<RecordFile> files = FilesOf(doc);
     doc.CloseIndex();
     return files;
@@ -383,15 +444,23 @@ Result<std::string> Notebook::ReadBody(std::string_view name, FileStamp* stamp) 
     const std::string root = PathOf(kRecordDirectory);
     // A record's body file comes into being the first time the record is opened; a link is
     // followed to a file inside files/ only, so nothing outside is created or read.
-    int error = base::OpenFileReadWriteInside(0, root, path);
+    const int created = base::OpenFileReadWriteInside(0, root, path);
     base::CloseFile(0);
+    int error = created;
     if (!LeadsOutside(error))
         error = base::OpenFileReadInside(1, root, path);
     if (LeadsOutside(error))
         return Result<std::string>::Failed(Fault::BodyOutside, base::ErrorText(error) + ".");
+    // The reason as it is: a file that is not there could not be created (files/ read-only, a
+    // file in its place, the disk full ...), one that is there could not be read.
+    if (error == ENOENT && created != 0)
+        return Result<std::string>::Failed(Fault::BodyUnavailable,
+                                           Tr("Notebook", "файл не удалось создать: ") +
+                                               base::ErrorText(created) + ".");
     if (error != 0)
         return Result<std::string>::Failed(Fault::BodyUnavailable,
-                                           Tr("Notebook", "файл не удалось открыть."));
+                                           Tr("Notebook", "файл не удалось открыть: ") +
+                                               base::ErrorText(error) + ".");
     std::string body;
     const std::int64_t length = base::FileLength(1);
     if (length > 0) {
@@ -461,7 +530,7 @@ Result<FileStamp> Notebook::SaveBody(std::string_view name, std::string_view byt
                      reason + Tr("Notebook", ". Прежнее содержимое файла не изменено."));
 }
 
-Result<RecordId> Notebook::Create(std::string_view group, std::string_view name) const {
+Result<RecordId> Notebook::CreateOnce(std::string_view group, std::string_view name) const {
     using R = Result<RecordId>;
     if (std::string reason = CheckNewRecordName(name); !reason.empty())
         return R::Failed(Fault::NameRefused, std::move(reason));
@@ -506,7 +575,7 @@ Result<RecordId> Notebook::Create(std::string_view group, std::string_view name)
     return id;
 }
 
-Result<bool> Notebook::Delete(const RecordId& id) const {
+Result<bool> Notebook::DeleteOnce(const RecordId& id) const {
     using R = Result<bool>;
     const std::string path = BodyPath(id.name);
     if (path.empty())
@@ -556,7 +625,7 @@ Result<bool> Notebook::Delete(const RecordId& id) const {
     return !bodyShared;
 }
 
-Result<RecordId> Notebook::Rename(const RecordId& id, std::string_view newName) const {
+Result<RecordId> Notebook::RenameOnce(const RecordId& id, std::string_view newName) const {
     using R = Result<RecordId>;
     if (std::string reason = CheckNewRecordName(newName); !reason.empty())
         return R::Failed(Fault::NameRefused, std::move(reason));
@@ -573,9 +642,14 @@ Result<RecordId> Notebook::Rename(const RecordId& id, std::string_view newName) 
     if (!located)
         return Abandon<RecordId>(doc, located.fault(), located.reason());
     const Record& record = located.value();
-    const std::vector<Record> section = ReadSection(doc, id.groupOrdinal);
-    if (const Record* taken = Clash(section, newName, id.entry))
-        return Abandon<RecordId>(doc, Fault::NameTaken, TakenReason(id.group, taken->name));
+    if (const auto taken = Clash(ReadSection(doc, id.groupOrdinal), newName, id.entry))
+        return Abandon<RecordId>(doc, Fault::NameTaken, TakenReason(id.group, *taken));
+    // A record of another group with that name owns its body file, made or not: the two
+    // records would show one text.
+    if (const auto user = BodyUser(doc, newName, id.entry))
+        return Abandon<RecordId>(doc, Fault::NameTaken,
+                                 TakenReason(user->id.group, user->name) +
+                                     Tr("Notebook", " У двух записей был бы один файл."));
     if (Exists(newPath))
         return Abandon<RecordId>(
             doc, Fault::BodyInTheWay,
@@ -615,13 +689,16 @@ Result<RecordId> Notebook::Rename(const RecordId& id, std::string_view newName) 
         history::PassStep();
         if (hasBody)
             ::unlink(oldPath.c_str());
+    } else {
+        // The body file is new to the record: versions found under its name are nobody's.
+        (void)history::SetAsideVersions(m_folder, newPath);
     }
     RecordId renamed = id;
     renamed.name = std::string(newName);
     return renamed;
 }
 
-Result<RecordId> Notebook::MoveToGroup(const RecordId& id, std::string_view group) const {
+Result<RecordId> Notebook::MoveToGroupOnce(const RecordId& id, std::string_view group) const {
     using R = Result<RecordId>;
     IndexDocument doc;
     if (Status opened = OpenForChange(doc, IndexPath()); !opened)
@@ -636,9 +713,8 @@ Result<RecordId> Notebook::MoveToGroup(const RecordId& id, std::string_view grou
     if (target == id.groupOrdinal)
         return Abandon<RecordId>(doc, Fault::SamePlace,
                                  Tr("Notebook", "запись уже в группе ") + Quoted(group) + ".");
-    const std::vector<Record> section = ReadSection(doc, target);
-    if (const Record* taken = Clash(section, record.name))
-        return Abandon<RecordId>(doc, Fault::NameTaken, TakenReason(group, taken->name));
+    if (const auto taken = Clash(ReadSection(doc, target), record.name))
+        return Abandon<RecordId>(doc, Fault::NameTaken, TakenReason(group, *taken));
 
     const std::vector<EntryView> entries = doc.EntryList();
     const std::size_t at = SectionEnd(doc, target);
@@ -653,7 +729,7 @@ Result<RecordId> Notebook::MoveToGroup(const RecordId& id, std::string_view grou
     return RecordId{target, insertAt, std::string(group), record.name};
 }
 
-Status Notebook::NewGroup(std::string_view name) const {
+Status Notebook::NewGroupOnce(std::string_view name) const {
     if (std::string reason = CheckGroupName(name); !reason.empty())
         return Status::Failed(Fault::NameRefused, std::move(reason));
     IndexDocument doc;
@@ -671,7 +747,7 @@ Status Notebook::NewGroup(std::string_view name) const {
     return WriteBack(doc);
 }
 
-Status Notebook::RenameGroup(std::string_view oldName, std::string_view newName) const {
+Status Notebook::RenameGroupOnce(std::string_view oldName, std::string_view newName) const {
     if (std::string reason = CheckGroupName(newName); !reason.empty())
         return Status::Failed(Fault::NameRefused, std::move(reason));
     if (oldName == newName)
@@ -702,7 +778,7 @@ Status Notebook::RenameGroup(std::string_view oldName, std::string_view newName)
     return WriteBack(doc);
 }
 
-Result<std::size_t> Notebook::DeleteGroup(std::string_view name) const {
+Result<std::size_t> Notebook::DeleteGroupOnce(std::string_view name) const {
     using R = Result<std::size_t>;
     IndexDocument doc;
     if (Status opened = OpenForChange(doc, IndexPath()); !opened)
@@ -755,6 +831,39 @@ Result<std::size_t> Notebook::DeleteGroup(std::string_view name) const {
     return count;
 }
 
+Result<RecordId> Notebook::Create(std::string_view group, std::string_view name) const {
+    return Retrying([&] { return CreateOnce(group, name); });
+}
+
+Result<bool> Notebook::Delete(const RecordId& id) const {
+    return Retrying([&] { return DeleteOnce(id); });
+}
+
+Result<RecordId> Notebook::Rename(const RecordId& id, std::string_view newName) const {
+    return Retrying([&] { return RenameOnce(id, newName); });
+}
+
+Result<RecordId> Notebook::MoveToGroup(const RecordId& id, std::string_view group) const {
+    return Retrying([&] { return MoveToGroupOnce(id, group); });
+}
+
+Status Notebook::NewGroup(std::string_view name) const {
+    return Retrying([&] { return NewGroupOnce(name); });
+}
+
+Status Notebook::RenameGroup(std::string_view oldName, std::string_view newName) const {
+    return Retrying([&] { return RenameGroupOnce(oldName, newName); });
+}
+
+Result<std::size_t> Notebook::DeleteGroup(std::string_view name) const {
+    return Retrying([&] { return DeleteGroupOnce(name); });
+}
+
+Result<RecordId> Notebook::RestoreFromTrash(const std::string& trashId,
+                                            std::string_view fallbackGroup) const {
+    return Retrying([&] { return RestoreFromTrashOnce(trashId, fallbackGroup); });
+}
+
 Result<std::vector<history::TrashEntry>> Notebook::Trash() const {
     auto listed = history::ListTrash(m_folder);
     if (!listed)
@@ -762,8 +871,8 @@ Result<std::vector<history::TrashEntry>> Notebook::Trash() const {
     return std::move(listed).value();
 }
 
-Result<RecordId> Notebook::RestoreFromTrash(const std::string& trashId,
-                                            std::string_view fallbackGroup) const {
+Result<RecordId> Notebook::RestoreFromTrashOnce(const std::string& trashId,
+                                                std::string_view fallbackGroup) const {
     using R = Result<RecordId>;
     const auto listed = history::ListTrash(m_folder);
     if (!listed)
@@ -789,16 +898,18 @@ Result<RecordId> Notebook::RestoreFromTrash(const std::string& trashId,
         return SectionOrdinal(doc, group);
     };
     const bool groupExists = placeOf(entry->group) != kNoSection;
+    // The name as Create would take it: one that the index would not read back as this record
+    // (";x", "x = y"), or that makes no body file here or on Windows ("CON"), is made one that
+    // does, and a taken one gets the first free " (2)", " (3)" ...
+    history::TrashEntry restored = *entry;
+    restored.name = RestorableName(entry->name);
     const history::RestorePlace place = history::PlaceForRestore(
-        *entry, groupExists, fallbackGroup, [&](std::string_view group, std::string_view name) {
+        restored, groupExists, fallbackGroup, [&](std::string_view group, std::string_view name) {
             const std::size_t ordinal = placeOf(group);
             const std::string path = BodyPath(name);
-            if (path.empty() || Exists(path))
-                return true;
-            if (ordinal == kNoSection)
-                return false;
-            const std::vector<Record> section = ReadSection(doc, ordinal);
-            return Clash(section, name) != nullptr;
+            return !CheckNewRecordName(name).empty() || path.empty() || Exists(path) ||
+                   BodyUser(doc, name).has_value() ||
+                   (ordinal != kNoSection && Clash(ReadSection(doc, ordinal), name).has_value());
         });
     const std::size_t ordinal = placeOf(place.group);
     if (ordinal == kNoSection)

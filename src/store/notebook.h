@@ -29,30 +29,35 @@ class IndexDocument;
 inline constexpr char kIndexFileName[] = "codalune.cdl";
 inline constexpr char kRecordDirectory[] = "files";
 inline constexpr char kRecordFileSuffix[] = ".txt";
+// How long a read of the index waits for another Codalune's lock, as the start does.
+inline constexpr std::chrono::milliseconds kIndexReadWait{2000};
 
 // What went wrong, for callers that act on the kind (refresh a stale list, close a record ...);
 // the reason's text is for the user.
 enum class Fault : std::uint8_t {
     None,
-    IndexUnavailable,   // codalune.cdl could not be opened for writing (missing, locked, ...)
-    IndexNotWritten,    // the change did not reach the disk; the old file is untouched
-    GroupGone,          // no group of that name in codalune.cdl
-    GroupsAppeared,     // the file has gained groups since it was listed without any
-    NameRefused,        // the name cannot be a record's name (see CheckNewRecordName)
-    NameTaken,          // the group already holds a record of that name
-    NameLeavesFiles,    // the name does not make a body file under files/ ("/", "..", NUL ...)
-    StaleList,          // the record is no longer where the caller saw it
-    AmbiguousKey,       // an earlier entry of the section has the same key
-    KeyNotFound,        // the index operation found no entry to change
-    BodyUnavailable,    // the body file could not be created or read
-    BodyOutside,        // the body file is a link that leads out of files/ (or a loop of links)
-    BodyNotWritten,     // the new body did not reach the disk; the old one is untouched
-    BodyInTheWay,       // a file already bears the body file's new name
-    HistoryFailed,      // the trash or the versions in .codalune/ could not be changed
-    BodyNotMoved,       // the body file could not be given its new name
-    SamePlace,          // the record already is where it was to go
-    BodyChangedOutside, // another program changed, replaced or removed the body file since the
-                        // caller last read or wrote it; the file is untouched
+    IndexUnavailable,    // codalune.cdl could not be opened for writing (missing, locked, ...)
+    IndexBusy,           // another Codalune held codalune.cdl for the whole wait of a read: the
+                         // caller keeps what it shows and reads again later
+    IndexChangedOutside, // another program kept rewriting codalune.cdl during the change
+    IndexNotWritten,     // the change did not reach the disk; the old file is untouched
+    GroupGone,           // no group of that name in codalune.cdl
+    GroupsAppeared,      // the file has gained groups since it was listed without any
+    NameRefused,         // the name cannot be a record's name (see CheckNewRecordName)
+    NameTaken,           // the group already holds a record of that name
+    NameLeavesFiles,     // the name does not make a body file under files/ ("/", "..", NUL ...)
+    StaleList,           // the record is no longer where the caller saw it
+    AmbiguousKey,        // an earlier entry of the section has the same key
+    KeyNotFound,         // the index operation found no entry to change
+    BodyUnavailable,     // the body file could not be created or read
+    BodyOutside,         // the body file is a link that leads out of files/ (or a loop of links)
+    BodyNotWritten,      // the new body did not reach the disk; the old one is untouched
+    BodyInTheWay,        // a file already bears the body file's new name
+    HistoryFailed,       // the trash or the versions in .codalune/ could not be changed
+    BodyNotMoved,        // the body file could not be given its new name
+    SamePlace,           // the record already is where it was to go
+    BodyChangedOutside,  // another program changed, replaced or removed the body file since the
+                         // caller last read or wrote it; the file is untouched
 };
 
 // The outcome of an operation: a value, or a fault with its reason (a Russian sentence part in
@@ -154,6 +159,10 @@ public:
     std::string IndexPath() const { return PathOf(kIndexFileName); }
     // RecordPath under this notebook's folder; empty where RecordPath is.
     std::string BodyPath(std::string_view name) const;
+
+    // The reads below wait for another Codalune's lock as long as this (kIndexReadWait unless
+    // set); held longer, they fail with IndexBusy, never answer as if the index were empty.
+    void SetLockWait(std::chrono::milliseconds wait) { m_lockWait = wait; }
 
     // The groups in file order. A missing or unreadable index has none (and no failure: a
     // notebook without an index is an empty one).
@@ -265,10 +274,26 @@ public:
     // open the index for a change, write it back and abandon it, so that their failures read
     // alike.
 
+    // Every change reads the index, decides and writes it back; when another program rewrote
+    // the file in between (IndexDocument::ChangedSinceRead), the change is made anew on what the
+    // file holds then, a few times at most (then IndexChangedOutside).
+
 private:
     std::vector<RecordFile> FilesOf(const IndexDocument& doc) const;
+    Status OpenForReading(IndexDocument& doc) const;
+
+    Result<RecordId> CreateOnce(std::string_view group, std::string_view name) const;
+    Result<bool> DeleteOnce(const RecordId& id) const;
+    Result<RecordId> RenameOnce(const RecordId& id, std::string_view newName) const;
+    Result<RecordId> MoveToGroupOnce(const RecordId& id, std::string_view group) const;
+    Status NewGroupOnce(std::string_view name) const;
+    Status RenameGroupOnce(std::string_view oldName, std::string_view newName) const;
+    Result<std::size_t> DeleteGroupOnce(std::string_view name) const;
+    Result<RecordId> RestoreFromTrashOnce(const std::string& trashId,
+                                          std::string_view fallbackGroup) const;
 
     std::string m_folder;
+    std::chrono::milliseconds m_lockWait = kIndexReadWait;
 };
 
 // ---- a new notebook

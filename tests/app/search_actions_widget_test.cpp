@@ -132,6 +132,17 @@ private:
         return names;
     }
 
+    // The rows the search window shows for query, once the index holds every change.
+    static QStringList Found(app::SearchPanel* panel, const QString& query) {
+        QSignalSpy answered(panel, &app::SearchPanel::Answered);
+        app::WaitForSearchIndex();
+        panel->Field()->setText(query);
+        panel->Refresh();
+        if (answered.isEmpty())
+            answered.wait(5000);
+        return Names(panel);
+    }
+
     // The record to open in GroupCombo's group: its row selected, then the loop.
     static void OpenRow(const QString& group, const QString& name) {
         for (int i = 0; i < tk::CountGadgetItems(app::GroupCombo); ++i)
@@ -263,15 +274,7 @@ private slots:
         Begin();
         app::SearchPanel* panel = OpenSearch();
         QVERIFY(panel);
-        const auto found = [panel](const QString& query) {
-            QSignalSpy answered(panel, &app::SearchPanel::Answered);
-            app::WaitForSearchIndex();
-            panel->Field()->setText(query);
-            panel->Refresh();
-            if (answered.isEmpty())
-                answered.wait(5000);
-            return Names(panel);
-        };
+        const auto found = [panel](const QString& query) { return Found(panel, query); };
         QCOMPARE(found(QStringLiteral("zebra")), QStringList());
 
         OpenRow(U(u8"Окна"), U(u8"Кнопки"));
@@ -315,15 +318,7 @@ private slots:
         Begin();
         app::SearchPanel* panel = OpenSearch();
         QVERIFY(panel);
-        const auto found = [panel](const QString& query) {
-            QSignalSpy answered(panel, &app::SearchPanel::Answered);
-            app::WaitForSearchIndex();
-            panel->Field()->setText(query);
-            panel->Refresh();
-            if (answered.isEmpty())
-                answered.wait(5000);
-            return Names(panel);
-        };
+        const auto found = [panel](const QString& query) { return Found(panel, query); };
         OpenRow(U(u8"Окна"), U(u8"Кнопки"));
         QCOMPARE(found(QStringLiteral("ButtonGadget")), QStringList{U(u8"Кнопки:1")});
         Put(QStringLiteral("files/Кнопки.txt"), B(u8"quokka\r\n"));
