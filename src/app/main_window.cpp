@@ -332,7 +332,7 @@ int StartUp(int& argc, char** argv) {
         return outcome == StartOutcome::Quit ? 0 : 1;
     }
     // The notebook by its absolute folder, which StartUp has entered.
-    ResetProgram(QFile::encodeName(QDir::currentPath()).toStdString());
+    ResetProgram(QFile::encodeName(WorkingFolder()).toStdString());
     if (!AwaitNotebook(CurrentNotebook(), GiveUp::Quit)) {
         Shutdown();
         return 0;

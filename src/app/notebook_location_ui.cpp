@@ -52,7 +52,7 @@ bool SwitchNotebook(const QString& folder) {
         return false;
     }
     // The new notebook's index must be free to be listed.
-    const std::string entered = QFile::encodeName(QDir::currentPath()).toStdString();
+    const std::string entered = QFile::encodeName(WorkingFolder()).toStdString();
     if (!AwaitNotebook(store::Notebook(entered), GiveUp::Cancel)) {
         EnterNotebookFolder(previous, nullptr);
         return false;
