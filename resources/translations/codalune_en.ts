@@ -246,34 +246,6 @@ Exit codes: 0 found, 1 nothing found, 2 wrong use,
 <context>
     <name>CommandLine</name>
     <message>
-        <source>«</source>
-        <translation>“</translation>
-    </message>
-    <message>
-        <source>»</source>
-        <translation>”</translation>
-    </message>
-    <message>
-        <source>лишний аргумент </source>
-        <translation>extra argument </translation>
-    </message>
-    <message>
-        <source>: можно указать только одну папку</source>
-        <translation>: only one folder can be given</translation>
-    </message>
-    <message>
-        <source>параметру </source>
-        <translation>option </translation>
-    </message>
-    <message>
-        <source> нужно значение</source>
-        <translation> needs a value</translation>
-    </message>
-    <message>
-        <source>неизвестный параметр </source>
-        <translation>unknown option </translation>
-    </message>
-    <message>
         <source>Использование: codalune [ПАПКА]
 
 Codalune — записная книжка для фрагментов кода PureBasic и заметок к ним.
@@ -316,16 +288,24 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
 </translation>
     </message>
     <message>
-        <source>папка </source>
-        <translation>folder </translation>
+        <source>лишний аргумент %1: можно указать только одну папку</source>
+        <translation>extra argument %1: only one folder can be given</translation>
     </message>
     <message>
-        <source> не найдена</source>
-        <translation> not found</translation>
+        <source>параметру %1 нужно значение</source>
+        <translation>option %1 needs a value</translation>
     </message>
     <message>
-        <source> — не папка</source>
-        <translation> is not a folder</translation>
+        <source>неизвестный параметр %1</source>
+        <translation>unknown option %1</translation>
+    </message>
+    <message>
+        <source>папка %1 не найдена</source>
+        <translation>folder %1 not found</translation>
+    </message>
+    <message>
+        <source>%1 — не папка</source>
+        <translation>%1 is not a folder</translation>
     </message>
 </context>
 <context>
@@ -783,20 +763,12 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
         <translation>Create</translation>
     </message>
     <message>
-        <source>В имени есть знаки, которых нет в кодировке Windows-1251: </source>
-        <translation>The name has characters that are not in the Windows-1251 code page: </translation>
+        <source>В имени есть знаки, которых нет в кодировке Windows-1251: %1.</source>
+        <translation>The name has characters that are not in the Windows-1251 code page: %1.</translation>
     </message>
 </context>
 <context>
     <name>Notebook</name>
-    <message>
-        <source>«</source>
-        <translation>“</translation>
-    </message>
-    <message>
-        <source>»</source>
-        <translation>”</translation>
-    </message>
     <message>
         <source>не удалось записать codalune.cdl: </source>
         <translation>could not write codalune.cdl: </translation>
@@ -997,26 +969,6 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
 <context>
     <name>NotebookLocation</name>
     <message>
-        <source>«</source>
-        <translation>“</translation>
-    </message>
-    <message>
-        <source>»</source>
-        <translation>”</translation>
-    </message>
-    <message>
-        <source>Не удалось создать записную книжку в папке </source>
-        <translation>Could not create a notebook in the folder </translation>
-    </message>
-    <message>
-        <source>в ней уже есть «files», и это не папка, а записям нужна папка files</source>
-        <translation>it already holds “files”, which is not a folder, and the records need a folder files</translation>
-    </message>
-    <message>
-        <source>в ней уже есть codalune.cdl</source>
-        <translation>it already holds codalune.cdl</translation>
-    </message>
-    <message>
         <source>Создать книжку</source>
         <translation>Create notebook</translation>
     </message>
@@ -1033,92 +985,44 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
         <translation>Notebook not found</translation>
     </message>
     <message>
-        <source>В папке </source>
-        <translation>The folder </translation>
+        <source>Папка записной книжки</source>
+        <translation>Notebook folder</translation>
     </message>
     <message>
-        <source> нет записной книжки (файла codalune.cdl).</source>
-        <translation> holds no notebook (no codalune.cdl file).</translation>
+        <source>Не удалось создать записную книжку в папке %1: в ней уже есть «files», и это не папка, а записям нужна папка files.</source>
+        <translation>Could not create a notebook in the folder %1: it already holds “files”, which is not a folder, and the records need a folder files.</translation>
     </message>
     <message>
-        <source>Папки </source>
-        <translation>The folder </translation>
+        <source>Не удалось создать записную книжку в папке %1: в ней уже есть codalune.cdl.</source>
+        <translation>Could not create a notebook in the folder %1: it already holds codalune.cdl.</translation>
     </message>
     <message>
-        <source> нет.</source>
-        <translation> does not exist.</translation>
+        <source>Не удалось создать записную книжку в папке %1: %2.</source>
+        <translation>Could not create a notebook in the folder %1: %2.</translation>
     </message>
     <message>
-        <source>
+        <source>В папке %1 нет записной книжки (файла codalune.cdl).
 
 Создать в ней новую записную книжку, выбрать другую папку или выйти?</source>
-        <translation>
+        <translation>The folder %1 holds no notebook (no codalune.cdl file).
 
 Create a new notebook there, choose another folder, or quit?</translation>
     </message>
     <message>
-        <source>Не удалось открыть записную книжку в папке </source>
-        <translation>Could not open the notebook in the folder </translation>
+        <source>Папки %1 нет.
+
+Создать в ней новую записную книжку, выбрать другую папку или выйти?</source>
+        <translation>The folder %1 does not exist.
+
+Create a new notebook there, choose another folder, or quit?</translation>
     </message>
     <message>
-        <source>Папка записной книжки</source>
-        <translation>Notebook folder</translation>
+        <source>Не удалось открыть записную книжку в папке %1: %2.</source>
+        <translation>Could not open the notebook in the folder %1: %2.</translation>
     </message>
 </context>
 <context>
     <name>NotebookSession</name>
-    <message>
-        <source>«</source>
-        <translation>“</translation>
-    </message>
-    <message>
-        <source>»</source>
-        <translation>”</translation>
-    </message>
-    <message>
-        <source>Файл codalune.cdl повреждён: нулевой байт в позиции </source>
-        <translation>The file codalune.cdl is damaged: a NUL byte at offset </translation>
-    </message>
-    <message>
-        <source> (строка </source>
-        <translation> (line </translation>
-    </message>
-    <message>
-        <source>).
-
-Записи до этого места показаны. Остальная часть файла (</source>
-        <translation>).
-
-The records before that point are listed. The rest of the file (</translation>
-    </message>
-    <message>
-        <source> байт) при каждой записи сохраняется в нём как есть, но записи из неё не показываются, пока файл не исправлен.</source>
-        <translation> bytes) is kept in it as it stands whenever the file is written, but its records are not listed until the file is repaired.</translation>
-    </message>
-    <message>
-        <source>Сеанс работы с записной книжкой прервался (</source>
-        <translation>A session with the notebook was ended (</translation>
-    </message>
-    <message>
-        <source>), когда в записи </source>
-        <translation>) while the record </translation>
-    </message>
-    <message>
-        <source> группы </source>
-        <translation> of the group </translation>
-    </message>
-    <message>
-        <source> были несохранённые изменения. Их текст сохранён (</source>
-        <translation> had unsaved changes. Their text was kept (</translation>
-    </message>
-    <message>
-        <source> байт).
-
-</source>
-        <translation> bytes).
-
-</translation>
-    </message>
     <message>
         <source>Восстановить его в записи (как несохранённые изменения: файл записи изменится, только когда вы её сохраните), показать в редакторе, удалить или решить позже?</source>
         <translation>Restore it into the record (as unsaved changes: the record’s file changes only when you save it), show it in the editor, delete it, or decide later?</translation>
@@ -1144,10 +1048,6 @@ The records before that point are listed. The rest of the file (</translation>
         <translation>Later</translation>
     </message>
     <message>
-        <source>Прерванный сеанс: </source>
-        <translation>Ended session: </translation>
-    </message>
-    <message>
         <source>Повторить</source>
         <translation>Try again</translation>
     </message>
@@ -1167,41 +1067,29 @@ The records before that point are listed. The rest of the file (</translation>
 
 Wait until that program is done with the file, or close it, then click “Try again”.</translation>
     </message>
+    <message>
+        <source>Файл codalune.cdl повреждён: нулевой байт в позиции %1 (строка %2).
+
+Записи до этого места показаны. Остальная часть файла (%3 байт) при каждой записи сохраняется в нём как есть, но записи из неё не показываются, пока файл не исправлен.</source>
+        <translation>The file codalune.cdl is damaged: a NUL byte at offset %1 (line %2).
+
+The records before that point are listed. The rest of the file (%3 bytes) is kept in it as it stands whenever the file is written, but its records are not listed until the file is repaired.</translation>
+    </message>
+    <message>
+        <source>Сеанс работы с записной книжкой прервался (%1), когда в записи %2 были несохранённые изменения. Их текст сохранён (%4 байт).</source>
+        <translation>A session with the notebook was ended (%1) while the record %2 had unsaved changes. Their text was kept (%4 bytes).</translation>
+    </message>
+    <message>
+        <source>Сеанс работы с записной книжкой прервался (%1), когда в записи %2 группы %3 были несохранённые изменения. Их текст сохранён (%4 байт).</source>
+        <translation>A session with the notebook was ended (%1) while the record %2 of the group %3 had unsaved changes. Their text was kept (%4 bytes).</translation>
+    </message>
+    <message>
+        <source>Прерванный сеанс: %1.</source>
+        <translation>Ended session: %1.</translation>
+    </message>
 </context>
 <context>
     <name>OutsideChanges</name>
-    <message>
-        <source>«</source>
-        <translation>“</translation>
-    </message>
-    <message>
-        <source>»</source>
-        <translation>”</translation>
-    </message>
-    <message>
-        <source>Не удалось прочитать файл </source>
-        <translation>Could not read the file </translation>
-    </message>
-    <message>
-        <source>Файл </source>
-        <translation>The file </translation>
-    </message>
-    <message>
-        <source> изменён другой программой после того, как запись </source>
-        <translation> was changed by another program after the record </translation>
-    </message>
-    <message>
-        <source> только что изменён другой программой, а в записи </source>
-        <translation> has just been changed by another program, and the record </translation>
-    </message>
-    <message>
-        <source> была открыта здесь. Какой текст оставить?</source>
-        <translation> was opened here. Which text do you want to keep?</translation>
-    </message>
-    <message>
-        <source> здесь есть несохранённые правки. Какой текст оставить?</source>
-        <translation> has unsaved edits here. Which text do you want to keep?</translation>
-    </message>
     <message>
         <source>Текст с диска</source>
         <translation>Text on disk</translation>
@@ -1222,6 +1110,18 @@ Wait until that program is done with the file, or close it, then click “Try ag
         <source>Здесь (в редакторе):</source>
         <translation>Here (in the editor):</translation>
     </message>
+    <message>
+        <source>Не удалось прочитать файл %1: %2</source>
+        <translation>Could not read the file %1: %2</translation>
+    </message>
+    <message>
+        <source>Файл %1 изменён другой программой после того, как запись %2 была открыта здесь. Какой текст оставить?</source>
+        <translation>The file %1 was changed by another program after the record %2 was opened here. Which text do you want to keep?</translation>
+    </message>
+    <message>
+        <source>Файл %1 только что изменён другой программой, а в записи %2 здесь есть несохранённые правки. Какой текст оставить?</source>
+        <translation>The file %1 has just been changed by another program, and the record %2 has unsaved edits here. Which text do you want to keep?</translation>
+    </message>
 </context>
 <context>
     <name>Print</name>
@@ -1237,22 +1137,6 @@ Wait until that program is done with the file, or close it, then click “Try ag
 <context>
     <name>RecordActions</name>
     <message>
-        <source>«</source>
-        <translation>“</translation>
-    </message>
-    <message>
-        <source>»</source>
-        <translation>”</translation>
-    </message>
-    <message>
-        <source>В записи </source>
-        <translation>The record </translation>
-    </message>
-    <message>
-        <source> есть несохранённые изменения. Сохранить их?</source>
-        <translation> has unsaved changes. Save them?</translation>
-    </message>
-    <message>
         <source>Файл не обноружен! В названии не допустимый знак! Удалить вручную запись из codalune.cdl!</source>
         <translation>File not found! The name contains a character that is not allowed! Remove the record from codalune.cdl by hand!</translation>
     </message>
@@ -1261,100 +1145,12 @@ Wait until that program is done with the file, or close it, then click “Try ag
         <translation>No record is open, so there is nothing to save. Choose a record in the list.</translation>
     </message>
     <message>
-        <source>Файл </source>
-        <translation>The file </translation>
-    </message>
-    <message>
-        <source> не сохранён: в тексте есть знаки, которых нет в кодировке Windows-1251: </source>
-        <translation> was not saved: the text has characters that Windows-1251 cannot hold: </translation>
-    </message>
-    <message>
-        <source> (первый из них в строке </source>
-        <translation> (the first of them on line </translation>
-    </message>
-    <message>
-        <source>). Замените или удалите их и сохраните снова.</source>
-        <translation>). Replace or remove them and save again.</translation>
-    </message>
-    <message>
-        <source>Не удалось сохранить файл </source>
-        <translation>Could not save the file </translation>
-    </message>
-    <message>
         <source>Фаил сохранен</source>
         <translation>File saved</translation>
     </message>
     <message>
-        <source>Запись </source>
-        <translation>The record </translation>
-    </message>
-    <message>
-        <source> не удалена: </source>
-        <translation> was not deleted: </translation>
-    </message>
-    <message>
-        <source> не создана: </source>
-        <translation> was not created: </translation>
-    </message>
-    <message>
-        <source> не открыта. Файл </source>
-        <translation> was not opened. The file </translation>
-    </message>
-    <message>
-        <source> Codalune не читает и не пишет файлы вне папки files записной книжки.</source>
-        <translation> Codalune reads and writes no file outside the notebook’s files folder.</translation>
-    </message>
-    <message>
         <source>Восстановленный текст (не сохранён в записи)</source>
         <translation>Recovered text (not saved in a record)</translation>
-    </message>
-    <message>
-        <source> не </source>
-        <translation> was not </translation>
-    </message>
-    <message>
-        <source>переименована: </source>
-        <translation>renamed: </translation>
-    </message>
-    <message>
-        <source>перемещена: </source>
-        <translation>moved: </translation>
-    </message>
-    <message>
-        <source>Группа </source>
-        <translation>The group </translation>
-    </message>
-    <message>
-        <source>создана: </source>
-        <translation>created: </translation>
-    </message>
-    <message>
-        <source>удалена: </source>
-        <translation>deleted: </translation>
-    </message>
-    <message>
-        <source>В группе </source>
-        <translation>Group </translation>
-    </message>
-    <message>
-        <source> записей: </source>
-        <translation> holds records: </translation>
-    </message>
-    <message>
-        <source>. Удалить группу? Её записи перейдут в корзину.</source>
-        <translation>. Delete the group? Its records will go to the trash.</translation>
-    </message>
-    <message>
-        <source>Запись не восстановлена: </source>
-        <translation>The record was not restored: </translation>
-    </message>
-    <message>
-        <source>Версия записи </source>
-        <translation>The version of record </translation>
-    </message>
-    <message>
-        <source> не восстановлена: </source>
-        <translation> was not restored: </translation>
     </message>
     <message>
         <source>Отмена</source>
@@ -1379,6 +1175,66 @@ Wait until that program is done with the file, or close it, then click “Try ag
     <message>
         <source>В новую запись «%1»</source>
         <translation>Into a new record “%1”</translation>
+    </message>
+    <message>
+        <source>В записи %1 есть несохранённые изменения. Сохранить их?</source>
+        <translation>The record %1 has unsaved changes. Save them?</translation>
+    </message>
+    <message>
+        <source>Запись %1 не открыта. Файл %2: %3 Codalune не читает и не пишет файлы вне папки files записной книжки.</source>
+        <translation>The record %1 was not opened. The file %2: %3 Codalune reads and writes no file outside the notebook’s files folder.</translation>
+    </message>
+    <message>
+        <source>Запись %1 не открыта. Файл %2: %3</source>
+        <translation>The record %1 was not opened. The file %2: %3</translation>
+    </message>
+    <message>
+        <source>Запись %1 не создана: %2</source>
+        <translation>The record %1 was not created: %2</translation>
+    </message>
+    <message>
+        <source>Файл %1 не сохранён: в тексте есть знаки, которых нет в кодировке Windows-1251: %2 (первый из них в строке %3). Замените или удалите их и сохраните снова.</source>
+        <translation>The file %1 was not saved: the text has characters that Windows-1251 cannot hold: %2 (the first of them on line %3). Replace or remove them and save again.</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить файл %1: %2</source>
+        <translation>Could not save the file %1: %2</translation>
+    </message>
+    <message>
+        <source>Запись %1 не удалена: %2</source>
+        <translation>The record %1 was not deleted: %2</translation>
+    </message>
+    <message>
+        <source>Запись %1 не переименована: %2</source>
+        <translation>The record %1 was not renamed: %2</translation>
+    </message>
+    <message>
+        <source>Запись %1 не перемещена: %2</source>
+        <translation>The record %1 was not moved: %2</translation>
+    </message>
+    <message>
+        <source>Группа %1 не создана: %2</source>
+        <translation>The group %1 was not created: %2</translation>
+    </message>
+    <message>
+        <source>Группа %1 не переименована: %2</source>
+        <translation>The group %1 was not renamed: %2</translation>
+    </message>
+    <message>
+        <source>Группа %1 не удалена: %2</source>
+        <translation>The group %1 was not deleted: %2</translation>
+    </message>
+    <message>
+        <source>В группе %1 записей: %2. Удалить группу? Её записи перейдут в корзину.</source>
+        <translation>Group %1 holds records: %2. Delete the group? Its records will go to the trash.</translation>
+    </message>
+    <message>
+        <source>Запись не восстановлена: %1</source>
+        <translation>The record was not restored: %1</translation>
+    </message>
+    <message>
+        <source>Версия записи %1 не восстановлена: %2</source>
+        <translation>The version of record %1 was not restored: %2</translation>
     </message>
 </context>
 <context>
@@ -1530,10 +1386,6 @@ Wait until that program is done with the file, or close it, then click “Try ag
 <context>
     <name>Search</name>
     <message>
-        <source>Этой записи больше нет в записной книжке: </source>
-        <translation>This record is no longer in the notebook: </translation>
-    </message>
-    <message>
         <source>Идёт индексирование: найдено ещё не всё</source>
         <translation>Indexing: not everything is found yet</translation>
     </message>
@@ -1648,6 +1500,10 @@ Wait until that program is done with the file, or close it, then click “Try ag
     <message>
         <source>Кэш поиска не сохранить (%1): записи индексируются в памяти при каждом запуске</source>
         <translation>The search cache cannot be kept (%1): the records are indexed in memory at every start</translation>
+    </message>
+    <message>
+        <source>Этой записи больше нет в записной книжке: %1</source>
+        <translation>This record is no longer in the notebook: %1</translation>
     </message>
 </context>
 <context>
@@ -1829,36 +1685,20 @@ Import the other files without them?</translation>
         <translation>Empty the trash? The deleted records will be gone for good.</translation>
     </message>
     <message>
-        <source>Запись восстановлена как </source>
-        <translation>The record was restored as </translation>
+        <source>Запись восстановлена как %1 в группе %2.</source>
+        <translation>The record was restored as %1 in group %2.</translation>
     </message>
     <message>
-        <source> в группе </source>
-        <translation> in group </translation>
+        <source>Корзину не удалось прочитать: %1</source>
+        <translation>Could not read the trash: %1</translation>
     </message>
     <message>
-        <source>Корзину не удалось прочитать: </source>
-        <translation>Could not read the trash: </translation>
-    </message>
-    <message>
-        <source>Корзина не очищена: </source>
-        <translation>The trash was not emptied: </translation>
-    </message>
-    <message>
-        <source>«</source>
-        <translation>“</translation>
-    </message>
-    <message>
-        <source>»</source>
-        <translation>”</translation>
+        <source>Корзина не очищена: %1</source>
+        <translation>The trash was not emptied: %1</translation>
     </message>
 </context>
 <context>
     <name>VersionsWindow</name>
-    <message>
-        <source>Версии записи </source>
-        <translation>Versions of record </translation>
-    </message>
     <message>
         <source>Сохранена</source>
         <translation>Saved</translation>
@@ -1884,20 +1724,16 @@ Import the other files without them?</translation>
         <translation>No record is open. Choose a record in the list.</translation>
     </message>
     <message>
-        <source>Версии не удалось прочитать: </source>
-        <translation>Could not read the versions: </translation>
-    </message>
-    <message>
         <source>Версий этой записи пока нет: они появляются при сохранении.</source>
         <translation>This record has no versions yet: they appear when it is saved.</translation>
     </message>
     <message>
-        <source>«</source>
-        <translation>“</translation>
+        <source>Версии записи %1</source>
+        <translation>Versions of record %1</translation>
     </message>
     <message>
-        <source>»</source>
-        <translation>”</translation>
+        <source>Версии не удалось прочитать: %1</source>
+        <translation>Could not read the versions: %1</translation>
     </message>
 </context>
 </TS>

@@ -1,5 +1,6 @@
 #include "app/notebook_session.h"
 
+#include "app/error_box.h"
 #include "app/main_window.h"
 #include "app/program_state.h"
 #include "app/record_actions.h"
@@ -20,6 +21,8 @@
 #include <unistd.h>
 #include <vector>
 
+using i18n::Format;
+using i18n::Quoted;
 using i18n::Tr;
 
 namespace app {
@@ -27,21 +30,16 @@ namespace {
 
 constexpr char kTitle[] = "Codalune";
 
-std::string Quoted(std::string_view text) {
-    return Tr("NotebookSession", "«") + std::string(text) + Tr("NotebookSession", "»");
-}
-
 void ReportDamage(const store::IndexHealth& health) {
     tk::MessageRequester(
         kTitle,
-        Tr("NotebookSession", "Файл codalune.cdl повреждён: нулевой байт в позиции ") +
-            std::to_string(health.damageOffset) + Tr("NotebookSession", " (строка ") +
-            std::to_string(health.damageLine) +
-            Tr("NotebookSession", ").\n\nЗаписи до этого места показаны. Остальная часть файла (") +
-            std::to_string(health.keptBytes) +
-            Tr("NotebookSession",
-               " байт) при каждой записи сохраняется в нём как есть, но записи из неё не "
-               "показываются, пока файл не исправлен."),
+        Format(Tr("NotebookSession",
+                  "Файл codalune.cdl повреждён: нулевой байт в позиции %1 (строка %2).\n\nЗаписи "
+                  "до этого места показаны. Остальная часть файла (%3 байт) при каждой записи "
+                  "сохраняется в нём как есть, но записи из неё не показываются, пока файл не "
+                  "исправлен."),
+               {std::to_string(health.damageOffset), std::to_string(health.damageLine),
+                std::to_string(health.keptBytes)}),
         tk::MB_OK | tk::MB_ICONWARNING);
 }
 
@@ -61,13 +59,16 @@ enum RecoveryAnswer { RestoreAnswer, ShowAnswer, DeleteAnswer, LaterAnswer };
 RecoveryAnswer AskAbout(const store::history::Recovery& recovery, bool listed) {
     const QDateTime written = QDateTime::fromSecsSinceEpoch(recovery.written);
     std::string text =
-        Tr("NotebookSession", "Сеанс работы с записной книжкой прервался (") +
-        codepage::FromQString(written.toString(QStringLiteral("dd.MM.yyyy HH:mm"))) +
-        Tr("NotebookSession", "), когда в записи ") + Quoted(recovery.name) +
-        (recovery.group.empty() ? std::string()
-                                : Tr("NotebookSession", " группы ") + Quoted(recovery.group)) +
-        Tr("NotebookSession", " были несохранённые изменения. Их текст сохранён (") +
-        std::to_string(recovery.size) + Tr("NotebookSession", " байт).\n\n");
+        Format(recovery.group.empty()
+                   ? Tr("NotebookSession",
+                        "Сеанс работы с записной книжкой прервался (%1), когда в записи %2 были "
+                        "несохранённые изменения. Их текст сохранён (%4 байт).")
+                   : Tr("NotebookSession",
+                        "Сеанс работы с записной книжкой прервался (%1), когда в записи %2 группы "
+                        "%3 были несохранённые изменения. Их текст сохранён (%4 байт)."),
+               {codepage::FromQString(written.toString(QStringLiteral("dd.MM.yyyy HH:mm"))),
+                Quoted(recovery.name), Quoted(recovery.group), std::to_string(recovery.size)}) +
+        "\n\n";
     std::vector<std::string> buttons;
     std::vector<RecoveryAnswer> answers;
     if (listed) {
@@ -126,8 +127,7 @@ bool KeptByARunningCodalune(const std::string& id) {
 }
 
 void ShowFailure(const std::string& reason) {
-    tk::MessageRequester(kTitle, Tr("NotebookSession", "Прерванный сеанс: ") + reason + ".",
-                         tk::MB_OK | tk::MB_ICONERROR);
+    ShowError(Format(Tr("NotebookSession", "Прерванный сеанс: %1."), {reason}));
 }
 
 // Offers the recovery files back, oldest first, until one fills the editor; the others wait for

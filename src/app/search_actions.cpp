@@ -1,4 +1,5 @@
 #include "app/search_actions.h"
+#include "app/search_actions_testing.h"
 
 #include "app/find_bar.h"
 #include "app/main_window.h"
@@ -10,12 +11,14 @@
 #include "base/codepage.h"
 #include "base/i18n.h"
 #include "editor/rich_edit.h"
+#include "session/notebook_location.h"
 #include "store/search_index.h"
 #include "toolkit/toolkit.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFile>
 #include <QLineEdit>
 #include <QTextBlock>
 #include <QTimer>
@@ -235,10 +238,6 @@ int ItemIndex(int gadget, std::string_view text) {
     return -1;
 }
 
-std::string Quoted(std::string_view text) {
-    return Ansi(u8"«") + std::string(text) + Ansi(u8"»");
-}
-
 // Selects the result's group and opens its record, the unsaved edits settled first as for any
 // open. The match is selected by the event posted here: its iteration's cycle colours the
 // opened text first, which would otherwise turn the selection into a caret.
@@ -256,10 +255,11 @@ bool OpenChosenResult() {
     }
     const int row = group >= 0 || target.Group.empty() ? ItemIndex(RecordList, target.Name) : -1;
     if (row < 0) {
-        tk::MessageRequester("Codalune",
-                             Tr("Search", "Этой записи больше нет в записной книжке: ") +
-                                 Quoted(target.Name),
-                             tk::MB_OK | tk::MB_ICONINFORMATION);
+        tk::MessageRequester(
+            "Codalune",
+            i18n::Format(Tr("Search", "Этой записи больше нет в записной книжке: %1"),
+                         {i18n::Quoted(target.Name)}),
+            tk::MB_OK | tk::MB_ICONINFORMATION);
         if (State().search.panel)
             State().search.panel->Refresh();
         return true;

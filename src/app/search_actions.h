@@ -70,10 +70,6 @@ void FollowNotebookWithSearch();
 // Closes the search window and ends the indexing (Shutdown).
 void StopNotebookSearch();
 bool NotebookSearchRunning();
-// Where the caches go instead of the user's cache folder (tests); empty: the user's.
-void UseSearchCacheFolder(const std::filesystem::path& folder);
-// Blocks until the index holds every change handed to it (tests).
-void WaitForSearchIndex();
 
 // The search's listener on the session: every change of the notebook reaches the index (a
 // body changed by another program too), each call returning at once. A body file is shared by

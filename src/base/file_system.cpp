@@ -366,10 +366,16 @@ Result<File> OpenLocked(const std::string& path, Access access,
 
 // ---- whole files
 
-Result<std::string> ReadAll(const std::string& path, Links links) {
+Result<std::string> ReadAll(const std::string& path, Links links, Info* opened) {
     Result<File> file = Open(path, {.access = Access::Read, .links = links});
     if (!file)
         return Result<std::string>::FailedAs(file);
+    if (opened) {
+        const Result<Info> info = file.value().Stat();
+        if (!info)
+            return Result<std::string>::FailedAs(info);
+        *opened = info.value();
+    }
     return file.value().ReadRest();
 }
 

@@ -135,7 +135,9 @@ Result<File> OpenLocked(const std::string& path, Access access,
 // ---- whole files
 
 // The one reader of a whole file: a regular file's bytes (see Open for what else is refused).
-Result<std::string> ReadAll(const std::string& path, Links links = Links::Follow);
+// opened, when given, receives the file's status as it was opened, before the read.
+Result<std::string> ReadAll(const std::string& path, Links links = Links::Follow,
+                            Info* opened = nullptr);
 // ReadAll of a file beneath root, refused (Outside) when it, or a link on the way, leads out.
 Result<std::string> ReadAllInside(const std::string& root, const std::string& path);
 

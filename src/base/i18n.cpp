@@ -75,6 +75,10 @@ std::string Quoted(std::string_view name) {
     return Format(Tr("Text", "«%1»"), {name});
 }
 
+std::string QuotedUtf8(std::string_view name) {
+    return Format(TrUtf8("Text", "«%1»"), {name});
+}
+
 std::string TrUtf8(const char* context, const char* source) {
     return Translated(context, source).toStdString();
 }

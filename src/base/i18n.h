@@ -41,8 +41,10 @@ std::string Tr(const char* context, const char* source);
 // it is, and a placeholder without an argument too.
 std::string Format(std::string_view text, std::initializer_list<std::string_view> args);
 
-// A name as messages show it: «name», in the quotation marks of the language in use.
+// A name as messages show it: «name», in the quotation marks of the language in use; QuotedUtf8
+// for the terminal's messages (TrUtf8).
 std::string Quoted(std::string_view name);
+std::string QuotedUtf8(std::string_view name);
 
 // The same translation in UTF-8, for the terminal (--help, a wrong command line).
 std::string TrUtf8(const char* context, const char* source);

@@ -70,35 +70,10 @@ void RemoveCreated(const std::vector<std::string>& created) {
 }
 
 int ReadWholeFile(const std::string& path, std::string& bytes, int flags) {
-    bytes.clear();
-    int error = 0;
-    struct stat info {};
-    const int fd =
-        base::OpenRegularFile(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | flags, error, &info);
-    if (fd < 0)
-        return error;
-    bytes.resize(std::size_t(info.st_size));
-    std::size_t done = 0;
-    for (;;) {
-        if (done == bytes.size())
-            bytes.resize(bytes.size() + 4096); // the file grew meanwhile
-        const ssize_t n =
-            ::read(fd, bytes.data() + done, std::min<std::size_t>(bytes.size() - done, INT_MAX));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const int error = errno;
-            ::close(fd);
-            bytes.clear();
-            return error;
-        }
-        if (n == 0)
-            break;
-        done += std::size_t(n);
-    }
-    bytes.resize(done);
-    ::close(fd);
-    return 0;
+    base::fs::Result<std::string> read = base::fs::ReadAll(
+        path, (flags & O_NOFOLLOW) != 0 ? base::fs::Links::NoFollow : base::fs::Links::Follow);
+    bytes = read ? std::move(read).value() : std::string();
+    return read.error();
 }
 
 void SyncDirectoryOf(const std::string& path) {

@@ -252,20 +252,4 @@ private:
     std::size_t ReadLength = 0; // the bytes read from the file (Contents holds them)
 };
 
-// The process-wide document and the operations over it.
-IndexDocument& ProcessIndex();
-bool OpenIndex(std::string_view fileName);
-bool OpenIndex(std::string_view fileName, std::chrono::milliseconds lockWait);
-bool CloseIndex();
-std::string LastIndexError();
-bool ExamineGroups();
-bool NextGroup();
-std::string GroupName();
-bool SelectGroup(std::string_view name);
-bool ExamineKeys();
-bool NextKey();
-std::string KeyValue();
-void WriteKey(std::string_view key, std::string_view value);
-void RemoveKey(std::string_view key);
-
 } // namespace store

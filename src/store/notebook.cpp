@@ -2,6 +2,7 @@
 
 #include "base/codepage.h"
 #include "base/file_service.h"
+#include "base/file_system.h"
 #include "base/i18n.h"
 #include "base/safe_file.h"
 #include "store/history.h"
@@ -18,14 +19,11 @@
 #include <unistd.h>
 
 using codepage::Ansi;
+using i18n::Quoted;
 using i18n::Tr;
 
 namespace store {
 namespace {
-
-std::string Quoted(std::string_view name) {
-    return Tr("Notebook", "«") + std::string(name) + Tr("Notebook", "»");
-}
 
 // The section a group name picks, as SelectGroup picks it: the first group whose name matches,
 // the top section for the empty name. 0 for the top section, kNoSection when no group matches.
@@ -1068,6 +1066,65 @@ void Notebook::AfterInsertion(std::vector<RecordId>& ids, const RecordId& added)
         if (id.entry >= added.entry)
             ++id.entry;
     }
+}
+
+std::string NewNotebookIndex() {
+    return "[" + Ansi(u8"Мои записи") + "]\r\n";
+}
+
+base::StatusOf<NewNotebookFault> MakeNewNotebook(const std::string& folder) {
+    using Made = base::StatusOf<NewNotebookFault>;
+    namespace fs = base::fs;
+    std::vector<std::string> made; // top first
+    const auto fail = [&](NewNotebookFault fault, int error) {
+        for (auto it = made.rbegin(); it != made.rend(); ++it)
+            (void)fs::RemoveDirectory(*it); // only an empty one goes
+        return Made::Failed(fault, error, {folder});
+    };
+
+    // The folder and whatever is missing above it.
+    std::vector<std::string> missing;
+    for (std::string path = folder;;) {
+        const fs::Result<fs::Info> info = fs::Stat(path);
+        if (!info)
+            return fail(NewNotebookFault::FolderNotMade, info.error());
+        if (info.value().kind == fs::Kind::Directory)
+            break;
+        if (info.value().kind != fs::Kind::Missing)
+            return fail(NewNotebookFault::FolderNotMade, ENOTDIR);
+        missing.push_back(path);
+        const std::string parent = fs::DirectoryOf(path);
+        if (parent == path)
+            return fail(NewNotebookFault::FolderNotMade, ENOENT);
+        path = parent;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        const fs::Status dir = fs::MakeDirectory(*it);
+        if (!dir && dir.error() != EEXIST)
+            return fail(NewNotebookFault::FolderNotMade, dir.error());
+        if (dir)
+            made.push_back(*it);
+    }
+
+    const std::string records = fs::Join(folder, kRecordDirectory);
+    const fs::Result<fs::Info> info = fs::Stat(records);
+    if (info && info.value().kind == fs::Kind::Missing) {
+        if (const fs::Status dir = fs::MakeDirectory(records); !dir)
+            return fail(NewNotebookFault::FilesNotMade, dir.error());
+        made.push_back(records);
+    } else if (!info) {
+        return fail(NewNotebookFault::FilesNotMade, info.error());
+    } else if (info.value().kind != fs::Kind::Directory) {
+        return fail(NewNotebookFault::FilesNotAFolder, 0);
+    }
+
+    const fs::Status written = fs::Replace(fs::Join(folder, kIndexFileName), NewNotebookIndex(),
+                                           fs::ReplaceMode::CreateOnly);
+    if (!written)
+        return fail(written.error() == EEXIST ? NewNotebookFault::IndexThere
+                                              : NewNotebookFault::IndexNotWritten,
+                    written.error());
+    return base::Succeeded<NewNotebookFault>();
 }
 
 } // namespace store

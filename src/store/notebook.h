@@ -10,6 +10,7 @@
 // interface is Windows-1251, and every failure comes back as a Result with a reason the caller
 // can show; nothing here throws, asks or ends the process.
 
+#include "base/result.h"
 #include "store/file_stamp.h"
 #include "store/history.h"
 
@@ -316,5 +317,28 @@ private:
     std::string m_folder;
     std::chrono::milliseconds m_lockWait = kIndexReadWait;
 };
+
+// ---- a new notebook
+
+// Why a new notebook could not be made; the fault's name is the folder, its errno the reason.
+enum class NewNotebookFault : std::uint8_t {
+    None,
+    FolderNotMade,   // the folder, or one above it, could not be made
+    FilesNotAFolder, // the folder holds a "files" that is not a folder
+    FilesNotMade,    // files/ could not be made
+    IndexThere,      // the folder holds a codalune.cdl already
+    IndexNotWritten, // codalune.cdl could not be written
+};
+
+// The index of a new notebook: the one group "Мои записи", Windows-1251, CR LF. The group's
+// name is part of the notebook, not of the interface: a notebook made on an English desktop
+// opens with the same group on a Russian one, and on Windows.
+std::string NewNotebookIndex();
+
+// Makes a notebook in folder (a file-system path): the folder itself and the folders above it
+// when missing, files/ unless it is there, then codalune.cdl, written whole or not at all and
+// never over an existing one. What was there is kept; after a failure, what this call made is
+// gone again.
+base::StatusOf<NewNotebookFault> MakeNewNotebook(const std::string& folder);
 
 } // namespace store

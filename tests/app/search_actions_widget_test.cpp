@@ -11,6 +11,7 @@
 #include "app/outside_changes.h"
 #include "app/record_actions.h"
 #include "app/search_actions.h"
+#include "app/search_actions_testing.h"
 #include "app/search_panel.h"
 #include "app/search_rows.h"
 #include "base/codepage.h"

@@ -11,7 +11,6 @@
 #include "app/record_actions.h"
 #include "app/search_actions.h"
 #include "base/codepage.h"
-#include "store/index_file.h"
 #include "toolkit/toolkit_testing.h"
 
 #include <QByteArray>
@@ -107,7 +106,6 @@ inline void EndProgram() {
     while (tk::WindowEvent() != tk::kEventNone || tk::EventPending()) {
     }
     app::StopNotebookSearch();
-    store::CloseIndex();
     app::ResetProgram(QFile::encodeName(QDir::currentPath()).toStdString());
 }
 
