@@ -75,32 +75,6 @@ int WriteFully(int fd, const char* data, std::size_t size) noexcept {
     return 0;
 }
 
-// Opens a regular file with the open(2) flags given: O_NONBLOCK only so that a FIFO under that
-// name cannot hang the open. Answers the descriptor, or -1 with the errno in error.
-int OpenRegular(const std::string& path, int flags, mode_t permissions, int& error,
-                struct stat* info) {
-    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, permissions);
-    if (fd < 0) {
-        error = errno;
-        return -1;
-    }
-    struct stat own {};
-    struct stat& opened = info ? *info : own;
-    if (::fstat(fd, &opened) != 0) {
-        error = errno;
-        ::close(fd);
-        return -1;
-    }
-    if (!S_ISREG(opened.st_mode)) {
-        ::close(fd);
-        error = S_ISDIR(opened.st_mode) ? EISDIR : ENODEV;
-        return -1;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    error = 0;
-    return fd;
-}
-
 int FlagsOf(const OpenMode& mode) {
     int flags = mode.access == Access::Read    ? O_RDONLY
                 : mode.access == Access::Write ? O_WRONLY
@@ -186,6 +160,32 @@ template <typename R> R Stepped(R result) {
 }
 
 } // namespace
+
+// Opens a regular file with the open(2) flags given: O_NONBLOCK only so that a FIFO under that
+// name cannot hang the open. Answers the descriptor, or -1 with the errno in error.
+int OpenRegular(const std::string& path, int flags, mode_t permissions, int& error,
+                struct stat* info) {
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, permissions);
+    if (fd < 0) {
+        error = errno;
+        return -1;
+    }
+    struct stat own {};
+    struct stat& opened = info ? *info : own;
+    if (::fstat(fd, &opened) != 0) {
+        error = errno;
+        ::close(fd);
+        return -1;
+    }
+    if (!S_ISREG(opened.st_mode)) {
+        ::close(fd);
+        error = S_ISDIR(opened.st_mode) ? EISDIR : ENODEV;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    error = 0;
+    return fd;
+}
 
 // ---- status
 

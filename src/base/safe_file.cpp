@@ -50,27 +50,7 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
 }
 
 int OpenRegularFile(const std::string& path, int flags, int& error, struct stat* info) {
-    // O_NONBLOCK only so that a FIFO under that name cannot hang the open.
-    const int fd = ::open(path.c_str(), flags | O_NONBLOCK);
-    if (fd < 0) {
-        error = errno;
-        return -1;
-    }
-    struct stat own {};
-    struct stat& opened = info ? *info : own;
-    if (::fstat(fd, &opened) != 0) {
-        error = errno;
-        ::close(fd);
-        return -1;
-    }
-    if (!S_ISREG(opened.st_mode)) {
-        ::close(fd);
-        error = S_ISDIR(opened.st_mode) ? EISDIR : ENODEV;
-        return -1;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    error = 0;
-    return fd;
+    return fs::OpenRegular(path, flags, 0, error, info);
 }
 
 FileResult ReplaceFileContents(const std::string& path, std::string_view bytes, ReplaceMode mode) {
