@@ -59,22 +59,6 @@ int CloseChecked(int fd) {
     return ::close(fd) == 0 || errno == EINTR ? 0 : errno;
 }
 
-int WriteFully(int fd, const char* data, std::size_t size) noexcept {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (n == 0)
-            return EIO;
-        data += n;
-        size -= std::size_t(n);
-    }
-    return 0;
-}
-
 int FlagsOf(const OpenMode& mode) {
     int flags = mode.access == Access::Read    ? O_RDONLY
                 : mode.access == Access::Write ? O_WRONLY
@@ -160,6 +144,22 @@ template <typename R> R Stepped(R result) {
 }
 
 } // namespace
+
+int WriteFully(int fd, const char* data, std::size_t size) noexcept {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            return EIO;
+        data += n;
+        size -= std::size_t(n);
+    }
+    return 0;
+}
 
 // Opens a regular file with the open(2) flags given: O_NONBLOCK only so that a FIFO under that
 // name cannot hang the open. Answers the descriptor, or -1 with the errno in error.

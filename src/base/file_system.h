@@ -276,5 +276,7 @@ template <typename T> std::string Reason(const Result<T>& failed) {
 // the descriptor, or -1 with the errno in error. For the code that still works on descriptors.
 int OpenRegular(const std::string& path, int flags, mode_t permissions, int& error,
                 struct stat* info);
+// Writes all of data to the descriptor, going on after EINTR: 0, or the errno.
+int WriteFully(int fd, const char* data, std::size_t size) noexcept;
 
 } // namespace base::fs

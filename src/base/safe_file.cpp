@@ -30,19 +30,7 @@ std::string ErrorText(int error) {
 }
 
 int WriteFully(int fd, const char* data, std::size_t size) noexcept {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (n == 0)
-            return EIO;
-        data += n;
-        size -= std::size_t(n);
-    }
-    return 0;
+    return fs::WriteFully(fd, data, size);
 }
 
 int RenameNoReplace(const std::string& from, const std::string& to) {
