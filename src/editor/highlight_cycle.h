@@ -48,7 +48,7 @@ std::optional<std::string> LastHighlightedText(int editor);
 void SetColouring(int editor, bool full, highlight::SchemeKind scheme);
 bool FullColouringOn();
 
-// The text last highlighted empty, TextChanged clear, no editor seen yet: the state at start-up.
+// The text last highlighted empty and TextChanged clear for every editor: the state at start-up.
 void ResetHighlightState();
 
 } // namespace editor

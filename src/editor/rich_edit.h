@@ -141,17 +141,24 @@ public:
     void ReplaceRanges(const std::vector<CharRange>& ranges, const QString& text);
 
     // Backgrounds under parts of the text that are no part of it (found words, changed lines).
-    // Each call replaces the marks before; an empty list removes them.
+    // Each call replaces the marks before; an empty list removes them. The marks move with
+    // edits as the caret would, and the control paints them itself: marks made as the text
+    // control's cursors (its extra selections) would be moved one by one at every block an
+    // edit puts in, and slow every edit after them even once they are gone.
     void MarkRanges(const std::vector<CharRange>& ranges, Colour background);
     void MarkLines(const std::vector<int>& lines, Colour background);
-    // The code editor's marks, kept apart from those above and shown under them: the band of
-    // the caret's line (kAutoColour: none) and ranges of the text with their own backgrounds
-    // (a bracket and its partner).
+    // The marked ranges (text positions; for marked lines, where each row of them begins).
+    std::vector<CharRange> Marks() const;
+    // The code editor's marks, kept apart from those above and painted under them: the band of
+    // the caret's row (kAutoColour: none) and ranges of the text with their own backgrounds
+    // (a bracket and its partner), moved with edits as the marks above are.
     struct RangeMark {
         CharRange range;
         Colour background = kAutoColour;
     };
     void SetCodeMarks(Colour caretLine, const std::vector<RangeMark>& marks);
+    Colour CaretLineBand() const { return m_caretBand; }
+    std::vector<RangeMark> CodeMarks() const; // text positions
 
     // The view: the caret's rectangle at a position of the text (viewport coordinates), and the
     // line shown at a height of the viewport (the first one shown for 0).
@@ -271,8 +278,9 @@ private:
     void ColourRange(int from, int to, Colour colour);
     void ForEachVisibleBlock(const std::function<void(const QTextBlock&)>& visit) const;
     TextMark::Fingerprint FingerprintOf(int block) const;
-    void SetMarks(const std::vector<CharRange>& ranges, Colour background, bool wholeLines);
-    void ShowMarks();
+    // Marks in document positions.
+    void SetMarks(std::vector<CharRange> ranges, Colour background, bool wholeLines);
+    void PaintMarks();
 
     // --- lines and blocks (of the whole text, the part still loading included) ---------------
     bool HasRows() const { return m_lines.HasRows(); }
@@ -307,11 +315,15 @@ private:
     void RetakeMark(TextMark& mark);
     bool Differs(const TextMark& mark) const;
 
-    // The extra selections of MarkRanges and MarkLines, and the code editor's under them.
-    QList<QTextEdit::ExtraSelection> m_marks;
-    QList<QTextEdit::ExtraSelection> m_codeMarks;
     bool m_applying = false;
     bool m_colouring = false; // colours going onto a layout (see ApplyFormatsNow)
+    // The marks, sorted, in document positions; whole rows when m_marksWholeLines.
+    std::vector<CharRange> m_marks;
+    Colour m_marksBackground = kAutoColour;
+    bool m_marksWholeLines = false;
+    // The code editor's: the caret row's band and its ranges (sorted, document positions).
+    Colour m_caretBand = kAutoColour;
+    std::vector<RangeMark> m_codeMarks;
     QElapsedTimer m_doubleClick;
     QPoint m_doubleClickAt;
     // Where the edits since the last repaint of an edited block lie (document positions).
@@ -326,6 +338,12 @@ private:
     mutable int m_longLine = -1;
     mutable quint64 m_longLineRevision = 0;
     mutable std::vector<Colour> m_longLineColours;
+    // The line longer than kLongLine that a block shown asked for last, at that revision.
+    struct LongLineSeen {
+        int line = -1;
+        quint64 revision = 0;
+    };
+    mutable LongLineSeen m_longLength;
     LineRule m_rule;
     TextMark m_saved;
     TextMark m_coloured;

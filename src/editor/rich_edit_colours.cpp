@@ -3,10 +3,10 @@
 #include "editor/block_colourer.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QTextEdit>
 #include <QTextLayout>
 #include <algorithm>
 
@@ -320,10 +320,15 @@ std::vector<Colour> RichEdit::ShownColours(const QTextBlock& block) const {
     std::vector<Colour> shown(size_t(std::max(length, 0)), kAutoColour);
     const std::span<const Colour> stored = m_colours.Stored(n);
     for (int l = LineOfBlock(n), last = LinesBefore(n + 1) - 1; l <= last; ++l) {
+        // Every row on screen of a long line asks for its length: found once a revision.
+        if (m_longLength.line == l && m_longLength.revision == m_revision)
+            continue;
         const std::vector<Part> parts = PartsOf(l);
         const int lineLength = PartsLength(parts);
-        if (lineLength > kLongLine)
+        if (lineLength > kLongLine) {
+            m_longLength = {l, m_revision};
             continue;
+        }
         // The rule's colours where the line was edited or its block follows the rule (a block
         // that also holds part of a long line is never put in store whole for a short line).
         bool ruled = false;
@@ -366,7 +371,11 @@ void RichEdit::ApplyFormatsNow(QTextBlock block) {
 }
 
 void RichEdit::MarkRanges(const std::vector<CharRange>& ranges, Colour background) {
-    SetMarks(ranges, background, false);
+    std::vector<CharRange> marks;
+    marks.reserve(ranges.size());
+    for (const CharRange& range : ranges)
+        marks.push_back({DocumentPosition(range.cpMin), DocumentPosition(range.cpMax)});
+    SetMarks(std::move(marks), background, false);
 }
 
 void RichEdit::MarkLines(const std::vector<int>& lines, Colour background) {
@@ -378,58 +387,138 @@ void RichEdit::MarkLines(const std::vector<int>& lines, Colour background) {
             ranges.push_back({at, at}); // document positions
         }
     }
-    SetMarks(ranges, background, true);
+    SetMarks(std::move(ranges), background, true);
 }
 
-// Extra selections: a range of the text each, or (wholeLines) the whole width of the row that
-// holds each document position, which the text control marks for a cursor without a selection.
-void RichEdit::SetMarks(const std::vector<CharRange>& ranges, Colour background, bool wholeLines) {
-    QList<QTextEdit::ExtraSelection> marks;
-    marks.reserve(qsizetype(ranges.size()));
-    QTextCharFormat format;
-    format.setBackground(
-        QColor(base::RedOf(background), base::GreenOf(background), base::BlueOf(background)));
-    if (wholeLines)
-        format.setProperty(QTextFormat::FullWidthSelection, true);
-    for (const CharRange& range : ranges) {
-        QTextCursor cursor(document());
-        if (wholeLines) {
-            cursor.setPosition(range.cpMin);
-        } else {
-            cursor.setPosition(DocumentPosition(range.cpMin));
-            cursor.setPosition(DocumentPosition(range.cpMax), QTextCursor::KeepAnchor);
-        }
-        marks.append({cursor, format});
-    }
-    m_marks = std::move(marks);
-    ShowMarks();
+void RichEdit::SetMarks(std::vector<CharRange> ranges, Colour background, bool wholeLines) {
+    std::sort(ranges.begin(), ranges.end(),
+              [](const CharRange& a, const CharRange& b) { return a.cpMin < b.cpMin; });
+    m_marks = std::move(ranges);
+    m_marksBackground = background;
+    m_marksWholeLines = wholeLines;
+    viewport()->update();
+}
+
+std::vector<RichEdit::CharRange> RichEdit::Marks() const {
+    std::vector<CharRange> marks;
+    for (const CharRange& mark : m_marks)
+        marks.push_back({PositionOf(mark.cpMin), PositionOf(mark.cpMax)});
+    return marks;
 }
 
 void RichEdit::SetCodeMarks(Colour caretLine, const std::vector<RangeMark>& marks) {
-    const auto qcolour = [](Colour c) {
-        return QColor(base::RedOf(c), base::GreenOf(c), base::BlueOf(c));
-    };
+    m_caretBand = caretLine;
     m_codeMarks.clear();
-    if (caretLine != kAutoColour) {
-        QTextEdit::ExtraSelection band{textCursor(), {}};
-        band.cursor.clearSelection();
-        band.format.setBackground(qcolour(caretLine));
-        band.format.setProperty(QTextFormat::FullWidthSelection, true);
-        m_codeMarks.append(band);
-    }
-    for (const RangeMark& mark : marks) {
-        QTextCursor cursor(document());
-        cursor.setPosition(DocumentPosition(mark.range.cpMin));
-        cursor.setPosition(DocumentPosition(mark.range.cpMax), QTextCursor::KeepAnchor);
-        QTextCharFormat format;
-        format.setBackground(qcolour(mark.background));
-        m_codeMarks.append({cursor, format});
-    }
-    ShowMarks();
+    for (const RangeMark& mark : marks)
+        m_codeMarks.push_back(
+            {{DocumentPosition(mark.range.cpMin), DocumentPosition(mark.range.cpMax)},
+             mark.background});
+    std::sort(m_codeMarks.begin(), m_codeMarks.end(),
+              [](const RangeMark& a, const RangeMark& b) { return a.range.cpMin < b.range.cpMin; });
+    viewport()->update();
 }
 
-void RichEdit::ShowMarks() {
-    setExtraSelections(m_codeMarks + m_marks);
+std::vector<RichEdit::RangeMark> RichEdit::CodeMarks() const {
+    std::vector<RangeMark> marks;
+    for (const RangeMark& mark : m_codeMarks)
+        marks.push_back(
+            {{PositionOf(mark.range.cpMin), PositionOf(mark.range.cpMax)}, mark.background});
+    return marks;
+}
+
+namespace {
+
+QColor QColourOf(base::Colour c) {
+    return QColor(base::RedOf(c), base::GreenOf(c), base::BlueOf(c));
+}
+
+// Backgrounds of sorted marks over one block on screen: a range over the rows it covers, from
+// its first character to its last; a marked line (wholeLines) the whole width of its row.
+// `longest` is the longest mark's length: those that begin that far before the block may reach
+// into it.
+template <class Mark, class RangeOf, class ColourOf>
+void PaintBlockMarks(QPainter& painter, const QTextBlock& block, const QRectF& r, qreal x0,
+                     qreal width, const std::vector<Mark>& marks, int longest, bool wholeLines,
+                     RangeOf rangeOf, ColourOf colourOf) {
+    const QTextLayout* layout = block.layout();
+    const int start = block.position();
+    const int end = start + block.length() - 1; // its break excluded
+    auto it = std::lower_bound(marks.begin(), marks.end(), start - longest,
+                               [&](const Mark& mark, int at) { return rangeOf(mark).cpMin < at; });
+    for (; it != marks.end() && rangeOf(*it).cpMin <= end; ++it) {
+        const RichEdit::CharRange range = rangeOf(*it);
+        if (wholeLines) {
+            if (range.cpMin < start)
+                continue;
+            const QTextLine line = layout->lineForTextPosition(range.cpMin - start);
+            if (line.isValid())
+                painter.fillRect(QRectF(0, r.top() + line.y(), width, line.height()),
+                                 colourOf(*it));
+            continue;
+        }
+        const int from = std::max(range.cpMin, start) - start;
+        const int to = std::min(range.cpMax, end) - start;
+        if (range.cpMax < start || from >= to)
+            continue;
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const int a = std::max(from, line.textStart());
+            const int b = std::min(to, line.textStart() + line.textLength());
+            if (a >= b)
+                continue;
+            const qreal x1 = line.cursorToX(a);
+            const qreal x2 = line.cursorToX(b);
+            painter.fillRect(QRectF(x0 + x1, r.top() + line.y(), x2 - x1, line.height()),
+                             colourOf(*it));
+        }
+    }
+}
+
+} // namespace
+
+// The caret row's band, the code editor's ranges over it, the found words or changed lines on
+// top: each on screen as a background under the text.
+void RichEdit::PaintMarks() {
+    if (m_marks.empty() && m_codeMarks.empty() && m_caretBand == kAutoColour)
+        return;
+    QPainter painter(viewport());
+    const QPointF offset = contentOffset();
+    const qreal width = viewport()->width();
+    if (m_caretBand != kAutoColour) {
+        const QTextCursor caret = textCursor();
+        const QTextBlock block = caret.block();
+        const QTextLayout* layout = block.layout();
+        if (block.isVisible() && layout && layout->lineCount() > 0) {
+            const QTextLine line = layout->lineForTextPosition(caret.positionInBlock());
+            const QRectF r = blockBoundingGeometry(block).translated(offset);
+            if (line.isValid())
+                painter.fillRect(QRectF(0, r.top() + line.y(), width, line.height()),
+                                 QColourOf(m_caretBand));
+        }
+    }
+    if (m_marks.empty() && m_codeMarks.empty())
+        return;
+    int longestCode = 0;
+    for (const RangeMark& mark : m_codeMarks)
+        longestCode = std::max(longestCode, mark.range.cpMax - mark.range.cpMin);
+    int longest = 0;
+    for (const CharRange& mark : m_marks)
+        longest = std::max(longest, mark.cpMax - mark.cpMin);
+    const QColor background = QColourOf(m_marksBackground);
+    ForEachVisibleBlock([&](const QTextBlock& block) {
+        const QTextLayout* layout = block.layout();
+        if (!layout || layout->lineCount() == 0)
+            return;
+        const QRectF r = blockBoundingGeometry(block).translated(offset);
+        PaintBlockMarks(
+            painter, block, r, offset.x(), width, m_codeMarks, longestCode, false,
+            [](const RangeMark& mark) { return mark.range; },
+            [](const RangeMark& mark) { return QColourOf(mark.background); });
+        PaintBlockMarks(
+            painter, block, r, offset.x(), width, m_marks, longest, m_marksWholeLines,
+            [](const CharRange& mark) { return mark; },
+            [&](const CharRange&) { return background; });
+    });
 }
 
 } // namespace editor

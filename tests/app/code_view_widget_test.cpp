@@ -72,11 +72,7 @@ class CodeViewTest : public fixture::NotebookTest {
         QCOMPARE(Q(tk::GetGadgetText(app::NameField)), QStringLiteral("a"));
     }
     void Restart() {
-        tk::CloseAllWindows();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        while (tk::WindowEvent() != tk::kEventNone || tk::EventPending()) {
-        }
-        store::CloseIndex();
+        fixture::EndProgram();
         Open();
     }
 

@@ -222,18 +222,14 @@ void CodeEditorTest::bracketMarks() {
     QFETCH(QList<int>, marked);
     QFETCH(bool, matches);
     Put(text);
-    const QList<QTextEdit::ExtraSelection> marks = Editor()->extraSelections();
-    QVERIFY(!marks.isEmpty());
-    // The first is the current line's band.
-    QVERIFY(marks[0].format.property(QTextFormat::FullWidthSelection).toBool());
-    QList<int> got;
     const highlight::ColourScheme& s = highlight::SchemeOf(highlight::SchemeKind::Light);
+    QCOMPARE(Editor()->CaretLineBand(), s.CurrentLine);
+    QList<int> got;
     const base::Colour want = matches ? s.BracketMatch : s.BracketMismatch;
-    for (qsizetype i = 1; i < marks.size(); ++i) {
-        got << marks[i].cursor.selectionStart();
-        QCOMPARE(marks[i].cursor.selectionEnd() - marks[i].cursor.selectionStart(), 1);
-        const QColor c = marks[i].format.background().color();
-        QCOMPARE(base::Rgb(c.red(), c.green(), c.blue()), want);
+    for (const editor::RichEdit::RangeMark& mark : Editor()->CodeMarks()) {
+        got << mark.range.cpMin;
+        QCOMPARE(mark.range.cpMax - mark.range.cpMin, 1);
+        QCOMPARE(mark.background, want);
     }
     std::sort(got.begin(), got.end());
     QCOMPARE(got, marked);
@@ -254,26 +250,24 @@ void CodeEditorTest::goesToTheMatchingBracket() {
 // either leaves the other.
 void CodeEditorTest::codeMarksLeaveOtherMarks() {
     const base::Colour found = base::Rgb(255, 226, 110);
-    const auto count = [](base::Colour background) {
+    const auto brackets = [] {
         int n = 0;
-        for (const auto& m : Editor()->extraSelections()) {
-            const QColor c = m.format.background().color();
-            n += base::Rgb(c.red(), c.green(), c.blue()) == background;
-        }
+        for (const editor::RichEdit::RangeMark& m : Editor()->CodeMarks())
+            n += m.background == highlight::SchemeOf(highlight::SchemeKind::Light).BracketMatch;
         return n;
     };
     const highlight::ColourScheme& s = highlight::SchemeOf(highlight::SchemeKind::Light);
     Put(QStringLiteral("a(b) a\nc^"));
     Editor()->MarkRanges({{0, 1}, {5, 6}}, found);
-    QCOMPARE(count(found), 2);
-    QCOMPARE(count(s.CurrentLine), 1);
-    Editor()->SetSelection(1, 1); // beside the bracket: its pair marked, the band moves
-    QCOMPARE(count(found), 2);
-    QCOMPARE(count(s.BracketMatch), 2);
-    QCOMPARE(count(s.CurrentLine), 1);
+    QCOMPARE(Editor()->Marks().size(), size_t(2));
+    QCOMPARE(Editor()->CaretLineBand(), s.CurrentLine);
+    QCOMPARE(brackets(), 0);
+    Editor()->SetSelection(1, 1); // beside the bracket: its pair marked
+    QCOMPARE(Editor()->Marks().size(), size_t(2));
+    QCOMPARE(brackets(), 2);
     Editor()->MarkRanges({}, found);
-    QCOMPARE(count(found), 0);
-    QCOMPARE(count(s.BracketMatch), 2);
+    QVERIFY(Editor()->Marks().empty());
+    QCOMPARE(brackets(), 2);
 }
 
 void CodeEditorTest::zoomOverTheProgramsFonts() {
