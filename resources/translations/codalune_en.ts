@@ -276,6 +276,22 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
         <source>Имя отсутствует</source>
         <translation>No record open</translation>
     </message>
+    <message>
+        <source>Группа</source>
+        <translation>Group</translation>
+    </message>
+    <message>
+        <source>Записи группы</source>
+        <translation>Records of the group</translation>
+    </message>
+    <message>
+        <source>О программе</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>Шрифт редактора Courier New вместо Courier (Ctrl+M)</source>
+        <translation>Editor font Courier New instead of Courier (Ctrl+M)</translation>
+    </message>
 </context>
 <context>
     <name>MenuBar</name>
@@ -403,6 +419,18 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
         <source>&amp;Поиск по записной книжке…</source>
         <translation>Search the &amp;notebook…</translation>
     </message>
+    <message>
+        <source>&amp;Список или текст</source>
+        <translation>&amp;List or text</translation>
+    </message>
+    <message>
+        <source>&amp;Следующее поле</source>
+        <translation>&amp;Next field</translation>
+    </message>
+    <message>
+        <source>&amp;Предыдущее поле</source>
+        <translation>&amp;Previous field</translation>
+    </message>
 </context>
 <context>
     <name>MessageBox</name>
@@ -413,6 +441,10 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
     <message>
         <source>Нет</source>
         <translation>No</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>
@@ -428,6 +460,10 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
     <message>
         <source>В имени есть знаки, которых нет в кодировке Windows-1251: </source>
         <translation>The name has characters that are not in the Windows-1251 code page: </translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>
@@ -1038,6 +1074,18 @@ Wait until that program is done with the file, or close it, then click “Try ag
     <message>
         <source>Других групп нет. Создайте группу: Группа › Новая…</source>
         <translation>There are no other groups. Create one: Group › New…</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Новая запись…</source>
+        <translation>New record…</translation>
+    </message>
+    <message>
+        <source>Удалить запись</source>
+        <translation>Delete record</translation>
     </message>
 </context>
 <context>

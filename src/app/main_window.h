@@ -20,6 +20,7 @@ enum GadgetNumber {
     NewButton = 9,
     DeleteButton = 10,
     ConfirmButton = 11,
+    NewRecordCancelButton = 16,
     FolderImage = 12,
     BannerImage = 15,
     FontToggle = 18,

@@ -58,7 +58,7 @@ constexpr int EditItem(EditorCommand command) {
 // "Записная книжка" and "Запись" both begin with З: the first one's accelerator is К.
 constexpr MenuRow kMenuRows[] = {
     Title(QT_TRANSLATE_NOOP("MenuBar", "Записная &книжка")),
-    Item(NewNotebookItem, QT_TRANSLATE_NOOP("MenuBar", "&Новая…")),
+    Keys(NewNotebookItem, QT_TRANSLATE_NOOP("MenuBar", "&Новая…"), "Ctrl+Shift+N"),
     Item(OpenNotebookItem, QT_TRANSLATE_NOOP("MenuBar", "&Открыть…"), QKeySequence::Open),
     Separator(),
     {Row::RecentNotebooks},
@@ -68,18 +68,18 @@ constexpr MenuRow kMenuRows[] = {
     Title(QT_TRANSLATE_NOOP("MenuBar", "&Запись")),
     Item(NewRecordItem, QT_TRANSLATE_NOOP("MenuBar", "&Новая"), QKeySequence::New),
     Item(SaveRecordItem, QT_TRANSLATE_NOOP("MenuBar", "&Сохранить"), QKeySequence::Save),
-    Item(DeleteRecordItem, QT_TRANSLATE_NOOP("MenuBar", "&Удалить")),
+    Keys(DeleteRecordItem, QT_TRANSLATE_NOOP("MenuBar", "&Удалить"), "Ctrl+Shift+D"),
     Separator(),
     Keys(RenameRecordItem, QT_TRANSLATE_NOOP("MenuBar", "&Переименовать…"), "F2"),
-    Item(MoveRecordItem, QT_TRANSLATE_NOOP("MenuBar", "Пере&местить в группу…")),
+    Keys(MoveRecordItem, QT_TRANSLATE_NOOP("MenuBar", "Пере&местить в группу…"), "Ctrl+Shift+M"),
     Separator(),
-    Item(RecordVersionsItem, QT_TRANSLATE_NOOP("MenuBar", "&Версии…")),
-    Item(TrashItem, QT_TRANSLATE_NOOP("MenuBar", "&Корзина…")),
+    Keys(RecordVersionsItem, QT_TRANSLATE_NOOP("MenuBar", "&Версии…"), "Ctrl+Shift+H"),
+    Keys(TrashItem, QT_TRANSLATE_NOOP("MenuBar", "&Корзина…"), "Ctrl+Shift+T"),
 
     Title(QT_TRANSLATE_NOOP("MenuBar", "&Группа")),
-    Item(NewGroupItem, QT_TRANSLATE_NOOP("MenuBar", "&Новая…")),
-    Item(RenameGroupItem, QT_TRANSLATE_NOOP("MenuBar", "&Переименовать…")),
-    Item(DeleteGroupItem, QT_TRANSLATE_NOOP("MenuBar", "&Удалить")),
+    Keys(NewGroupItem, QT_TRANSLATE_NOOP("MenuBar", "&Новая…"), "Ctrl+Shift+G"),
+    Keys(RenameGroupItem, QT_TRANSLATE_NOOP("MenuBar", "&Переименовать…"), "Shift+F2"),
+    Keys(DeleteGroupItem, QT_TRANSLATE_NOOP("MenuBar", "&Удалить"), "Ctrl+Alt+D"),
 
     Title(QT_TRANSLATE_NOOP("MenuBar", "&Правка")),
     Item(EditItem(EditorCommand::Undo), QT_TRANSLATE_NOOP("MenuBar", "&Отменить"),
@@ -108,10 +108,15 @@ constexpr MenuRow kMenuRows[] = {
          "Ctrl+Shift+F"),
 
     Title(QT_TRANSLATE_NOOP("MenuBar", "&Вид")),
-    Item(MaxFontItem, QT_TRANSLATE_NOOP("MenuBar", "&Max")),
+    Keys(MaxFontItem, QT_TRANSLATE_NOOP("MenuBar", "&Max"), "Ctrl+M"),
+    Separator(),
+    // The editor keeps Tab for itself; these leave it.
+    Keys(SwitchFocusItem, QT_TRANSLATE_NOOP("MenuBar", "&Список или текст"), "F6"),
+    Keys(NextFieldItem, QT_TRANSLATE_NOOP("MenuBar", "&Следующее поле"), "Ctrl+Tab"),
+    Keys(PreviousFieldItem, QT_TRANSLATE_NOOP("MenuBar", "&Предыдущее поле"), "Ctrl+Shift+Tab"),
 
     Title(QT_TRANSLATE_NOOP("MenuBar", "&Справка")),
-    Item(AboutItem, QT_TRANSLATE_NOOP("MenuBar", "&О программе")),
+    Keys(AboutItem, QT_TRANSLATE_NOOP("MenuBar", "&О программе"), "F1"),
 };
 
 // The folders the last notebooks' items stand for, as shown.
@@ -241,6 +246,13 @@ bool RunMenuBarItem(int item) {
         break;
     case MaxFontItem:
         ToggleEditorFont();
+        break;
+    case SwitchFocusItem:
+        tk::SetActiveGadget(tk::GetActiveGadget() == RecordList ? NoteEditor : RecordList);
+        break;
+    case NextFieldItem:
+    case PreviousFieldItem:
+        tk::FocusNextGadget(MainWindow, item == PreviousFieldItem);
         break;
     case AboutItem:
         OpenAboutWindow();

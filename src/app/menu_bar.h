@@ -51,6 +51,9 @@ enum MenuItemNumber {
 
     // Вид
     MaxFontItem = 170,
+    SwitchFocusItem = 171,   // F6: between the record list and the editor
+    NextFieldItem = 172,     // Ctrl+Tab: the next gadget, also out of the editor
+    PreviousFieldItem = 173, // Ctrl+Shift+Tab
 
     // Справка
     AboutItem = 180,

@@ -103,6 +103,11 @@ void DropRestoredText() {
     g_restoredFrom.clear();
 }
 
+// With no record open the editor takes no typing: there is nothing its text could be saved to.
+void LetEditorTakeText(bool open) {
+    tk::SetGadgetReadOnly(NoteEditor, !open);
+}
+
 void CloseOpenRecord() {
     DropRestoredText();
     g_recovery = {};
@@ -110,7 +115,16 @@ void CloseOpenRecord() {
     g_bodyStamp = {};
     tk::SetGadgetText(NameField, NoRecordName());
     tk::SetGadgetText(NoteEditor, "");
+    LetEditorTakeText(false);
     WatchNotebook();
+}
+
+// The row of the open record, when RecordList shows it; -1 otherwise.
+int OpenRecordRow() {
+    for (std::size_t row = 0; row < g_rowIds.size(); ++row)
+        if (g_rowIds[row].name + store::kRecordFileSuffix == g_currentRecordFile)
+            return int(row);
+    return -1;
 }
 
 bool SameRows(const std::vector<store::Record>& records) {
@@ -224,6 +238,7 @@ void ReloadGroupsAndRows() {
 
 void LoadGroups() {
     WatchNotebook(); // first, so that a change made while the lists are read is seen
+    LetEditorTakeText(!g_currentRecordFile.empty());
     if (const auto groups = g_notebook.Groups()) {
         for (const store::Group& group : groups.value())
             tk::AddGadgetItem(GroupCombo, -1, group.name);
@@ -260,7 +275,9 @@ bool SettleUnsavedEdits() {
         kTitle,
         Tr("RecordActions", "В записи ") + Quoted(RecordNameOf(g_currentRecordFile)) +
             Tr("RecordActions", " есть несохранённые изменения. Сохранить их?"),
-        tk::MB_YESNO | tk::MB_ICONQUESTION);
+        tk::MB_YESNOCANCEL | tk::MB_ICONQUESTION);
+    if (answer == tk::IDCANCEL)
+        return false; // the user goes back to the record and its edits
     if (answer == tk::IDYES)
         return SaveRecord();
     DropRestoredText(); // the user gave the edits up
@@ -269,6 +286,10 @@ bool SettleUnsavedEdits() {
 
 AfterOpen OpenRecord() {
     editor::RichEdit* editor = Editor();
+    // A click beside the rows, or a selection that went, names no record: nothing opens, and
+    // the open record stays as it is.
+    if (tk::GetGadgetState(RecordList) < 0)
+        return AfterOpen::Continue;
     const std::string name = tk::GetGadgetText(RecordList);
 
     // A click on a row raises the row's selection and then the click itself. When the first
@@ -280,12 +301,12 @@ AfterOpen OpenRecord() {
             return AfterOpen::Continue;
     }
     if (!SettleUnsavedEdits()) {
-        // The edits could not be saved: they stay, and so does the open record. Without a
-        // selection, the next click on any row raises a fresh selection event, so the held-back
-        // state never swallows a later, deliberate click.
+        // Kept (the user went back) or not saved: the edits stay, and so does the open record,
+        // its row selected again. Any other row's next click raises a fresh selection event, so
+        // the held-back state never swallows a later, deliberate click.
         g_heldBack = true;
         g_heldRevision = editor ? editor->Revision() : 0;
-        tk::SetGadgetState(RecordList, -1);
+        tk::SetGadgetState(RecordList, OpenRecordRow());
         return AfterOpen::Continue;
     }
 
@@ -313,6 +334,7 @@ AfterOpen OpenRecord() {
         return AfterOpen::EndProgram;
     }
     tk::SetGadgetText(NoteEditor, body.value());
+    LetEditorTakeText(true);
     if (editor)
         editor->MarkUnmodified();
     g_recovery.Prepare(g_notebook.Folder(), tk::GetGadgetText(GroupCombo), name,
@@ -392,6 +414,10 @@ void DeleteRecord() {
     const int row = selected.row;
     const store::RecordId& id = selected.id;
     const std::string& name = id.name;
+    // The open record's unsaved edits are offered for saving first: saved, they go into the
+    // trash with the body.
+    if (g_currentRecordFile == name + store::kRecordFileSuffix && !SettleUnsavedEdits())
+        return;
 
     const auto deleted = g_notebook.Delete(id);
     if (!deleted) {
@@ -603,6 +629,9 @@ void DeleteGroupAsked() {
                 Tr("RecordActions", ". Удалить группу? Её записи перейдут в корзину."),
             tk::MB_YESNO | tk::MB_ICONQUESTION) != tk::IDYES)
         return;
+    for (const store::Record& r : records.value())
+        if (g_currentRecordFile == r.name + store::kRecordFileSuffix && !SettleUnsavedEdits())
+            return;
     const auto deleted = g_notebook.DeleteGroup(group);
     if (!deleted) {
         ShowFailure(Tr("RecordActions", "Группа "), group,

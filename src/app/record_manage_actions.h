@@ -25,6 +25,8 @@ enum ManageGadgetNumber {
     VersionRestoreButton = 310,
     VersionShownLabel = 311,
     VersionCurrentLabel = 312,
+    NameCancelButton = 313,
+    MoveCancelButton = 314,
 };
 // Items of the record menu; apart from EditorMenu's 1 to 6.
 enum RecordListMenuItem {
@@ -35,13 +37,15 @@ enum RecordListMenuItem {
     ListNewGroupItem = 204,
     ListRenameGroupItem = 205,
     ListDeleteGroupItem = 206,
+    ListNewItem = 207,
+    ListDeleteItem = 208,
 };
 // The record menu as a popup of its own, while MainWindow has no menu bar to carry it.
 enum { RecordPopupMenu = 41 };
 
-// The items of the record menu into the menu being built (after tk::MenuTitle): Переименовать…
-// (F2), Переместить в группу…, Корзина…, Версии…, and the submenu Группа with Новая…,
-// Переименовать…, Удалить.
+// The items of the record menu into the menu being built (after tk::MenuTitle): Новая запись,
+// Переименовать… (F2), Переместить в группу…, Удалить запись, Версии…, Корзина…, and the submenu
+// Группа with Новая…, Переименовать…, Удалить; each shows the key of the bar's item.
 void AddRecordMenuItems();
 
 // RecordPopupMenu with the items of AddRecordMenuItems, shown by a right-button release over

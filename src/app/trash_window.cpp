@@ -68,6 +68,9 @@ void FillTrashList() {
     }
     if (!g_trashIds.empty())
         tk::SetGadgetState(TrashList, 0);
+    // An empty trash has nothing to restore or to empty.
+    tk::DisableGadget(TrashRestoreButton, g_trashIds.empty());
+    tk::DisableGadget(TrashEmptyButton, g_trashIds.empty());
 }
 
 void RestoreChosen() {
@@ -108,6 +111,8 @@ void OpenTrashWindow() {
                                    {Tr("TrashWindow", text::kDateColumn), 140}});
     tk::ButtonGadget(TrashRestoreButton, 10, 330, 160, 20, Tr("TrashWindow", text::kRestore));
     tk::ButtonGadget(TrashEmptyButton, 390, 330, 160, 20, Tr("TrashWindow", text::kEmpty));
+    // Enter restores the chosen record, Esc closes the window.
+    tk::SetDialogKeys(TrashWindow, TrashRestoreButton);
     FillTrashList();
     tk::SetActiveGadget(TrashList);
 }

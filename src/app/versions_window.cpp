@@ -190,6 +190,8 @@ void OpenVersionsWindow() {
             editor->setReadOnly(true);
     }
     tk::ButtonGadget(VersionRestoreButton, 10, 490, 230, 20, Tr("VersionsWindow", text::kRestore));
+    // Enter restores the chosen version, Esc closes the window.
+    tk::SetDialogKeys(VersionsWindow, VersionRestoreButton);
     FillVersionList();
     if (g_versionIds.empty())
         tk::MessageRequester(kBoxTitle, Tr("VersionsWindow", text::kNone),

@@ -327,7 +327,8 @@ private slots:
         QVERIFY(editor);
         QCOMPARE(editor->lineWrapMode(), QPlainTextEdit::NoWrap);
         QVERIFY(!editor->tabChangesFocus());
-        QVERIFY(!editor->isReadOnly());
+        QVERIFY(editor->isReadOnly()); // no record open yet: it takes no text
+        tk::SetGadgetReadOnly(app::NoteEditor, false);
         QWidget* window = tk::WindowID(app::MainWindow);
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window));
