@@ -178,7 +178,7 @@ void OpenBenchmark(benchmark::State& state, bool untilLoaded) {
         Open(which);
         while (untilLoaded && Editor()->IsLoading())
             RunLoopUntilIdle();
-        benchmark::DoNotOptimize(Editor()->document());
+        benchmark::DoNotOptimize(Editor()->TextLength());
         state.PauseTiming();
         malloc_trim(0);
         memory += ResidentBytes() - before;

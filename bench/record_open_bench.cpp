@@ -56,7 +56,7 @@ void OpenTheRecord() {
 void BM_OpenRecord_ReadAndSetText(benchmark::State& state) {
     for (auto _ : state) {
         OpenTheRecord();
-        benchmark::DoNotOptimize(Editor()->document());
+        benchmark::DoNotOptimize(Editor()->TextLength());
     }
     state.SetBytesProcessed(state.iterations() * 1024 * 1024);
 }

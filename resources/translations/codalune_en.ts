@@ -1004,6 +1004,30 @@ Wait until that program is done with the file, or close it, then click “Try ag
         <source> не восстановлена: </source>
         <translation> was not restored: </translation>
     </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Запись «%1» переименована другой программой в «%2», пока здесь были несохранённые изменения. Куда их сохранить?</source>
+        <translation>Another program renamed the record “%1” to “%2” while it had unsaved changes here. Where should they be saved?</translation>
+    </message>
+    <message>
+        <source>В запись «%1»</source>
+        <translation>Into “%1”</translation>
+    </message>
+    <message>
+        <source>Запись «%1» удалена другой программой, пока здесь были несохранённые изменения. Куда их сохранить?</source>
+        <translation>Another program deleted the record “%1” while it had unsaved changes here. Where should they be saved?</translation>
+    </message>
+    <message>
+        <source>Создать «%1» заново</source>
+        <translation>Re-create “%1”</translation>
+    </message>
+    <message>
+        <source>В новую запись «%1»</source>
+        <translation>Into a new record “%1”</translation>
+    </message>
 </context>
 <context>
     <name>RecordManageActions</name>

@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextBlock>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -61,45 +60,20 @@ bool IsWordChar(QChar c) {
     return c == u'_' || c.isLetterOrNumber();
 }
 
-QColor MarkColour() {
-    return QColor(255, 226, 110);
+base::Colour MarkColour() {
+    return base::Rgb(255, 226, 110);
 }
 
-// The bars work on the editor's text and its positions; a RichEdit translates them to its
-// document's (where a long line is several blocks), any other editor's are the document's own.
-const editor::RichEdit* AsRichEdit(const QPlainTextEdit* editor) {
-    return qobject_cast<const editor::RichEdit*>(editor);
+int SelectionStart(const editor::RichEdit* editor) {
+    return editor->GetSelection().cpMin;
 }
 
-int InDocument(const QPlainTextEdit* editor, int position) {
-    const editor::RichEdit* rich = AsRichEdit(editor);
-    return rich ? rich->DocumentPosition(position) : position;
+int SelectionEnd(const editor::RichEdit* editor) {
+    return editor->GetSelection().cpMax;
 }
 
-int InText(const QPlainTextEdit* editor, int documentPosition) {
-    const editor::RichEdit* rich = AsRichEdit(editor);
-    return rich ? rich->PositionOf(documentPosition) : documentPosition;
-}
-
-QString TextOf(const QPlainTextEdit* editor) {
-    const editor::RichEdit* rich = AsRichEdit(editor);
-    return rich ? rich->RawText() : editor->document()->toRawText();
-}
-
-// A cursor on the editor's document selecting from..to of its text.
-QTextCursor CursorOver(const QPlainTextEdit* editor, int from, int to) {
-    QTextCursor cursor(editor->document());
-    cursor.setPosition(InDocument(editor, from));
-    cursor.setPosition(InDocument(editor, to), QTextCursor::KeepAnchor);
-    return cursor;
-}
-
-int SelectionStart(const QPlainTextEdit* editor) {
-    return InText(editor, editor->textCursor().selectionStart());
-}
-
-int SelectionEnd(const QPlainTextEdit* editor) {
-    return InText(editor, editor->textCursor().selectionEnd());
+editor::RichEdit::CharRange RangeOf(const TextRange& match) {
+    return {match.Start, match.Start + match.Length};
 }
 
 } // namespace
@@ -126,7 +100,7 @@ QList<TextRange> FindInText(const QString& text, const QString& needle, bool mat
 
 // ---- FindBar ----
 
-FindBar::FindBar(QPlainTextEdit* editor, QWidget* parent) : QWidget(parent), m_editor(editor) {
+FindBar::FindBar(editor::RichEdit* editor, QWidget* parent) : QWidget(parent), m_editor(editor) {
     m_find = new QLineEdit(this);
     m_find->setPlaceholderText(Shown(Tr("Search", "Найти")));
     m_find->setClearButtonEnabled(true);
@@ -193,7 +167,7 @@ FindBar::FindBar(QPlainTextEdit* editor, QWidget* parent) : QWidget(parent), m_e
     connect(m_replaceOne, &QPushButton::clicked, this, &FindBar::ReplaceCurrent);
     connect(m_replaceAll, &QPushButton::clicked, this, &FindBar::ReplaceAll);
     connect(close, &QToolButton::clicked, this, &FindBar::Close);
-    connect(m_editor->document(), &QTextDocument::contentsChanged, this, [this] {
+    connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
         if (isVisible())
             m_remark->start();
     });
@@ -218,8 +192,7 @@ void FindBar::OpenReplace() {
 }
 
 void FindBar::Open(bool replace) {
-    const QTextCursor cursor = m_editor->textCursor();
-    const QString selected = cursor.selectedText();
+    const QString selected = m_editor->SelectionText();
     if (!selected.isEmpty() && !selected.contains(QChar::ParagraphSeparator) &&
         !selected.contains(QChar::LineSeparator))
         m_find->setText(selected);
@@ -233,20 +206,16 @@ void FindBar::Open(bool replace) {
 }
 
 void FindBar::Recompute() {
-    m_matches = FindInText(TextOf(m_editor), m_find->text(), m_matchCase->isChecked(),
+    m_matches = FindInText(m_editor->RawText(), m_find->text(), m_matchCase->isChecked(),
                            m_wholeWord->isChecked());
     Mark();
 }
 
 void FindBar::Mark() {
-    QList<QTextEdit::ExtraSelection> marks;
-    QTextCharFormat format;
-    format.setBackground(MarkColour());
+    std::vector<editor::RichEdit::CharRange> marks;
     for (int i = 0; i < m_matches.size() && i < kMaxMarks; ++i)
-        marks.append(
-            {CursorOver(m_editor, m_matches[i].Start, m_matches[i].Start + m_matches[i].Length),
-             format});
-    m_editor->setExtraSelections(marks);
+        marks.push_back(RangeOf(m_matches[i]));
+    m_editor->MarkRanges(marks, MarkColour());
 }
 
 int FindBar::CurrentMatch() const {
@@ -269,8 +238,8 @@ void FindBar::SelectFrom(int position) {
 
 void FindBar::Select(int index) {
     if (index >= 0 && index < m_matches.size()) {
-        m_editor->setTextCursor(CursorOver(m_editor, m_matches[index].Start,
-                                           m_matches[index].Start + m_matches[index].Length));
+        m_editor->SetSelection(m_matches[index].Start,
+                               m_matches[index].Start + m_matches[index].Length);
         m_editor->ensureCursorVisible();
     }
     ShowCount();
@@ -317,9 +286,7 @@ void FindBar::ReplaceCurrent() {
         FindNext();
         return;
     }
-    QTextCursor cursor = m_editor->textCursor();
-    cursor.insertText(m_replace->text());
-    m_editor->setTextCursor(cursor);
+    m_editor->ReplaceSelectionText(m_replace->text());
     Recompute();
     FindNext();
 }
@@ -328,18 +295,12 @@ void FindBar::ReplaceAll() {
     Recompute();
     const int count = int(m_matches.size());
     if (count > 0) {
-        QTextCursor cursor(m_editor->document());
-        cursor.beginEditBlock();
-        // From the end, so that the positions of the matches still to replace stay valid.
-        for (int i = count - 1; i >= 0; --i) {
-            const QTextCursor match =
-                CursorOver(m_editor, m_matches[i].Start, m_matches[i].Start + m_matches[i].Length);
-            cursor.setPosition(match.anchor());
-            cursor.setPosition(match.position(), QTextCursor::KeepAnchor);
-            cursor.insertText(m_replace->text());
-        }
-        cursor.endEditBlock();
-        m_editor->setTextCursor(cursor);
+        // One edit of the document for all of them, one undo step.
+        std::vector<editor::RichEdit::CharRange> ranges;
+        ranges.reserve(size_t(count));
+        for (const TextRange& match : m_matches)
+            ranges.push_back(RangeOf(match));
+        m_editor->ReplaceRanges(ranges, m_replace->text());
     }
     m_remark->stop();
     Recompute();
@@ -351,7 +312,7 @@ void FindBar::Close() {
     m_remark->stop();
     m_matches.clear();
     // The bar is the only user of the editor's extra selections.
-    m_editor->setExtraSelections({});
+    m_editor->MarkRanges({}, MarkColour());
     hide();
     m_editor->setFocus();
     emit Closed();
@@ -400,7 +361,7 @@ void FindBar::keyPressEvent(QKeyEvent* event) {
 
 // ---- GoToLineBar ----
 
-GoToLineBar::GoToLineBar(QPlainTextEdit* editor, QWidget* parent)
+GoToLineBar::GoToLineBar(editor::RichEdit* editor, QWidget* parent)
     : QWidget(parent), m_editor(editor) {
     m_label = new QLabel(this);
     m_field = new QLineEdit(this);
@@ -419,19 +380,14 @@ GoToLineBar::GoToLineBar(QPlainTextEdit* editor, QWidget* parent)
     m_field->installEventFilter(this);
 }
 
-// The lines of a editor::RichEdit are its own (a long line is one line however many blocks it
-// takes).
 int GoToLineBar::LineCount() const {
-    const editor::RichEdit* rich = AsRichEdit(m_editor);
-    return rich ? rich->LineCount() : m_editor->document()->blockCount();
+    return m_editor->LineCount();
 }
 
 void GoToLineBar::Open() {
     const int count = LineCount();
     m_label->setText(Shown(Tr("Search", "Строка (1–%1):")).arg(count));
-    const editor::RichEdit* rich = AsRichEdit(m_editor);
-    const int line =
-        rich ? rich->LineFromChar(SelectionStart(m_editor)) : m_editor->textCursor().blockNumber();
+    const int line = m_editor->LineFromChar(SelectionStart(m_editor));
     m_field->setText(QString::number(line + 1));
     show();
     m_field->setFocus();
@@ -440,10 +396,8 @@ void GoToLineBar::Open() {
 
 void GoToLineBar::Go() {
     const int line = std::clamp(m_field->text().toInt(), 1, LineCount());
-    const editor::RichEdit* rich = AsRichEdit(m_editor);
-    const int start = rich ? rich->LineIndex(line - 1)
-                           : m_editor->document()->findBlockByNumber(line - 1).position();
-    m_editor->setTextCursor(CursorOver(m_editor, start, start));
+    const int start = m_editor->LineIndex(line - 1);
+    m_editor->SetSelection(start, start);
     m_editor->centerCursor();
     Close();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// The find bar and the go-to-line bar of a QPlainTextEdit, meant to sit below it.
+// The find bar and the go-to-line bar of the editor control, meant to sit below it.
 //
 // FindBar marks every match in the editor with extra selections, which lie over the text's own
 // colours without touching them (those are layout formats of the lines), and selects the
@@ -19,7 +19,9 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
+namespace editor {
+class RichEdit;
+}
 class QPushButton;
 class QTimer;
 
@@ -41,7 +43,7 @@ public:
     // At most this many matches are marked (all of them are still found and counted).
     static constexpr int kMaxMarks = 10000;
 
-    explicit FindBar(QPlainTextEdit* editor, QWidget* parent = nullptr);
+    explicit FindBar(editor::RichEdit* editor, QWidget* parent = nullptr);
 
     // Shows the bar, without the replace row (Ctrl+F) or with it (Ctrl+H), with the editor's
     // selected text (when it is one line) in the field, selected, and the focus in the field.
@@ -88,7 +90,7 @@ private:
     void SelectFrom(int position);
     void ShowCount();
 
-    QPlainTextEdit* m_editor = nullptr;
+    editor::RichEdit* m_editor = nullptr;
     QLineEdit* m_find = nullptr;
     QLineEdit* m_replace = nullptr;
     QCheckBox* m_matchCase = nullptr;
@@ -107,7 +109,7 @@ private:
 class GoToLineBar : public QWidget {
     Q_OBJECT
 public:
-    explicit GoToLineBar(QPlainTextEdit* editor, QWidget* parent = nullptr);
+    explicit GoToLineBar(editor::RichEdit* editor, QWidget* parent = nullptr);
 
     // Shows the bar with the caret's line number in the field, selected.
     void Open();
@@ -126,7 +128,7 @@ protected:
 
 private:
     int LineCount() const;
-    QPlainTextEdit* m_editor = nullptr;
+    editor::RichEdit* m_editor = nullptr;
     QLineEdit* m_field = nullptr;
     QLabel* m_label = nullptr;
 };

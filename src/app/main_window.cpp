@@ -8,6 +8,7 @@
 #include "app/notebook_location_ui.h"
 #include "app/notebook_session.h"
 #include "app/outside_changes.h"
+#include "app/program_state.h"
 #include "app/record_actions.h"
 #include "app/record_manage_actions.h"
 #include "app/search_actions.h"
@@ -27,6 +28,7 @@
 #include "toolkit/toolkit.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRect>
 
@@ -38,16 +40,10 @@ using i18n::Tr;
 namespace app {
 namespace {
 
-int g_fontToggleState = 0;
-int g_eventWindowNumber = 0;
-// What the title shows, and the editor's revision it was worked out for.
-std::string g_title;
-quint64 g_titleRevision = 0;
-
 constexpr base::Colour kLinkHover = base::Rgb(255, 0, 0);
 
 void LoadEditorFont() {
-    tk::LoadFont(EditorFont, g_fontToggleState ? "Courier New" : "Courier", 10,
+    tk::LoadFont(EditorFont, State().fontToggleState ? "Courier New" : "Courier", 10,
                  tk::kFontHighQuality);
 }
 
@@ -82,7 +78,7 @@ void CreateGadgets() {
     LoadEditorFont();
     tk::SetGadgetFont(NoteEditor, EditorFont);
     tk::CheckBoxGadget(FontToggle, 290, 33, 40, 20, Tr("MainWindow", "Max"));
-    tk::SetGadgetState(FontToggle, g_fontToggleState);
+    tk::SetGadgetState(FontToggle, State().fontToggleState);
     tk::HyperLinkGadget(CommunityLink, 50, 625, 100, 15, kCommunityLinkText, kLinkHover);
     tk::HyperLinkGadget(AboutLink, 925, 5, 10, 15, "?", kLinkHover);
     tk::StringGadget(NameField, 360, 54, 470, 20, NoRecordName());
@@ -91,8 +87,7 @@ void CreateGadgets() {
     PrepareForKeyboard();
 }
 
-// How the gadgets follow a larger client area; the rest keep their place and size. NameField
-// keeps its width: FolderImage, which stays, begins right after it.
+// How the gadgets follow a larger client area; the rest keep their place and size.
 enum Follow : unsigned {
     MoveRight = 1,  // keeps its distance from the right edge
     MoveDown = 2,   // keeps its distance from the bottom edge
@@ -112,6 +107,9 @@ constexpr Stretch kStretch[] = {
     {SaveButton, QRect(740, 610, 130, 20), MoveRight | MoveDown},
     {CommunityLink, QRect(50, 625, 100, 15), MoveDown},
     {AboutLink, QRect(925, 5, 10, 15), MoveRight},
+    // The name field widens with the window, the folder picture after it keeping its place.
+    {NameField, QRect(360, 54, 470, 20), GrowWidth},
+    {FolderImage, QRect(845, 5, 80, 80), MoveRight},
 };
 
 // Gadget events after which the open record, or its saved state, may be another.
@@ -184,18 +182,18 @@ std::string NoRecordName() {
 }
 
 int FontToggleState() {
-    return g_fontToggleState;
+    return State().fontToggleState;
 }
 
 void ToggleEditorFont() {
-    g_fontToggleState ^= 1;
-    settings::SetFontToggleState(g_fontToggleState);
+    State().fontToggleState ^= 1;
+    settings::SetFontToggleState(State().fontToggleState);
     LoadEditorFont();
     tk::SetGadgetFont(NoteEditor, EditorFont);
     // The check box and the menu's item each flip by themselves when chosen; the other one
     // follows here.
-    tk::SetGadgetState(FontToggle, g_fontToggleState);
-    SetMaxFontItemState(g_fontToggleState);
+    tk::SetGadgetState(FontToggle, State().fontToggleState);
+    SetMaxFontItemState(State().fontToggleState);
 }
 
 void OpenCommunitySite() {
@@ -203,9 +201,8 @@ void OpenCommunitySite() {
 }
 
 void BuildMainWindow() {
-    g_fontToggleState = settings::FontToggleState();
-    g_eventWindowNumber = 0;
-    editor::ResetHighlightState();
+    State().fontToggleState = settings::FontToggleState();
+    State().eventWindow = 0;
     // MainWindow's two pictures, before it opens; one that cannot be decoded leaves its image
     // gadget empty.
     tk::UsePngImageDecoder();
@@ -224,7 +221,7 @@ void BuildMainWindow() {
     tk::RestoreWindowGeometry(MainWindow, settings::MainWindowGeometry());
     PlaceGadgets(tk::WindowClientWidth(MainWindow), tk::WindowClientHeight(MainWindow));
     LoadGroups();
-    g_title.clear();
+    State().title.clear();
     UpdateWindowTitle(true);
 }
 
@@ -241,7 +238,7 @@ void PlaceGadgets(int clientWidth, int clientHeight) {
 }
 
 std::string MainWindowTitle(bool unsavedEdits) {
-    const QString folder = QDir::currentPath();
+    const QString folder = QFile::decodeName(QByteArray::fromStdString(CurrentNotebook().Folder()));
     QString name = QFileInfo(folder).fileName();
     if (name.isEmpty())
         name = QDir::toNativeSeparators(folder); // the root of the file system
@@ -252,14 +249,15 @@ std::string MainWindowTitle(bool unsavedEdits) {
 void UpdateWindowTitle(bool recordChanged) {
     auto* editor = qobject_cast<editor::RichEdit*>(tk::GadgetID(NoteEditor));
     const quint64 revision = editor ? editor->Revision() : 0;
-    if (!recordChanged && revision == g_titleRevision)
+    ProgramState& state = State();
+    if (!recordChanged && revision == state.titleRevision)
         return;
-    g_titleRevision = revision;
+    state.titleRevision = revision;
     std::string title = MainWindowTitle(HasUnsavedEdits());
-    if (title == g_title)
+    if (title == state.title)
         return;
-    g_title = std::move(title);
-    tk::SetWindowTitle(MainWindow, g_title);
+    state.title = std::move(title);
+    tk::SetWindowTitle(MainWindow, state.title);
 }
 
 bool CloseMainWindow() {
@@ -275,7 +273,7 @@ bool HandleEvent(int event) {
         editor::ShowEditorMenu(kEditorMenu);
         ShowRecordMenu();
     }
-    g_eventWindowNumber = tk::EventWindow();
+    State().eventWindow = tk::EventWindow();
     // After every event of every kind and window, before the event's own action.
     {
         const FindBarKeeper keep;
@@ -307,7 +305,7 @@ bool HandleEvent(int event) {
         break;
     }
     case tk::kEventSizeWindow:
-        if (g_eventWindowNumber == MainWindow)
+        if (State().eventWindow == MainWindow)
             PlaceGadgets(tk::WindowClientWidth(MainWindow), tk::WindowClientHeight(MainWindow));
         break;
     // Another program changed the notebook's files; after the cycle, like any action.
@@ -315,16 +313,18 @@ bool HandleEvent(int event) {
         HandleOutsideChange();
         break;
     case tk::kEventCloseWindow:
-        if (g_eventWindowNumber == MainWindow)
+        if (State().eventWindow == MainWindow)
             goOn = !CloseMainWindow(); // edits that could not be saved keep it open
         else
-            tk::CloseWindow(g_eventWindowNumber);
+            tk::CloseWindow(State().eventWindow);
         break;
     default:
         break;
     }
-    if (goOn)
+    if (goOn) {
+        FollowUnsavedEdits();
         UpdateWindowTitle(recordChanged);
+    }
     return goOn;
 }
 
@@ -360,6 +360,8 @@ int StartUp(int& argc, char** argv) {
         Shutdown();
         return outcome == StartOutcome::Quit ? 0 : 1;
     }
+    // The notebook by its absolute folder, which StartUp has entered.
+    ResetProgram(QFile::encodeName(QDir::currentPath()).toStdString());
     if (!AwaitNotebook(CurrentNotebook(), GiveUp::Quit)) {
         Shutdown();
         return 0;

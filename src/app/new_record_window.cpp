@@ -16,6 +16,7 @@ void OpenNameDialog(int window, std::string_view title, int field, std::string_v
                     int confirm, std::string_view confirmText, int cancel) {
     tk::OpenWindow(window, 0, 0, 450, 70, title);
     tk::StringGadget(field, 10, 10, 430, 20, text);
+    tk::SetGadgetAccessibleName(field, title); // the question it answers
     tk::DialogButtonGadgets(confirm, confirmText, cancel, Tr("NewRecordWindow", "Отмена"), 40, 130,
                             20);
     tk::SetActiveGadget(field);

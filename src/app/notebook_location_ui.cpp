@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "app/menu_bar.h"
 #include "app/notebook_session.h"
+#include "app/program_state.h"
 #include "app/record_actions.h"
 #include "app/search_actions.h"
 #include "base/codepage.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 
 using i18n::Tr;
@@ -52,8 +54,9 @@ bool SwitchNotebook(const QString& folder) {
         ShowError(kTitle, error);
         return false;
     }
-    // The new notebook's index, in the working directory now, must be free to be listed.
-    if (!AwaitNotebook(store::Notebook(), GiveUp::Cancel)) {
+    // The new notebook's index must be free to be listed.
+    const std::string entered = QFile::encodeName(QDir::currentPath()).toStdString();
+    if (!AwaitNotebook(store::Notebook(entered), GiveUp::Cancel)) {
         EnterNotebookFolder(previous, nullptr);
         return false;
     }
@@ -61,13 +64,12 @@ bool SwitchNotebook(const QString& folder) {
     if (tk::IsWindow(NewRecordWindow))
         tk::CloseWindow(NewRecordWindow);
     store::CloseIndex();
-    ResetRecordActions();
+    ResetProgram(entered);
     tk::ClearGadgetItems(GroupCombo);
     tk::ClearGadgetItems(RecordList);
     tk::SetGadgetText(NameField, NoRecordName());
     tk::SetGadgetText(NoteEditor, "");
     LoadGroups();
-    FollowNotebookWithSearch();
     ReportNotebookAtStart();
     UpdateRecentNotebooksMenu();
     UpdateWindowTitle(true);

@@ -1,6 +1,7 @@
 #include "app/notebook_session.h"
 
 #include "app/main_window.h"
+#include "app/program_state.h"
 #include "app/record_actions.h"
 #include "base/codepage.h"
 #include "base/file_service.h"
@@ -128,11 +129,9 @@ void OfferRecoveries() {
     }
 }
 
-int g_sessionEndFd = -1;
-
 // The signal's byte has come through the pipe, inside the event loop.
 void EndSession() {
-    if (store::history::TakeSessionEndSignal(g_sessionEndFd) == 0)
+    if (store::history::TakeSessionEndSignal(State().sessionEndFd) == 0)
         return;
     if (const int error = KeepEditsForRecovery(); error != 0)
         std::fprintf(stderr, "codalune: the unsaved text could not be kept: %s\n",
@@ -179,13 +178,13 @@ void ReportNotebookAtStart() {
 }
 
 void WatchForSessionEnd() {
-    if (g_sessionEndFd >= 0)
+    if (State().sessionEndFd >= 0)
         return;
-    g_sessionEndFd = store::history::WatchSessionEnd();
-    if (g_sessionEndFd < 0)
+    State().sessionEndFd = store::history::WatchSessionEnd();
+    if (State().sessionEndFd < 0)
         return;
-    auto* notifier =
-        new QSocketNotifier(g_sessionEndFd, QSocketNotifier::Read, QCoreApplication::instance());
+    auto* notifier = new QSocketNotifier(State().sessionEndFd, QSocketNotifier::Read,
+                                         QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] { EndSession(); });
 }
 

@@ -1,6 +1,7 @@
 #include "app/outside_changes.h"
 
 #include "app/main_window.h"
+#include "app/program_state.h"
 #include "app/record_actions.h"
 #include "base/i18n.h"
 #include "editor/editor_primitives.h"
@@ -14,10 +15,6 @@ using i18n::Tr;
 
 namespace app {
 namespace {
-
-// codalune.cdl as the lists were last read from it.
-store::FileStamp g_indexStamp;
-bool g_watching = false;
 
 constexpr std::string_view kTitle = "Codalune";
 
@@ -42,13 +39,13 @@ void ReloadOpenRecord(const std::string& name) {
 
 void WatchNotebook() {
     const store::Notebook& notebook = CurrentNotebook();
-    if (!g_watching) {
-        g_indexStamp = store::StampFile(notebook.IndexPath());
-        g_watching = true;
+    ProgramState& state = State();
+    if (!state.watching) {
+        state.indexStamp = store::StampFile(notebook.IndexPath());
+        state.watching = true;
     }
     // The folders report a file renamed over a watched one, or one that appears.
-    std::vector<std::string> paths = {notebook.IndexPath(),
-                                      notebook.Folder().empty() ? "." : notebook.Folder(),
+    std::vector<std::string> paths = {notebook.IndexPath(), notebook.Folder(),
                                       notebook.PathOf(store::kRecordDirectory)};
     if (const std::string name = OpenRecordName(); !name.empty())
         paths.push_back(notebook.BodyPath(name));
@@ -57,36 +54,36 @@ void WatchNotebook() {
 
 void StopWatchingNotebook() {
     tk::StopWatching(kNotebookWatch);
-    g_watching = false;
-    g_indexStamp = {};
+    State().watching = false;
+    State().indexStamp = {};
 }
 
 void HandleOutsideChange() {
-    if (!g_watching)
+    ProgramState& state = State();
+    if (!state.watching)
         return;
     const store::Notebook& notebook = CurrentNotebook();
     store::FileStamp now;
-    switch (store::CheckFile(notebook.IndexPath(), g_indexStamp, &now)) {
+    switch (store::CheckFile(notebook.IndexPath(), state.indexStamp, &now)) {
     case store::FileChange::Unchanged:
         break;
     case store::FileChange::TouchedOnly:
-        g_indexStamp = now;
+        state.indexStamp = now;
         break;
     case store::FileChange::Gone:
         // Most often a program that writes the file anew after removing it: the lists stay as
         // they are until it is back.
         break;
     case store::FileChange::Changed:
-        g_indexStamp = now;
+        state.indexStamp = now;
         ReloadGroupsAndRows();
         break;
     }
     if (const std::string name = OpenRecordName(); !name.empty()) {
-        switch (store::CheckFile(notebook.BodyPath(name), OpenBodyStamp(), &now)) {
+        // The session tells its listeners (the search) of a body changed outside.
+        switch (Session().CheckBody(&now)) {
         case store::FileChange::Unchanged:
-            break;
         case store::FileChange::TouchedOnly:
-            SetOpenBodyStamp(now);
             break;
         case store::FileChange::Gone:
             // A program that saves by removing the file and writing it anew brings it back in a

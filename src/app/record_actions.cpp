@@ -2,6 +2,7 @@
 
 #include "app/main_window.h"
 #include "app/outside_changes.h"
+#include "app/program_state.h"
 #include "app/search_actions.h"
 #include "base/codepage.h"
 #include "base/i18n.h"
@@ -10,7 +11,13 @@
 #include "store/recovery.h"
 #include "toolkit/toolkit.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <optional>
 #include <vector>
 
 using codepage::Ansi;
@@ -18,24 +25,6 @@ using i18n::Tr;
 
 namespace app {
 namespace {
-
-store::Notebook g_notebook;
-// The records behind RecordList's rows, row by row: what tells the entry of a row exactly,
-// however the names repeat.
-std::vector<store::RecordId> g_rowIds;
-std::string g_currentRecordFile;
-// The open record's body file as it was last read or written here: what a save checks first.
-store::FileStamp g_bodyStamp;
-// An open that was held back because saving the edits failed, and the editor revision then.
-// The click's second event (the button's release) must not ask again.
-bool g_heldBack = false;
-quint64 g_heldRevision = 0;
-// Where the open record's unsaved text goes when the session ends under the program: named at
-// the open, since the end of a session is no moment to allocate or to ask.
-store::history::RecoverySlot g_recovery;
-// The recovery file whose text NoteEditor holds as the open record's unsaved edits; it goes
-// once they are saved or given up.
-std::string g_restoredFrom;
 
 constexpr std::string_view kTitle = "Codalune";
 
@@ -51,17 +40,21 @@ std::string Quoted(std::string_view name) {
     return Tr("RecordActions", "«") + std::string(name) + Tr("RecordActions", "»");
 }
 
+// A whole sentence with its placeholders %1, %2 ... filled in.
+std::string Filled(std::string text, std::initializer_list<std::string_view> values) {
+    int n = 1;
+    for (const std::string_view value : values) {
+        const std::string mark = "%" + std::to_string(n++);
+        if (const std::size_t at = text.find(mark); at != std::string::npos)
+            text.replace(at, mark.size(), value);
+    }
+    return text;
+}
+
 // The path as the user reads it in a message.
 std::string ShownPath(std::string_view name) {
     return std::string(store::kRecordDirectory) + "/" + std::string(name) +
            store::kRecordFileSuffix;
-}
-
-std::string RecordNameOf(std::string_view recordFile) {
-    constexpr std::string_view suffix = store::kRecordFileSuffix;
-    if (recordFile.ends_with(suffix))
-        recordFile.remove_suffix(suffix.size());
-    return std::string(recordFile);
 }
 
 // A list that no longer matches the file is shown again as the file holds it.
@@ -84,8 +77,8 @@ SelectedRow Selected() {
         return selected;
     const std::string name = tk::GetGadgetText(RecordList);
     const std::size_t row = std::size_t(selected.row);
-    if (row < g_rowIds.size() && g_rowIds[row].name == name)
-        selected.id = g_rowIds[row];
+    if (row < State().rowIds.size() && State().rowIds[row].name == name)
+        selected.id = State().rowIds[row];
     else
         selected.id.entry = std::size_t(-1);
     selected.id.name = name;
@@ -97,42 +90,38 @@ void ShowFailure(const std::string& lead, std::string_view name, const std::stri
     ShowError(lead + Quoted(name) + Tr("RecordActions", " не ") + reason);
 }
 
-void DropRestoredText() {
-    if (!g_restoredFrom.empty())
-        (void)store::history::DiscardRecovery(g_notebook.Folder(), g_restoredFrom);
-    g_restoredFrom.clear();
-}
-
 // With no record open the editor takes no typing: there is nothing its text could be saved to.
 void LetEditorTakeText(bool open) {
     tk::SetGadgetReadOnly(NoteEditor, !open);
 }
 
-void CloseOpenRecord() {
-    DropRestoredText();
-    g_recovery = {};
-    g_currentRecordFile.clear();
-    g_bodyStamp = {};
+// The gadgets once no record is open.
+void ShowNoRecord() {
     tk::SetGadgetText(NameField, NoRecordName());
     tk::SetGadgetText(NoteEditor, "");
     LetEditorTakeText(false);
-    WatchNotebook();
+}
+
+void CloseOpenRecord() {
+    Session().Close();
+    ShowNoRecord();
 }
 
 // The row of the open record, when RecordList shows it; -1 otherwise.
 int OpenRecordRow() {
-    for (std::size_t row = 0; row < g_rowIds.size(); ++row)
-        if (g_rowIds[row].name + store::kRecordFileSuffix == g_currentRecordFile)
+    const std::vector<store::RecordId>& rows = State().rowIds;
+    for (std::size_t row = 0; row < rows.size(); ++row)
+        if (Session().IsOpen() && rows[row].name == Session().Name())
             return int(row);
     return -1;
 }
 
 bool SameRows(const std::vector<store::Record>& records) {
-    if (records.size() != g_rowIds.size() ||
+    if (records.size() != State().rowIds.size() ||
         int(records.size()) != tk::CountGadgetItems(RecordList))
         return false;
     for (std::size_t i = 0; i < records.size(); ++i)
-        if (records[i].id != g_rowIds[i])
+        if (records[i].id != State().rowIds[i])
             return false;
     return true;
 }
@@ -140,35 +129,11 @@ bool SameRows(const std::vector<store::Record>& records) {
 } // namespace
 
 const store::Notebook& CurrentNotebook() {
-    return g_notebook;
+    return Session().Notebook();
 }
 
-void UseNotebook(store::Notebook notebook) {
-    g_notebook = std::move(notebook);
-}
-
-const std::string& CurrentRecordFile() {
-    return g_currentRecordFile;
-}
-
-void ResetRecordActions() {
-    g_notebook = store::Notebook();
-    g_rowIds.clear();
-    g_currentRecordFile.clear();
-    g_bodyStamp = {};
-    g_heldBack = false;
-    g_heldRevision = 0;
-    g_recovery = {};
-    g_restoredFrom.clear();
-    StopWatchingNotebook();
-}
-
-const store::FileStamp& OpenBodyStamp() {
-    return g_bodyStamp;
-}
-
-void SetOpenBodyStamp(const store::FileStamp& stamp) {
-    g_bodyStamp = stamp;
+std::string CurrentRecordFile() {
+    return Session().FileName();
 }
 
 void ShowBodyFromDisk(std::string_view bytes, const store::FileStamp& stamp) {
@@ -176,12 +141,12 @@ void ShowBodyFromDisk(std::string_view bytes, const store::FileStamp& stamp) {
     int line = 0;
     int column = 0;
     if (editor) {
-        const int caret = editor->textCursor().position();
+        const int caret = editor->Caret().cpMax;
         line = editor->LineFromChar(caret);
         column = caret - editor->LineIndex(line);
     }
     tk::SetGadgetText(NoteEditor, bytes);
-    g_bodyStamp = stamp;
+    Session().ShownFromDisk(stamp);
     if (!editor)
         return;
     line = std::min(line, editor->LineCount() - 1);
@@ -197,7 +162,7 @@ void ReloadGroupsAndRows() {
     const std::string selected = row >= 0 ? tk::GetGadgetText(RecordList) : std::string();
 
     std::vector<std::string> names;
-    if (const auto groups = g_notebook.Groups())
+    if (const auto groups = Session().Notebook().Groups())
         for (const store::Group& group : groups.value())
             names.push_back(group.name);
     bool sameGroups = int(names.size()) == tk::CountGadgetItems(GroupCombo);
@@ -215,11 +180,11 @@ void ReloadGroupsAndRows() {
         tk::SetGadgetState(GroupCombo, show);
     }
 
-    const auto records = g_notebook.Records(tk::GetGadgetText(GroupCombo));
+    const auto records = Session().Notebook().Records(tk::GetGadgetText(GroupCombo));
     if (!records || !sameGroups || !SameRows(records.value())) {
         RefreshRecordList();
-        for (std::size_t i = 0; !selected.empty() && i < g_rowIds.size(); ++i)
-            if (g_rowIds[i].name == selected) {
+        for (std::size_t i = 0; !selected.empty() && i < State().rowIds.size(); ++i)
+            if (State().rowIds[i].name == selected) {
                 tk::SetGadgetState(RecordList, int(i));
                 break;
             }
@@ -229,7 +194,7 @@ void ReloadGroupsAndRows() {
     if (open.empty() || HasUnsavedEdits())
         return;
     bool exists = false;
-    if (const auto all = g_notebook.AllRecords())
+    if (const auto all = Session().Notebook().AllRecords())
         for (const store::RecordFile& file : all.value())
             exists = exists || file.record.name == open;
     if (!exists)
@@ -238,8 +203,8 @@ void ReloadGroupsAndRows() {
 
 void LoadGroups() {
     WatchNotebook(); // first, so that a change made while the lists are read is seen
-    LetEditorTakeText(!g_currentRecordFile.empty());
-    if (const auto groups = g_notebook.Groups()) {
+    LetEditorTakeText(Session().IsOpen());
+    if (const auto groups = Session().Notebook().Groups()) {
         for (const store::Group& group : groups.value())
             tk::AddGadgetItem(GroupCombo, -1, group.name);
         tk::SetGadgetState(GroupCombo, 0);
@@ -249,18 +214,18 @@ void LoadGroups() {
 
 void RefreshRecordList() {
     tk::ClearGadgetItems(RecordList);
-    g_rowIds.clear();
-    const auto records = g_notebook.Records(tk::GetGadgetText(GroupCombo));
+    State().rowIds.clear();
+    const auto records = Session().Notebook().Records(tk::GetGadgetText(GroupCombo));
     if (!records)
         return;
     for (const store::Record& record : records.value()) {
         tk::AddGadgetItem(RecordList, -1, record.name);
-        g_rowIds.push_back(record.id);
+        State().rowIds.push_back(record.id);
     }
 }
 
 bool HasUnsavedEdits() {
-    if (g_currentRecordFile.empty())
+    if (!Session().IsOpen())
         return false; // no record open: nothing the text could be saved to
     const editor::RichEdit* editor = Editor();
     // The editor's mark is set at the open and at every save; it answers in the time of the lines
@@ -273,14 +238,14 @@ bool SettleUnsavedEdits() {
         return true;
     const int answer = tk::MessageRequester(
         kTitle,
-        Tr("RecordActions", "В записи ") + Quoted(RecordNameOf(g_currentRecordFile)) +
+        Tr("RecordActions", "В записи ") + Quoted(Session().Name()) +
             Tr("RecordActions", " есть несохранённые изменения. Сохранить их?"),
         tk::MB_YESNOCANCEL | tk::MB_ICONQUESTION);
     if (answer == tk::IDCANCEL)
         return false; // the user goes back to the record and its edits
     if (answer == tk::IDYES)
         return SaveRecord();
-    DropRestoredText(); // the user gave the edits up
+    Session().DropRecovery(); // the user gave the edits up
     return true;
 }
 
@@ -294,26 +259,25 @@ AfterOpen OpenRecord() {
 
     // A click on a row raises the row's selection and then the click itself. When the first
     // held the open back, the second is the same click: it must neither ask again nor open.
-    if (g_heldBack) {
-        g_heldBack = false;
+    if (State().heldBack) {
+        State().heldBack = false;
         if (tk::EventType() == tk::GadgetEventType::LeftClick && editor &&
-            editor->Revision() == g_heldRevision)
+            editor->Revision() == State().heldRevision)
             return AfterOpen::Continue;
     }
     if (!SettleUnsavedEdits()) {
         // Kept (the user went back) or not saved: the edits stay, and so does the open record,
         // its row selected again. Any other row's next click raises a fresh selection event, so
         // the held-back state never swallows a later, deliberate click.
-        g_heldBack = true;
-        g_heldRevision = editor ? editor->Revision() : 0;
+        State().heldBack = true;
+        State().heldRevision = editor ? editor->Revision() : 0;
         tk::SetGadgetState(RecordList, OpenRecordRow());
         return AfterOpen::Continue;
     }
 
-    DropRestoredText(); // settled: saved, given up, or never changed
+    // Settled: saved, given up, or never changed.
+    const auto body = Session().Open(tk::GetGadgetText(GroupCombo), name);
     tk::SetGadgetText(NameField, name);
-    g_currentRecordFile = name + store::kRecordFileSuffix;
-    const auto body = g_notebook.ReadBody(name, &g_bodyStamp);
     if (body.fault() == store::Fault::BodyOutside) {
         // A file outside the notebook's files/: neither shown nor ever written.
         CloseOpenRecord();
@@ -337,26 +301,124 @@ AfterOpen OpenRecord() {
     LetEditorTakeText(true);
     if (editor)
         editor->MarkUnmodified();
-    g_recovery.Prepare(g_notebook.Folder(), tk::GetGadgetText(GroupCombo), name,
-                       g_notebook.BodyPath(name));
-    WatchNotebook();
     return AfterOpen::Continue;
 }
 
 namespace {
 
+// The open record as a new one of that name in its group (the first group shown when its own
+// is gone), the edits kept: the caller saves them. Its body file, when there is one already,
+// is the one the edits came from only if no other program has written it since (the save
+// checks the stamp, as always).
+bool OpenAsNewRecord(const std::string& name) {
+    session::RecordSession& session = Session();
+    auto created = session.Create(session.Group(), name);
+    if (!created && created.fault() == store::Fault::GroupGone)
+        created = session.Create(tk::GetGadgetText(GroupCombo), name);
+    if (!created) {
+        ShowError(created.fault() == store::Fault::NameRefused
+                      ? created.reason()
+                      : Tr("RecordActions", "Запись ") + Quoted(name) +
+                            Tr("RecordActions", " не создана: ") + created.reason());
+        return false;
+    }
+    const bool sameBody = name == session.Name();
+    session.Follow(created.value());
+    if (!sameBody || session.Notebook().StampBody(name).kind == store::FileStamp::Kind::Missing)
+        session.ShownFromDisk({}); // no body file yet: the save makes it
+    return true;
+}
+
+// "name (2)", "name (3)" ...: the first that no record of the notebook and no body file bears.
+std::string FreeNameLike(const std::string& name) {
+    std::vector<std::string> taken;
+    if (const auto all = Session().Notebook().AllRecords())
+        for (const store::RecordFile& file : all.value())
+            taken.push_back(file.record.name);
+    for (int n = 2;; ++n) {
+        std::string candidate = name + " (" + std::to_string(n) + ")";
+        if (std::find(taken.begin(), taken.end(), candidate) == taken.end() &&
+            Session().Notebook().StampBody(candidate).kind == store::FileStamp::Kind::Missing)
+            return candidate;
+    }
+}
+
+// Before a save: the notebook must still list the open record's body file. When another
+// program renamed the record or deleted it, the user chooses where the edits go: into the
+// renamed record, into the record made anew, or into a new record of a free name. True when
+// the save may go on (the open record is then the chosen one, its list shown again).
+bool EnsureListed() {
+    session::RecordSession& session = Session();
+    const std::string name = session.Name();
+    const std::string group = session.Group();
+    const session::Whereabouts where = session.Locate();
+    if (where.kind == session::Whereabouts::Kind::Listed) {
+        if (session.Group() != group) // moved by another program: it is shown where it is now
+            tk::SetGadgetText(NameField, session.Name());
+        return true;
+    }
+    const std::string fresh = FreeNameLike(name);
+    std::vector<std::string> buttons;
+    std::string question;
+    if (where.kind == session::Whereabouts::Kind::Renamed) {
+        question = Filled(Tr("RecordActions",
+                             "Запись «%1» переименована другой программой в «%2», пока здесь "
+                             "были несохранённые изменения. Куда их сохранить?"),
+                          {name, where.record.name});
+        buttons.push_back(Filled(Tr("RecordActions", "В запись «%1»"), {where.record.name}));
+    } else {
+        question = Filled(Tr("RecordActions", "Запись «%1» удалена другой программой, пока здесь "
+                                              "были несохранённые изменения. Куда их сохранить?"),
+                          {name});
+    }
+    buttons.push_back(Filled(Tr("RecordActions", "Создать «%1» заново"), {name}));
+    buttons.push_back(Filled(Tr("RecordActions", "В новую запись «%1»"), {fresh}));
+    buttons.push_back(Tr("RecordActions", "Отмена"));
+    int answer = tk::QuestionRequester(kTitle, question, buttons, int(buttons.size()) - 1,
+                                       tk::MB_ICONWARNING);
+    if (where.kind != session::Whereabouts::Kind::Renamed && answer >= 0)
+        ++answer; // the same numbers for both questions
+    bool ready = false;
+    switch (answer) {
+    case 0:
+        session.Follow(where.record);
+        ready = true;
+        break;
+    case 1:
+        ready = OpenAsNewRecord(name);
+        break;
+    case 2:
+        ready = OpenAsNewRecord(fresh);
+        break;
+    default:
+        return false; // put off: the edits stay, unsaved
+    }
+    if (ready) {
+        tk::SetGadgetText(NameField, session.Name());
+        ReloadGroups(session.Group());
+        for (std::size_t row = 0; row < State().rowIds.size(); ++row)
+            if (State().rowIds[row].name == session.Name())
+                tk::SetGadgetState(RecordList, int(row));
+    }
+    return ready;
+}
+
 // SaveRecord; with outside, over the change made outside that the user has chosen to replace.
 bool SaveOpenRecord(const store::FileStamp* outside) {
-    if (g_currentRecordFile.empty()) {
+    if (!Session().IsOpen()) {
         ShowError(
             Tr("RecordActions", "Запись не открыта, сохранять нечего. Выберите запись в списке."));
         return false;
     }
-    const std::string name = RecordNameOf(g_currentRecordFile);
-    const std::string shown = ShownPath(name);
     editor::RichEdit* editor = Editor();
     if (!editor)
         return false;
+    // Another program may have renamed or deleted the record: a body file no record names
+    // would keep the edits where nothing finds them.
+    if (!EnsureListed())
+        return false;
+    const std::string name = Session().Name();
+    const std::string shown = ShownPath(name);
 
     // The body file holds Windows-1251; a character pasted from another program that the code
     // page cannot hold would silently become "?".
@@ -381,7 +443,7 @@ bool SaveOpenRecord(const store::FileStamp* outside) {
     if (body.empty() || (body.back() != '\n' && body.back() != '\r'))
         body += "\r\n";
     // Over a change the user has seen: its stamp, and the outside body becomes a version.
-    const auto saved = g_notebook.SaveBody(name, body, outside ? *outside : g_bodyStamp);
+    const auto saved = Session().Save(body, outside);
     if (!saved) {
         if (saved.fault() == store::Fault::BodyChangedOutside)
             return SettleOutsideChange(true);
@@ -389,10 +451,7 @@ bool SaveOpenRecord(const store::FileStamp* outside) {
                   saved.reason());
         return false;
     }
-    g_bodyStamp = saved.value();
     editor->MarkUnmodified();
-    SearchRecordSaved(name);
-    DropRestoredText();
     tk::MessageRequester("Ok", Tr("RecordActions", "Фаил сохранен"), tk::MB_OK);
     return true;
 }
@@ -416,10 +475,11 @@ void DeleteRecord() {
     const std::string& name = id.name;
     // The open record's unsaved edits are offered for saving first: saved, they go into the
     // trash with the body.
-    if (g_currentRecordFile == name + store::kRecordFileSuffix && !SettleUnsavedEdits())
+    if (Session().IsOpen() && Session().Name() == name && !SettleUnsavedEdits())
         return;
 
-    const auto deleted = g_notebook.Delete(id);
+    const bool wasOpen = Session().IsOpen();
+    const auto deleted = Session().Delete(id);
     if (!deleted) {
         ShowError(Tr("RecordActions", "Запись ") + Quoted(name) +
                   Tr("RecordActions", " не удалена: ") + deleted.reason());
@@ -428,16 +488,14 @@ void DeleteRecord() {
         return;
     }
     tk::RemoveGadgetItem(RecordList, row);
-    store::Notebook::AfterRemoval(g_rowIds, id);
-    SearchRecordRemoved(id.group, name);
-    // Saving the open record after this would bring its body file back as an orphan.
-    if (g_currentRecordFile == name + store::kRecordFileSuffix)
-        CloseOpenRecord();
+    store::Notebook::AfterRemoval(State().rowIds, id);
+    if (wasOpen && !Session().IsOpen()) // the session closed it: it was the open record's body
+        ShowNoRecord();
 }
 
 bool CreateRecord(std::string_view name) {
     const std::string group = tk::GetGadgetText(GroupCombo);
-    const auto created = g_notebook.Create(group, name);
+    const auto created = Session().Create(group, name);
     if (!created) {
         // A refused name is told as it is; every other failure names the record.
         ShowError(created.fault() == store::Fault::NameRefused
@@ -449,23 +507,50 @@ bool CreateRecord(std::string_view name) {
         return false;
     }
     tk::AddGadgetItem(RecordList, 0, name);
-    store::Notebook::AfterInsertion(g_rowIds, created.value());
-    SearchRecordCreated(created.value().group, name);
-    g_rowIds.insert(g_rowIds.begin(), created.value());
+    store::Notebook::AfterInsertion(State().rowIds, created.value());
+    State().rowIds.insert(State().rowIds.begin(), created.value());
     return true;
 }
 
 int KeepEditsForRecovery() {
     if (!HasUnsavedEdits())
         return 0;
-    const std::string text = editor::GetEditorText(NoteEditor);
-    const int error = g_recovery.Write(text.data(), text.size());
-    if (error == 0)
-        DropRestoredText(); // the new file holds these edits too
+    const int error = Session().KeepAtSessionEnd(editor::GetEditorText(NoteEditor));
     // Settled either way: the session is ending, and no question may hold it up.
     if (editor::RichEdit* editor = Editor())
         editor->MarkUnmodified();
     return error;
+}
+
+namespace {
+
+void KeepEditsNow() {
+    if (!HasUnsavedEdits()) {
+        Session().DropRecovery();
+        return;
+    }
+    if (const int error = Session().KeepForRecovery(editor::GetEditorText(NoteEditor)))
+        std::fprintf(stderr, "codalune: the unsaved text could not be kept: %s\n",
+                     std::strerror(error));
+}
+
+} // namespace
+
+void FollowUnsavedEdits() {
+    ProgramState& state = State();
+    Session().SetUnsaved(HasUnsavedEdits());
+    const editor::RichEdit* editor = Editor();
+    const quint64 revision = editor ? editor->Revision() : 0;
+    if (revision == state.keptRevision || !qApp)
+        return;
+    state.keptRevision = revision;
+    if (!state.keepTimer) {
+        state.keepTimer = new QTimer(qApp);
+        state.keepTimer->setSingleShot(true);
+        state.keepTimer->setInterval(kKeepEditsAfterMs);
+        QObject::connect(state.keepTimer, &QTimer::timeout, state.keepTimer, KeepEditsNow);
+    }
+    state.keepTimer->start();
 }
 
 bool RestoreRecoveredText(std::string_view group, std::string_view name, std::string_view text,
@@ -481,20 +566,19 @@ bool RestoreRecoveredText(std::string_view group, std::string_view name, std::st
     } else if (!group.empty() || tk::CountGadgetItems(GroupCombo) > 0) {
         return false;
     }
-    const auto row = std::find_if(g_rowIds.begin(), g_rowIds.end(),
+    const auto row = std::find_if(State().rowIds.begin(), State().rowIds.end(),
                                   [&](const store::RecordId& id) { return id.name == name; });
-    if (row == g_rowIds.end())
+    if (row == State().rowIds.end())
         return false;
-    tk::SetGadgetState(RecordList, int(row - g_rowIds.begin()));
+    tk::SetGadgetState(RecordList, int(row - State().rowIds.begin()));
     // A body file that cannot be opened ends the program after a click; here the recovered
     // text is shown instead, so nothing of it is lost.
-    if (OpenRecord() == AfterOpen::EndProgram ||
-        g_currentRecordFile != std::string(name) + store::kRecordFileSuffix) {
+    if (OpenRecord() == AfterOpen::EndProgram || Session().Name() != name) {
         CloseOpenRecord();
         return false;
     }
     tk::SetGadgetText(NoteEditor, text);
-    g_restoredFrom = std::move(recoveryId);
+    Session().AdoptRecovery(std::move(recoveryId));
     return true;
 }
 
@@ -517,7 +601,7 @@ bool RenameRecord(std::string_view newName) {
     const SelectedRow selected = Selected();
     if (selected.row < 0)
         return false;
-    const auto renamed = g_notebook.Rename(selected.id, newName);
+    const auto renamed = Session().Rename(selected.id, newName);
     if (!renamed) {
         if (renamed.fault() == store::Fault::NameRefused)
             ShowError(renamed.reason());
@@ -528,18 +612,14 @@ bool RenameRecord(std::string_view newName) {
             RefreshRecordList();
         return false;
     }
-    SearchRecordRenamed(selected.id.group, selected.id.name, renamed.value().group,
-                        renamed.value().name);
     const std::size_t row = std::size_t(selected.row);
-    g_rowIds[row] = renamed.value();
+    State().rowIds[row] = renamed.value();
     tk::RemoveGadgetItem(RecordList, selected.row);
     tk::AddGadgetItem(RecordList, selected.row, renamed.value().name);
     tk::SetGadgetState(RecordList, selected.row);
-    if (g_currentRecordFile == selected.id.name + store::kRecordFileSuffix) {
-        g_currentRecordFile = renamed.value().name + store::kRecordFileSuffix;
+    // The open record followed it (see session::RecordSession::Rename).
+    if (Session().IsOpen() && Session().Name() == renamed.value().name)
         tk::SetGadgetText(NameField, renamed.value().name);
-        WatchNotebook(); // the body file has a new name; its stamp holds as it was
-    }
     return true;
 }
 
@@ -547,7 +627,7 @@ bool MoveRecord(std::string_view group) {
     const SelectedRow selected = Selected();
     if (selected.row < 0)
         return false;
-    const auto moved = g_notebook.MoveToGroup(selected.id, group);
+    const auto moved = Session().MoveToGroup(selected.id, group);
     if (!moved) {
         ShowFailure(Tr("RecordActions", "Запись "), selected.id.name,
                     Tr("RecordActions", "перемещена: ") + moved.reason());
@@ -555,19 +635,17 @@ bool MoveRecord(std::string_view group) {
             RefreshRecordList();
         return false;
     }
-    SearchRecordRenamed(selected.id.group, selected.id.name, moved.value().group,
-                        moved.value().name);
     // The ids behind the list: the entry left this section and went in further on.
     tk::RemoveGadgetItem(RecordList, selected.row);
-    store::Notebook::AfterRemoval(g_rowIds, selected.id);
-    store::Notebook::AfterInsertion(g_rowIds, moved.value());
+    store::Notebook::AfterRemoval(State().rowIds, selected.id);
+    store::Notebook::AfterInsertion(State().rowIds, moved.value());
     return true;
 }
 
 void ReloadGroups(std::string_view shown) {
     tk::ClearGadgetItems(GroupCombo);
     int index = 0;
-    if (const auto groups = g_notebook.Groups()) {
+    if (const auto groups = Session().Notebook().Groups()) {
         int n = 0;
         for (const store::Group& group : groups.value()) {
             tk::AddGadgetItem(GroupCombo, -1, group.name);
@@ -581,7 +659,7 @@ void ReloadGroups(std::string_view shown) {
 }
 
 bool CreateGroup(std::string_view name) {
-    const store::Status made = g_notebook.NewGroup(name);
+    const store::Status made = Session().NewGroup(name);
     if (!made) {
         if (made.fault() == store::Fault::NameRefused)
             ShowError(made.reason());
@@ -596,7 +674,7 @@ bool CreateGroup(std::string_view name) {
 
 bool RenameShownGroup(std::string_view newName) {
     const std::string group = tk::GetGadgetText(GroupCombo);
-    const store::Status renamed = g_notebook.RenameGroup(group, newName);
+    const store::Status renamed = Session().RenameGroup(group, newName);
     if (!renamed) {
         if (renamed.fault() == store::Fault::NameRefused)
             ShowError(renamed.reason());
@@ -607,14 +685,13 @@ bool RenameShownGroup(std::string_view newName) {
             ReloadGroups(group);
         return false;
     }
-    SearchNotebookChanged(); // every record of the group is another one for the search
     ReloadGroups(newName);
     return true;
 }
 
 void DeleteGroupAsked() {
     const std::string group = tk::GetGadgetText(GroupCombo);
-    const auto records = g_notebook.Records(group);
+    const auto records = Session().Notebook().Records(group);
     if (!records) {
         ShowFailure(Tr("RecordActions", "Группа "), group,
                     Tr("RecordActions", "удалена: ") + records.reason());
@@ -630,9 +707,10 @@ void DeleteGroupAsked() {
             tk::MB_YESNO | tk::MB_ICONQUESTION) != tk::IDYES)
         return;
     for (const store::Record& r : records.value())
-        if (g_currentRecordFile == r.name + store::kRecordFileSuffix && !SettleUnsavedEdits())
+        if (Session().IsOpen() && Session().Name() == r.name && !SettleUnsavedEdits())
             return;
-    const auto deleted = g_notebook.DeleteGroup(group);
+    const bool wasOpen = Session().IsOpen();
+    const auto deleted = Session().DeleteGroup(group, records.value());
     if (!deleted) {
         ShowFailure(Tr("RecordActions", "Группа "), group,
                     Tr("RecordActions", "удалена: ") + deleted.reason());
@@ -640,48 +718,41 @@ void DeleteGroupAsked() {
             ReloadGroups(group);
         return;
     }
-    for (const store::Record& r : records.value()) {
-        SearchRecordRemoved(group, r.name);
-        if (g_currentRecordFile == r.name + store::kRecordFileSuffix)
-            CloseOpenRecord();
-    }
+    if (wasOpen && !Session().IsOpen()) // the open record was one of them
+        ShowNoRecord();
     ReloadGroups("");
 }
 
 std::optional<store::RecordId> RestoreTrashed(const std::string& trashId) {
-    const auto restored = g_notebook.RestoreFromTrash(trashId, tk::GetGadgetText(GroupCombo));
+    const auto restored = Session().RestoreFromTrash(trashId, tk::GetGadgetText(GroupCombo));
     if (!restored) {
         ShowError(Tr("RecordActions", "Запись не восстановлена: ") + restored.reason());
         return std::nullopt;
     }
-    SearchRecordCreated(restored.value().group, restored.value().name);
     ReloadGroups(restored.value().group);
-    for (std::size_t row = 0; row < g_rowIds.size(); ++row)
-        if (g_rowIds[row] == restored.value())
+    for (std::size_t row = 0; row < State().rowIds.size(); ++row)
+        if (State().rowIds[row] == restored.value())
             tk::SetGadgetState(RecordList, int(row));
     return restored.value();
 }
 
 std::string OpenRecordName() {
-    return RecordNameOf(g_currentRecordFile);
+    return Session().Name();
 }
 
 bool RestoreOpenRecordVersion(const std::string& versionId) {
-    if (g_currentRecordFile.empty() || !SettleUnsavedEdits())
+    if (!Session().IsOpen() || !SettleUnsavedEdits())
         return false;
-    const std::string name = RecordNameOf(g_currentRecordFile);
-    const auto restored = g_notebook.RestoreVersion(name, versionId);
+    const std::string name = Session().Name();
+    const auto restored = Session().RestoreVersion(versionId);
     if (!restored) {
         ShowError(Tr("RecordActions", "Версия записи ") + Quoted(name) +
                   Tr("RecordActions", " не восстановлена: ") + restored.reason());
         return false;
     }
-    SearchRecordSaved(name);
     tk::SetGadgetText(NoteEditor, restored.value());
     if (editor::RichEdit* editor = Editor())
         editor->MarkUnmodified();
-    // Written here: the next save compares with these bytes.
-    g_bodyStamp = store::StampWritten(g_notebook.BodyPath(name), restored.value());
     return true;
 }
 

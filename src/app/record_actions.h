@@ -4,8 +4,8 @@
 // creates or deletes. Each reads the gadgets it needs, asks the Notebook, and shows the
 // Notebook's reason in a message box when something fails.
 //
-// The notebook is the working directory, as StartUp finds it; UseNotebook points the actions
-// at another folder.
+// The open record and the notebook are the session's (app/program_state.h): every change
+// goes through it, and its listeners hear of each.
 
 #include "store/notebook.h"
 
@@ -17,7 +17,6 @@ namespace app {
 
 // The notebook the actions work on.
 const store::Notebook& CurrentNotebook();
-void UseNotebook(store::Notebook notebook);
 
 // Fills GroupCombo with the index file's groups in file order, selects the first (raising no
 // event) and fills RecordList. A missing or unreadable index leaves both empty, silently.
@@ -40,18 +39,15 @@ enum class AfterOpen { Continue, EndProgram };
 // Writes NoteEditor's text into the open record's body file, replacing the old body only once
 // the new one is on the disk. True when it was saved; every failure is shown in a message box.
 // A body file that another program has changed since it was opened or saved here is never
-// overwritten unseen: the user chooses first (SettleOutsideChange).
+// overwritten unseen: the user chooses first (SettleOutsideChange). A record that another
+// program renamed or deleted is never saved where no record names it: the user chooses the
+// renamed record, the record made anew, or a new record "name (2)" (or puts it off).
 bool SaveRecord();
 
 // SaveRecord over a change made outside that the user has seen and chosen to replace (outside:
 // the body file's stamp as it was shown), which becomes a version like any replaced body.
 // Refused like SaveRecord when the file has changed again since.
 bool SaveRecordOver(const store::FileStamp& outside);
-
-// The open record's body file as this program last read or wrote it; SetOpenBodyStamp for one
-// found written again with the same bytes.
-const store::FileStamp& OpenBodyStamp();
-void SetOpenBodyStamp(const store::FileStamp& stamp);
 
 // Puts bytes, just read from the open record's body file with that stamp, into NoteEditor as
 // the record's unedited text, the caret kept at its line and column (clamped to the new text).
@@ -112,7 +108,7 @@ bool RestoreOpenRecordVersion(const std::string& versionId);
 void ReloadGroups(std::string_view shown);
 
 // The name of the open record's body file, "<name>.txt"; empty while no record is open.
-const std::string& CurrentRecordFile();
+std::string CurrentRecordFile();
 
 // True when NoteEditor holds edits of the open record that were not saved.
 bool HasUnsavedEdits();
@@ -130,6 +126,16 @@ bool SettleUnsavedEdits();
 // unsaved edits nothing is written.
 int KeepEditsForRecovery();
 
+// How long after the last change of NoteEditor's text its unsaved edits go to the recovery file.
+inline constexpr int kKeepEditsAfterMs = 2000;
+
+// After every event of the loop: the session hears the editor's unsaved-edits mark, and while
+// the open record has unsaved edits their text goes to its recovery file kKeepEditsAfterMs after
+// the last change (written the safe way; the body file is never touched), so that a crash or a
+// power cut loses no more than that pause. The next start offers it as it offers the text kept
+// at SIGTERM. Edits undone to the saved text take their recovery file away.
+void FollowUnsavedEdits();
+
 // Opens the record of that group and name as a click on its row does and puts text into
 // NoteEditor as its unsaved edits; the body file stays as it is until the user saves.
 // recoveryId names the recovery file the text came from: it goes once the edits are saved or
@@ -140,9 +146,5 @@ bool RestoreRecoveredText(std::string_view group, std::string_view name, std::st
 
 // Shows a recovered text in NoteEditor with no record open, for the user to look at or copy.
 void ShowRecoveredText(std::string_view text);
-
-// Back to the state at program start (no record open, the working directory's notebook).
-// StartUp's clearing of the variables, and tests.
-void ResetRecordActions();
 
 } // namespace app

@@ -12,6 +12,9 @@
 #include "toolkit/toolkit_testing.h"
 
 #include <QAction>
+#include <QDateTime>
+#include <QLocale>
+#include <QRegularExpression>
 #include <string>
 
 using i18n::Tr;
@@ -97,6 +100,17 @@ void ConfirmMove() {
 }
 
 } // namespace
+
+std::string ShownDateTime(std::int64_t seconds) {
+    const QLocale locale;
+    // The short date and the time with its seconds (two saves a minute apart stay apart), without
+    // the time zone the long form adds.
+    QString time = locale.timeFormat(QLocale::LongFormat);
+    time.remove(QRegularExpression(QStringLiteral("\\s*t+")));
+    const QString format = locale.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') + time;
+    return codepage::FromQString(
+        locale.toString(QDateTime::fromSecsSinceEpoch(seconds), format.trimmed()));
+}
 
 void AddRecordMenuItems() {
     tk::MenuItem(ListNewItem, Tr("RecordManageActions", text::kMenuNew), QKeySequence::New);
@@ -220,6 +234,7 @@ void OpenMoveWindow() {
     tk::DialogButtonGadgets(MoveConfirmButton, Tr("RecordManageActions", text::kMoveButton),
                             MoveCancelButton, Tr("RecordManageActions", text::kCancel), 230, 130,
                             20);
+    tk::SetGadgetAccessibleName(MoveGroupList, Tr("RecordManageActions", text::kMoveTitle));
     tk::SetActiveGadget(MoveGroupList);
 }
 

@@ -5,6 +5,8 @@
 // versions. Each opens a small window of its own (not modal, like NewRecordWindow) or asks a
 // question, and hands the answer to the record actions.
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace app {
@@ -53,6 +55,9 @@ void AddRecordMenuItems();
 void CreateRecordMenu();
 // On a right-button release: RecordPopupMenu when the pointer is over RecordList.
 void ShowRecordMenu();
+
+// A moment (seconds since 1970) as the user's locale writes a date and a time.
+std::string ShownDateTime(std::int64_t seconds);
 
 // The action of a record menu item; false for an item that is not one of them.
 bool DispatchRecordMenu(int item);

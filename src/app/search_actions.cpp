@@ -39,9 +39,6 @@ namespace {
 std::mutex g_indexMutex;
 std::shared_ptr<store::SearchIndex> g_index;
 std::filesystem::path g_cacheFolder;
-// The body files are handed to the index by absolute paths, so that a change of the working
-// directory (a notebook switch) cannot make its worker read another notebook's files.
-std::string g_workingDir;
 
 QElapsedTimer g_indexingClock;
 bool g_awaitingFirstIndex = false;
@@ -67,30 +64,19 @@ void SetIndex(std::shared_ptr<store::SearchIndex> index) {
     // old goes here, or with the last query still running on it.
 }
 
-std::string AbsoluteIn(const std::string& directory, std::string path) {
-    return path.empty() || path.front() == '/' ? path : directory + '/' + path;
-}
-
-std::string Absolute(std::string path) {
-    return AbsoluteIn(g_workingDir, std::move(path));
-}
-
 std::string BodyPathOf(std::string_view name) {
-    return Absolute(CurrentNotebook().BodyPath(name));
+    return CurrentNotebook().BodyPath(name);
 }
 
-// The notebook's records, its paths taken from the working directory `directory` (those of
-// the file system, as the body files' come out). The index is read without its lock, which the
-// program's own calls on the notebook must find free while the search reads a large notebook
-// in its thread.
-std::vector<store::SearchRecord> ReadRecords(const store::Notebook& notebook,
-                                             const std::string& directory) {
+// The notebook's records (its folder is absolute, and so are the body files' paths). The index
+// is read without its lock, which the program's own calls on the notebook must find free while
+// the search reads a large notebook in its thread.
+std::vector<store::SearchRecord> ReadRecords(const store::Notebook& notebook) {
     std::vector<store::SearchRecord> records;
     if (auto all = notebook.AllRecordsUnlocked()) {
         records.reserve(all.value().size());
         for (const store::RecordFile& r : all.value())
-            records.push_back({r.record.id.group, r.record.name,
-                               AbsoluteIn(directory, notebook.BodyPath(r.record.name))});
+            records.push_back({r.record.id.group, r.record.name, r.bodyPath});
     }
     return records;
 }
@@ -304,7 +290,7 @@ void SelectChosenMatch() {
     if (!editor || CurrentRecordFile() != target.Name + store::kRecordFileSuffix)
         return;
     // The body may have changed on the disk since it was indexed: stay inside the text.
-    const int end = editor->PositionOf(editor->document()->characterCount() - 1);
+    const int end = editor->EndPosition();
     const int from = target.Line > 0 ? std::clamp(target.Offset, 0, end) : 0;
     const int to = target.Line > 0 ? std::clamp(target.Offset + target.Length, from, end) : 0;
     editor->SetSelection(from, to);
@@ -366,8 +352,6 @@ void StartNotebookSearch() {
     g_chosen.reset();
     g_toSelect.reset();
     const store::Notebook& notebook = CurrentNotebook();
-    std::error_code error;
-    g_workingDir = std::filesystem::current_path(error).string();
     std::filesystem::path file = store::SearchIndex::CacheFileFor(notebook.Folder());
     if (!g_cacheFolder.empty())
         file = g_cacheFolder / file.filename();
@@ -375,7 +359,7 @@ void StartNotebookSearch() {
     // The records are read by the index's worker, not here: in a large notebook that takes
     // longer than the window may stand still.
     auto index = std::make_shared<store::SearchIndex>(file);
-    index->Open([notebook, directory = g_workingDir] { return ReadRecords(notebook, directory); });
+    index->Open([notebook] { return ReadRecords(notebook); });
     SetIndex(std::move(index));
     g_indexingClock.start();
     g_awaitingFirstIndex = true;
@@ -411,41 +395,34 @@ void WaitForSearchIndex() {
         index->WaitUntilIdle();
 }
 
-void SearchRecordSaved(std::string_view name) {
+void SearchHears(const session::RecordChange& change) {
+    using Kind = session::RecordChange::Kind;
+    if (change.kind == Kind::NotebookChanged || change.kind == Kind::GroupsChanged) {
+        FollowNotebookWithSearch();
+        return;
+    }
     const auto index = CurrentIndex();
     if (!index)
         return;
-    index->BodySaved(name, BodyPathOf(name));
+    switch (change.kind) {
+    case Kind::Saved:
+    case Kind::ChangedOutside:
+        index->BodySaved(change.name, BodyPathOf(change.name));
+        break;
+    case Kind::Created:
+        index->RecordChanged(RecordOf(change.group, change.name));
+        break;
+    case Kind::Deleted:
+        index->RecordRemoved(change.group, change.name);
+        break;
+    case Kind::Renamed:
+    case Kind::Moved:
+        index->RecordRenamed(change.oldGroup, change.oldName, RecordOf(change.group, change.name));
+        break;
+    default:
+        return; // nothing the index holds
+    }
     RefreshSoon();
-}
-
-void SearchRecordCreated(std::string_view group, std::string_view name) {
-    const auto index = CurrentIndex();
-    if (!index)
-        return;
-    index->RecordChanged(RecordOf(group, name));
-    RefreshSoon();
-}
-
-void SearchRecordRemoved(std::string_view group, std::string_view name) {
-    const auto index = CurrentIndex();
-    if (!index)
-        return;
-    index->RecordRemoved(group, name);
-    RefreshSoon();
-}
-
-void SearchRecordRenamed(std::string_view oldGroup, std::string_view oldName,
-                         std::string_view newGroup, std::string_view newName) {
-    const auto index = CurrentIndex();
-    if (!index)
-        return;
-    index->RecordRenamed(oldGroup, oldName, RecordOf(newGroup, newName));
-    RefreshSoon();
-}
-
-void SearchNotebookChanged() {
-    FollowNotebookWithSearch();
 }
 
 // --- MainWindow's side -----------------------------------------------------------------------
@@ -476,7 +453,7 @@ void OpenSearchWindow() {
     app::SearchPanel* panel = Panel();
     // A word selected in the record is what the user wants to look for.
     if (const editor::RichEdit* editor = Editor()) {
-        const QString selected = editor->textCursor().selectedText();
+        const QString selected = editor->SelectionText();
         if (!selected.isEmpty() && !selected.contains(QChar::ParagraphSeparator) &&
             !selected.contains(QChar::LineSeparator))
             panel->Field()->setText(selected);
@@ -523,21 +500,18 @@ FindBarKeeper::FindBarKeeper() {
         return;
     m_keep = true;
     m_focus = focus;
-    const QTextCursor cursor = editor->textCursor();
-    m_anchor = cursor.anchor();
-    m_position = cursor.position();
+    const editor::RichEdit::CharRange caret = editor->Caret();
+    m_anchor = caret.cpMin;
+    m_position = caret.cpMax;
 }
 
 FindBarKeeper::~FindBarKeeper() {
     if (!m_keep)
         return;
     if (editor::RichEdit* editor = Editor()) {
-        QTextCursor cursor = editor->textCursor();
-        if (cursor.anchor() != m_anchor || cursor.position() != m_position) {
-            cursor.setPosition(m_anchor);
-            cursor.setPosition(m_position, QTextCursor::KeepAnchor);
-            editor->setTextCursor(cursor);
-        }
+        const editor::RichEdit::CharRange caret = editor->Caret();
+        if (caret.cpMin != m_anchor || caret.cpMax != m_position)
+            editor->SetSelection(m_anchor, m_position);
     }
     if (m_focus && QApplication::focusWidget() != m_focus)
         m_focus->setFocus(Qt::OtherFocusReason);

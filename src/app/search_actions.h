@@ -9,6 +9,8 @@
 // of the search's own (no gadget has these numbers), so that it too runs in its turn after the
 // iteration's highlight cycle, like every other action.
 
+#include "session/open_record.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -51,17 +53,11 @@ void UseSearchCacheFolder(const std::filesystem::path& folder);
 // Blocks until the index holds every change handed to it (tests).
 void WaitForSearchIndex();
 
-// What the record actions tell the search; each returns at once. A body file is shared by the
-// records of one name in every group, so a save reindexes all of them.
-void SearchRecordSaved(std::string_view name);
-void SearchRecordCreated(std::string_view group, std::string_view name);
-void SearchRecordRemoved(std::string_view group, std::string_view name);
-// A record renamed or moved to another group (its body file renamed with it, if at all).
-void SearchRecordRenamed(std::string_view oldGroup, std::string_view oldName,
-                         std::string_view newGroup, std::string_view newName);
-// Groups renamed or removed, or anything else that changed many records at once: the index
-// checks the whole notebook again.
-void SearchNotebookChanged();
+// The search's listener on the session: every change of the notebook reaches the index (a
+// body changed by another program too), each call returning at once. A body file is shared by
+// the records of one name in every group, so a save reindexes all of them; groups renamed or
+// removed, or another notebook, make the index check the whole notebook again.
+void SearchHears(const session::RecordChange& change);
 
 // --- MainWindow's side -----------------------------------------------------------------------
 // The bars below NoteEditor; BuildMainWindow calls it after the gadgets.

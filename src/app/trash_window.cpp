@@ -42,11 +42,6 @@ std::string Quoted(std::string_view name) {
     return Tr("TrashWindow", "«") + std::string(name) + Tr("TrashWindow", "»");
 }
 
-std::string ShownDate(std::int64_t seconds) {
-    return codepage::FromQString(
-        QDateTime::fromSecsSinceEpoch(seconds).toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
-}
-
 void FillTrashList() {
     tk::ClearGadgetItems(TrashList);
     g_trashIds.clear();
@@ -63,7 +58,7 @@ void FillTrashList() {
                         entry.orphan          ? Tr("TrashWindow", text::kUnknownGroup)
                         : entry.group.empty() ? Tr("TrashWindow", text::kTopSection)
                                               : entry.group);
-        tk::SetListCell(TrashList, row, 2, ShownDate(entry.deleted));
+        tk::SetListCell(TrashList, row, 2, ShownDateTime(entry.deleted));
         g_trashIds.push_back(entry.id);
     }
     if (!g_trashIds.empty())
@@ -111,6 +106,7 @@ void OpenTrashWindow() {
                                    {Tr("TrashWindow", text::kDateColumn), 140}});
     tk::ButtonGadget(TrashRestoreButton, 10, 330, 160, 20, Tr("TrashWindow", text::kRestore));
     tk::ButtonGadget(TrashEmptyButton, 390, 330, 160, 20, Tr("TrashWindow", text::kEmpty));
+    tk::SetGadgetAccessibleName(TrashList, Tr("TrashWindow", text::kTitle));
     // Enter restores the chosen record, Esc closes the window.
     tk::SetDialogKeys(TrashWindow, TrashRestoreButton);
     FillTrashList();

@@ -11,9 +11,8 @@
 #include "toolkit/toolkit.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QStringList>
-#include <QTextBlock>
-#include <QTextEdit>
 #include <string>
 
 using i18n::Tr;
@@ -45,26 +44,20 @@ editor::RichEdit* Pane(int gadget) {
     return qobject_cast<editor::RichEdit*>(tk::GadgetID(gadget));
 }
 
-QStringList LinesOf(const editor::RichEdit* pane) {
-    return pane ? pane->document()->toPlainText().split(QLatin1Char('\n')) : QStringList();
+QStringList LinesOf(editor::RichEdit* pane) {
+    return pane ? codepage::ToQString(pane->GetText()).split(QStringLiteral("\r\n"))
+                : QStringList();
 }
 
 // A light background under every line that only its side has.
-void MarkLines(editor::RichEdit* pane, const std::vector<bool>& changed, const QColor& colour) {
+void MarkLines(editor::RichEdit* pane, const std::vector<bool>& changed, base::Colour colour) {
     if (!pane)
         return;
-    QList<QTextEdit::ExtraSelection> marks;
-    QTextBlock block = pane->document()->firstBlock();
-    for (std::size_t i = 0; block.isValid() && i < changed.size(); ++i, block = block.next()) {
-        if (!changed[i])
-            continue;
-        QTextEdit::ExtraSelection mark;
-        mark.cursor = QTextCursor(block);
-        mark.format.setBackground(colour);
-        mark.format.setProperty(QTextFormat::FullWidthSelection, true);
-        marks << mark;
-    }
-    pane->setExtraSelections(marks);
+    std::vector<int> lines;
+    for (std::size_t i = 0; i < changed.size(); ++i)
+        if (changed[i])
+            lines.push_back(int(i));
+    pane->MarkLines(lines, colour);
 }
 
 void ShowChosen() {
@@ -76,15 +69,15 @@ void ShowChosen() {
     current->SetText(tk::GetGadgetText(NoteEditor));
     if (row < 0 || std::size_t(row) >= g_versionIds.size()) {
         version->SetText("");
-        MarkLines(version, {}, {});
-        MarkLines(current, {}, {});
+        MarkLines(version, {}, base::kAutoColour);
+        MarkLines(current, {}, base::kAutoColour);
         return;
     }
     const auto body = CurrentNotebook().ReadVersion(g_versionsOf, g_versionIds[std::size_t(row)]);
     version->SetText(body ? body.value() : body.reason());
     const LineChanges changes = DiffLines(LinesOf(version), LinesOf(current));
-    MarkLines(version, changes.before, QColor(255, 220, 220));
-    MarkLines(current, changes.after, QColor(220, 255, 220));
+    MarkLines(version, changes.before, base::Rgb(255, 220, 220));
+    MarkLines(current, changes.after, base::Rgb(220, 255, 220));
 }
 
 void FillVersionList() {
@@ -98,11 +91,9 @@ void FillVersionList() {
     }
     for (const store::history::Version& v : versions.value()) {
         const int row = tk::CountGadgetItems(VersionList);
-        tk::AddGadgetItem(
-            VersionList, -1,
-            codepage::FromQString(QDateTime::fromSecsSinceEpoch(v.modified)
-                                      .toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"))));
-        tk::SetListCell(VersionList, row, 1, std::to_string(v.size));
+        tk::AddGadgetItem(VersionList, -1, ShownDateTime(v.modified));
+        tk::SetListCell(VersionList, row, 1,
+                        codepage::FromQString(QLocale().toString(qlonglong(v.size))));
         g_versionIds.push_back(v.id);
     }
     if (!g_versionIds.empty())
@@ -190,6 +181,10 @@ void OpenVersionsWindow() {
             editor->setReadOnly(true);
     }
     tk::ButtonGadget(VersionRestoreButton, 10, 490, 230, 20, Tr("VersionsWindow", text::kRestore));
+    // What a screen reader says for the list and the two panes.
+    tk::SetGadgetAccessibleName(VersionList, Tr("VersionsWindow", text::kTitle));
+    tk::SetGadgetLabel(VersionShownLabel, VersionShownText);
+    tk::SetGadgetLabel(VersionCurrentLabel, VersionCurrentText);
     // Enter restores the chosen version, Esc closes the window.
     tk::SetDialogKeys(VersionsWindow, VersionRestoreButton);
     FillVersionList();

@@ -3,8 +3,6 @@
 #include "editor/rich_edit.h"
 #include "toolkit/gadget_adapter.h"
 
-#include <QTextDocument>
-
 namespace editor {
 namespace {
 
@@ -31,11 +29,8 @@ RichEdit* EditorGadget(int number, int x, int y, int width, int height) {
     // Every change of the text is an event of the editor's own. Text can arrive with no key
     // event behind it (an input method commits it, a drop puts it in); the loop still runs a
     // highlight cycle at once for it.
-    QObject::connect(editor->document(), &QTextDocument::contentsChange, editor,
-                     [number](int, int removed, int added) {
-                         if (removed != 0 || added != 0)
-                             tk::QueueGadgetChange(number);
-                     });
+    QObject::connect(editor, &RichEdit::TextEdited, editor,
+                     [number] { tk::QueueGadgetChange(number); });
     tk::RegisterGadget(number, editor, std::make_unique<EditorAdapter>(editor), x, y, width,
                        height);
     return editor;

@@ -29,11 +29,18 @@
 // edit of it and every paint, which for a line of a million characters costs seconds. Such a
 // line is held as several blocks, each after the first marked as the continuation of the one
 // before; everything the control answers (positions, lines, texts, colours) is of the lines
-// themselves, as though each were one block. Where a caller works on the document directly
-// (QTextCursor positions), DocumentPosition and PositionOf translate; without a long line
-// they are the same numbers.
+// themselves, as though each were one block.
+//
+// The document is the control's own: callers ask for lines, positions and ranges of the text,
+// never for the document or its blocks. The control's parts are units of their own: the line
+// map (LineMap: which blocks hold which lines), the loader (text_slices.h: the shape of a text
+// and the slices still to load), the colourer (block_colourer.h: colours onto a block's layout)
+// and, here, the requests (rich_edit.cpp), the colours and marks (rich_edit_colours.cpp) and the
+// view with its keys (rich_edit_view.cpp).
 
 #include "base/colour.h"
+#include "editor/line_map.h"
+#include "editor/text_slices.h"
 #include "highlight/line_colours.h"
 #include "highlight/text_mark.h"
 
@@ -66,40 +73,40 @@ public:
 
     explicit RichEdit(QWidget* parent = nullptr);
 
-    static constexpr int kLongLine = 10000;
-
-    // Positions in the text and in the document (where the rows of a long line are blocks).
-    // A position where one row of a line ends and the next begins is the start of the next.
-    int DocumentPosition(int position) const;
-    int PositionOf(int documentPosition) const;
+    static constexpr int kLongLine = editor::kLongLine;
 
     // EM_EXGETSEL / EM_EXSETSEL. cpMin may be past cpMax when the user selected backwards:
     // GetSelection() always gives cpMin <= cpMax. SetSelection(-1, -1) drops the selection
     // and leaves the caret where the selection started.
     CharRange GetSelection() const;
     void SetSelection(int cpMin, int cpMax);
+    // The selection as it was made: cpMin the anchor, cpMax the caret (SetSelection takes it
+    // back so).
+    CharRange Caret() const;
+    // The position after the last character of the whole text.
+    int EndPosition();
 
-    int LineFromChar(int position) const; // EM_EXLINEFROMCHAR
-    int LineIndex(int line) const;        // EM_LINEINDEX: first position of the line, -1 if none
-    int LineLength(int position) const;   // EM_LINELENGTH: length of the line holding position
-    int LineCount() const;                // EM_GETLINECOUNT: at least 1
-    std::string GetLine(int line) const;  // EM_GETLINE without the break
-    int TextLength() const;               // GetWindowTextLength: line breaks count two (CR LF)
-    std::string GetText() const;          // the whole text, CR LF between lines
+    int LineFromChar(int position); // EM_EXLINEFROMCHAR
+    int LineIndex(int line);        // EM_LINEINDEX: first position of the line, -1 if none
+    int LineLength(int position);   // EM_LINELENGTH: length of the line holding position
+    int LineCount() const;          // EM_GETLINECOUNT: at least 1
+    std::string GetLine(int line);  // EM_GETLINE without the break
+    int TextLength() const;         // GetWindowTextLength: line breaks count two (CR LF)
+    std::string GetText();          // the whole text, CR LF between lines
     // Replaces all text; colours become automatic; the undo history is emptied. A text longer
     // than the first slice is shown and takes keys at once with its first lines; the rest goes
     // in in idle slices, never into the undo history. Until then the line count, the length,
     // the marks and the highlighter's line table already hold the whole text.
     void SetText(std::string_view ansi);
     // The text as QPlainTextEdit gives it ('\n' between lines), the part still loading included.
-    QString toPlainText() const;
+    QString toPlainText();
     // The document's raw text (U+2029 or U+2028 between lines: one position each), the rows of
     // long lines joined.
-    QString RawText() const;
+    QString RawText();
 
     // Whether part of the text that SetText was given is still to go into the document;
     // FinishLoading puts all of it in at once.
-    bool IsLoading() const { return m_pendingAt < m_pending.size(); }
+    bool IsLoading() const { return !m_pending.IsEmpty(); }
     void FinishLoading();
     // How many bytes of the text go in at once when it is set, and in each idle slice after.
     void SetLoadSlices(std::size_t first, std::size_t each);
@@ -122,13 +129,24 @@ public:
         redo();
     }
     std::string SelectedText() const; // EM_GETSELTEXT, CR LF breaks
+    // The selection as the control holds it: U+2029 or U+2028 between its lines.
+    QString SelectionText() const;
     // EM_REPLACESEL, always undoable: a paste over a selection can be taken back.
     void ReplaceSelection(std::string_view ansi);
+    void ReplaceSelectionText(const QString& text);
+    // Each of `ranges` (sorted, apart) replaced by `text`, as one edit of the document and one
+    // undo step however many there are; the caret after the first replacement.
+    void ReplaceRanges(const std::vector<CharRange>& ranges, const QString& text);
+
+    // Backgrounds under parts of the text that are no part of it (found words, changed lines).
+    // Each call replaces the marks before; an empty list removes them.
+    void MarkRanges(const std::vector<CharRange>& ranges, Colour background);
+    void MarkLines(const std::vector<int>& lines, Colour background);
 
     // Colours of whole lines, for the highlighter. `colours` holds one colour per character of
     // the line (its length must equal the line's length).
-    Colour ColourAt(int line, int column0) const;
-    std::vector<Colour> LineColours(int line) const;
+    Colour ColourAt(int line, int column0);
+    std::vector<Colour> LineColours(int line);
     void SetLineColours(int line, const std::vector<Colour>& colours);
 
     // The highlighter's rule: the colours of a line from its text (one byte per character
@@ -175,6 +193,10 @@ public:
     bool CutToClipboard();
     void PasteFromClipboard();
 
+signals:
+    // The text changed (typed, pasted, undone, set), whatever brought the change.
+    void TextEdited();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
@@ -186,7 +208,23 @@ protected:
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
 
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
 private:
+    friend struct RichEditProbe; // tests look inside (tests/support/rich_edit_probe.h)
+
+    // The document is the control's own.
+    using QPlainTextEdit::document;
+    using QPlainTextEdit::setDocument;
+
+    // Positions in the text and in the document (where the rows of a long line are blocks).
+    // A position where one row of a line ends and the next begins is the start of the next.
+    int DocumentPosition(int position) const;
+    int PositionOf(int documentPosition) const;
+
     void InsertAsOneStep(const QString& text);
     // Puts text in at the cursor: each line break a block of its own, each line longer than
     // kLongLine in rows (see above).
@@ -196,14 +234,7 @@ private:
     void InsertText(QTextCursor& cursor, const QString& text);
     // The document's text from document position `from` on, without the breaks between rows.
     QString WithoutJoins(QString text, int from) const;
-    QString SelectionText() const;
 
-protected:
-    void contextMenuEvent(QContextMenuEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-    void changeEvent(QEvent* event) override;
-
-private:
     void OnContentsChange(int position, int removed, int added);
     void RepaintEdited(const QTextBlock& block);
     QRect LinesRect(const QTextBlock& block, int from, int to) const;
@@ -212,12 +243,11 @@ private:
     bool StartsLineInRow(const QKeyEvent* event);
     void StepOverJoin(const QKeyEvent* event);
     void AppendToDocument(std::size_t end);
-    // The rest of a text still loading, before anything that needs it (const: the text stays).
-    void EnsureLoaded() const;
-    void EnsureLine(int line) const;
-    void EnsurePosition(int position) const;
+    // The rest of a text still loading, before anything that needs it.
+    void EnsureLoaded();
+    void EnsureLine(int line);
+    void EnsurePosition(int position);
     void ResetColours();
-    void ResetColours(std::span<const int> lengths);
     void ApplyFormats(int blockNumber);
     void ApplyFormatsNow(QTextBlock block);
     // The rule's colours of a ruled block put into store.
@@ -226,20 +256,16 @@ private:
     void ColourRange(int from, int to, Colour colour);
     void ForEachVisibleBlock(const std::function<void(const QTextBlock&)>& visit) const;
     TextMark::Fingerprint FingerprintOf(int block) const;
+    void SetMarks(const std::vector<CharRange>& ranges, Colour background, bool wholeLines);
 
     // --- lines and blocks (of the whole text, the part still loading included) ---------------
-    // The rows of long lines: block numbers of the blocks that continue the line of the block
-    // before them, sorted.
-    bool HasRows() const { return !m_rows.empty(); }
-    bool IsRow(int block) const;
-    bool InLongLine(int block) const { return HasRows() && (IsRow(block) || IsRow(block + 1)); }
-    int RowsUpTo(int block) const; // rows numbered <= block
-    int BlockCount() const { return int(m_blockLines.size()); }
-    // Lines that begin in the blocks before `block`; the line the block begins with.
-    int LinesBefore(int block) const;
-    int LineOfBlock(int block) const { return LinesBefore(block) - (IsRow(block) ? 1 : 0); }
-    // The block where `line` begins (no document needed); the line at a document position.
-    int BlockOfLine(int line) const;
+    bool HasRows() const { return m_lines.HasRows(); }
+    bool IsRow(int block) const { return m_lines.IsRow(block); }
+    bool InLongLine(int block) const { return m_lines.InLongLine(block); }
+    int BlockCount() const { return m_lines.BlockCount(); }
+    int LinesBefore(int block) const { return m_lines.LinesBefore(block); }
+    int LineOfBlock(int block) const { return m_lines.LineOfBlock(block); }
+    // The line at a document position.
     int LineAt(int documentPosition) const;
     // The parts of a line: in which blocks, from where to where (usually one part).
     struct Part {
@@ -248,36 +274,36 @@ private:
         int to = 0;
     };
     std::vector<Part> PartsOf(int line) const;
-    int LastBlockOf(int line) const;
-    void EnsureBlock(int block) const;
-    // After an edit replaced blocks first..oldLast by first..newLast: the rows, the lines each
-    // block begins, and the line counts that the document's layout keeps for the scroll bar.
+    int PartsLength(const std::vector<Part>& parts) const;
+    void EnsureBlock(int block);
+    // After an edit replaced blocks first..oldLast by first..newLast: the line map, and the
+    // line counts that the document's layout keeps for the scroll bar.
     void UpdateBlocks(int first, int oldLast, int newLast);
     void FindAllBlocks();
     void SetLayoutLineCounts(QTextBlock from, int last);
     void LayoutResized(); // tells the scroll bar of new line counts
-    // The text of a line one byte per character position, and the rule's colours of a block
-    // (each of its lines coloured whole).
+    // The text of a line one byte per character position; the rule's colours of a block (each
+    // of its lines coloured whole, over all its blocks); what a block shows (see ShownColours).
     std::string LineColumnText(int line) const;
     std::vector<Colour> BlockColours(int block) const;
-    void RuleBlock(const QTextBlock& block, std::vector<Colour>& colours) const;
+    std::vector<Colour> RuleBlock(const QTextBlock& block) const;
+    std::vector<Colour> ShownColours(const QTextBlock& block) const;
     void RetakeMark(TextMark& mark);
     bool Differs(const TextMark& mark) const;
 
     bool m_applying = false;
-    // Where the edits since the last repaint of an edited block lie (document positions).
+    bool m_colouring = false; // colours going onto a layout (see ApplyFormatsNow)
     QElapsedTimer m_doubleClick;
     QPoint m_doubleClickAt;
+    // Where the edits since the last repaint of an edited block lie (document positions).
     int m_editFrom = -1;
     int m_editTo = -1;
-    // One colour table line per block: a long line has one per row.
+    // One colour table line per block: a long line has one per row. Mutable: the rule's colours
+    // of a ruled block are put in store when they are first asked for (see Resolve).
     mutable highlight::LineColours m_colours;
-    std::vector<int> m_rows;
-    // How many lines begin in each block, and their running sum (valid up to m_prefixValid).
-    std::vector<int> m_blockLines{1};
-    mutable std::vector<int> m_linePrefix{0};
-    mutable int m_prefixValid = 0;
-    // The rule's colours of the long line asked for last, at the revision they were computed.
+    LineMap m_lines;
+    // The rule's colours of the long line asked for last, at the revision they were computed:
+    // a cache, filled by a question.
     mutable int m_longLine = -1;
     mutable quint64 m_longLineRevision = 0;
     mutable std::vector<Colour> m_longLineColours;
@@ -288,16 +314,8 @@ private:
     // loads in slices, until it is all in): taking a mark of a newly opened record then reads no
     // line of the document, and a line still to load has its fingerprint.
     std::vector<TextMark::Fingerprint> m_setFingerprints;
-    // The text still to load: m_pending from m_pendingAt (which stands on a line break); its
-    // length as TextLength counts it.
-    std::string m_pending;
-    std::size_t m_pendingAt = 0;
-    int m_pendingLength = 0;
-    // Where the text still to load goes on: its first line's number and the length of the line
-    // before its first line break (see GroupLines).
-    std::vector<std::size_t> m_pendingBlocks; // where its blocks after a line break begin
-    int m_pendingLine = 0;
-    int m_pendingLineLength = 0;
+    // The text still to load, and how it goes on.
+    PendingText m_pending;
     int m_linesPerBlock = 8;
     std::size_t m_firstSlice = 128 * 1024;
     std::size_t m_slice = 256 * 1024;

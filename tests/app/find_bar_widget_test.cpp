@@ -7,6 +7,7 @@
 #include "base/codepage.h"
 #include "editor/rich_edit.h"
 #include "support/notebook_fixture.h"
+#include "support/rich_edit_probe.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -220,7 +221,7 @@ private slots:
         QString line(k + 20, QLatin1Char('a'));
         line.replace(k - 3, 6, QStringLiteral("Delay("));
         Window w(QStringLiteral("one\n") + line + QStringLiteral("\nDelay(2)"));
-        QVERIFY(w.editor->document()->blockCount() > 3);
+        QVERIFY(editor::RichEditProbe::Document(w.editor)->blockCount() > 3);
         w.bar->OpenReplace();
         TypeInto(w.bar->FindField(), QStringLiteral("delay("));
         QCOMPARE(w.bar->Matches().size(), 2);

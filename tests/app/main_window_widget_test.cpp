@@ -9,11 +9,13 @@
 
 #include "app/main_window.h"
 #include "app/menu_bar.h"
+#include "app/program_state.h"
 #include "base/codepage.h"
 #include "editor/editor_primitives.h"
 #include "editor/rich_edit.h"
 #include "support/languages.h"
 #include "support/notebook_fixture.h"
+#include "support/rich_edit_probe.h"
 #include "toolkit/toolkit_testing.h"
 
 #include <QAction>
@@ -127,6 +129,7 @@ private:
         app::Shutdown();
         TakeAll();
         languages::Use(language);
+        app::ResetProgram(QFile::encodeName(m_notebook.path()).toStdString());
         app::BuildMainWindow();
         QVERIFY(QTest::qWaitForWindowExposed(tk::WindowID(app::MainWindow)));
         TakeAll();
@@ -153,6 +156,7 @@ private slots:
     void init() {
         m_opened.clear();
         m_boxes.clear();
+        app::ResetProgram(QFile::encodeName(m_notebook.path()).toStdString());
         app::BuildMainWindow();
         QWidget* window = tk::WindowID(app::MainWindow);
         QVERIFY(window);
@@ -278,7 +282,7 @@ private slots:
         const int dy = client.height() - 645;
         const QList<std::pair<int, QRect>> expected = {
             {app::BannerImage, QRect(380, 5, 390, 40)},
-            {app::FolderImage, QRect(845, 5, 80, 80)},
+            {app::FolderImage, QRect(845 + dx, 5, 80, 80)},
             {app::GroupCombo, QRect(5, 10, 275, 20)},
             {app::DeleteButton, QRect(340 + dx, 610 + dy, 130, 20)},
             {app::NewButton, QRect(540 + dx, 610 + dy, 130, 20)},
@@ -290,7 +294,7 @@ private slots:
             {app::FontToggle, QRect(290, 33, 40, 20)},
             {app::CommunityLink, QRect(50, 625 + dy, 100, 15)},
             {app::AboutLink, QRect(925 + dx, 5, 10, 15)},
-            {app::NameField, QRect(360, 54, 470, 20)},
+            {app::NameField, QRect(360, 54, 470 + dx, 20)},
         };
         const QRect area(0, 0, client.width(), client.height());
         for (const auto& [number, rect] : expected) {
@@ -615,8 +619,9 @@ private slots:
             QCOMPARE(editor->ColourAt(1, 8), kRed);
             for (int line = 0; line < 3; ++line)
                 QVERIFY(editor->LineColours(line) == colours[size_t(line)]);
-            QVERIFY(!editor->document()
-                         ->findBlock(editor->DocumentPosition(editor->LineIndex(1)))
+            QVERIFY(!editor::RichEditProbe::Document(editor)
+                         ->findBlock(
+                             editor::RichEditProbe::DocumentPosition(editor, editor->LineIndex(1)))
                          .layout()
                          ->formats()
                          .isEmpty());

@@ -4,6 +4,7 @@
 
 #include "app/main_window.h"
 #include "app/notebook_session.h"
+#include "app/program_state.h"
 #include "app/record_actions.h"
 #include "editor/rich_edit.h"
 #include "store/recovery.h"
@@ -336,6 +337,7 @@ static int RunSessionChild(const QString& notebook, const QString& mode) {
         return tk::IDNO;
     });
     app::WatchForSessionEnd();
+    app::ResetProgram(QFile::encodeName(notebook).toStdString());
     app::BuildMainWindow();
     tk::SetGadgetState(app::RecordList, 0);
     tk::PostGadgetEvent(app::RecordList, tk::GadgetEventType::LeftClick);

@@ -1086,6 +1086,7 @@ static int RunOpenFailureChild(const QString& notebook) {
         std::fflush(stdout);
         return tk::IDOK;
     });
+    app::ResetProgram(QFile::encodeName(QDir::currentPath()).toStdString()); // as Start()
     app::BuildMainWindow();
     tk::SetGadgetState(app::RecordList, 0);
     tk::PostGadgetEvent(app::RecordList, tk::GadgetEventType::LeftClick);

@@ -11,6 +11,7 @@
 #include "editor/rich_edit.h"
 #include "support/languages.h"
 #include "support/notebook_fixture.h"
+#include "support/rich_edit_probe.h"
 #include "toolkit/list_columns.h"
 #include "toolkit/toolkit_testing.h"
 
@@ -24,6 +25,8 @@
 #include <QStyleOptionButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextEdit>
+#include <map>
 
 using namespace fixture;
 
@@ -44,10 +47,14 @@ private slots:
     void dialogKeys();
     void windowsCloseOnEsc_data();
     void windowsCloseOnEsc();
+    void datesFollowTheLocale_data();
+    void datesFollowTheLocale();
     void moveListsOtherGroups();
     void groupsNewRenameDelete();
     void trashWindowRestoresAndEmpties();
     void versionsWindowShowsAndRestores();
+    void versionsWindowMarksChangedLines_data();
+    void versionsWindowMarksChangedLines();
     void textsFitTheirGadgets_data();
     void textsFitTheirGadgets();
     void messagesInBothLanguages_data();
@@ -262,6 +269,30 @@ void RecordManageTest::windowsCloseOnEsc() {
     }
 }
 
+// The trash's and the versions' dates as the user's locale writes them, seconds kept.
+void RecordManageTest::datesFollowTheLocale_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("date");
+    QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates)
+                           << QStringLiteral("12/25/26");
+    QTest::newRow("ru_RU") << QLocale(QLocale::Russian, QLocale::Russia)
+                           << QStringLiteral("25.12.2026");
+    QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany)
+                           << QStringLiteral("25.12.26");
+}
+
+void RecordManageTest::datesFollowTheLocale() {
+    QFETCH(QLocale, locale);
+    QFETCH(QString, date);
+    const QLocale before;
+    QLocale::setDefault(locale);
+    // 2026-12-25 12:00:07 UTC: the same day in every time zone of a working day's hours.
+    const QString shown = Q(app::ShownDateTime(1798200007));
+    QLocale::setDefault(before);
+    QVERIFY2(shown.startsWith(date + QLatin1Char(' ')), qPrintable(shown));
+    QVERIFY2(shown.contains(QStringLiteral(":07")), qPrintable(shown)); // the seconds
+}
+
 void RecordManageTest::moveListsOtherGroups() {
     Start("[g]\r\na = a\r\n[h]\r\n[k]\r\n");
     ClickRow(0);
@@ -387,6 +418,58 @@ void RecordManageTest::versionsWindowShowsAndRestores() {
     QCOMPARE(Pane(app::NoteEditor)->toPlainText(), QStringLiteral("one\n"));
     QVERIFY(!app::HasUnsavedEdits());
     QCOMPARE(tk::CountGadgetItems(app::VersionList), 3); // the text replaced is kept too
+}
+
+// The lines a pane marks, each with how many marks (one per row of the document that holds it).
+std::map<int, int> MarkedLines(editor::RichEdit* pane) {
+    std::map<int, int> marked;
+    for (const QTextEdit::ExtraSelection& mark : pane->extraSelections()) {
+        if (!mark.format.boolProperty(QTextFormat::FullWidthSelection))
+            continue;
+        ++marked[pane->LineFromChar(
+            editor::RichEditProbe::PositionOf(pane, mark.cursor.position()))];
+    }
+    return marked;
+}
+
+// A record of short lines (which share blocks) and one whose third line is held in rows: lines 3,
+// 12 and 40 edited and saved, the versions window marks those lines and no other, on both sides,
+// every row of the long line included.
+void RecordManageTest::versionsWindowMarksChangedLines_data() {
+    QTest::addColumn<int>("longLine"); // the third line's length, 0 for a short line
+    QTest::newRow("short lines") << 0;
+    QTest::newRow("a line over 10,000 characters") << 25000;
+}
+
+void RecordManageTest::versionsWindowMarksChangedLines() {
+    QFETCH(int, longLine);
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 50; ++i)
+        lines.push_back("line " + std::to_string(i));
+    if (longLine > 0)
+        lines[2] = std::string(size_t(longLine), 'x');
+    auto joined = [&] {
+        std::string text;
+        for (const std::string& line : lines)
+            text += line + "\r\n";
+        return text;
+    };
+    Put(QStringLiteral("files/a.txt"), QByteArray::fromStdString(joined()));
+    Start("[g]\r\na = a\r\n");
+    ClickRow(0);
+    lines[2][lines[2].size() / 2] = 'y';
+    lines[11] += " edited";
+    lines[39] = "changed";
+    tk::SetGadgetText(app::NoteEditor, joined());
+    QVERIFY(app::SaveRecord());
+    app::DispatchRecordMenu(app::ListVersionsItem);
+    QVERIFY(tk::IsWindow(app::VersionsWindow));
+    const int rows =
+        longLine > 0 ? (longLine + editor::RichEdit::kLongLine - 1) / editor::RichEdit::kLongLine
+                     : 1;
+    const std::map<int, int> expected{{2, rows}, {11, 1}, {39, 1}};
+    QCOMPARE(MarkedLines(Pane(app::VersionShownText)), expected);
+    QCOMPARE(MarkedLines(Pane(app::VersionCurrentText)), expected);
 }
 
 void RecordManageTest::textsFitTheirGadgets_data() {

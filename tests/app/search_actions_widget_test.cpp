@@ -8,6 +8,7 @@
 #include "app/find_bar.h"
 #include "app/main_window.h"
 #include "app/notebook_location_ui.h"
+#include "app/outside_changes.h"
 #include "app/record_actions.h"
 #include "app/search_actions.h"
 #include "app/search_panel.h"
@@ -305,6 +306,31 @@ private slots:
         QCOMPARE(found(QStringLiteral("delay")), QStringList());
         app::StopNotebookSearch();
         QDir::setCurrent(back);
+    }
+
+    // A body that another program writes while the record is open reaches the index as the
+    // watch reports it: the new word is found, the old one no longer.
+    void outsideChangeReachesTheIndex() {
+        Begin();
+        app::SearchPanel* panel = OpenSearch();
+        QVERIFY(panel);
+        const auto found = [panel](const QString& query) {
+            QSignalSpy answered(panel, &app::SearchPanel::Answered);
+            app::WaitForSearchIndex();
+            panel->Field()->setText(query);
+            panel->Refresh();
+            if (answered.isEmpty())
+                answered.wait(5000);
+            return Names(panel);
+        };
+        OpenRow(U(u8"Окна"), U(u8"Кнопки"));
+        QCOMPARE(found(QStringLiteral("ButtonGadget")), QStringList{U(u8"Кнопки:1")});
+        Put(QStringLiteral("files/Кнопки.txt"), B(u8"quokka\r\n"));
+        app::HandleOutsideChange();
+        Drain();
+        QCOMPARE(EditorText(), QStringLiteral("quokka\n"));
+        QCOMPARE(found(QStringLiteral("quokka")), QStringList{U(u8"Кнопки:1")});
+        QCOMPARE(found(QStringLiteral("ButtonGadget")), QStringList());
     }
 
     // Ctrl+F: the bar takes the bottom of the editor's area, nothing overlaps; typing marks and

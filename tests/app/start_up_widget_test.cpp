@@ -5,6 +5,7 @@
 
 #include "app/main_window.h"
 #include "app/notebook_location_ui.h"
+#include "app/program_state.h"
 #include "session/notebook_location.h"
 #include "session/settings.h"
 #include "support/languages.h"
@@ -71,7 +72,7 @@ private:
         QDir::setCurrent(QStringLiteral("/"));
         const app::StartOutcome outcome = app::OpenNotebookAtStart({}, user.Prompts());
         if (outcome == app::StartOutcome::Opened) {
-            app::ResetRecordActions();
+            app::ResetProgram(QFile::encodeName(QDir::currentPath()).toStdString());
             app::BuildMainWindow();
             fixture::Drain();
         }
@@ -409,7 +410,7 @@ private slots:
         QVERIFY(errors.isEmpty());
         QCOMPARE(Get(notebook + QStringLiteral("/codalune.cdl")),
                  QByteArray("[") + codepage::FromQString(group).c_str() + "]\r\n");
-        app::ResetRecordActions();
+        app::ResetProgram(QFile::encodeName(QDir::currentPath()).toStdString());
         app::BuildMainWindow();
         fixture::Drain();
         QCOMPARE(ComboEntries(), QStringList{group});

@@ -4,6 +4,7 @@
 #include "editor/highlight_cycle.h"
 #include "editor/rich_edit.h"
 #include "support/notebook_fixture.h"
+#include "support/rich_edit_probe.h"
 #include "toolkit/clipboard.h"
 #include "toolkit/toolkit_testing.h"
 
@@ -354,7 +355,7 @@ void EditorMenuWidgetTest::pasteTakesPlainTextOnly() {
     QTest::keyClick(m_editor, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(m_editor->toPlainText(), QStringLiteral("alphabold"));
     // The pasted characters take the editor's own format and start in the automatic colour.
-    const QTextBlock line = m_editor->document()->firstBlock();
+    const QTextBlock line = editor::RichEditProbe::Document(m_editor)->firstBlock();
     for (const QTextLayout::FormatRange& r : line.textFormats())
         QCOMPARE(r.format, line.textFormats().front().format);
     for (int column = 0; column < 9; ++column)
@@ -376,7 +377,7 @@ void EditorMenuWidgetTest::selectAllSurvivesHighlightCycles() {
     m_editor->SetSelection(3, 3);
 
     editor::RunEditorCommand(app::NoteEditor, SelectAll);
-    const int end = m_editor->document()->characterCount() - 1;
+    const int end = editor::RichEditProbe::Document(m_editor)->characterCount() - 1;
     QCOMPARE(m_editor->GetSelection().cpMin, 0);
     QCOMPARE(m_editor->GetSelection().cpMax, end);
 

@@ -7,6 +7,7 @@
 #include "editor/editor_gadget.h"
 #include "editor/editor_primitives.h"
 #include "editor/rich_edit.h"
+#include "support/rich_edit_probe.h"
 #include "toolkit/toolkit.h"
 
 #include <QApplication>
@@ -174,8 +175,8 @@ private slots:
         QCOMPARE(ColourMap(4), QString(12, QLatin1Char('.')));
         // And what the control draws follows: line 3's head is one blue run, whatever block of
         // the document holds it.
-        const int at = Editor()->DocumentPosition(Editor()->LineIndex(3));
-        const QTextBlock block = Editor()->document()->findBlock(at);
+        const int at = editor::RichEditProbe::DocumentPosition(Editor(), Editor()->LineIndex(3));
+        const QTextBlock block = editor::RichEditProbe::Document(Editor())->findBlock(at);
         const int head = at - block.position();
         int runs = 0;
         for (const QTextLayout::FormatRange& r : block.layout()->formats()) {
@@ -202,15 +203,15 @@ private slots:
 
     void colouringStaysOutOfTheTextsHistory() {
         editor::RichEdit* e = Editor();
-        QVERIFY(!e->document()->isUndoAvailable());
+        QVERIFY(!editor::RichEditProbe::Document(e)->isUndoAvailable());
         const quint64 revision = e->Revision();
         for (int line = 0; line < 5; ++line) {
             editor::SelectRange(kEditor, line, 1, line, -1);
             editor::ColourSelection(kEditor, kBlue);
         }
         editor::SelectRange(kEditor, 0, 0, 0, 0);
-        QVERIFY(!e->document()->isUndoAvailable());
-        QVERIFY(!e->document()->isModified());
+        QVERIFY(!editor::RichEditProbe::Document(e)->isUndoAvailable());
+        QVERIFY(!editor::RichEditProbe::Document(e)->isModified());
         QCOMPARE(e->Revision(), revision);
         QCOMPARE(tk::GetGadgetText(kEditor), std::string(kText));
         QCOMPARE(e->ColourAt(4, 0), kBlue);
@@ -219,10 +220,10 @@ private slots:
         editor::SetCaret(kEditor, 1, 2);
         e->ReplaceSelection("X");
         QVERIFY(e->Revision() != revision);
-        QVERIFY(e->document()->isUndoAvailable());
+        QVERIFY(editor::RichEditProbe::Document(e)->isUndoAvailable());
         e->UndoEdit();
         QCOMPARE(tk::GetGadgetText(kEditor), std::string(kText));
-        QVERIFY(!e->document()->isUndoAvailable());
+        QVERIFY(!editor::RichEditProbe::Document(e)->isUndoAvailable());
     }
 
     void colouringWhileRedrawIsOffShowsWhenItIsBackOn() {
@@ -233,8 +234,8 @@ private slots:
         QCOMPARE(e->ColourAt(4, 0), kBlue);
         editor::SetEditorRedraw(kEditor, true);
         e->viewport()->grab(); // the colours are in what the next paint draws
-        const int at = e->DocumentPosition(e->LineIndex(4));
-        const QTextBlock block = e->document()->findBlock(at);
+        const int at = editor::RichEditProbe::DocumentPosition(e, e->LineIndex(4));
+        const QTextBlock block = editor::RichEditProbe::Document(e)->findBlock(at);
         const QList<QTextLayout::FormatRange> formats = block.layout()->formats();
         QCOMPARE(formats.size(), 1);
         QCOMPARE(formats.first().start, at - block.position());

@@ -5,6 +5,7 @@
 #include "editor/rich_edit.h"
 #include "highlight/highlight_engine.h"
 #include "support/random_lines.h"
+#include "support/rich_edit_probe.h"
 #include "toolkit/toolkit_testing.h"
 
 #include <QApplication>
@@ -30,7 +31,7 @@ constexpr int kNameField = 6; // somewhere else for the keyboard focus
 
 using Colours = std::vector<std::vector<Colour>>;
 
-Colours ColoursOf(const RichEdit* e) {
+Colours ColoursOf(RichEdit* e) {
     Colours out;
     for (int line = 0; line < e->LineCount(); ++line)
         out.push_back(e->LineColours(line));
@@ -38,7 +39,7 @@ Colours ColoursOf(const RichEdit* e) {
 }
 
 // What a full cycle leaves on the editor's current text, computed line by line by the engine.
-Colours FullCycleColours(const RichEdit* e) {
+Colours FullCycleColours(RichEdit* e) {
     Colours out;
     std::vector<Colour> colours;
     for (int line = 0; line < e->LineCount(); ++line) {
@@ -49,7 +50,7 @@ Colours FullCycleColours(const RichEdit* e) {
 }
 
 // The first line where two colourings differ, for a readable failure.
-QString FirstDifference(const RichEdit* e, const Colours& a, const Colours& b) {
+QString FirstDifference(RichEdit* e, const Colours& a, const Colours& b) {
     if (a.size() != b.size())
         return QStringLiteral("%1 lines against %2").arg(a.size()).arg(b.size());
     for (size_t line = 0; line < a.size(); ++line) {
@@ -85,7 +86,7 @@ void Type(QWidget* widget, const QString& text) {
 }
 
 // Line `line` (from 0), column `column` (from 1) as a character position.
-int Position(const RichEdit* e, int line, int column) {
+int Position(RichEdit* e, int line, int column) {
     return e->LineIndex(line) + column - 1;
 }
 
@@ -219,7 +220,7 @@ void HighlightWidgetTest::incrementalEqualsFullCycle() {
     m_editor->setFocus();
 
     for (int step = 0; step < steps; ++step) {
-        const int count = m_editor->document()->characterCount() - 1;
+        const int count = editor::RichEditProbe::Document(m_editor)->characterCount() - 1;
         const int at = lines.Pick(count + 1);
         m_editor->SetSelection(at, at);
         QString what;
@@ -351,13 +352,13 @@ void HighlightWidgetTest::linesScrolledIntoViewAreColoured() {
             QStringLiteral("%1 paints, %2 pixels high in all").arg(log.rects.size()).arg(painted)));
     m_editor->viewport()->removeEventFilter(&log);
     // What is on screen carries the engine's colours as formats of its lines.
-    const int top = m_editor->LineFromChar(
-        m_editor->PositionOf(m_editor->cursorForPosition(QPoint(4, 4)).position()));
+    const int top = m_editor->LineFromChar(editor::RichEditProbe::PositionOf(
+        m_editor, m_editor->cursorForPosition(QPoint(4, 4)).position()));
     for (int line = top; line < top + 10; ++line) {
         std::vector<Colour> expected;
         highlight::HighlightEngine::Vocabulary().ColourLine(m_editor->GetLine(line), expected);
-        const int at = m_editor->DocumentPosition(m_editor->LineIndex(line));
-        const QTextBlock b = m_editor->document()->findBlock(at);
+        const int at = editor::RichEditProbe::DocumentPosition(m_editor, m_editor->LineIndex(line));
+        const QTextBlock b = editor::RichEditProbe::Document(m_editor)->findBlock(at);
         const int from = at - b.position();
         const int to = from + int(expected.size());
         int runs = 0;
@@ -396,7 +397,7 @@ void HighlightWidgetTest::textLoadingInSlicesIsColouredWhole() {
     QCOMPARE(m_editor->GetSelection().cpMin, 3);
     QCOMPARE(m_editor->GetSelection().cpMax, 8);
     QCOMPARE(m_editor->GetText(), text);
-    QVERIFY(!m_editor->document()->isUndoAvailable());
+    QVERIFY(!editor::RichEditProbe::Document(m_editor)->isUndoAvailable());
     // Every line, those that came in slices too, carries the engine's colours, and those
     // scrolled into view show them.
     const Colours actual = ColoursOf(m_editor);
@@ -404,8 +405,8 @@ void HighlightWidgetTest::textLoadingInSlicesIsColouredWhole() {
     QVERIFY2(actual == expected, qPrintable(FirstDifference(m_editor, actual, expected)));
     m_editor->verticalScrollBar()->setValue(m_editor->verticalScrollBar()->maximum());
     QCoreApplication::processEvents();
-    const QTextBlock last =
-        m_editor->document()->findBlock(m_editor->DocumentPosition(m_editor->LineIndex(2999)));
+    const QTextBlock last = editor::RichEditProbe::Document(m_editor)->findBlock(
+        editor::RichEditProbe::DocumentPosition(m_editor, m_editor->LineIndex(2999)));
     QVERIFY(!last.layout()->formats().isEmpty());
 }
 
@@ -476,7 +477,8 @@ void HighlightWidgetTest::unchangedTextTouchesNothing() {
         editor::RunHighlightCycle(kNoteEditor);
         QVERIFY(!editor::TextChanged);
         QCOMPARE(m_editor->GetSelection().cpMin, 0);
-        QCOMPARE(m_editor->GetSelection().cpMax, m_editor->document()->characterCount() - 1);
+        QCOMPARE(m_editor->GetSelection().cpMax,
+                 editor::RichEditProbe::Document(m_editor)->characterCount() - 1);
         QCOMPARE(QApplication::focusWidget(), tk::GadgetID(kNameField));
         QVERIFY(ColoursOf(m_editor) == coloured);
     }
@@ -539,7 +541,7 @@ void HighlightWidgetTest::fontSwitchKeepsColours() {
 }
 
 void HighlightWidgetTest::colouringAddsNothingToUndo() {
-    QTextDocument* doc = m_editor->document();
+    QTextDocument* doc = editor::RichEditProbe::Document(m_editor);
     SetText("If a\r\nEndIf");
     editor::RunHighlightCycle(kNoteEditor);
     QVERIFY(!doc->isUndoAvailable());

@@ -8,6 +8,7 @@
 #include "editor/editor_gadget.h"
 #include "editor/editor_primitives.h"
 #include "editor/rich_edit.h"
+#include "support/rich_edit_probe.h"
 #include "toolkit/toolkit.h"
 
 #include <QClipboard>
@@ -180,7 +181,7 @@ private slots:
         RichEdit* e = Editor();
         SetLoading(e, std::size_t(first), std::size_t(each));
         QVERIFY(e->IsLoading());
-        QVERIFY(e->document()->blockCount() < 12);
+        QVERIFY(editor::RichEditProbe::Document(e)->blockCount() < 12);
         // What needs no text is answered for the whole of it without loading it.
         QCOMPARE(e->LineCount(), 12);
         QCOMPARE(e->TextLength(), int(kLoaded.size()));
@@ -195,7 +196,7 @@ private slots:
         QCOMPARE(e->LineCount(), 12);
         QVERIFY(!e->IsModified());
         QVERIFY(!e->DiffersFromColoured());
-        QVERIFY(!e->document()->isUndoAvailable());
+        QVERIFY(!editor::RichEditProbe::Document(e)->isUndoAvailable());
         QCOMPARE(e->GetLine(3), std::string("gamma delta"));
     }
 
@@ -225,7 +226,8 @@ private slots:
         SetLoading(e, 10, 4); // "alpha", "beta.x" shown; the caret at the end of them
         e->MarkUnmodified();
         e->setFocus();
-        e->SetSelection(e->document()->characterCount() - 1, e->document()->characterCount() - 1);
+        e->SetSelection(editor::RichEditProbe::Document(e)->characterCount() - 1,
+                        editor::RichEditProbe::Document(e)->characterCount() - 1);
         QVERIFY(e->IsLoading());
         for (const QString& step : action.split(QLatin1Char(','))) {
             if (step == QLatin1String("read"))
@@ -272,7 +274,7 @@ private slots:
         QVERIFY(e->LineFromChar(e->GetSelection().cpMax) > 2);
         QVERIFY(e->textCursor().hasSelection());
         // The caret at the very end of what is shown, a selection up to it, the view scrolled.
-        const int end = e->document()->characterCount() - 1;
+        const int end = editor::RichEditProbe::Document(e)->characterCount() - 1;
         QTextCursor c = e->textCursor();
         c.setPosition(end - 3);
         c.setPosition(end, QTextCursor::KeepAnchor);
@@ -301,7 +303,8 @@ private slots:
         QCoreApplication::processEvents();
         // The colours are kept either way; only the line's layout leaves them out.
         QCOMPARE(e->ColourAt(0, length - 1), kRed);
-        QCOMPARE(e->document()->firstBlock().layout()->formats().isEmpty(), !shown);
+        QCOMPARE(editor::RichEditProbe::Document(e)->firstBlock().layout()->formats().isEmpty(),
+                 !shown);
         // Whatever font the editor gets, it lays text out unshaped and without kerning.
         QFont font(QStringLiteral("DejaVu Sans Mono"), 12);
         font.setKerning(true);
@@ -337,7 +340,7 @@ private slots:
                 text += breaks[random() % 3];
         }
         e->SetText(text);
-        QVERIFY(e->document()->blockCount() < 60);
+        QVERIFY(editor::RichEditProbe::Document(e)->blockCount() < 60);
         e->setFocus();
         for (int step = 0; step <= 40; ++step) {
             const std::string positions = Positions(e->GetText());
@@ -398,11 +401,11 @@ private slots:
         for (int i = 0; i < 20; ++i)
             text += "If Delay(" + std::to_string(i) + ") : EndIf\r\n";
         e->SetText(text);
-        QVERIFY(e->document()->blockCount() < 20);
+        QVERIFY(editor::RichEditProbe::Document(e)->blockCount() < 20);
         QList<int> tops;
         for (int line = 0; line < 18; ++line) {
             QTextCursor c = e->textCursor();
-            c.setPosition(e->DocumentPosition(e->LineIndex(line)));
+            c.setPosition(editor::RichEditProbe::DocumentPosition(e, e->LineIndex(line)));
             tops << e->cursorRect(c).top();
         }
         for (int line = 1; line < tops.size(); ++line)
@@ -413,7 +416,7 @@ private slots:
     void tripleClickSelectsALine() {
         RichEdit* e = Editor();
         e->SetText("one\r\ntwo\r\nthree\r\nfour");
-        QVERIFY(e->document()->blockCount() < 4);
+        QVERIFY(editor::RichEditProbe::Document(e)->blockCount() < 4);
         e->SetSelection(e->LineIndex(2) + 1, e->LineIndex(2) + 1);
         const QPoint three = e->cursorRect().center();
         QTest::mouseDClick(e->viewport(), Qt::LeftButton, Qt::NoModifier, three);
@@ -434,7 +437,8 @@ private slots:
                  qPrintable(QString::number(e->verticalScrollBar()->maximum())));
         e->verticalScrollBar()->setValue(1500);
         QCoreApplication::processEvents();
-        QCOMPARE(e->LineFromChar(e->PositionOf(e->cursorForPosition(QPoint(2, 2)).position())),
+        QCOMPARE(e->LineFromChar(editor::RichEditProbe::PositionOf(
+                     e, e->cursorForPosition(QPoint(2, 2)).position())),
                  1500);
     }
 
@@ -454,7 +458,7 @@ private slots:
         for (const std::string& line : lines)
             text += (text.empty() && &line == &lines[0] ? "" : "\r\n") + line;
         e->SetText(text);
-        QCOMPARE(e->document()->blockCount(), int(lines.size()) + 1 + 3 + 1);
+        QCOMPARE(editor::RichEditProbe::Document(e)->blockCount(), int(lines.size()) + 1 + 3 + 1);
         QCOMPARE(e->LineCount(), int(lines.size()));
         QCOMPARE(e->GetText(), text);
         QCOMPARE(e->TextLength(), int(text.size()));
@@ -483,8 +487,11 @@ private slots:
                  positions.substr(size_t(from), size_t(to - from)));
         // Each position, the ends of rows included, maps to the document and back.
         for (int p = e->LineIndex(3); p <= e->LineIndex(4); p += 997) {
-            QCOMPARE(e->PositionOf(e->DocumentPosition(p)), p);
-            QCOMPARE(e->document()->characterAt(e->DocumentPosition(p)),
+            QCOMPARE(
+                editor::RichEditProbe::PositionOf(e, editor::RichEditProbe::DocumentPosition(e, p)),
+                p);
+            QCOMPARE(editor::RichEditProbe::Document(e)->characterAt(
+                         editor::RichEditProbe::DocumentPosition(e, p)),
                      codepage::ToQString(positions.substr(size_t(p), 1)).at(0));
         }
         QCOMPARE(e->toPlainText(), codepage::ToQString(positions));
@@ -537,7 +544,8 @@ private slots:
             position -= 1;
         } else if (action == QLatin1String("delete at row end")) {
             QTextCursor c = e->textCursor();
-            c.setPosition(e->DocumentPosition(join) - 1); // the end of the first row
+            c.setPosition(editor::RichEditProbe::DocumentPosition(e, join) -
+                          1); // the end of the first row
             e->setTextCursor(c);
             QTest::keyClick(e, Qt::Key_Delete);
             erased = 1;
@@ -561,7 +569,7 @@ private slots:
         QCOMPARE(e->LineCount(), int(std::count(expected.begin(), expected.end(), '\n')) + 1);
         QCOMPARE(e->TextLength(), int(Breaks(expected).size()));
         QVERIFY(e->IsModified());
-        while (e->document()->isUndoAvailable())
+        while (editor::RichEditProbe::Document(e)->isUndoAvailable())
             e->UndoEdit();
         QCOMPARE(e->GetText(), text);
         QVERIFY(!e->IsModified());
@@ -585,9 +593,9 @@ private slots:
         QTRY_VERIFY(!e->IsLoading());
         QCOMPARE(e->GetLine(299).substr(0, 8), std::string("line 299"));
         QCOMPARE(e->GetText(), text);
-        QVERIFY(e->document()->blockCount() < 150);
+        QVERIFY(editor::RichEditProbe::Document(e)->blockCount() < 150);
         QVERIFY(!e->IsModified());
-        QVERIFY(!e->document()->isUndoAvailable());
+        QVERIFY(!editor::RichEditProbe::Document(e)->isUndoAvailable());
     }
 
     // Slices of a text with long lines put their rows in as SetText planned them.
@@ -605,7 +613,8 @@ private slots:
         e->MarkUnmodified();
         QTRY_VERIFY(!e->IsLoading());
         QCOMPARE(e->GetText(), text);
-        QCOMPARE(e->document()->blockCount(), 13 + 5); // the first is at the limit: one row
+        QCOMPARE(editor::RichEditProbe::Document(e)->blockCount(),
+                 13 + 5); // the first is at the limit: one row
         QVERIFY(!e->IsModified());
         QCOMPARE(e->GetLine(11), LongLine(k + 5000));
     }
@@ -667,6 +676,80 @@ private slots:
             e->ReplaceSelection(codepage::FromQString(inserted));
         QCOMPARE(Map(0), line0);
         QCOMPARE(line1.isEmpty() ? QString() : Map(1), line1);
+    }
+
+    // Random edits by keys and pastes near the rows of long lines (a line of 10,001 characters
+    // shortened to 10,000, a long line pasted among short ones, Enter and Backspace at the joins
+    // between rows): after each, every line shows the colours it shows in the same text loaded
+    // afresh, so every line of kLongLine characters or fewer is painted in its colours.
+    void linesShowTheirColoursAfterEdits() {
+        // A colour for each character that depends on the whole line: a rule applied to part of
+        // a line gives other colours.
+        const RichEdit::LineRule rule = [](std::string_view line, std::vector<Colour>& colours) {
+            colours.assign(line.size(), base::kAutoColour);
+            for (size_t i = 0; i < line.size(); ++i)
+                if (line[i] != ' ')
+                    colours[i] = line.size() % 2 ? kRed : kBlue;
+        };
+        const int kLong = RichEdit::kLongLine;
+        RichEdit* e = Editor();
+        e->SetLineRule(rule);
+        e->SetText("ab\r\ncd\r\n" + LongLine(kLong + 1) + "\r\nef\r\n" + LongLine(kLong) +
+                   "\r\ngh\r\n" + LongLine(3 * kLong + 5) + "\r\nij");
+        e->RuleAllLines();
+        RichEdit fresh;
+        fresh.SetLineRule(rule);
+        std::mt19937 random(22);
+        for (int step = 0; step < 100; ++step) {
+            // Where: the start of a line, or around a join between rows, or its end.
+            const int line = int(random() % unsigned(e->LineCount()));
+            const int start = e->LineIndex(line);
+            const int length = e->LineLength(start);
+            const int offsets[] = {0, 1, kLong - 1, kLong, kLong + 1, length - 1, length};
+            const int at = start + std::clamp(offsets[random() % 7], 0, length);
+            e->SetSelection(at, at);
+            QString done;
+            switch (random() % 6) {
+            case 0:
+                QTest::keyClick(e, Qt::Key_Backspace);
+                done = QStringLiteral("Backspace");
+                break;
+            case 1:
+                QTest::keyClick(e, Qt::Key_Delete);
+                done = QStringLiteral("Delete");
+                break;
+            case 2:
+                QTest::keyClick(e, Qt::Key_Return);
+                done = QStringLiteral("Enter");
+                break;
+            case 3:
+                QTest::keyClick(e, Qt::Key_X);
+                done = QStringLiteral("x");
+                break;
+            case 4:
+                e->ReplaceSelection("k\r\n" + LongLine(kLong + 2) + "\r\nmn");
+                done = QStringLiteral("paste of a long line");
+                break;
+            default:
+                e->SetSelection(at, std::min(at + 3, e->EndPosition()));
+                QTest::keyClick(e, Qt::Key_Backspace);
+                done = QStringLiteral("removal of three");
+                break;
+            }
+            fresh.SetText(e->GetText());
+            fresh.FinishLoading();
+            fresh.RuleAllLines();
+            QCOMPARE(e->LineCount(), fresh.LineCount());
+            for (int l = 0; l < e->LineCount(); ++l)
+                QVERIFY2(editor::RichEditProbe::ShownColours(e, l) ==
+                             editor::RichEditProbe::ShownColours(&fresh, l),
+                         qPrintable(QStringLiteral("step %1 (%2 at %3): line %4, %5 characters")
+                                        .arg(step)
+                                        .arg(done)
+                                        .arg(at)
+                                        .arg(l)
+                                        .arg(e->LineLength(e->LineIndex(l)))));
+        }
     }
 };
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "app/main_window.h"
+#include "app/program_state.h"
 #include "app/record_actions.h"
 #include "base/codepage.h"
 #include "store/index_file.h"
@@ -101,7 +102,7 @@ inline void Start(const QByteArray& index) {
     if (!index.isNull())
         Put(QStringLiteral("codalune.cdl"), index);
     QDir().mkdir(QStringLiteral("files"));
-    app::ResetRecordActions();
+    app::ResetProgram(QFile::encodeName(QDir::currentPath()).toStdString());
     app::BuildMainWindow();
     QVERIFY(QTest::qWaitForWindowExposed(tk::WindowID(app::MainWindow)));
     Drain();
@@ -144,7 +145,7 @@ protected:
         while (tk::WindowEvent() != tk::kEventNone || tk::EventPending()) {
         }
         store::CloseIndex();
-        app::ResetRecordActions();
+        app::ResetProgram(QFile::encodeName(QDir::currentPath()).toStdString());
         m_dir.Leave();
     }
 

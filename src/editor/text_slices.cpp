@@ -1,0 +1,187 @@
+#include "editor/text_slices.h"
+
+#include "base/codepage.h"
+
+#include <algorithm>
+
+namespace editor {
+
+using highlight::TextMark;
+
+namespace {
+
+// A line longer than this has a block of its own: an edit lays its whole block out again.
+constexpr int kGroupLineLength = 256;
+
+// Whether the line break before line `next` (of nextLength characters, after a line of
+// previousLength) joins the two lines in one block.
+bool JoinsLines(const Grouping& g, int next, int previousLength, int nextLength) {
+    return next % g.lines != 0 && previousLength <= kGroupLineLength &&
+           nextLength <= kGroupLineLength;
+}
+
+// The length of the line that starts at `from`.
+int LineLengthAt(std::string_view ansi, size_t from) {
+    size_t end = from;
+    while (end < ansi.size() && ansi[end] != '\r' && ansi[end] != '\n')
+        ++end;
+    return int(end - from);
+}
+
+} // namespace
+
+// Line breaks in any of the three conventions become the document's own ('\n'); a NUL byte
+// becomes the placeholder that shows it. One pass: QString::replace on a large record with a
+// line break every few dozen characters costs far more than the conversion itself.
+QString FromAnsiText(std::string_view ansi) {
+    QString text(qsizetype(ansi.size()), Qt::Uninitialized);
+    QChar* d = text.data();
+    for (size_t i = 0; i < ansi.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(ansi[i]);
+        if (c == '\r') {
+            if (i + 1 < ansi.size() && ansi[i + 1] == '\n')
+                ++i;
+            *d++ = QLatin1Char('\n');
+        } else if (c == 0) {
+            *d++ = QChar(codepage::kNulPlaceholder);
+        } else {
+            *d++ = QChar(codepage::ToUnicode(c));
+        }
+    }
+    text.truncate(d - text.constData());
+    return text;
+}
+
+bool HasLongLine(QStringView text) {
+    qsizetype start = 0;
+    for (qsizetype at = text.indexOf(u'\n'); at >= 0; at = text.indexOf(u'\n', start)) {
+        if (at - start > kLongLine)
+            return true;
+        start = at + 1;
+    }
+    return text.size() - start > kLongLine;
+}
+
+void GroupLines(QString& text, Grouping& at) {
+    QChar* d = text.data();
+    const qsizetype n = text.size();
+    int length = at.length;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (d[i] != QLatin1Char('\n')) {
+            ++length;
+            continue;
+        }
+        qsizetype end = i + 1;
+        while (end < n && d[end] != QLatin1Char('\n'))
+            ++end;
+        ++at.line;
+        if (JoinsLines(at, at.line, length, int(end - i - 1)))
+            d[i] = QChar(QChar::LineSeparator);
+        length = 0;
+    }
+    at.length = length;
+}
+
+TextShape ShapeOf(std::string_view ansi, const Grouping& grouping) {
+    TextShape shape;
+    TextMark::Hasher h;
+    int length = 0;     // of the block so far
+    int lineLength = 0; // of the line so far
+    int starts = 1;     // lines that begin in the block
+    int line = 0;
+    auto endBlock = [&] {
+        shape.fingerprints.push_back(h.Value());
+        shape.lengths.push_back(length);
+        shape.lineStarts.push_back(starts);
+        h = {};
+        length = 0;
+    };
+    for (size_t i = 0; i < ansi.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(ansi[i]);
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < ansi.size() && ansi[i + 1] == '\n')
+                ++i;
+            ++line;
+            if (JoinsLines(grouping, line, lineLength, LineLengthAt(ansi, i + 1))) {
+                h.Add(char16_t(QChar::LineSeparator));
+                ++length;
+                ++starts;
+            } else {
+                endBlock();
+                starts = 1;
+                shape.blockStarts.push_back(i + 1);
+            }
+            lineLength = 0;
+        } else {
+            if (length == kLongLine) {
+                // The line goes on: a row of its own from here.
+                endBlock();
+                starts = 0;
+                shape.rows.push_back(int(shape.lengths.size()));
+            }
+            h.Add(c == 0 ? codepage::kNulPlaceholder : codepage::ToUnicode(c));
+            ++length;
+            ++lineLength;
+        }
+    }
+    endBlock();
+    return shape;
+}
+
+size_t SliceEnd(std::string_view ansi, const std::vector<size_t>& blockStarts, size_t from) {
+    if (from >= ansi.size())
+        return ansi.size();
+    for (auto it = std::upper_bound(blockStarts.begin(), blockStarts.end(), from);
+         it != blockStarts.end(); ++it) {
+        const size_t s = *it;
+        const size_t at = s >= 2 && ansi[s - 2] == '\r' && ansi[s - 1] == '\n' ? s - 2 : s - 1;
+        if (at >= from)
+            return at;
+    }
+    return ansi.size();
+}
+
+std::string ToAnsiText(QString text) {
+    text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+    text.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
+    return codepage::FromQString(text);
+}
+
+char AnsiOfUnit(char16_t u) {
+    if (u < 0x80)
+        return char(u);
+    if (QChar::isSurrogate(u))
+        return '?';
+    const int b = codepage::FromUnicode(u);
+    return b < 0 ? '?' : char(b);
+}
+
+void PendingText::Start(std::string_view ansi, size_t from, const TextShape& shape,
+                        const Grouping& grouping) {
+    Clear();
+    if (from >= ansi.size())
+        return;
+    m_bytes.assign(ansi.substr(from));
+    for (size_t s : shape.blockStarts)
+        if (s > from)
+            m_blocks.push_back(s - from);
+    m_grouping = grouping;
+}
+
+void PendingText::Clear() {
+    std::string().swap(m_bytes);
+    std::vector<size_t>().swap(m_blocks);
+    m_at = 0;
+    m_length = 0;
+}
+
+QString PendingText::Take(size_t end) {
+    end = std::min(end, m_bytes.size());
+    QString slice = FromAnsiText(std::string_view(m_bytes).substr(m_at, end - m_at));
+    m_length -= int(slice.size() + slice.count(QLatin1Char('\n')));
+    m_at = end;
+    GroupLines(slice, m_grouping);
+    return slice;
+}
+
+} // namespace editor
