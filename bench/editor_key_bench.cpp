@@ -8,7 +8,7 @@
 // 310,000 pixels), and paints, the number of paint events. At the end the program prints the
 // ratio of the 20 MB key to the 100-line key.
 //
-// Two more records hold one long line each: 1 MB (keys and opening) and 10 MB (opening).
+// Two more records hold one long line each, of 1 MB and of 10 MB (keys and opening).
 //
 // Open: the record put into the editor (SetGadgetText), the first cycle and the first paint:
 // the time until the record is shown coloured and takes keys (a large record's first lines; the
@@ -236,7 +236,7 @@ private:
 
 } // namespace
 
-BENCHMARK(BM_Key)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+BENCHMARK(BM_Key)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 BENCHMARK(BM_Open)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenThenKey)->DenseRange(2, 2)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenThenKey)->DenseRange(3, 3)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The real program on a notebook of 100,000 records (100 groups, about 100 MB of bodies) in
 # Xvfb: the time its search takes to index the notebook into an empty cache, and its resident
-# memory then (VmRSS); then a second start on the same cache, with the files checked against it.
+# memory then (VmRSS); then a second start on the same cache, with the files checked against it;
+# and the peer in the same run, one `rg -F -i -l` process over the same body files for a word in
+# 1, about 700 and about 50,000 of the records (skipped when ripgrep is not installed).
 #
 #   bench/measure_search_memory.sh [PROGRAM] [RECORDS]
 #
@@ -49,6 +51,8 @@ for i in range(count):
         size += len(line.encode("cp1251")) + 2
     if i % 2 == 0:
         body.append("EndProcedure")
+    if i == count // 3:
+        body.append("Unique_Needle_Word()")
     with open(os.path.join(folder, "files", name + ".txt"), "wb") as f:
         f.write(("\r\n".join(body) + "\r\n").encode("cp1251"))
 with open(os.path.join(folder, "codalune.cdl"), "wb") as f:
@@ -94,3 +98,13 @@ run() { # run LABEL: start, wait for the window and for the indexing to end, rep
 }
 run "first start, empty cache"
 run "second start, cache in place"
+
+if command -v rg >/dev/null; then
+    for word in unique_needle proc123 endprocedure; do
+        rg -F -i -l -- "$word" files >/dev/null || true # the files in the page cache, as for the program
+        began=$(date +%s.%N)
+        found=$(rg -F -i -l -- "$word" files | wc -l)
+        echo "ripgrep: \"$word\" in $found files, $(awk -v a="$began" -v b="$(date +%s.%N)" \
+            'BEGIN { printf "%.0f", (b - a) * 1000 }') ms"
+    done
+fi

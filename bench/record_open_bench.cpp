@@ -4,6 +4,7 @@
 // the engine's for scale.
 
 #include "app/main_window.h"
+#include "app/program_state.h"
 #include "app/record_actions.h"
 #include "base/codepage.h"
 #include "editor/highlight_cycle.h"
@@ -115,6 +116,7 @@ int main(int argc, char** argv) {
     body.close();
 
     tk::SetMessageBoxHook([](std::string_view, std::string_view, int) { return tk::IDNO; });
+    app::ResetProgram(QFile::encodeName(notebook.path()).toStdString());
     app::BuildMainWindow();
     QCoreApplication::processEvents();
 

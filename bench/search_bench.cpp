@@ -6,6 +6,11 @@
 //   QueryBest2000/<q> the same, the best 2,000 records handed out with their lines (as the
 //                    search window shows them); hits counts all
 //   PlainScan/<q>    the same answer by reading and searching every body file
+//   WindowAnswer/<q> the search window (offscreen) over the index: from the query put into its
+//                    field to its rows shown and painted, as a user waits for them after the
+//                    last key
+//   Ripgrep/<q>      the peer: one `rg -F -i -l` process over the same body files (the records
+//                    whose body holds the word, names aside); skipped when rg is not installed
 //   FirstQuery/<q>   a SearchIndex made on the existing cache, opened on the notebook's records
 //                    and asked one query: what the first query after start costs (the check of
 //                    the files against the cache runs meanwhile in the worker)
@@ -21,8 +26,14 @@
 //
 // CODALUNE_BENCH_RECORDS sets another number of records (the bodies keep their mean size).
 
+#include "app/search_panel.h"
+#include "app/search_rows.h"
 #include "base/codepage.h"
 #include "store/search_index.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTreeWidget>
 
 #include <benchmark/benchmark.h>
 
@@ -230,6 +241,64 @@ void BM_PlainScan(benchmark::State& state) {
     Report(state, hits);
 }
 
+void BM_WindowAnswer(benchmark::State& state) {
+    store::SearchIndex& index = Indexed();
+    static int argc = 1;
+    static char name[] = "search_bench";
+    static char* argv[] = {name, nullptr};
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static QApplication* application = new QApplication(argc, argv);
+    (void)application;
+    app::SearchPanel panel(app::SearchFunctionOver(index));
+    panel.show();
+    QCoreApplication::processEvents();
+    bool answered = false;
+    QObject::connect(&panel, &app::SearchPanel::Answered, [&] { answered = true; });
+    const QString query = QString::fromLatin1(QueryOf(int(state.range(0))));
+    int rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        panel.Field()->clear();
+        QCoreApplication::processEvents();
+        answered = false;
+        state.ResumeTiming();
+        panel.Field()->setText(query);
+        while (!answered)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        panel.ResultList()->viewport()->repaint();
+        rows = panel.RowCount();
+    }
+    state.counters["rows"] = rows;
+    Report(state, 0);
+}
+
+// The peer, in the same run: a whole ripgrep process listing the body files that hold the word,
+// case ignored, as the search window lists records.
+void BM_Ripgrep(benchmark::State& state) {
+    const Bench& b = TheBench();
+    Indexed(); // the same process state, and the same files in the page cache
+    if (std::system("command -v rg >/dev/null 2>&1") != 0) {
+        state.SkipWithError("rg is not installed");
+        return;
+    }
+    const std::string command = std::string("rg -F -i -l -- '") + QueryOf(int(state.range(0))) +
+                                "' '" + (b.dir / "files").string() + "'";
+    size_t hits = 0;
+    for (auto _ : state) {
+        hits = 0;
+        FILE* out = ::popen(command.c_str(), "r");
+        if (!out) {
+            state.SkipWithError("rg could not be started");
+            return;
+        }
+        char line[4096];
+        while (std::fgets(line, sizeof line, out))
+            ++hits;
+        ::pclose(out);
+    }
+    Report(state, hits);
+}
+
 void BM_FirstQuery(benchmark::State& state) {
     Bench& b = TheBench();
     Indexed();
@@ -274,6 +343,8 @@ BENCHMARK(BM_PlainScan)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
+BENCHMARK(BM_WindowAnswer)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Ripgrep)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FirstQuery)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -26,6 +26,11 @@ xs_start() {
             openbox --sm-disable >/dev/null 2>&1 &
             XS_WM_PID=$!
             sleep 0.5
+            # A Russian layout beside the US one (set once the window manager is up): xdotool
+            # then types Cyrillic by switching the group. Without it xdotool rebinds a spare key
+            # for every letter and puts it back at once, and a busy program reads the key after
+            # the rebinding is gone: letters drop.
+            setxkbmap -layout us,ru >/dev/null 2>&1 || true
             return 0
         fi
         kill "$XS_XVFB_PID" 2>/dev/null || true

@@ -37,7 +37,115 @@
     </message>
 </context>
 <context>
-    <name>CommandLine</name>
+    <name>BatchCommands</name>
+    <message>
+        <source>Использование: codalune import ПАПКА ФАЙЛ... [--group ГРУППА]
+               [--group-per-folder] [--skip-unrepresentable]
+
+Импортирует файлы .pb, .pbi, .pbf, .txt (и папки с ними, со всеми
+вложенными) в записную книжку из ПАПКИ: каждый файл становится записью
+с именем файла. Кодировка файла определяется сама (UTF-8 с меткой или
+без, UTF-16 с меткой, иначе Windows-1251), переводы строк становятся CR LF.
+
+  --group ГРУППА            группа для записей (создаётся, если её нет)
+  --group-per-folder        файлы каждой папки — в группу с именем папки
+  --skip-unrepresentable    пропустить файлы со знаками, которых нет в
+                            Windows-1251 (без этого не импортируется ничего)
+
+Коды выхода: 0 — готово, 2 — неверный вызов, 3 — импорт не выполнен.
+</source>
+        <translation>Usage: codalune import FOLDER FILE... [--group GROUP]
+               [--group-per-folder] [--skip-unrepresentable]
+
+Imports .pb, .pbi, .pbf, .txt files (and folders of them, with all their
+subfolders) into the notebook in FOLDER: each file becomes a record named
+after the file. The file&apos;s encoding is recognised (UTF-8 with or without
+its mark, UTF-16 with its mark, else Windows-1251); line breaks become CR LF.
+
+  --group GROUP             the group for the records (made if missing)
+  --group-per-folder        each folder&apos;s files go to a group named after it
+  --skip-unrepresentable    leave out files with characters that Windows-1251
+                            cannot hold (without it nothing is imported)
+
+Exit codes: 0 done, 2 wrong use, 3 the import was not done.
+</translation>
+    </message>
+    <message>
+        <source>Использование: codalune export ПАПКА [--group ГРУППА] [--record ЗАПИСЬ]
+               --format pb|html|md|pdf|copy --to ПУТЬ
+               [--encoding utf8|1251] [--force]
+
+Экспортирует записи книжки из ПАПКИ: все, одной группы или одну запись.
+  pb    файлы .pb в папку ПУТЬ, по папке на группу
+  html  одна страница HTML с цветами редактора и оглавлением
+  md    Markdown с блоками кода
+  pdf   документ PDF с цветами редактора
+  copy  копия файлов записной книжки (байт в байт) в пустую папку ПУТЬ
+
+  --encoding utf8|1251  кодировка файлов .pb (по умолчанию utf8 с меткой)
+  --force               заменять уже существующие файлы
+
+Коды выхода: 0 — готово, 2 — неверный вызов, 3 — экспорт не выполнен.
+</source>
+        <translation>Usage: codalune export FOLDER [--group GROUP] [--record RECORD]
+               --format pb|html|md|pdf|copy --to PATH
+               [--encoding utf8|1251] [--force]
+
+Exports the records of the notebook in FOLDER: all, one group&apos;s or one record.
+  pb    .pb files into the folder PATH, a folder per group
+  html  one HTML page in the editor&apos;s colours with a table of contents
+  md    Markdown with code blocks
+  pdf   a PDF document in the editor&apos;s colours
+  copy  a copy of the notebook&apos;s files (byte for byte) into the empty folder PATH
+
+  --encoding utf8|1251  the encoding of the .pb files (default: utf8 with its mark)
+  --force               replace files that already exist
+
+Exit codes: 0 done, 2 wrong use, 3 the export was not done.
+</translation>
+    </message>
+    <message>
+        <source>Использование: codalune list ПАПКА
+
+Выводит группы и записи книжки из ПАПКИ, по строке на запись:
+ГРУППА&lt;Tab&gt;ЗАПИСЬ. Пустая группа выводится строкой ГРУППА&lt;Tab&gt;.
+
+Коды выхода: 0 — готово, 2 — неверный вызов, 3 — книжку не прочитать.
+</source>
+        <translation>Usage: codalune list FOLDER
+
+Prints the groups and records of the notebook in FOLDER, a line per record:
+GROUP&lt;Tab&gt;RECORD. An empty group is printed as GROUP&lt;Tab&gt;.
+
+Exit codes: 0 done, 2 wrong use, 3 the notebook cannot be read.
+</translation>
+    </message>
+    <message>
+        <source>Использование: codalune search ПАПКА ТЕКСТ [--whole-word]
+
+Ищет ТЕКСТ в именах и текстах записей книжки из ПАПКИ так же, как поиск
+в окне (без учёта регистра), и выводит по строке на каждую найденную
+строку: ГРУППА&lt;Tab&gt;ЗАПИСЬ&lt;Tab&gt;НОМЕР СТРОКИ&lt;Tab&gt;СТРОКА. Совпадение в имени
+записи выводится со строкой 0 и именем.
+
+  --whole-word  только целые слова
+
+Коды выхода: 0 — найдено, 1 — ничего не найдено, 2 — неверный вызов,
+3 — книжку не прочитать.
+</source>
+        <translation>Usage: codalune search FOLDER TEXT [--whole-word]
+
+Searches the names and texts of the records of the notebook in FOLDER for TEXT
+as the window&apos;s search does (case ignored) and prints a line for each line
+found: GROUP&lt;Tab&gt;RECORD&lt;Tab&gt;LINE NUMBER&lt;Tab&gt;LINE. A match in a record&apos;s
+name is printed with line 0 and the name.
+
+  --whole-word  whole words only
+
+Exit codes: 0 found, 1 nothing found, 2 wrong use,
+3 the notebook cannot be read.
+</translation>
+    </message>
     <message>
         <source>«</source>
         <translation>“</translation>
@@ -45,14 +153,6 @@
     <message>
         <source>»</source>
         <translation>”</translation>
-    </message>
-    <message>
-        <source>лишний аргумент </source>
-        <translation>extra argument </translation>
-    </message>
-    <message>
-        <source>: можно указать только одну папку</source>
-        <translation>: only one folder can be given</translation>
     </message>
     <message>
         <source>параметру </source>
@@ -66,6 +166,85 @@
         <source>неизвестный параметр </source>
         <translation>unknown option </translation>
     </message>
+    <message>
+        <source>Справка: codalune </source>
+        <translation>Help: codalune </translation>
+    </message>
+    <message>
+        <source>папка </source>
+        <translation>folder </translation>
+    </message>
+    <message>
+        <source> не найдена</source>
+        <translation> not found</translation>
+    </message>
+    <message>
+        <source>в папке </source>
+        <translation>the folder </translation>
+    </message>
+    <message>
+        <source> нет записной книжки (codalune.cdl)</source>
+        <translation> holds no notebook (codalune.cdl)</translation>
+    </message>
+    <message>
+        <source>нужны ПАПКА и хотя бы один ФАЙЛ</source>
+        <translation>FOLDER and at least one FILE are needed</translation>
+    </message>
+    <message>
+        <source>в имени группы знаки, которых нет в Windows-1251</source>
+        <translation>the group name has characters that Windows-1251 cannot hold</translation>
+    </message>
+    <message>
+        <source>ничего не импортировано.</source>
+        <translation>nothing was imported.</translation>
+    </message>
+    <message>
+        <source>Импортировано записей: </source>
+        <translation>Records imported: </translation>
+    </message>
+    <message>
+        <source>нужна одна ПАПКА</source>
+        <translation>one FOLDER is needed</translation>
+    </message>
+    <message>
+        <source>нужны --format и --to</source>
+        <translation>--format and --to are needed</translation>
+    </message>
+    <message>
+        <source>неизвестный формат </source>
+        <translation>unknown format </translation>
+    </message>
+    <message>
+        <source>PDF здесь недоступен</source>
+        <translation>PDF is not available here</translation>
+    </message>
+    <message>
+        <source>неизвестная кодировка </source>
+        <translation>unknown encoding </translation>
+    </message>
+    <message>
+        <source>: знаки, которых нет в Windows-1251</source>
+        <translation>: characters that Windows-1251 cannot hold</translation>
+    </message>
+    <message>
+        <source>: такой файл уже есть.</source>
+        <translation>: the file already exists.</translation>
+    </message>
+    <message>
+        <source>нужны ПАПКА и ТЕКСТ</source>
+        <translation>FOLDER and TEXT are needed</translation>
+    </message>
+    <message>
+        <source>ТЕКСТ пуст или в нём знаки, которых нет в Windows-1251</source>
+        <translation>TEXT is empty or has characters that Windows-1251 cannot hold</translation>
+    </message>
+    <message>
+        <source>неизвестная команда</source>
+        <translation>unknown command</translation>
+    </message>
+</context>
+<context>
+    <name>CommandLine</name>
     <message>
         <source>Использование: codalune [ПАПКА]
 
@@ -109,16 +288,24 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
 </translation>
     </message>
     <message>
-        <source>папка </source>
-        <translation>folder </translation>
+        <source>лишний аргумент %1: можно указать только одну папку</source>
+        <translation>extra argument %1: only one folder can be given</translation>
     </message>
     <message>
-        <source> не найдена</source>
-        <translation> not found</translation>
+        <source>параметру %1 нужно значение</source>
+        <translation>option %1 needs a value</translation>
     </message>
     <message>
-        <source> — не папка</source>
-        <translation> is not a folder</translation>
+        <source>неизвестный параметр %1</source>
+        <translation>unknown option %1</translation>
+    </message>
+    <message>
+        <source>папка %1 не найдена</source>
+        <translation>folder %1 not found</translation>
+    </message>
+    <message>
+        <source>%1 — не папка</source>
+        <translation>%1 is not a folder</translation>
     </message>
 </context>
 <context>
@@ -146,6 +333,53 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
     <message>
         <source>Выделить всё</source>
         <translation>Select all</translation>
+    </message>
+</context>
+<context>
+    <name>Export</name>
+    <message>
+        <source>«</source>
+        <translation>“</translation>
+    </message>
+    <message>
+        <source>»</source>
+        <translation>”</translation>
+    </message>
+    <message>
+        <source>в названии недопустимый знак.</source>
+        <translation>the name contains a character that is not allowed.</translation>
+    </message>
+    <message>
+        <source>группы </source>
+        <translation>group </translation>
+    </message>
+    <message>
+        <source> нет.</source>
+        <translation> does not exist.</translation>
+    </message>
+    <message>
+        <source>записи </source>
+        <translation>record </translation>
+    </message>
+    <message>
+        <source>: такой файл уже есть.</source>
+        <translation>: the file already exists.</translation>
+    </message>
+    <message>
+        <source>Без группы</source>
+        <translation>No group</translation>
+    </message>
+    <message>
+        <source>Содержание</source>
+        <translation>Contents</translation>
+    </message>
+    <message>
+        <source>: папка не пуста.</source>
+        <translation>: the folder is not empty.</translation>
+    </message>
+    <message>
+        <source>: файл не удалось прочитать.</source>
+        <translation>: the file could not be read.</translation>
     </message>
 </context>
 <context>
@@ -218,6 +452,77 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
         <source>не удалось удалить текст для восстановления</source>
         <translation>could not delete the text for recovery</translation>
     </message>
+    <message>
+        <source>: папка в .codalune — символическая ссылка за пределы записной книжки, Codalune не работает с файлами в ней</source>
+        <translation>: a folder in .codalune is a symbolic link leading outside the notebook; Codalune does not work with the files in it</translation>
+    </message>
+    <message>
+        <source>текст для восстановления — символическая ссылка, Codalune по ней не читает</source>
+        <translation>the text for recovery is a symbolic link, which Codalune does not read through</translation>
+    </message>
+</context>
+<context>
+    <name>Import</name>
+    <message>
+        <source>«</source>
+        <translation>“</translation>
+    </message>
+    <message>
+        <source>»</source>
+        <translation>”</translation>
+    </message>
+    <message>
+        <source>в имени файла знаки, которых нет в кодировке Windows-1251: </source>
+        <translation>the file name has characters that the Windows-1251 code page cannot hold: </translation>
+    </message>
+    <message>
+        <source>файл не удалось открыть</source>
+        <translation>the file could not be opened</translation>
+    </message>
+    <message>
+        <source>файл не удалось прочитать</source>
+        <translation>the file could not be read</translation>
+    </message>
+    <message>
+        <source>Без имени</source>
+        <translation>Untitled</translation>
+    </message>
+    <message>
+        <source>Импорт</source>
+        <translation>Import</translation>
+    </message>
+    <message>
+        <source>запись с таким именем уже есть</source>
+        <translation>a record of that name exists</translation>
+    </message>
+    <message>
+        <source>в записной книжке есть группы: укажите группу для записей.</source>
+        <translation>the notebook has groups: choose a group for the records.</translation>
+    </message>
+    <message>
+        <source>не все файлы можно импортировать (см. список).</source>
+        <translation>not every file can be imported (see the list).</translation>
+    </message>
+    <message>
+        <source> в строке </source>
+        <translation> on line </translation>
+    </message>
+    <message>
+        <source> в строках </source>
+        <translation> on lines </translation>
+    </message>
+    <message>
+        <source>: знаки, которых нет в кодировке Windows-1251: </source>
+        <translation>: characters that the Windows-1251 code page cannot hold: </translation>
+    </message>
+    <message>
+        <source>: нет такого файла или папки</source>
+        <translation>: no such file or folder</translation>
+    </message>
+    <message>
+        <source> — запись </source>
+        <translation> becomes the record </translation>
+    </message>
 </context>
 <context>
     <name>IndexFile</name>
@@ -240,6 +545,10 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
     <message>
         <source>); записи после этого места не прочитаны, при записи файла они сохраняются без изменений</source>
         <translation>); the records after that point were not read, and they are kept unchanged when the file is written</translation>
+    </message>
+    <message>
+        <source>файл изменён другой программой во время изменения</source>
+        <translation>another program changed the file during the change</translation>
     </message>
 </context>
 <context>
@@ -431,6 +740,34 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
         <source>&amp;Предыдущее поле</source>
         <translation>&amp;Previous field</translation>
     </message>
+    <message>
+        <source>&amp;Импорт файлов…</source>
+        <translation>&amp;Import Files…</translation>
+    </message>
+    <message>
+        <source>Импорт &amp;папки…</source>
+        <translation>Import &amp;Folder…</translation>
+    </message>
+    <message>
+        <source>&amp;Экспорт…</source>
+        <translation>E&amp;xport…</translation>
+    </message>
+    <message>
+        <source>Пе&amp;чать…</source>
+        <translation>&amp;Print…</translation>
+    </message>
+    <message>
+        <source>Экспорт в P&amp;DF…</source>
+        <translation>Export to P&amp;DF…</translation>
+    </message>
+    <message>
+        <source>Копировать как &amp;HTML</source>
+        <translation>Copy as &amp;HTML</translation>
+    </message>
+    <message>
+        <source>Копировать как &amp;BBCode</source>
+        <translation>Copy as &amp;BBCode</translation>
+    </message>
 </context>
 <context>
     <name>MessageBox</name>
@@ -458,8 +795,8 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
         <translation>Create</translation>
     </message>
     <message>
-        <source>В имени есть знаки, которых нет в кодировке Windows-1251: </source>
-        <translation>The name has characters that are not in the Windows-1251 code page: </translation>
+        <source>В имени есть знаки, которых нет в кодировке Windows-1251: %1.</source>
+        <translation>The name has characters that are not in the Windows-1251 code page: %1.</translation>
     </message>
     <message>
         <source>Отмена</source>
@@ -468,14 +805,6 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
 </context>
 <context>
     <name>Notebook</name>
-    <message>
-        <source>«</source>
-        <translation>“</translation>
-    </message>
-    <message>
-        <source>»</source>
-        <translation>”</translation>
-    </message>
     <message>
         <source>не удалось записать codalune.cdl: </source>
         <translation>could not write codalune.cdl: </translation>
@@ -531,10 +860,6 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
     <message>
         <source>в названии недопустимый знак.</source>
         <translation>the name contains a character that is not allowed.</translation>
-    </message>
-    <message>
-        <source>файл не удалось открыть.</source>
-        <translation>the file could not be opened.</translation>
     </message>
     <message>
         <source>. Прежнее содержимое файла не изменено.</source>
@@ -652,29 +977,33 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
         <source>файл изменён другой программой после того, как был открыт или сохранён здесь.</source>
         <translation>another program changed the file after it was opened or saved here.</translation>
     </message>
+    <message>
+        <source>codalune.cdl занят другой программой Codalune.</source>
+        <translation>another Codalune is using codalune.cdl.</translation>
+    </message>
+    <message>
+        <source>файл не удалось создать: </source>
+        <translation>the file could not be created: </translation>
+    </message>
+    <message>
+        <source>файл не удалось открыть: </source>
+        <translation>the file could not be opened: </translation>
+    </message>
+    <message>
+        <source> У двух записей был бы один файл.</source>
+        <translation> The two records would share one file.</translation>
+    </message>
+    <message>
+        <source>файл записи </source>
+        <translation>the record file </translation>
+    </message>
+    <message>
+        <source> уже есть в папке files.</source>
+        <translation> already exists in the files folder.</translation>
+    </message>
 </context>
 <context>
     <name>NotebookLocation</name>
-    <message>
-        <source>«</source>
-        <translation>“</translation>
-    </message>
-    <message>
-        <source>»</source>
-        <translation>”</translation>
-    </message>
-    <message>
-        <source>Не удалось создать записную книжку в папке </source>
-        <translation>Could not create a notebook in the folder </translation>
-    </message>
-    <message>
-        <source>в ней уже есть «files», и это не папка, а записям нужна папка files</source>
-        <translation>it already holds “files”, which is not a folder, and the records need a folder files</translation>
-    </message>
-    <message>
-        <source>в ней уже есть codalune.cdl</source>
-        <translation>it already holds codalune.cdl</translation>
-    </message>
     <message>
         <source>Создать книжку</source>
         <translation>Create notebook</translation>
@@ -692,92 +1021,44 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
         <translation>Notebook not found</translation>
     </message>
     <message>
-        <source>В папке </source>
-        <translation>The folder </translation>
+        <source>Папка записной книжки</source>
+        <translation>Notebook folder</translation>
     </message>
     <message>
-        <source> нет записной книжки (файла codalune.cdl).</source>
-        <translation> holds no notebook (no codalune.cdl file).</translation>
+        <source>Не удалось создать записную книжку в папке %1: в ней уже есть «files», и это не папка, а записям нужна папка files.</source>
+        <translation>Could not create a notebook in the folder %1: it already holds “files”, which is not a folder, and the records need a folder files.</translation>
     </message>
     <message>
-        <source>Папки </source>
-        <translation>The folder </translation>
+        <source>Не удалось создать записную книжку в папке %1: в ней уже есть codalune.cdl.</source>
+        <translation>Could not create a notebook in the folder %1: it already holds codalune.cdl.</translation>
     </message>
     <message>
-        <source> нет.</source>
-        <translation> does not exist.</translation>
+        <source>Не удалось создать записную книжку в папке %1: %2.</source>
+        <translation>Could not create a notebook in the folder %1: %2.</translation>
     </message>
     <message>
-        <source>
+        <source>В папке %1 нет записной книжки (файла codalune.cdl).
 
 Создать в ней новую записную книжку, выбрать другую папку или выйти?</source>
-        <translation>
+        <translation>The folder %1 holds no notebook (no codalune.cdl file).
 
 Create a new notebook there, choose another folder, or quit?</translation>
     </message>
     <message>
-        <source>Не удалось открыть записную книжку в папке </source>
-        <translation>Could not open the notebook in the folder </translation>
+        <source>Папки %1 нет.
+
+Создать в ней новую записную книжку, выбрать другую папку или выйти?</source>
+        <translation>The folder %1 does not exist.
+
+Create a new notebook there, choose another folder, or quit?</translation>
     </message>
     <message>
-        <source>Папка записной книжки</source>
-        <translation>Notebook folder</translation>
+        <source>Не удалось открыть записную книжку в папке %1: %2.</source>
+        <translation>Could not open the notebook in the folder %1: %2.</translation>
     </message>
 </context>
 <context>
     <name>NotebookSession</name>
-    <message>
-        <source>«</source>
-        <translation>“</translation>
-    </message>
-    <message>
-        <source>»</source>
-        <translation>”</translation>
-    </message>
-    <message>
-        <source>Файл codalune.cdl повреждён: нулевой байт в позиции </source>
-        <translation>The file codalune.cdl is damaged: a NUL byte at offset </translation>
-    </message>
-    <message>
-        <source> (строка </source>
-        <translation> (line </translation>
-    </message>
-    <message>
-        <source>).
-
-Записи до этого места показаны. Остальная часть файла (</source>
-        <translation>).
-
-The records before that point are listed. The rest of the file (</translation>
-    </message>
-    <message>
-        <source> байт) при каждой записи сохраняется в нём как есть, но записи из неё не показываются, пока файл не исправлен.</source>
-        <translation> bytes) is kept in it as it stands whenever the file is written, but its records are not listed until the file is repaired.</translation>
-    </message>
-    <message>
-        <source>Сеанс работы с записной книжкой прервался (</source>
-        <translation>A session with the notebook was ended (</translation>
-    </message>
-    <message>
-        <source>), когда в записи </source>
-        <translation>) while the record </translation>
-    </message>
-    <message>
-        <source> группы </source>
-        <translation> of the group </translation>
-    </message>
-    <message>
-        <source> были несохранённые изменения. Их текст сохранён (</source>
-        <translation> had unsaved changes. Their text was kept (</translation>
-    </message>
-    <message>
-        <source> байт).
-
-</source>
-        <translation> bytes).
-
-</translation>
-    </message>
     <message>
         <source>Восстановить его в записи (как несохранённые изменения: файл записи изменится, только когда вы её сохраните), показать в редакторе, удалить или решить позже?</source>
         <translation>Restore it into the record (as unsaved changes: the record’s file changes only when you save it), show it in the editor, delete it, or decide later?</translation>
@@ -803,10 +1084,6 @@ The records before that point are listed. The rest of the file (</translation>
         <translation>Later</translation>
     </message>
     <message>
-        <source>Прерванный сеанс: </source>
-        <translation>Ended session: </translation>
-    </message>
-    <message>
         <source>Повторить</source>
         <translation>Try again</translation>
     </message>
@@ -826,41 +1103,29 @@ The records before that point are listed. The rest of the file (</translation>
 
 Wait until that program is done with the file, or close it, then click “Try again”.</translation>
     </message>
+    <message>
+        <source>Файл codalune.cdl повреждён: нулевой байт в позиции %1 (строка %2).
+
+Записи до этого места показаны. Остальная часть файла (%3 байт) при каждой записи сохраняется в нём как есть, но записи из неё не показываются, пока файл не исправлен.</source>
+        <translation>The file codalune.cdl is damaged: a NUL byte at offset %1 (line %2).
+
+The records before that point are listed. The rest of the file (%3 bytes) is kept in it as it stands whenever the file is written, but its records are not listed until the file is repaired.</translation>
+    </message>
+    <message>
+        <source>Сеанс работы с записной книжкой прервался (%1), когда в записи %2 были несохранённые изменения. Их текст сохранён (%4 байт).</source>
+        <translation>A session with the notebook was ended (%1) while the record %2 had unsaved changes. Their text was kept (%4 bytes).</translation>
+    </message>
+    <message>
+        <source>Сеанс работы с записной книжкой прервался (%1), когда в записи %2 группы %3 были несохранённые изменения. Их текст сохранён (%4 байт).</source>
+        <translation>A session with the notebook was ended (%1) while the record %2 of the group %3 had unsaved changes. Their text was kept (%4 bytes).</translation>
+    </message>
+    <message>
+        <source>Прерванный сеанс: %1.</source>
+        <translation>Ended session: %1.</translation>
+    </message>
 </context>
 <context>
     <name>OutsideChanges</name>
-    <message>
-        <source>«</source>
-        <translation>“</translation>
-    </message>
-    <message>
-        <source>»</source>
-        <translation>”</translation>
-    </message>
-    <message>
-        <source>Не удалось прочитать файл </source>
-        <translation>Could not read the file </translation>
-    </message>
-    <message>
-        <source>Файл </source>
-        <translation>The file </translation>
-    </message>
-    <message>
-        <source> изменён другой программой после того, как запись </source>
-        <translation> was changed by another program after the record </translation>
-    </message>
-    <message>
-        <source> только что изменён другой программой, а в записи </source>
-        <translation> has just been changed by another program, and the record </translation>
-    </message>
-    <message>
-        <source> была открыта здесь. Какой текст оставить?</source>
-        <translation> was opened here. Which text do you want to keep?</translation>
-    </message>
-    <message>
-        <source> здесь есть несохранённые правки. Какой текст оставить?</source>
-        <translation> has unsaved edits here. Which text do you want to keep?</translation>
-    </message>
     <message>
         <source>Текст с диска</source>
         <translation>Text on disk</translation>
@@ -881,25 +1146,32 @@ Wait until that program is done with the file, or close it, then click “Try ag
         <source>Здесь (в редакторе):</source>
         <translation>Here (in the editor):</translation>
     </message>
+    <message>
+        <source>Не удалось прочитать файл %1: %2</source>
+        <translation>Could not read the file %1: %2</translation>
+    </message>
+    <message>
+        <source>Файл %1 изменён другой программой после того, как запись %2 была открыта здесь. Какой текст оставить?</source>
+        <translation>The file %1 was changed by another program after the record %2 was opened here. Which text do you want to keep?</translation>
+    </message>
+    <message>
+        <source>Файл %1 только что изменён другой программой, а в записи %2 здесь есть несохранённые правки. Какой текст оставить?</source>
+        <translation>The file %1 has just been changed by another program, and the record %2 has unsaved edits here. Which text do you want to keep?</translation>
+    </message>
+</context>
+<context>
+    <name>Print</name>
+    <message>
+        <source>Страница %1</source>
+        <translation>Page %1</translation>
+    </message>
+    <message>
+        <source>страницы PDF не удалось нарисовать.</source>
+        <translation>the PDF&apos;s pages could not be drawn.</translation>
+    </message>
 </context>
 <context>
     <name>RecordActions</name>
-    <message>
-        <source>«</source>
-        <translation>“</translation>
-    </message>
-    <message>
-        <source>»</source>
-        <translation>”</translation>
-    </message>
-    <message>
-        <source>В записи </source>
-        <translation>The record </translation>
-    </message>
-    <message>
-        <source> есть несохранённые изменения. Сохранить их?</source>
-        <translation> has unsaved changes. Save them?</translation>
-    </message>
     <message>
         <source>Файл не обноружен! В названии не допустимый знак! Удалить вручную запись из codalune.cdl!</source>
         <translation>File not found! The name contains a character that is not allowed! Remove the record from codalune.cdl by hand!</translation>
@@ -909,100 +1181,12 @@ Wait until that program is done with the file, or close it, then click “Try ag
         <translation>No record is open, so there is nothing to save. Choose a record in the list.</translation>
     </message>
     <message>
-        <source>Файл </source>
-        <translation>The file </translation>
-    </message>
-    <message>
-        <source> не сохранён: в тексте есть знаки, которых нет в кодировке Windows-1251: </source>
-        <translation> was not saved: the text has characters that Windows-1251 cannot hold: </translation>
-    </message>
-    <message>
-        <source> (первый из них в строке </source>
-        <translation> (the first of them on line </translation>
-    </message>
-    <message>
-        <source>). Замените или удалите их и сохраните снова.</source>
-        <translation>). Replace or remove them and save again.</translation>
-    </message>
-    <message>
-        <source>Не удалось сохранить файл </source>
-        <translation>Could not save the file </translation>
-    </message>
-    <message>
         <source>Фаил сохранен</source>
         <translation>File saved</translation>
     </message>
     <message>
-        <source>Запись </source>
-        <translation>The record </translation>
-    </message>
-    <message>
-        <source> не удалена: </source>
-        <translation> was not deleted: </translation>
-    </message>
-    <message>
-        <source> не создана: </source>
-        <translation> was not created: </translation>
-    </message>
-    <message>
-        <source> не открыта. Файл </source>
-        <translation> was not opened. The file </translation>
-    </message>
-    <message>
-        <source> Codalune не читает и не пишет файлы вне папки files записной книжки.</source>
-        <translation> Codalune reads and writes no file outside the notebook’s files folder.</translation>
-    </message>
-    <message>
         <source>Восстановленный текст (не сохранён в записи)</source>
         <translation>Recovered text (not saved in a record)</translation>
-    </message>
-    <message>
-        <source> не </source>
-        <translation> was not </translation>
-    </message>
-    <message>
-        <source>переименована: </source>
-        <translation>renamed: </translation>
-    </message>
-    <message>
-        <source>перемещена: </source>
-        <translation>moved: </translation>
-    </message>
-    <message>
-        <source>Группа </source>
-        <translation>The group </translation>
-    </message>
-    <message>
-        <source>создана: </source>
-        <translation>created: </translation>
-    </message>
-    <message>
-        <source>удалена: </source>
-        <translation>deleted: </translation>
-    </message>
-    <message>
-        <source>В группе </source>
-        <translation>Group </translation>
-    </message>
-    <message>
-        <source> записей: </source>
-        <translation> holds records: </translation>
-    </message>
-    <message>
-        <source>. Удалить группу? Её записи перейдут в корзину.</source>
-        <translation>. Delete the group? Its records will go to the trash.</translation>
-    </message>
-    <message>
-        <source>Запись не восстановлена: </source>
-        <translation>The record was not restored: </translation>
-    </message>
-    <message>
-        <source>Версия записи </source>
-        <translation>The version of record </translation>
-    </message>
-    <message>
-        <source> не восстановлена: </source>
-        <translation> was not restored: </translation>
     </message>
     <message>
         <source>Отмена</source>
@@ -1027,6 +1211,66 @@ Wait until that program is done with the file, or close it, then click “Try ag
     <message>
         <source>В новую запись «%1»</source>
         <translation>Into a new record “%1”</translation>
+    </message>
+    <message>
+        <source>В записи %1 есть несохранённые изменения. Сохранить их?</source>
+        <translation>The record %1 has unsaved changes. Save them?</translation>
+    </message>
+    <message>
+        <source>Запись %1 не открыта. Файл %2: %3 Codalune не читает и не пишет файлы вне папки files записной книжки.</source>
+        <translation>The record %1 was not opened. The file %2: %3 Codalune reads and writes no file outside the notebook’s files folder.</translation>
+    </message>
+    <message>
+        <source>Запись %1 не открыта. Файл %2: %3</source>
+        <translation>The record %1 was not opened. The file %2: %3</translation>
+    </message>
+    <message>
+        <source>Запись %1 не создана: %2</source>
+        <translation>The record %1 was not created: %2</translation>
+    </message>
+    <message>
+        <source>Файл %1 не сохранён: в тексте есть знаки, которых нет в кодировке Windows-1251: %2 (первый из них в строке %3). Замените или удалите их и сохраните снова.</source>
+        <translation>The file %1 was not saved: the text has characters that Windows-1251 cannot hold: %2 (the first of them on line %3). Replace or remove them and save again.</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить файл %1: %2</source>
+        <translation>Could not save the file %1: %2</translation>
+    </message>
+    <message>
+        <source>Запись %1 не удалена: %2</source>
+        <translation>The record %1 was not deleted: %2</translation>
+    </message>
+    <message>
+        <source>Запись %1 не переименована: %2</source>
+        <translation>The record %1 was not renamed: %2</translation>
+    </message>
+    <message>
+        <source>Запись %1 не перемещена: %2</source>
+        <translation>The record %1 was not moved: %2</translation>
+    </message>
+    <message>
+        <source>Группа %1 не создана: %2</source>
+        <translation>The group %1 was not created: %2</translation>
+    </message>
+    <message>
+        <source>Группа %1 не переименована: %2</source>
+        <translation>The group %1 was not renamed: %2</translation>
+    </message>
+    <message>
+        <source>Группа %1 не удалена: %2</source>
+        <translation>The group %1 was not deleted: %2</translation>
+    </message>
+    <message>
+        <source>В группе %1 записей: %2. Удалить группу? Её записи перейдут в корзину.</source>
+        <translation>Group %1 holds records: %2. Delete the group? Its records will go to the trash.</translation>
+    </message>
+    <message>
+        <source>Запись не восстановлена: %1</source>
+        <translation>The record was not restored: %1</translation>
+    </message>
+    <message>
+        <source>Версия записи %1 не восстановлена: %2</source>
+        <translation>The version of record %1 was not restored: %2</translation>
     </message>
 </context>
 <context>
@@ -1175,16 +1419,20 @@ Wait until that program is done with the file, or close it, then click “Try ag
         <translation>input/output error</translation>
     </message>
     <message>
-        <source>системная ошибка </source>
-        <translation>system error </translation>
+        <source>системная ошибка %1</source>
+        <translation>system error %1</translation>
+    </message>
+    <message>
+        <source>на месте каталога находится файл</source>
+        <translation>there is a file in the directory&apos;s place</translation>
+    </message>
+    <message>
+        <source>файл нельзя перенести на другой диск</source>
+        <translation>the file cannot be moved to another disk</translation>
     </message>
 </context>
 <context>
     <name>Search</name>
-    <message>
-        <source>Этой записи больше нет в записной книжке: </source>
-        <translation>This record is no longer in the notebook: </translation>
-    </message>
     <message>
         <source>Идёт индексирование: найдено ещё не всё</source>
         <translation>Indexing: not everything is found yet</translation>
@@ -1297,6 +1545,154 @@ Wait until that program is done with the file, or close it, then click “Try ag
         <source>Показаны первые %1 из %2</source>
         <translation>The first %1 of %2 shown</translation>
     </message>
+    <message>
+        <source>Кэш поиска не сохранить (%1): записи индексируются в памяти при каждом запуске</source>
+        <translation>The search cache cannot be kept (%1): the records are indexed in memory at every start</translation>
+    </message>
+    <message>
+        <source>Этой записи больше нет в записной книжке: %1</source>
+        <translation>This record is no longer in the notebook: %1</translation>
+    </message>
+</context>
+<context>
+    <name>Text</name>
+    <message>
+        <source>«%1»</source>
+        <translation>“%1”</translation>
+    </message>
+</context>
+<context>
+    <name>Transfer</name>
+    <message>
+        <source>Codalune</source>
+        <translation>Codalune</translation>
+    </message>
+    <message>
+        <source>Откройте запись: сейчас ни одна не открыта.</source>
+        <translation>Open a record first: none is open now.</translation>
+    </message>
+    <message>
+        <source>Импорт не выполнен: </source>
+        <translation>The import was not done: </translation>
+    </message>
+    <message>
+        <source>Импорт</source>
+        <translation>Import</translation>
+    </message>
+    <message>
+        <source>В этих файлах есть знаки, которых нет в кодировке Windows-1251, и без потерь их не импортировать:
+
+</source>
+        <translation>These files have characters that the Windows-1251 code page cannot hold, and cannot be imported without losing them:
+
+</translation>
+    </message>
+    <message>
+        <source>
+Импортировать остальные файлы без них?</source>
+        <translation>
+Import the other files without them?</translation>
+    </message>
+    <message>
+        <source>Пропустить эти файлы</source>
+        <translation>Skip these files</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Ничего не импортировано:
+
+</source>
+        <translation>Nothing was imported:
+
+</translation>
+    </message>
+    <message>
+        <source>Импорт записей…</source>
+        <translation>Importing records…</translation>
+    </message>
+    <message>
+        <source>Импортировано записей: </source>
+        <translation>Records imported: </translation>
+    </message>
+    <message>
+        <source> (импорт прерван).</source>
+        <translation> (the import was stopped).</translation>
+    </message>
+    <message>
+        <source>Файлы PureBasic и текст (*.pb *.pbi *.pbf *.txt);;Все файлы (*)</source>
+        <translation>PureBasic files and text (*.pb *.pbi *.pbf *.txt);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Импорт файлов</source>
+        <translation>Import files</translation>
+    </message>
+    <message>
+        <source>Импорт папки</source>
+        <translation>Import a folder</translation>
+    </message>
+    <message>
+        <source>Куда поместить записи из папки и её вложенных папок?</source>
+        <translation>Where should the records of the folder and its subfolders go?</translation>
+    </message>
+    <message>
+        <source>По группе на папку</source>
+        <translation>A group per folder</translation>
+    </message>
+    <message>
+        <source>В показанную группу</source>
+        <translation>Into the shown group</translation>
+    </message>
+    <message>
+        <source>Экспорт не выполнен: </source>
+        <translation>The export was not done: </translation>
+    </message>
+    <message>
+        <source>Страница HTML (*.html)</source>
+        <translation>HTML page (*.html)</translation>
+    </message>
+    <message>
+        <source>Markdown (*.md)</source>
+        <translation>Markdown (*.md)</translation>
+    </message>
+    <message>
+        <source>Документ PDF (*.pdf)</source>
+        <translation>PDF document (*.pdf)</translation>
+    </message>
+    <message>
+        <source>Файлы .pb в UTF-8, в папку (*)</source>
+        <translation>.pb files in UTF-8, into a folder (*)</translation>
+    </message>
+    <message>
+        <source>Файлы .pb в Windows-1251, в папку (*)</source>
+        <translation>.pb files in Windows-1251, into a folder (*)</translation>
+    </message>
+    <message>
+        <source>Копия записной книжки, в пустую папку (*)</source>
+        <translation>A copy of the notebook, into an empty folder (*)</translation>
+    </message>
+    <message>
+        <source>Экспорт</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>Печать не удалась: принтер не принял страницы.</source>
+        <translation>Printing failed: the printer did not take the pages.</translation>
+    </message>
+    <message>
+        <source>Экспорт в PDF</source>
+        <translation>Export to PDF</translation>
+    </message>
+    <message>
+        <source>Текст</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>не удалось записать временный файл.</source>
+        <translation>a temporary file could not be written.</translation>
+    </message>
 </context>
 <context>
     <name>TrashWindow</name>
@@ -1337,36 +1733,20 @@ Wait until that program is done with the file, or close it, then click “Try ag
         <translation>Empty the trash? The deleted records will be gone for good.</translation>
     </message>
     <message>
-        <source>Запись восстановлена как </source>
-        <translation>The record was restored as </translation>
+        <source>Запись восстановлена как %1 в группе %2.</source>
+        <translation>The record was restored as %1 in group %2.</translation>
     </message>
     <message>
-        <source> в группе </source>
-        <translation> in group </translation>
+        <source>Корзину не удалось прочитать: %1</source>
+        <translation>Could not read the trash: %1</translation>
     </message>
     <message>
-        <source>Корзину не удалось прочитать: </source>
-        <translation>Could not read the trash: </translation>
-    </message>
-    <message>
-        <source>Корзина не очищена: </source>
-        <translation>The trash was not emptied: </translation>
-    </message>
-    <message>
-        <source>«</source>
-        <translation>“</translation>
-    </message>
-    <message>
-        <source>»</source>
-        <translation>”</translation>
+        <source>Корзина не очищена: %1</source>
+        <translation>The trash was not emptied: %1</translation>
     </message>
 </context>
 <context>
     <name>VersionsWindow</name>
-    <message>
-        <source>Версии записи </source>
-        <translation>Versions of record </translation>
-    </message>
     <message>
         <source>Сохранена</source>
         <translation>Saved</translation>
@@ -1392,20 +1772,16 @@ Wait until that program is done with the file, or close it, then click “Try ag
         <translation>No record is open. Choose a record in the list.</translation>
     </message>
     <message>
-        <source>Версии не удалось прочитать: </source>
-        <translation>Could not read the versions: </translation>
-    </message>
-    <message>
         <source>Версий этой записи пока нет: они появляются при сохранении.</source>
         <translation>This record has no versions yet: they appear when it is saved.</translation>
     </message>
     <message>
-        <source>«</source>
-        <translation>“</translation>
+        <source>Версии записи %1</source>
+        <translation>Versions of record %1</translation>
     </message>
     <message>
-        <source>»</source>
-        <translation>”</translation>
+        <source>Версии не удалось прочитать: %1</source>
+        <translation>Could not read the versions: %1</translation>
     </message>
 </context>
 </TS>

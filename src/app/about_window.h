@@ -8,17 +8,6 @@
 
 namespace app {
 
-// AboutWindow's gadgets besides its two links (AuthorSiteLink, EnvironmentLink: main_window.h).
-enum AboutGadgetNumber {
-    SiteLabel = 70,
-    VersionLabel = 72,
-    AuthorLabel = 73,
-    ProjectLabel = 74,
-    EditionLabel = 75,
-    MadeWithLabel = 76,
-};
-enum AboutFontNumber { EnvironmentLinkFont = 77 };
-
 // What the About window names; each value lives here only. Codalune is made by a team, not by
 // one named person, in C++ with Qt 6. The program's own site is kHomepage (session/version.h).
 inline constexpr char kEnvironmentName[] = "Qt 6";

@@ -4,6 +4,8 @@
 // (drawn by scripts/make_artwork.sh, kept in resources/), and the image numbers they are
 // decoded under.
 
+#include "app/numbers.h"
+
 #include <cstddef>
 
 namespace base {
@@ -11,8 +13,6 @@ struct Bitmap;
 }
 
 namespace app {
-
-enum ImageNumber { BannerImageNumber = 13, FolderImageNumber = 14, AboutImageNumber = 69 };
 
 struct EmbeddedImage {
     int imageNumber;

@@ -12,6 +12,7 @@
 #include "app/record_actions.h"
 #include "app/record_manage_actions.h"
 #include "app/search_actions.h"
+#include "app/transfer_actions.h"
 #include "app/tiled_background.h"
 #include "base/codepage.h"
 #include "base/file_service.h"
@@ -20,8 +21,8 @@
 #include "editor/highlight_cycle.h"
 #include "editor/rich_edit.h"
 #include "session/command_line.h"
+#include "session/notebook_location.h"
 #include "session/settings.h"
-#include "store/index_file.h"
 #include "toolkit/file_watch.h"
 #include "toolkit/image_gadget.h"
 #include "toolkit/image_registry.h"
@@ -218,6 +219,7 @@ void BuildMainWindow() {
     editor::CreateEditorMenu(EditorMenu);
     CreateRecordMenu();
     CreateSearchGadgets();
+    AcceptDropsOnRecordList();
     tk::RestoreWindowGeometry(MainWindow, settings::MainWindowGeometry());
     PlaceGadgets(tk::WindowClientWidth(MainWindow), tk::WindowClientHeight(MainWindow));
     LoadGroups();
@@ -336,7 +338,6 @@ void RunMainLoop() {
 void Shutdown() {
     StopNotebookSearch();
     FreeTiledBackgrounds();
-    store::CloseIndex(); // writes back only a document left open and changed; normally none
     tk::CloseAllWindows();
     tk::FreeAllImages();
     tk::FreeAllFonts();
@@ -361,7 +362,7 @@ int StartUp(int& argc, char** argv) {
         return outcome == StartOutcome::Quit ? 0 : 1;
     }
     // The notebook by its absolute folder, which StartUp has entered.
-    ResetProgram(QFile::encodeName(QDir::currentPath()).toStdString());
+    ResetProgram(QFile::encodeName(WorkingFolder()).toStdString());
     if (!AwaitNotebook(CurrentNotebook(), GiveUp::Quit)) {
         Shutdown();
         return 0;

@@ -2,35 +2,11 @@
 
 // MainWindow, start-up, the event loop and shutdown.
 
+#include "app/numbers.h"
+
 #include <string>
 
 namespace app {
-
-// Window, gadget, menu and font numbers. Gadget numbers are one range over all windows.
-enum WindowNumber { MainWindow = 0, NewRecordWindow = 1, AboutWindow = 59 };
-enum GadgetNumber {
-    GroupCombo = 0,
-    RecordList = 1,
-    NameLabel = 3,
-    BodyLabel = 4,
-    NoteEditor = 5,
-    NameField = 6,
-    NewNameField = 7,
-    SaveButton = 8,
-    NewButton = 9,
-    DeleteButton = 10,
-    ConfirmButton = 11,
-    NewRecordCancelButton = 16,
-    FolderImage = 12,
-    BannerImage = 15,
-    FontToggle = 18,
-    CommunityLink = 19,
-    AboutLink = 20,
-    AuthorSiteLink = 71,
-    EnvironmentLink = 77,
-};
-enum MenuNumber { EditorMenu = 1 };
-enum FontNumber { EditorFont = 17 };
 
 // What NameField shows while no record is open, in the program's language.
 std::string NoRecordName();

@@ -7,6 +7,7 @@
 #include "app/record_actions.h"
 #include "app/record_manage_actions.h"
 #include "app/search_actions.h"
+#include "app/transfer_actions.h"
 #include "app/trash_window.h"
 #include "app/versions_window.h"
 #include "base/codepage.h"
@@ -19,6 +20,10 @@
 #include <QStringList>
 
 using i18n::Tr;
+
+static_assert(app::SpanAt(app::kMenuItemNumbers, app::RecentNotebookItem).count ==
+                  app::settings::kRecentNotebookCount,
+              "the last notebooks' items: one per notebook remembered");
 
 namespace app {
 namespace {
@@ -63,6 +68,13 @@ constexpr MenuRow kMenuRows[] = {
     Separator(),
     {Row::RecentNotebooks},
     Separator(),
+    Item(ImportFilesItem, QT_TRANSLATE_NOOP("MenuBar", "&Импорт файлов…")),
+    Item(ImportFolderItem, QT_TRANSLATE_NOOP("MenuBar", "Импорт &папки…")),
+    Item(ExportNotebookItem, QT_TRANSLATE_NOOP("MenuBar", "&Экспорт…")),
+    Separator(),
+    Item(PrintItem, QT_TRANSLATE_NOOP("MenuBar", "Пе&чать…"), QKeySequence::Print, "Ctrl+P"),
+    Item(ExportPdfItem, QT_TRANSLATE_NOOP("MenuBar", "Экспорт в P&DF…")),
+    Separator(),
     Item(ExitItem, QT_TRANSLATE_NOOP("MenuBar", "&Выход"), QKeySequence::Quit, "Ctrl+Q"),
 
     Title(QT_TRANSLATE_NOOP("MenuBar", "&Запись")),
@@ -75,11 +87,15 @@ constexpr MenuRow kMenuRows[] = {
     Separator(),
     Keys(RecordVersionsItem, QT_TRANSLATE_NOOP("MenuBar", "&Версии…"), "Ctrl+Shift+H"),
     Keys(TrashItem, QT_TRANSLATE_NOOP("MenuBar", "&Корзина…"), "Ctrl+Shift+T"),
+    Separator(),
+    Item(ExportRecordItem, QT_TRANSLATE_NOOP("MenuBar", "&Экспорт…")),
 
     Title(QT_TRANSLATE_NOOP("MenuBar", "&Группа")),
     Keys(NewGroupItem, QT_TRANSLATE_NOOP("MenuBar", "&Новая…"), "Ctrl+Shift+G"),
     Keys(RenameGroupItem, QT_TRANSLATE_NOOP("MenuBar", "&Переименовать…"), "Shift+F2"),
     Keys(DeleteGroupItem, QT_TRANSLATE_NOOP("MenuBar", "&Удалить"), "Ctrl+Alt+D"),
+    Separator(),
+    Item(ExportGroupItem, QT_TRANSLATE_NOOP("MenuBar", "&Экспорт…")),
 
     Title(QT_TRANSLATE_NOOP("MenuBar", "&Правка")),
     Item(EditItem(EditorCommand::Undo), QT_TRANSLATE_NOOP("MenuBar", "&Отменить"),
@@ -93,6 +109,8 @@ constexpr MenuRow kMenuRows[] = {
          QKeySequence::Copy),
     Item(EditItem(EditorCommand::Paste), QT_TRANSLATE_NOOP("MenuBar", "Вст&авить"),
          QKeySequence::Paste),
+    Item(CopyHtmlItem, QT_TRANSLATE_NOOP("MenuBar", "Копировать как &HTML")),
+    Item(CopyBbCodeItem, QT_TRANSLATE_NOOP("MenuBar", "Копировать как &BBCode")),
     Separator(),
     Item(EditItem(EditorCommand::SelectAll), QT_TRANSLATE_NOOP("MenuBar", "Выделить &всё"),
          QKeySequence::SelectAll),
@@ -210,6 +228,33 @@ bool RunMenuBarItem(int item) {
         break;
     case OpenNotebookItem:
         OpenNotebookWithDialog(DesktopPrompts());
+        break;
+    case ImportFilesItem:
+        ImportFilesWithDialog();
+        break;
+    case ImportFolderItem:
+        ImportFolderWithDialog();
+        break;
+    case ExportNotebookItem:
+        ExportWithDialog(ExportScope::Notebook);
+        break;
+    case ExportRecordItem:
+        ExportWithDialog(ExportScope::Record);
+        break;
+    case ExportGroupItem:
+        ExportWithDialog(ExportScope::Group);
+        break;
+    case PrintItem:
+        PrintWithDialog();
+        break;
+    case ExportPdfItem:
+        ExportPdfWithDialog();
+        break;
+    case CopyHtmlItem:
+        CopyAsHtml();
+        break;
+    case CopyBbCodeItem:
+        CopyAsBbCode();
         break;
     case ExitItem:
         // The close box's rule: unsaved edits are settled first, and stay when saving fails.

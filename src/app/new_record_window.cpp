@@ -1,5 +1,6 @@
 #include "app/new_record_window.h"
 
+#include "app/error_box.h"
 #include "app/main_window.h"
 #include "app/record_actions.h"
 #include "base/codepage.h"
@@ -37,11 +38,9 @@ std::optional<std::string> NameFromField(int field) {
     // cannot hold would arrive as "?".
     const QString missing = codepage::Unrepresentable(edit->text());
     if (!missing.isEmpty()) {
-        tk::MessageRequester(
-            "Codalune",
-            Tr("NewRecordWindow", "В имени есть знаки, которых нет в кодировке Windows-1251: ") +
-                codepage::CodePointList(missing) + ".",
-            tk::MB_OK | tk::MB_ICONERROR);
+        ShowError(i18n::Format(
+            Tr("NewRecordWindow", "В имени есть знаки, которых нет в кодировке Windows-1251: %1."),
+            {codepage::CodePointList(missing)}));
         tk::SetActiveGadget(field);
         return std::nullopt;
     }

@@ -1,5 +1,6 @@
 #include "app/notebook_location_ui.h"
 
+#include "app/error_box.h"
 #include "app/main_window.h"
 #include "app/menu_bar.h"
 #include "app/notebook_session.h"
@@ -8,7 +9,6 @@
 #include "app/search_actions.h"
 #include "base/codepage.h"
 #include "base/i18n.h"
-#include "store/index_file.h"
 #include "toolkit/toolkit.h"
 
 #include <QApplication>
@@ -22,10 +22,6 @@ namespace app {
 namespace {
 
 constexpr char kTitle[] = "Codalune";
-
-void ShowError(std::string_view title, std::string_view text) {
-    tk::MessageRequester(title, text, tk::MB_OK | tk::MB_ICONERROR);
-}
 
 // The first button is the default, the last one answers Escape and the close box.
 int Ask(std::string_view title, std::string_view text, const std::vector<std::string>& buttons) {
@@ -42,20 +38,21 @@ QString ChooseNotebookFolder(const QString& start) {
 }
 
 NotebookPrompts DesktopPrompts() {
-    return {Ask, ChooseNotebookFolder, ShowError};
+    return {Ask, ChooseNotebookFolder,
+            [](std::string_view, std::string_view text) { ShowError(text); }};
 }
 
 bool SwitchNotebook(const QString& folder) {
     if (!SettleUnsavedEdits())
         return false;
-    const QString previous = QDir::currentPath();
+    const QString previous = WorkingFolder();
     std::string error;
     if (!EnterNotebookFolder(folder, &error)) {
-        ShowError(kTitle, error);
+        ShowError(error);
         return false;
     }
     // The new notebook's index must be free to be listed.
-    const std::string entered = QFile::encodeName(QDir::currentPath()).toStdString();
+    const std::string entered = QFile::encodeName(WorkingFolder()).toStdString();
     if (!AwaitNotebook(store::Notebook(entered), GiveUp::Cancel)) {
         EnterNotebookFolder(previous, nullptr);
         return false;
@@ -63,7 +60,6 @@ bool SwitchNotebook(const QString& folder) {
     // A new record typed for the old notebook must not land in the new one.
     if (tk::IsWindow(NewRecordWindow))
         tk::CloseWindow(NewRecordWindow);
-    store::CloseIndex();
     ResetProgram(entered);
     tk::ClearGadgetItems(GroupCombo);
     tk::ClearGadgetItems(RecordList);
@@ -77,8 +73,7 @@ bool SwitchNotebook(const QString& folder) {
 }
 
 bool OpenNotebookWithDialog(const NotebookPrompts& prompts) {
-    const QString chosen =
-        prompts.chooseFolder ? prompts.chooseFolder(QDir::currentPath()) : QString();
+    const QString chosen = prompts.chooseFolder ? prompts.chooseFolder(WorkingFolder()) : QString();
     if (chosen.isEmpty())
         return false;
     const std::optional<QString> folder = SettleNotebookFolder(chosen, prompts);
@@ -86,8 +81,7 @@ bool OpenNotebookWithDialog(const NotebookPrompts& prompts) {
 }
 
 bool NewNotebookWithDialog(const NotebookPrompts& prompts) {
-    const QString chosen =
-        prompts.chooseFolder ? prompts.chooseFolder(QDir::currentPath()) : QString();
+    const QString chosen = prompts.chooseFolder ? prompts.chooseFolder(WorkingFolder()) : QString();
     if (chosen.isEmpty())
         return false;
     if (!HoldsNotebook(chosen)) {

@@ -1,5 +1,6 @@
 #include "app/notebook_session.h"
 
+#include "app/error_box.h"
 #include "app/main_window.h"
 #include "app/program_state.h"
 #include "app/record_actions.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QSocketNotifier>
 #include <QWidget>
 
@@ -19,6 +21,8 @@
 #include <unistd.h>
 #include <vector>
 
+using i18n::Format;
+using i18n::Quoted;
 using i18n::Tr;
 
 namespace app {
@@ -26,21 +30,16 @@ namespace {
 
 constexpr char kTitle[] = "Codalune";
 
-std::string Quoted(std::string_view text) {
-    return Tr("NotebookSession", "«") + std::string(text) + Tr("NotebookSession", "»");
-}
-
 void ReportDamage(const store::IndexHealth& health) {
     tk::MessageRequester(
         kTitle,
-        Tr("NotebookSession", "Файл codalune.cdl повреждён: нулевой байт в позиции ") +
-            std::to_string(health.damageOffset) + Tr("NotebookSession", " (строка ") +
-            std::to_string(health.damageLine) +
-            Tr("NotebookSession", ").\n\nЗаписи до этого места показаны. Остальная часть файла (") +
-            std::to_string(health.keptBytes) +
-            Tr("NotebookSession",
-               " байт) при каждой записи сохраняется в нём как есть, но записи из неё не "
-               "показываются, пока файл не исправлен."),
+        Format(Tr("NotebookSession",
+                  "Файл codalune.cdl повреждён: нулевой байт в позиции %1 (строка %2).\n\nЗаписи "
+                  "до этого места показаны. Остальная часть файла (%3 байт) при каждой записи "
+                  "сохраняется в нём как есть, но записи из неё не показываются, пока файл не "
+                  "исправлен."),
+               {std::to_string(health.damageOffset), std::to_string(health.damageLine),
+                std::to_string(health.keptBytes)}),
         tk::MB_OK | tk::MB_ICONWARNING);
 }
 
@@ -60,13 +59,16 @@ enum RecoveryAnswer { RestoreAnswer, ShowAnswer, DeleteAnswer, LaterAnswer };
 RecoveryAnswer AskAbout(const store::history::Recovery& recovery, bool listed) {
     const QDateTime written = QDateTime::fromSecsSinceEpoch(recovery.written);
     std::string text =
-        Tr("NotebookSession", "Сеанс работы с записной книжкой прервался (") +
-        codepage::FromQString(written.toString(QStringLiteral("dd.MM.yyyy HH:mm"))) +
-        Tr("NotebookSession", "), когда в записи ") + Quoted(recovery.name) +
-        (recovery.group.empty() ? std::string()
-                                : Tr("NotebookSession", " группы ") + Quoted(recovery.group)) +
-        Tr("NotebookSession", " были несохранённые изменения. Их текст сохранён (") +
-        std::to_string(recovery.size) + Tr("NotebookSession", " байт).\n\n");
+        Format(recovery.group.empty()
+                   ? Tr("NotebookSession",
+                        "Сеанс работы с записной книжкой прервался (%1), когда в записи %2 были "
+                        "несохранённые изменения. Их текст сохранён (%4 байт).")
+                   : Tr("NotebookSession",
+                        "Сеанс работы с записной книжкой прервался (%1), когда в записи %2 группы "
+                        "%3 были несохранённые изменения. Их текст сохранён (%4 байт)."),
+               {codepage::FromQString(written.toString(QStringLiteral("dd.MM.yyyy HH:mm"))),
+                Quoted(recovery.name), Quoted(recovery.group), std::to_string(recovery.size)}) +
+        "\n\n";
     std::vector<std::string> buttons;
     std::vector<RecoveryAnswer> answers;
     if (listed) {
@@ -91,9 +93,41 @@ RecoveryAnswer AskAbout(const store::history::Recovery& recovery, bool listed) {
                                                                : LaterAnswer;
 }
 
+// The process that named a recovery file ("<name>.<pid>-<time>.txt", the time 25 characters);
+// 0 when the name tells none.
+qint64 WriterOf(std::string_view id) {
+    constexpr std::size_t kTimeAndSuffix = 25 + 4;
+    if (id.size() <= kTimeAndSuffix + 2)
+        return 0;
+    id.remove_suffix(kTimeAndSuffix);
+    if (id.back() != '-')
+        return 0;
+    id.remove_suffix(1);
+    const std::size_t dot = id.rfind('.');
+    if (dot == std::string_view::npos || dot + 1 == id.size() || id.size() - dot > 11)
+        return 0;
+    qint64 pid = 0;
+    for (const char c : id.substr(dot + 1)) {
+        if (c < '0' || c > '9')
+            return 0;
+        pid = pid * 10 + (c - '0');
+    }
+    return pid;
+}
+
+// Another Codalune that runs now keeps its unsaved edits in that file: they are its own, not
+// those of a session that ended.
+bool KeptByARunningCodalune(const std::string& id) {
+    const qint64 pid = WriterOf(id);
+    if (pid <= 0 || pid == QCoreApplication::applicationPid())
+        return false;
+    const QString program = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
+    return !program.isEmpty() &&
+           program == QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+}
+
 void ShowFailure(const std::string& reason) {
-    tk::MessageRequester(kTitle, Tr("NotebookSession", "Прерванный сеанс: ") + reason + ".",
-                         tk::MB_OK | tk::MB_ICONERROR);
+    ShowError(Format(Tr("NotebookSession", "Прерванный сеанс: %1."), {reason}));
 }
 
 // Offers the recovery files back, oldest first, until one fills the editor; the others wait for
@@ -106,6 +140,8 @@ void OfferRecoveries() {
         return;
     }
     for (const store::history::Recovery& recovery : recoveries.value()) {
+        if (KeptByARunningCodalune(recovery.id))
+            continue; // offered once that program has ended without saving them
         const bool listed = RecordListed(recovery.group, recovery.name);
         const RecoveryAnswer answer = AskAbout(recovery, listed);
         if (answer == LaterAnswer)

@@ -1,5 +1,6 @@
 #include "app/outside_changes.h"
 
+#include "app/error_box.h"
 #include "app/main_window.h"
 #include "app/program_state.h"
 #include "app/record_actions.h"
@@ -11,16 +12,14 @@
 
 #include <vector>
 
+using i18n::Format;
+using i18n::Quoted;
 using i18n::Tr;
 
 namespace app {
 namespace {
 
 constexpr std::string_view kTitle = "Codalune";
-
-std::string Quoted(std::string_view name) {
-    return Tr("OutsideChanges", "«") + std::string(name) + Tr("OutsideChanges", "»");
-}
 
 std::string ShownBodyPath(std::string_view name) {
     return std::string(store::kRecordDirectory) + "/" + std::string(name) +
@@ -115,20 +114,17 @@ bool SettleOutsideChange(bool duringSave) {
     store::FileStamp disk;
     const auto body = notebook.ReadBody(name, &disk);
     if (!body) {
-        tk::MessageRequester(kTitle,
-                             Tr("OutsideChanges", "Не удалось прочитать файл ") +
-                                 ShownBodyPath(name) + ": " + body.reason(),
-                             tk::MB_OK | tk::MB_ICONERROR);
+        ShowError(Format(Tr("OutsideChanges", "Не удалось прочитать файл %1: %2"),
+                         {ShownBodyPath(name), body.reason()}));
         return false;
     }
-    const std::string question =
-        Tr("OutsideChanges", "Файл ") + ShownBodyPath(name) +
-        (duringSave ? Tr("OutsideChanges", " изменён другой программой после того, как запись ")
-                    : Tr("OutsideChanges", " только что изменён другой программой, а в записи ")) +
-        Quoted(name) +
-        (duringSave ? Tr("OutsideChanges", " была открыта здесь. Какой текст оставить?")
-                    : Tr("OutsideChanges", " здесь есть несохранённые правки. Какой текст "
-                                           "оставить?"));
+    const std::string question = Format(
+        duringSave ? Tr("OutsideChanges", "Файл %1 изменён другой программой после того, как "
+                                          "запись %2 была открыта здесь. Какой текст оставить?")
+                   : Tr("OutsideChanges", "Файл %1 только что изменён другой программой, а в "
+                                          "записи %2 здесь есть несохранённые правки. Какой текст "
+                                          "оставить?"),
+        {ShownBodyPath(name), Quoted(name)});
     const std::string takeDisk = Tr("OutsideChanges", "Текст с диска");
     const std::string keepMine = Tr("OutsideChanges", "Текст отсюда");
     int answer = tk::QuestionRequester(kTitle, question,

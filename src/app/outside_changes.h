@@ -8,12 +8,14 @@
 // files' stamps (size, time, contents), and the same comparison guards every save, for file
 // systems where the watch sees nothing.
 
+#include "app/numbers.h"
+
 #include <string>
 
 namespace app {
 
-// The watch's number in the toolkit (kEventFileChanged events carry it).
-inline constexpr int kNotebookWatch = 1;
+// The watch's number in the toolkit (kEventFileChanged events carry it): kNotebookWatch,
+// app/numbers.h.
 
 // Points the watch at the notebook's index and the open record's body file; to be called
 // whenever either changes (the notebook loaded, a record opened or closed).

@@ -5,6 +5,7 @@
 // beside it. The app registers its listeners on the session here (the search, the file watch,
 // the window title), so that every change reaches each of them.
 
+#include "app/search_actions.h"
 #include "session/open_record.h"
 #include "store/file_stamp.h"
 #include "store/notebook.h"
@@ -20,6 +21,7 @@ namespace app {
 
 struct ProgramState {
     session::RecordSession record;
+    SearchState search;
 
     // The records behind RecordList's rows, row by row: what tells the entry of a row exactly,
     // however the names repeat.

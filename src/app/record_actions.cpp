@@ -1,5 +1,6 @@
 #include "app/record_actions.h"
 
+#include "app/error_box.h"
 #include "app/main_window.h"
 #include "app/outside_changes.h"
 #include "app/program_state.h"
@@ -21,6 +22,8 @@
 #include <vector>
 
 using codepage::Ansi;
+using i18n::Format;
+using i18n::Quoted;
 using i18n::Tr;
 
 namespace app {
@@ -30,25 +33,6 @@ constexpr std::string_view kTitle = "Codalune";
 
 editor::RichEdit* Editor() {
     return qobject_cast<editor::RichEdit*>(tk::GadgetID(NoteEditor));
-}
-
-void ShowError(const std::string& text) {
-    tk::MessageRequester(kTitle, text, tk::MB_OK | tk::MB_ICONERROR);
-}
-
-std::string Quoted(std::string_view name) {
-    return Tr("RecordActions", "«") + std::string(name) + Tr("RecordActions", "»");
-}
-
-// A whole sentence with its placeholders %1, %2 ... filled in.
-std::string Filled(std::string text, std::initializer_list<std::string_view> values) {
-    int n = 1;
-    for (const std::string_view value : values) {
-        const std::string mark = "%" + std::to_string(n++);
-        if (const std::size_t at = text.find(mark); at != std::string::npos)
-            text.replace(at, mark.size(), value);
-    }
-    return text;
 }
 
 // The path as the user reads it in a message.
@@ -84,10 +68,6 @@ SelectedRow Selected() {
     selected.id.name = name;
     selected.id.group = tk::GetGadgetText(GroupCombo);
     return selected;
-}
-
-void ShowFailure(const std::string& lead, std::string_view name, const std::string& reason) {
-    ShowError(lead + Quoted(name) + Tr("RecordActions", " не ") + reason);
 }
 
 // With no record open the editor takes no typing: there is nothing its text could be saved to.
@@ -161,10 +141,14 @@ void ReloadGroupsAndRows() {
     const int row = tk::GetGadgetState(RecordList);
     const std::string selected = row >= 0 ? tk::GetGadgetText(RecordList) : std::string();
 
+    // Another Codalune holding the index past the wait: what is shown stays (its write-back
+    // brings the next reload).
+    const auto groups = Session().Notebook().Groups();
+    if (groups.fault() == store::Fault::IndexBusy)
+        return;
     std::vector<std::string> names;
-    if (const auto groups = Session().Notebook().Groups())
-        for (const store::Group& group : groups.value())
-            names.push_back(group.name);
+    for (const store::Group& group : groups.value())
+        names.push_back(group.name);
     bool sameGroups = int(names.size()) == tk::CountGadgetItems(GroupCombo);
     for (std::size_t i = 0; sameGroups && i < names.size(); ++i)
         sameGroups = tk::GetGadgetItemText(GroupCombo, int(i)) == names[i];
@@ -181,6 +165,8 @@ void ReloadGroupsAndRows() {
     }
 
     const auto records = Session().Notebook().Records(tk::GetGadgetText(GroupCombo));
+    if (records.fault() == store::Fault::IndexBusy)
+        return;
     if (!records || !sameGroups || !SameRows(records.value())) {
         RefreshRecordList();
         for (std::size_t i = 0; !selected.empty() && i < State().rowIds.size(); ++i)
@@ -193,10 +179,12 @@ void ReloadGroupsAndRows() {
     const std::string open = OpenRecordName();
     if (open.empty() || HasUnsavedEdits())
         return;
+    const auto all = Session().Notebook().AllRecords();
+    if (!all)
+        return;
     bool exists = false;
-    if (const auto all = Session().Notebook().AllRecords())
-        for (const store::RecordFile& file : all.value())
-            exists = exists || file.record.name == open;
+    for (const store::RecordFile& file : all.value())
+        exists = exists || file.record.name == open;
     if (!exists)
         CloseOpenRecord();
 }
@@ -238,8 +226,8 @@ bool SettleUnsavedEdits() {
         return true;
     const int answer = tk::MessageRequester(
         kTitle,
-        Tr("RecordActions", "В записи ") + Quoted(Session().Name()) +
-            Tr("RecordActions", " есть несохранённые изменения. Сохранить их?"),
+        Format(Tr("RecordActions", "В записи %1 есть несохранённые изменения. Сохранить их?"),
+               {Quoted(Session().Name())}),
         tk::MB_YESNOCANCEL | tk::MB_ICONQUESTION);
     if (answer == tk::IDCANCEL)
         return false; // the user goes back to the record and its edits
@@ -278,14 +266,16 @@ AfterOpen OpenRecord() {
     // Settled: saved, given up, or never changed.
     const auto body = Session().Open(tk::GetGadgetText(GroupCombo), name);
     tk::SetGadgetText(NameField, name);
-    if (body.fault() == store::Fault::BodyOutside) {
-        // A file outside the notebook's files/: neither shown nor ever written.
+    if (!body && body.fault() != store::Fault::NameLeavesFiles) {
+        // A file outside the notebook's files/ is neither shown nor ever written; a file the
+        // system will not make or read is told with its reason. The program goes on.
         CloseOpenRecord();
-        ShowError(Tr("RecordActions", "Запись ") + Quoted(name) +
-                  Tr("RecordActions", " не открыта. Файл ") + ShownPath(name) + ": " +
-                  body.reason() +
-                  Tr("RecordActions",
-                     " Codalune не читает и не пишет файлы вне папки files записной книжки."));
+        ShowError(Format(body.fault() == store::Fault::BodyOutside
+                             ? Tr("RecordActions",
+                                  "Запись %1 не открыта. Файл %2: %3 Codalune не читает и не "
+                                  "пишет файлы вне папки files записной книжки.")
+                             : Tr("RecordActions", "Запись %1 не открыта. Файл %2: %3"),
+                         {Quoted(name), ShownPath(name), body.reason()}));
         return AfterOpen::Continue;
     }
     if (!body) {
@@ -318,8 +308,8 @@ bool OpenAsNewRecord(const std::string& name) {
     if (!created) {
         ShowError(created.fault() == store::Fault::NameRefused
                       ? created.reason()
-                      : Tr("RecordActions", "Запись ") + Quoted(name) +
-                            Tr("RecordActions", " не создана: ") + created.reason());
+                      : Format(Tr("RecordActions", "Запись %1 не создана: %2"),
+                               {Quoted(name), created.reason()}));
         return false;
     }
     const bool sameBody = name == session.Name();
@@ -361,18 +351,18 @@ bool EnsureListed() {
     std::vector<std::string> buttons;
     std::string question;
     if (where.kind == session::Whereabouts::Kind::Renamed) {
-        question = Filled(Tr("RecordActions",
+        question = Format(Tr("RecordActions",
                              "Запись «%1» переименована другой программой в «%2», пока здесь "
                              "были несохранённые изменения. Куда их сохранить?"),
                           {name, where.record.name});
-        buttons.push_back(Filled(Tr("RecordActions", "В запись «%1»"), {where.record.name}));
+        buttons.push_back(Format(Tr("RecordActions", "В запись «%1»"), {where.record.name}));
     } else {
-        question = Filled(Tr("RecordActions", "Запись «%1» удалена другой программой, пока здесь "
+        question = Format(Tr("RecordActions", "Запись «%1» удалена другой программой, пока здесь "
                                               "были несохранённые изменения. Куда их сохранить?"),
                           {name});
     }
-    buttons.push_back(Filled(Tr("RecordActions", "Создать «%1» заново"), {name}));
-    buttons.push_back(Filled(Tr("RecordActions", "В новую запись «%1»"), {fresh}));
+    buttons.push_back(Format(Tr("RecordActions", "Создать «%1» заново"), {name}));
+    buttons.push_back(Format(Tr("RecordActions", "В новую запись «%1»"), {fresh}));
     buttons.push_back(Tr("RecordActions", "Отмена"));
     int answer = tk::QuestionRequester(kTitle, question, buttons, int(buttons.size()) - 1,
                                        tk::MB_ICONWARNING);
@@ -428,12 +418,11 @@ bool SaveOpenRecord(const store::FileStamp* outside) {
         const QString first = missing.left(missing.at(0).isHighSurrogate() ? 2 : 1);
         const qsizetype at = plain.indexOf(first);
         const qsizetype line = plain.left(at).count(QLatin1Char('\n')) + 1;
-        ShowError(Tr("RecordActions", "Файл ") + shown +
-                  Tr("RecordActions", " не сохранён: в тексте есть знаки, которых нет в кодировке "
-                                      "Windows-1251: ") +
-                  codepage::CodePointList(missing) +
-                  Tr("RecordActions", " (первый из них в строке ") + std::to_string(line) +
-                  Tr("RecordActions", "). Замените или удалите их и сохраните снова."));
+        ShowError(Format(Tr("RecordActions",
+                            "Файл %1 не сохранён: в тексте есть знаки, которых нет в кодировке "
+                            "Windows-1251: %2 (первый из них в строке %3). Замените или удалите "
+                            "их и сохраните снова."),
+                         {shown, codepage::CodePointList(missing), std::to_string(line)}));
         return false;
     }
 
@@ -447,8 +436,8 @@ bool SaveOpenRecord(const store::FileStamp* outside) {
     if (!saved) {
         if (saved.fault() == store::Fault::BodyChangedOutside)
             return SettleOutsideChange(true);
-        ShowError(Tr("RecordActions", "Не удалось сохранить файл ") + shown + ": " +
-                  saved.reason());
+        ShowError(Format(Tr("RecordActions", "Не удалось сохранить файл %1: %2"),
+                         {shown, saved.reason()}));
         return false;
     }
     editor->MarkUnmodified();
@@ -481,8 +470,8 @@ void DeleteRecord() {
     const bool wasOpen = Session().IsOpen();
     const auto deleted = Session().Delete(id);
     if (!deleted) {
-        ShowError(Tr("RecordActions", "Запись ") + Quoted(name) +
-                  Tr("RecordActions", " не удалена: ") + deleted.reason());
+        ShowError(Format(Tr("RecordActions", "Запись %1 не удалена: %2"),
+                         {Quoted(name), deleted.reason()}));
         if (ListIsStale(deleted.fault()))
             RefreshRecordList();
         return;
@@ -500,8 +489,8 @@ bool CreateRecord(std::string_view name) {
         // A refused name is told as it is; every other failure names the record.
         ShowError(created.fault() == store::Fault::NameRefused
                       ? created.reason()
-                      : Tr("RecordActions", "Запись ") + Quoted(name) +
-                            Tr("RecordActions", " не создана: ") + created.reason());
+                      : Format(Tr("RecordActions", "Запись %1 не создана: %2"),
+                               {Quoted(name), created.reason()}));
         if (created.fault() == store::Fault::GroupGone)
             RefreshRecordList();
         return false;
@@ -606,8 +595,8 @@ bool RenameRecord(std::string_view newName) {
         if (renamed.fault() == store::Fault::NameRefused)
             ShowError(renamed.reason());
         else
-            ShowFailure(Tr("RecordActions", "Запись "), selected.id.name,
-                        Tr("RecordActions", "переименована: ") + renamed.reason());
+            ShowError(Format(Tr("RecordActions", "Запись %1 не переименована: %2"),
+                             {Quoted(selected.id.name), renamed.reason()}));
         if (ListIsStale(renamed.fault()))
             RefreshRecordList();
         return false;
@@ -629,8 +618,8 @@ bool MoveRecord(std::string_view group) {
         return false;
     const auto moved = Session().MoveToGroup(selected.id, group);
     if (!moved) {
-        ShowFailure(Tr("RecordActions", "Запись "), selected.id.name,
-                    Tr("RecordActions", "перемещена: ") + moved.reason());
+        ShowError(Format(Tr("RecordActions", "Запись %1 не перемещена: %2"),
+                         {Quoted(selected.id.name), moved.reason()}));
         if (ListIsStale(moved.fault()))
             RefreshRecordList();
         return false;
@@ -664,8 +653,8 @@ bool CreateGroup(std::string_view name) {
         if (made.fault() == store::Fault::NameRefused)
             ShowError(made.reason());
         else
-            ShowFailure(Tr("RecordActions", "Группа "), name,
-                        Tr("RecordActions", "создана: ") + made.reason());
+            ShowError(Format(Tr("RecordActions", "Группа %1 не создана: %2"),
+                             {Quoted(name), made.reason()}));
         return false;
     }
     ReloadGroups(name);
@@ -679,8 +668,8 @@ bool RenameShownGroup(std::string_view newName) {
         if (renamed.fault() == store::Fault::NameRefused)
             ShowError(renamed.reason());
         else
-            ShowFailure(Tr("RecordActions", "Группа "), group,
-                        Tr("RecordActions", "переименована: ") + renamed.reason());
+            ShowError(Format(Tr("RecordActions", "Группа %1 не переименована: %2"),
+                             {Quoted(group), renamed.reason()}));
         if (renamed.fault() == store::Fault::GroupGone)
             ReloadGroups(group);
         return false;
@@ -693,17 +682,17 @@ void DeleteGroupAsked() {
     const std::string group = tk::GetGadgetText(GroupCombo);
     const auto records = Session().Notebook().Records(group);
     if (!records) {
-        ShowFailure(Tr("RecordActions", "Группа "), group,
-                    Tr("RecordActions", "удалена: ") + records.reason());
+        ShowError(Format(Tr("RecordActions", "Группа %1 не удалена: %2"),
+                         {Quoted(group), records.reason()}));
         ReloadGroups(group);
         return;
     }
     if (!records.value().empty() &&
         tk::MessageRequester(
             kTitle,
-            Tr("RecordActions", "В группе ") + Quoted(group) + Tr("RecordActions", " записей: ") +
-                std::to_string(records.value().size()) +
-                Tr("RecordActions", ". Удалить группу? Её записи перейдут в корзину."),
+            Format(Tr("RecordActions",
+                      "В группе %1 записей: %2. Удалить группу? Её записи перейдут в корзину."),
+                   {Quoted(group), std::to_string(records.value().size())}),
             tk::MB_YESNO | tk::MB_ICONQUESTION) != tk::IDYES)
         return;
     for (const store::Record& r : records.value())
@@ -712,8 +701,8 @@ void DeleteGroupAsked() {
     const bool wasOpen = Session().IsOpen();
     const auto deleted = Session().DeleteGroup(group, records.value());
     if (!deleted) {
-        ShowFailure(Tr("RecordActions", "Группа "), group,
-                    Tr("RecordActions", "удалена: ") + deleted.reason());
+        ShowError(Format(Tr("RecordActions", "Группа %1 не удалена: %2"),
+                         {Quoted(group), deleted.reason()}));
         if (ListIsStale(deleted.fault()))
             ReloadGroups(group);
         return;
@@ -726,7 +715,7 @@ void DeleteGroupAsked() {
 std::optional<store::RecordId> RestoreTrashed(const std::string& trashId) {
     const auto restored = Session().RestoreFromTrash(trashId, tk::GetGadgetText(GroupCombo));
     if (!restored) {
-        ShowError(Tr("RecordActions", "Запись не восстановлена: ") + restored.reason());
+        ShowError(Format(Tr("RecordActions", "Запись не восстановлена: %1"), {restored.reason()}));
         return std::nullopt;
     }
     ReloadGroups(restored.value().group);
@@ -746,8 +735,8 @@ bool RestoreOpenRecordVersion(const std::string& versionId) {
     const std::string name = Session().Name();
     const auto restored = Session().RestoreVersion(versionId);
     if (!restored) {
-        ShowError(Tr("RecordActions", "Версия записи ") + Quoted(name) +
-                  Tr("RecordActions", " не восстановлена: ") + restored.reason());
+        ShowError(Format(Tr("RecordActions", "Версия записи %1 не восстановлена: %2"),
+                         {Quoted(name), restored.reason()}));
         return false;
     }
     tk::SetGadgetText(NoteEditor, restored.value());

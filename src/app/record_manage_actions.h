@@ -5,45 +5,15 @@
 // versions. Each opens a small window of its own (not modal, like NewRecordWindow) or asks a
 // question, and hands the answer to the record actions.
 
+#include "app/numbers.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace app {
 
-// Numbers of their own, clear of MainWindow's, NewRecordWindow's and AboutWindow's.
-enum ManageWindowNumber { NameWindow = 30, MoveWindow = 31, TrashWindow = 32, VersionsWindow = 33 };
-enum ManageGadgetNumber {
-    NameEntryField = 300,
-    NameConfirmButton = 301,
-    MoveGroupList = 302,
-    MoveConfirmButton = 303,
-    TrashList = 304,
-    TrashRestoreButton = 305,
-    TrashEmptyButton = 306,
-    VersionList = 307,
-    VersionShownText = 308,
-    VersionCurrentText = 309,
-    VersionRestoreButton = 310,
-    VersionShownLabel = 311,
-    VersionCurrentLabel = 312,
-    NameCancelButton = 313,
-    MoveCancelButton = 314,
-};
-// Items of the record menu; apart from EditorMenu's 1 to 6.
-enum RecordListMenuItem {
-    ListRenameItem = 200,
-    ListMoveItem = 201,
-    ListTrashItem = 202,
-    ListVersionsItem = 203,
-    ListNewGroupItem = 204,
-    ListRenameGroupItem = 205,
-    ListDeleteGroupItem = 206,
-    ListNewItem = 207,
-    ListDeleteItem = 208,
-};
-// The record menu as a popup of its own, while MainWindow has no menu bar to carry it.
-enum { RecordPopupMenu = 41 };
+// Their window, gadget, menu and item numbers: app/numbers.h.
 
 // The items of the record menu into the menu being built (after tk::MenuTitle): Новая запись,
 // Переименовать… (F2), Переместить в группу…, Удалить запись, Версии…, Корзина…, and the submenu

@@ -1,20 +1,24 @@
 #include "app/search_actions.h"
+#include "app/search_actions_testing.h"
 
 #include "app/find_bar.h"
 #include "app/main_window.h"
 #include "app/notebook_session.h"
+#include "app/program_state.h"
 #include "app/record_actions.h"
 #include "app/search_panel.h"
 #include "app/search_rows.h"
 #include "base/codepage.h"
 #include "base/i18n.h"
 #include "editor/rich_edit.h"
+#include "session/notebook_location.h"
 #include "store/search_index.h"
 #include "toolkit/toolkit.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFile>
 #include <QLineEdit>
 #include <QTextBlock>
 #include <QTimer>
@@ -34,15 +38,6 @@ namespace {
 
 // --- the index -------------------------------------------------------------------------------
 
-// The index of the notebook open now. The search window's thread takes its own reference for
-// each query, so the index of a notebook left behind lives until the query that uses it ends.
-std::mutex g_indexMutex;
-std::shared_ptr<store::SearchIndex> g_index;
-std::filesystem::path g_cacheFolder;
-
-QElapsedTimer g_indexingClock;
-bool g_awaitingFirstIndex = false;
-QPointer<QTimer> g_progressTimer;
 // A progress bar only for an indexing the user would otherwise wait for without a sign.
 constexpr int kProgressAfterMs = 1000;
 constexpr int kProgressTickMs = 100;
@@ -51,15 +46,15 @@ constexpr int kProgressTickMs = 100;
 constexpr int kRefreshAfterChangeMs = 150;
 
 std::shared_ptr<store::SearchIndex> CurrentIndex() {
-    std::lock_guard lock(g_indexMutex);
-    return g_index;
+    std::lock_guard lock(State().search.indexMutex);
+    return State().search.index;
 }
 
 void SetIndex(std::shared_ptr<store::SearchIndex> index) {
     std::shared_ptr<store::SearchIndex> old;
     {
-        std::lock_guard lock(g_indexMutex);
-        old = std::exchange(g_index, std::move(index));
+        std::lock_guard lock(State().search.indexMutex);
+        old = std::exchange(State().search.index, std::move(index));
     }
     // old goes here, or with the last query still running on it.
 }
@@ -87,10 +82,6 @@ store::SearchRecord RecordOf(std::string_view group, std::string_view name) {
 
 // --- the search window -----------------------------------------------------------------------
 
-QPointer<app::SearchPanel> g_panel;
-std::optional<SearchTarget> g_chosen;   // the row chosen, until its event is handled
-std::optional<SearchTarget> g_toSelect; // the match to select once its record is coloured
-
 app::SearchAnswer SearchCurrentIndex(const app::SearchQuery& query,
                                      const std::function<bool()>& cancelled) {
     const std::shared_ptr<const store::SearchIndex> index = CurrentIndex();
@@ -100,60 +91,65 @@ app::SearchAnswer SearchCurrentIndex(const app::SearchQuery& query,
 }
 
 app::SearchPanel* Panel() {
-    if (!g_panel) {
+    if (!State().search.panel) {
         // A window of its own, without owner like the new-record window: a chosen result
         // brings MainWindow to the front, where nothing of the search window hides the match.
         // It first opens over the middle of MainWindow.
-        g_panel = new app::SearchPanel(SearchCurrentIndex);
+        State().search.panel = new app::SearchPanel(SearchCurrentIndex);
         if (const QWidget* main = tk::WindowID(MainWindow))
-            g_panel->move(main->frameGeometry().center() - g_panel->rect().center());
-        QObject::connect(g_panel, &app::SearchPanel::ResultChosen, g_panel, [](int row) {
-            const QVariant data = g_panel->Row(row).Data;
-            if (!data.canConvert<SearchTarget>())
-                return;
-            g_chosen = data.value<SearchTarget>();
-            tk::PostGadgetEvent(SearchResultEvent);
-        });
+            State().search.panel->move(main->frameGeometry().center() -
+                                       State().search.panel->rect().center());
+        QObject::connect(State().search.panel, &app::SearchPanel::ResultChosen,
+                         State().search.panel, [](int row) {
+                             const QVariant data = State().search.panel->Row(row).Data;
+                             if (!data.canConvert<SearchTarget>())
+                                 return;
+                             State().search.chosen = data.value<SearchTarget>();
+                             tk::PostGadgetEvent(SearchResultEvent);
+                         });
     }
-    return g_panel;
+    return State().search.panel;
 }
 
 void RefreshSoon() {
-    if (g_panel && g_panel->isVisible() && !g_panel->CurrentQuery().Text.isEmpty())
-        QTimer::singleShot(kRefreshAfterChangeMs, g_panel, [] {
-            if (g_panel)
-                g_panel->Refresh();
+    if (State().search.panel && State().search.panel->isVisible() &&
+        !State().search.panel->CurrentQuery().Text.isEmpty())
+        QTimer::singleShot(kRefreshAfterChangeMs, State().search.panel, [] {
+            if (State().search.panel)
+                State().search.panel->Refresh();
         });
 }
 
 void ShowProgress() {
     const std::shared_ptr<store::SearchIndex> index = CurrentIndex();
     const store::SearchProgress progress = index ? index->Progress() : store::SearchProgress{};
-    const bool shown = progress.Indexing && g_indexingClock.isValid() &&
-                       g_indexingClock.elapsed() >= kProgressAfterMs;
-    if (g_panel)
-        g_panel->SetProgress(shown ? progress.Done : 0, shown ? progress.Total : 0);
+    const bool shown = progress.Indexing && State().search.indexingClock.isValid() &&
+                       State().search.indexingClock.elapsed() >= kProgressAfterMs;
+    if (State().search.panel)
+        State().search.panel->SetProgress(shown ? progress.Done : 0, shown ? progress.Total : 0);
     if (progress.Indexing)
         return;
-    if (g_progressTimer)
-        g_progressTimer->stop();
-    if (g_awaitingFirstIndex) {
+    if (State().search.progressTimer)
+        State().search.progressTimer->stop();
+    if (State().search.awaitingFirstIndex) {
         // What was found while the records were still coming in may be short of hits.
-        g_awaitingFirstIndex = false;
-        if (g_panel && g_panel->isVisible() && !g_panel->CurrentQuery().Text.isEmpty())
-            g_panel->Refresh();
+        State().search.awaitingFirstIndex = false;
+        if (State().search.panel && State().search.panel->isVisible() &&
+            !State().search.panel->CurrentQuery().Text.isEmpty())
+            State().search.panel->Refresh();
     }
 }
 
 void WatchProgress() {
     if (!qApp)
         return;
-    if (!g_progressTimer) {
-        g_progressTimer = new QTimer(qApp);
-        g_progressTimer->setInterval(kProgressTickMs);
-        QObject::connect(g_progressTimer, &QTimer::timeout, g_progressTimer, ShowProgress);
+    if (!State().search.progressTimer) {
+        State().search.progressTimer = new QTimer(qApp);
+        State().search.progressTimer->setInterval(kProgressTickMs);
+        QObject::connect(State().search.progressTimer, &QTimer::timeout,
+                         State().search.progressTimer, ShowProgress);
     }
-    g_progressTimer->start();
+    State().search.progressTimer->start();
     ShowProgress();
 }
 
@@ -222,7 +218,9 @@ private:
     QRect m_set;  // the editor's geometry as set here last
 };
 
-QPointer<BelowEditor> g_belowEditor;
+BelowEditor* Below() {
+    return static_cast<BelowEditor*>(State().search.belowEditor.data());
+}
 
 void ActivateMainWindow() {
     if (QWidget* window = tk::WindowID(MainWindow)) {
@@ -240,18 +238,14 @@ int ItemIndex(int gadget, std::string_view text) {
     return -1;
 }
 
-std::string Quoted(std::string_view text) {
-    return Ansi(u8"«") + std::string(text) + Ansi(u8"»");
-}
-
 // Selects the result's group and opens its record, the unsaved edits settled first as for any
 // open. The match is selected by the event posted here: its iteration's cycle colours the
 // opened text first, which would otherwise turn the selection into a caret.
 bool OpenChosenResult() {
-    if (!g_chosen)
+    if (!State().search.chosen)
         return true;
-    const SearchTarget target = *g_chosen;
-    g_chosen.reset();
+    const SearchTarget target = *State().search.chosen;
+    State().search.chosen.reset();
 
     const int group = ItemIndex(GroupCombo, target.Group);
     if (group >= 0 || target.Group.empty()) {
@@ -261,12 +255,13 @@ bool OpenChosenResult() {
     }
     const int row = group >= 0 || target.Group.empty() ? ItemIndex(RecordList, target.Name) : -1;
     if (row < 0) {
-        tk::MessageRequester("Codalune",
-                             Tr("Search", "Этой записи больше нет в записной книжке: ") +
-                                 Quoted(target.Name),
-                             tk::MB_OK | tk::MB_ICONINFORMATION);
-        if (g_panel)
-            g_panel->Refresh();
+        tk::MessageRequester(
+            "Codalune",
+            i18n::Format(Tr("Search", "Этой записи больше нет в записной книжке: %1"),
+                         {i18n::Quoted(target.Name)}),
+            tk::MB_OK | tk::MB_ICONINFORMATION);
+        if (State().search.panel)
+            State().search.panel->Refresh();
         return true;
     }
     tk::SetGadgetState(RecordList, row);
@@ -275,17 +270,17 @@ bool OpenChosenResult() {
     // Held back: the old record's edits could not be saved and are still there.
     if (CurrentRecordFile() != target.Name + store::kRecordFileSuffix || HasUnsavedEdits())
         return true;
-    g_toSelect = target;
+    State().search.toSelect = target;
     tk::PostGadgetEvent(SelectMatchEvent);
     ActivateMainWindow();
     return true;
 }
 
 void SelectChosenMatch() {
-    if (!g_toSelect)
+    if (!State().search.toSelect)
         return;
-    const SearchTarget target = *g_toSelect;
-    g_toSelect.reset();
+    const SearchTarget target = *State().search.toSelect;
+    State().search.toSelect.reset();
     editor::RichEdit* editor = Editor();
     if (!editor || CurrentRecordFile() != target.Name + store::kRecordFileSuffix)
         return;
@@ -302,7 +297,7 @@ void SelectChosenMatch() {
 
 void OpenBar(bool replace) {
     app::FindBar* bar = MainFindBar();
-    if (!bar || !g_belowEditor)
+    if (!bar || !Below())
         return;
     if (app::GoToLineBar* go = MainGoToLineBar(); go && go->isVisible())
         go->Close();
@@ -310,7 +305,7 @@ void OpenBar(bool replace) {
         bar->OpenReplace();
     else
         bar->OpenFind();
-    g_belowEditor->Show(bar);
+    Below()->Show(bar);
 }
 
 void StepHit(bool forward) {
@@ -319,8 +314,9 @@ void StepHit(bool forward) {
         forward ? bar->FindNext() : bar->FindPrevious();
         return;
     }
-    if (g_panel && g_panel->isVisible() && g_panel->RowCount() > 0) {
-        forward ? g_panel->ChooseNext() : g_panel->ChoosePrevious();
+    if (State().search.panel && State().search.panel->isVisible() &&
+        State().search.panel->RowCount() > 0) {
+        forward ? State().search.panel->ChooseNext() : State().search.panel->ChoosePrevious();
         return;
     }
     OpenFindBar();
@@ -349,23 +345,23 @@ bool RunSearchEvent(int gadget) {
 
 void StartNotebookSearch() {
     // A choice made in the notebook left behind leads nowhere in this one.
-    g_chosen.reset();
-    g_toSelect.reset();
+    State().search.chosen.reset();
+    State().search.toSelect.reset();
     const store::Notebook& notebook = CurrentNotebook();
     std::filesystem::path file = store::SearchIndex::CacheFileFor(notebook.Folder());
-    if (!g_cacheFolder.empty())
-        file = g_cacheFolder / file.filename();
+    if (!State().search.cacheFolder.empty())
+        file = State().search.cacheFolder / file.filename();
 
     // The records are read by the index's worker, not here: in a large notebook that takes
     // longer than the window may stand still.
     auto index = std::make_shared<store::SearchIndex>(file);
     index->Open([notebook] { return ReadRecords(notebook); });
     SetIndex(std::move(index));
-    g_indexingClock.start();
-    g_awaitingFirstIndex = true;
+    State().search.indexingClock.start();
+    State().search.awaitingFirstIndex = true;
     WatchProgress();
-    if (g_panel)
-        g_panel->Refresh();
+    if (State().search.panel)
+        State().search.panel->Refresh();
 }
 
 void FollowNotebookWithSearch() {
@@ -374,12 +370,12 @@ void FollowNotebookWithSearch() {
 }
 
 void StopNotebookSearch() {
-    g_chosen.reset();
-    g_toSelect.reset();
-    delete g_panel.data(); // waits for its query
-    delete g_progressTimer.data();
+    State().search.chosen.reset();
+    State().search.toSelect.reset();
+    delete State().search.panel.data(); // waits for its query
+    delete State().search.progressTimer.data();
     SetIndex(nullptr);
-    g_awaitingFirstIndex = false;
+    State().search.awaitingFirstIndex = false;
 }
 
 bool NotebookSearchRunning() {
@@ -387,7 +383,7 @@ bool NotebookSearchRunning() {
 }
 
 void UseSearchCacheFolder(const std::filesystem::path& folder) {
-    g_cacheFolder = folder;
+    State().search.cacheFolder = folder;
 }
 
 void WaitForSearchIndex() {
@@ -438,14 +434,14 @@ void CreateSearchGadgets() {
     auto* go = new app::GoToLineBar(editor);
     tk::AdoptGadget(GoToLineGadget, go, 0, 0, 0, 0);
     go->hide();
-    g_belowEditor = new BelowEditor(editor);
+    State().search.belowEditor = new BelowEditor(editor);
     QObject::connect(bar, &app::FindBar::Closed, bar, [bar] {
-        if (g_belowEditor)
-            g_belowEditor->Release(bar);
+        if (Below())
+            Below()->Release(bar);
     });
     QObject::connect(go, &app::GoToLineBar::Closed, go, [go] {
-        if (g_belowEditor)
-            g_belowEditor->Release(go);
+        if (Below())
+            Below()->Release(go);
     });
 }
 
@@ -476,12 +472,12 @@ void OpenReplaceBar() {
 
 void OpenGoToLineBar() {
     app::GoToLineBar* go = MainGoToLineBar();
-    if (!go || !g_belowEditor)
+    if (!go || !Below())
         return;
     if (app::FindBar* bar = MainFindBar(); bar && bar->isVisible())
         bar->Close();
     go->Open();
-    g_belowEditor->Show(go);
+    Below()->Show(go);
 }
 
 void FindNextHit() {
@@ -518,7 +514,7 @@ FindBarKeeper::~FindBarKeeper() {
 }
 
 app::SearchPanel* SearchWindowPanel() {
-    return g_panel;
+    return State().search.panel;
 }
 
 app::FindBar* MainFindBar() {

@@ -9,13 +9,25 @@
 // of the search's own (no gadget has these numbers), so that it too runs in its turn after the
 // iteration's highlight cycle, like every other action.
 
+#include "app/numbers.h"
+#include "app/search_rows.h"
 #include "session/open_record.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 
 #include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string_view>
+
+class QTimer;
+
+namespace store {
+class SearchIndex;
+}
 
 namespace app {
 
@@ -23,15 +35,25 @@ class FindBar;
 class GoToLineBar;
 class SearchPanel;
 
-enum SearchEventNumber {
-    kFirstSearchEvent = 90,
-    SearchResultEvent = 90, // a row of the search window was chosen
-    SelectMatchEvent = 91,  // the chosen match is selected, once the record it opened is coloured
-    kLastSearchEvent = 91,
+// What the search keeps between events (ProgramState's: app/program_state.h).
+struct SearchState {
+    // The index of the notebook open now. The search window's thread takes its own reference
+    // for each query, so the index of a notebook left behind lives until the query that uses it
+    // ends.
+    std::mutex indexMutex;
+    std::shared_ptr<store::SearchIndex> index;
+    std::filesystem::path cacheFolder; // empty: the user's cache folder
+    QElapsedTimer indexingClock;
+    bool awaitingFirstIndex = false;
+    QPointer<QTimer> progressTimer;
+    QPointer<SearchPanel> panel;
+    std::optional<SearchTarget> chosen;   // the row chosen, until its event is handled
+    std::optional<SearchTarget> toSelect; // the match to select once its record is coloured
+    QPointer<QObject> belowEditor;        // what places the bars below NoteEditor
 };
 
-// The find bar and the go-to-line bar sit below NoteEditor as gadgets of MainWindow.
-enum SearchGadgetNumber { FindBarGadget = 21, GoToLineGadget = 22 };
+// Their numbers (SearchResultEvent, SelectMatchEvent, FindBarGadget, GoToLineGadget):
+// app/numbers.h.
 
 bool IsSearchEvent(int gadget);
 // The action of a search event. False when the program is to end (the record of a chosen result
@@ -48,10 +70,6 @@ void FollowNotebookWithSearch();
 // Closes the search window and ends the indexing (Shutdown).
 void StopNotebookSearch();
 bool NotebookSearchRunning();
-// Where the caches go instead of the user's cache folder (tests); empty: the user's.
-void UseSearchCacheFolder(const std::filesystem::path& folder);
-// Blocks until the index holds every change handed to it (tests).
-void WaitForSearchIndex();
 
 // The search's listener on the session: every change of the notebook reaches the index (a
 // body changed by another program too), each call returning at once. A body file is shared by

@@ -32,7 +32,9 @@ QString Shown(const std::string& ansi) {
 constexpr int kMarksRole = Qt::UserRole + 1;
 constexpr int kTextColumn = 3;
 
-enum { kDefaultPauseMs = 150, kBusyAfterMs = 100 };
+// No pause by default: each edit starts its search at once, and cancels the one still running,
+// so that an answer is on screen as soon as it is found.
+enum { kDefaultPauseMs = 0, kBusyAfterMs = 100 };
 
 // The text column: the line with its matches on a marked background, the rest as the list
 // draws any text.

@@ -3,8 +3,8 @@
 // SearchPanel: a window with a search field and a result list that answers as the user types.
 //
 // It knows nothing of what it searches: the caller hands it a search function and gets back
-// the row the user chose. After each edit of the field (or of an option) it waits for a short
-// pause, then runs the function in a worker thread of its own, so that typing never waits for
+// the row the user chose. Each edit of the field (or of an option) runs the function at once (or
+// after the pause SetPause sets) in a worker thread of its own, so that typing never waits for
 // a search; a newer query cancels the one still running, and only the answer to the latest
 // query is shown.
 //
@@ -73,7 +73,7 @@ public:
     // Waits for the search that is running to end.
     ~SearchPanel() override;
 
-    // The pause after the last edit before the search starts.
+    // The pause after the last edit before the search starts; none unless set.
     void SetPause(int milliseconds);
     // A progress bar under the list while 0 <= done < total; hidden otherwise.
     void SetProgress(int done, int total);

@@ -45,6 +45,10 @@ app::SearchAnswer ToSearchAnswer(const store::SearchResult& result) {
     QStringList status;
     if (!result.Complete)
         status << Shown(Tr("Search", "Идёт индексирование: найдено ещё не всё"));
+    if (!result.CacheProblem.empty())
+        status << Shown(Tr("Search", "Кэш поиска не сохранить (%1): записи индексируются в "
+                                     "памяти при каждом запуске"))
+                      .arg(QString::fromStdString(result.CacheProblem));
     if (result.TotalHits > result.Hits.size())
         status << Shown(Tr("Search", "Записей найдено: %1, показаны лучшие %2"))
                       .arg(result.TotalHits)

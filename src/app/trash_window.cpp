@@ -1,5 +1,6 @@
 #include "app/trash_window.h"
 
+#include "app/error_box.h"
 #include "app/record_actions.h"
 #include "app/record_manage_actions.h"
 #include "base/codepage.h"
@@ -7,10 +8,11 @@
 #include "toolkit/list_columns.h"
 #include "toolkit/toolkit.h"
 
-#include <QDateTime>
 #include <string>
 #include <vector>
 
+using i18n::Format;
+using i18n::Quoted;
 using i18n::Tr;
 
 namespace app {
@@ -27,10 +29,10 @@ constexpr char kRestore[] = QT_TRANSLATE_NOOP("TrashWindow", "Восстанов
 constexpr char kEmpty[] = QT_TRANSLATE_NOOP("TrashWindow", "Очистить корзину");
 constexpr char kEmptyQuestion[] =
     QT_TRANSLATE_NOOP("TrashWindow", "Очистить корзину? Удалённые записи пропадут навсегда.");
-constexpr char kRestoredAs[] = QT_TRANSLATE_NOOP("TrashWindow", "Запись восстановлена как ");
-constexpr char kInGroup[] = QT_TRANSLATE_NOOP("TrashWindow", " в группе ");
-constexpr char kNotRead[] = QT_TRANSLATE_NOOP("TrashWindow", "Корзину не удалось прочитать: ");
-constexpr char kNotEmptied[] = QT_TRANSLATE_NOOP("TrashWindow", "Корзина не очищена: ");
+constexpr char kRestoredAs[] =
+    QT_TRANSLATE_NOOP("TrashWindow", "Запись восстановлена как %1 в группе %2.");
+constexpr char kNotRead[] = QT_TRANSLATE_NOOP("TrashWindow", "Корзину не удалось прочитать: %1");
+constexpr char kNotEmptied[] = QT_TRANSLATE_NOOP("TrashWindow", "Корзина не очищена: %1");
 } // namespace text
 
 constexpr std::string_view kBoxTitle = "Codalune";
@@ -38,17 +40,12 @@ constexpr std::string_view kBoxTitle = "Codalune";
 // The trash ids behind TrashList's rows.
 std::vector<std::string> g_trashIds;
 
-std::string Quoted(std::string_view name) {
-    return Tr("TrashWindow", "«") + std::string(name) + Tr("TrashWindow", "»");
-}
-
 void FillTrashList() {
     tk::ClearGadgetItems(TrashList);
     g_trashIds.clear();
     const auto trash = CurrentNotebook().Trash();
     if (!trash) {
-        tk::MessageRequester(kBoxTitle, Tr("TrashWindow", text::kNotRead) + trash.reason(),
-                             tk::MB_OK | tk::MB_ICONERROR);
+        ShowError(Format(Tr("TrashWindow", text::kNotRead), {trash.reason()}));
         return;
     }
     for (const store::history::TrashEntry& entry : trash.value()) {
@@ -78,8 +75,8 @@ void RestoreChosen() {
         return;
     if (restored->name != trashed)
         tk::MessageRequester(kBoxTitle,
-                             Tr("TrashWindow", text::kRestoredAs) + Quoted(restored->name) +
-                                 Tr("TrashWindow", text::kInGroup) + Quoted(restored->group) + ".",
+                             Format(Tr("TrashWindow", text::kRestoredAs),
+                                    {Quoted(restored->name), Quoted(restored->group)}),
                              tk::MB_OK | tk::MB_ICONINFORMATION);
     FillTrashList();
 }
@@ -91,8 +88,7 @@ void EmptyAsked() {
                              tk::MB_YESNO | tk::MB_ICONQUESTION) != tk::IDYES)
         return;
     if (const store::Status emptied = CurrentNotebook().EmptyTrash(); !emptied)
-        tk::MessageRequester(kBoxTitle, Tr("TrashWindow", text::kNotEmptied) + emptied.reason(),
-                             tk::MB_OK | tk::MB_ICONERROR);
+        ShowError(Format(Tr("TrashWindow", text::kNotEmptied), {emptied.reason()}));
     FillTrashList();
 }
 

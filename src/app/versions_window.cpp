@@ -1,6 +1,7 @@
 #include "app/versions_window.h"
 #include "editor/editor_gadget.h"
 
+#include "app/error_box.h"
 #include "app/main_window.h"
 #include "app/record_actions.h"
 #include "app/record_manage_actions.h"
@@ -21,7 +22,7 @@ namespace app {
 namespace {
 
 namespace text {
-constexpr char kTitle[] = QT_TRANSLATE_NOOP("VersionsWindow", "Версии записи ");
+constexpr char kTitle[] = QT_TRANSLATE_NOOP("VersionsWindow", "Версии записи %1");
 constexpr char kSavedColumn[] = QT_TRANSLATE_NOOP("VersionsWindow", "Сохранена");
 constexpr char kSizeColumn[] = QT_TRANSLATE_NOOP("VersionsWindow", "Байт");
 constexpr char kVersionLabel[] = QT_TRANSLATE_NOOP("VersionsWindow", "Выбранная версия:");
@@ -29,7 +30,7 @@ constexpr char kCurrentLabel[] = QT_TRANSLATE_NOOP("VersionsWindow", "Сейча
 constexpr char kRestore[] = QT_TRANSLATE_NOOP("VersionsWindow", "Восстановить");
 constexpr char kNoRecord[] =
     QT_TRANSLATE_NOOP("VersionsWindow", "Запись не открыта. Выберите запись в списке.");
-constexpr char kNotRead[] = QT_TRANSLATE_NOOP("VersionsWindow", "Версии не удалось прочитать: ");
+constexpr char kNotRead[] = QT_TRANSLATE_NOOP("VersionsWindow", "Версии не удалось прочитать: %1");
 constexpr char kNone[] = QT_TRANSLATE_NOOP(
     "VersionsWindow", "Версий этой записи пока нет: они появляются при сохранении.");
 } // namespace text
@@ -85,8 +86,7 @@ void FillVersionList() {
     g_versionIds.clear();
     const auto versions = CurrentNotebook().Versions(g_versionsOf);
     if (!versions) {
-        tk::MessageRequester(kBoxTitle, Tr("VersionsWindow", text::kNotRead) + versions.reason(),
-                             tk::MB_OK | tk::MB_ICONERROR);
+        ShowError(i18n::Format(Tr("VersionsWindow", text::kNotRead), {versions.reason()}));
         return;
     }
     for (const store::history::Version& v : versions.value()) {
@@ -164,8 +164,7 @@ void OpenVersionsWindow() {
     }
     g_versionsOf = name;
     tk::OpenWindow(VersionsWindow, 0, 0, 900, 520,
-                   Tr("VersionsWindow", text::kTitle) + Tr("VersionsWindow", "«") + name +
-                       Tr("VersionsWindow", "»"));
+                   i18n::Format(Tr("VersionsWindow", text::kTitle), {i18n::Quoted(name)}));
     tk::ListIconGadget(VersionList, 10, 10, 230, 470, Tr("VersionsWindow", text::kSavedColumn),
                        150);
     tk::SetListColumns(VersionList, {{Tr("VersionsWindow", text::kSavedColumn), 150},

@@ -1,18 +1,16 @@
 #include "base/file_service.h"
 
+#include "base/file_system.h"
 #include "base/safe_file.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <map>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace base {
 namespace {
 
 struct OpenFile {
-    int fd = -1;
+    fs::File file;
     std::string pending; // written lines not yet handed to the system
 };
 
@@ -26,68 +24,57 @@ OpenFile* Find(int number) {
     return it == Files().end() ? nullptr : &it->second;
 }
 
-bool WriteAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
-}
-
 bool Flush(OpenFile& f) {
-    const bool ok = WriteAll(f.fd, f.pending.data(), f.pending.size());
+    const bool ok = f.file.Write(f.pending).ok();
     f.pending.clear();
     return ok;
 }
 
-int Open(int number, const std::string& path, int flags) {
-    CloseFile(number);
-    // Non-blocking for the open itself, so that a FIFO or device under the name cannot hang the
-    // program; only regular files are kept (a directory is not a file either).
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
-    if (fd < 0)
-        return errno;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int error = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
-        ::close(fd);
-        return error;
+fs::OpenMode ModeFor(bool write, fs::Links links) {
+    fs::OpenMode mode;
+    if (write) {
+        mode.access = fs::Access::ReadWrite;
+        mode.create = fs::Create::IfMissing;
+        mode.permissions = 0644;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    Files()[number] = OpenFile{fd, {}};
+    mode.links = links;
+    return mode;
+}
+
+int Open(int number, const std::string& path, fs::OpenMode mode) {
+    CloseFile(number);
+    fs::Result<fs::File> file = fs::Open(path, mode);
+    if (!file)
+        return file.error();
+    Files()[number] = OpenFile{std::move(file).value(), {}};
     return 0;
 }
 
-int OpenInside(int number, const std::string& root, const std::string& path, int flags) {
+int OpenInside(int number, const std::string& root, const std::string& path, bool write) {
     CloseFile(number);
-    const ResolvedPath resolved = ResolveInside(root, path);
-    if (resolved.error != 0)
-        return resolved.error;
+    const fs::Result<std::string> resolved = fs::ResolveInside(root, path);
+    if (!resolved)
+        return resolved.fault() == FileFault::Outside ? kOutsideRoot : resolved.error();
     // The resolved path names no link; one put there since is not followed.
-    return Open(number, resolved.path, flags | O_NOFOLLOW);
+    return Open(number, resolved.value(), ModeFor(write, fs::Links::NoFollow));
 }
 
 } // namespace
 
 bool OpenFileReadWrite(int number, const std::string& path) {
-    return Open(number, path, O_RDWR | O_CREAT) == 0;
+    return Open(number, path, ModeFor(true, fs::Links::Follow)) == 0;
 }
 
 bool OpenFileRead(int number, const std::string& path) {
-    return Open(number, path, O_RDONLY) == 0;
+    return Open(number, path, ModeFor(false, fs::Links::Follow)) == 0;
 }
 
 int OpenFileReadWriteInside(int number, const std::string& root, const std::string& path) {
-    return OpenInside(number, root, path, O_RDWR | O_CREAT);
+    return OpenInside(number, root, path, true);
 }
 
 int OpenFileReadInside(int number, const std::string& root, const std::string& path) {
-    return OpenInside(number, root, path, O_RDONLY);
+    return OpenInside(number, root, path, false);
 }
 
 bool IsFileOpen(int number) {
@@ -98,9 +85,8 @@ std::int64_t FileLength(int number) {
     OpenFile* f = Find(number);
     if (!f)
         return 0;
-    struct stat st {};
-    return ::fstat(f->fd, &st) == 0 ? std::int64_t(st.st_size) + std::int64_t(f->pending.size())
-                                    : 0;
+    const fs::Result<fs::Info> info = f->file.Stat();
+    return info ? info.value().size + std::int64_t(f->pending.size()) : 0;
 }
 
 std::int64_t ReadData(int number, void* buffer, std::int64_t count) {
@@ -108,23 +94,15 @@ std::int64_t ReadData(int number, void* buffer, std::int64_t count) {
     if (!f || count <= 0)
         return 0;
     Flush(*f);
-    auto* out = static_cast<char*>(buffer);
-    std::int64_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::read(f->fd, out + done, size_t(count - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += n;
-    }
-    return done;
+    const fs::Result<std::size_t> got =
+        f->file.Read(static_cast<char*>(buffer), std::size_t(count));
+    return got ? std::int64_t(got.value()) : 0;
 }
 
 void FileSeek(int number, std::int64_t offset) {
     if (OpenFile* f = Find(number)) {
         Flush(*f);
-        ::lseek(f->fd, off_t(offset), SEEK_SET);
+        (void)f->file.Seek(offset);
     }
 }
 
@@ -142,7 +120,7 @@ bool CloseFile(int number) {
     if (it == Files().end())
         return true;
     bool ok = Flush(it->second);
-    ok = ::close(it->second.fd) == 0 && ok;
+    ok = it->second.file.Close().ok() && ok;
     Files().erase(it);
     return ok;
 }
@@ -153,7 +131,7 @@ void CloseAllFiles() {
 }
 
 bool DeleteFile(const std::string& path) {
-    return ::unlink(path.c_str()) == 0;
+    return fs::Remove(path).ok();
 }
 
 } // namespace base

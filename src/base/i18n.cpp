@@ -55,6 +55,30 @@ std::string Tr(const char* context, const char* source) {
     return codepage::FromQString(Translated(context, source));
 }
 
+std::string Format(std::string_view text, std::initializer_list<std::string_view> args) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+        const std::size_t n = std::size_t(next - '1');
+        if (text[i] == '%' && next >= '1' && next <= '9' && n < args.size()) {
+            out.append(*(args.begin() + n));
+            ++i;
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+std::string Quoted(std::string_view name) {
+    return Format(Tr("Text", "«%1»"), {name});
+}
+
+std::string QuotedUtf8(std::string_view name) {
+    return Format(TrUtf8("Text", "«%1»"), {name});
+}
+
 std::string TrUtf8(const char* context, const char* source) {
     return Translated(context, source).toStdString();
 }

@@ -12,13 +12,18 @@
 // lupdate reads them from the source (scripts/update_translations.sh keeps
 // resources/translations/*.ts up to date; the build turns them into .qm files carried in the
 // program). A Russian system gets the source texts unchanged; any other gets the translation.
-// A text built from pieces translates each fixed piece on its own. A text kept in a table is
+// A message with parts that vary is one whole sentence with placeholders, put in by Format:
+//
+//     Format(Tr("RecordActions", "Запись %1 не сохранена: %2."), {Quoted(name), reason});
+//
+// so that a translation can order the sentence as its language does. A text kept in a table is
 // marked where it is written, QT_TRANSLATE_NOOP("Context", "текст"), and shown through
 // Tr("Context", entry) with the same context.
 
 #include <QLocale>
 #include <QString> // QT_TRANSLATE_NOOP
 #include <QStringList>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -31,6 +36,15 @@ static_assert(std::string_view("я").size() == 2, "narrow string literals must b
 // The Windows-1251 form of source's translation in context; source itself (in Windows-1251)
 // when the language in use has no translation for it.
 std::string Tr(const char* context, const char* source);
+
+// text with %1 ... %9 replaced by the arguments, in one pass: a "%2" inside an argument stays as
+// it is, and a placeholder without an argument too.
+std::string Format(std::string_view text, std::initializer_list<std::string_view> args);
+
+// A name as messages show it: «name», in the quotation marks of the language in use; QuotedUtf8
+// for the terminal's messages (TrUtf8).
+std::string Quoted(std::string_view name);
+std::string QuotedUtf8(std::string_view name);
 
 // The same translation in UTF-8, for the terminal (--help, a wrong command line).
 std::string TrUtf8(const char* context, const char* source);

@@ -1,10 +1,12 @@
 #pragma once
 
-// Whole-file writes that never destroy the old file, and the advisory lock that keeps two
-// Codalune processes from writing the same index at once.
+// The store's older calls for whole-file writes that never destroy the old file and for the
+// index's lock, answered by base/file_system.h, which new code calls itself.
 //
 // Paths are file-system paths (UTF-8 on this system). Error texts are short Russian reasons in
 // Windows-1251, ready to follow "Не удалось сохранить ...: " in a message box.
+
+#include "base/file_system.h"
 
 #include <cerrno>
 #include <chrono>
@@ -46,7 +48,16 @@ int OpenRegularFile(const std::string& path, int flags, int& error, struct stat*
 enum class ReplaceMode {
     ReplaceOrCreate, // an existing file is replaced, a missing one created
     CreateOnly,      // fails with EEXIST when a file of that name exists by the time of the rename
+    // CreateOnly without the flushes: the file is renamed to its name once written, but it is on
+    // the disk only after a SyncFolder of its folder. For a batch of new files that nothing
+    // refers to until then (a crash before the sync may leave any of them empty or cut short),
+    // which then costs one flush instead of two per file.
+    CreateOnlyUnsynced,
 };
+
+// Puts everything written to the file system of directory on the disk (syncfs), the directory's
+// own entries included. Answers 0 or the errno.
+int SyncFolder(const std::string& directory);
 
 // Writes bytes to a new file in the target's directory, flushes it to the disk and renames it
 // over the target. The new file is named ".codalune-<16 hex digits>.tmp", whatever the target's
@@ -83,7 +94,8 @@ int RemoveStaleTemporaries(const std::string& directory);
 //   ENOENT        the folder that would hold the file does not exist.
 // The check is for the user's own links; a file system changed under the program between the
 // check and the open is not guarded against.
-constexpr int kOutsideRoot = EXDEV;
+// Not an errno: EXDEV, which a rename between two file systems answers, is a reason of its own.
+constexpr int kOutsideRoot = 0x4F52;
 struct ResolvedPath {
     int error = 0;
     std::string path; // the resolved path; empty on failure
@@ -105,11 +117,6 @@ public:
     enum class Access { ReadWrite, ReadOnly };
 
     LockedFile() = default;
-    ~LockedFile();
-    LockedFile(LockedFile&& other) noexcept;
-    LockedFile& operator=(LockedFile&& other) noexcept;
-    LockedFile(const LockedFile&) = delete;
-    LockedFile& operator=(const LockedFile&) = delete;
 
     // Opens an existing regular file (never creates one). Answers 0 or the errno of the
     // failure: EWOULDBLOCK when another process holds a conflicting lock (after trying again
@@ -119,7 +126,7 @@ public:
              std::chrono::milliseconds lockWait = std::chrono::milliseconds(0));
     void Close();
 
-    bool IsOpen() const { return m_fd >= 0; }
+    bool IsOpen() const { return m_file.IsOpen(); }
     // The file's size now; -1 on failure (errno set).
     std::int64_t Size() const;
     // Reads up to count bytes from the current position, retrying short reads until end of
@@ -127,7 +134,7 @@ public:
     std::int64_t ReadFully(char* buffer, std::int64_t count) const;
 
 private:
-    int m_fd = -1;
+    fs::File m_file;
 };
 
 } // namespace base

@@ -7,30 +7,42 @@
 #include "highlight/vocabulary.h"
 #include "toolkit/toolkit.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QTextBlock>
 #include <optional>
 #include <vector>
 
 namespace editor {
-namespace {
+namespace {} // namespace
 
-// The revision of the editor's document when its text was last compared with the text last
-// coloured. While it has not moved and the program has not set the text, the text is the one
-// compared: no need to look again.
-struct SeenText {
-    QPointer<editor::RichEdit> editor;
+// What the cycle keeps of an editor, owned by the editor itself: it goes with it, and a new
+// editor starts as at program start.
+class CycleState : public QObject {
+    Q_OBJECT
+
+public:
+    explicit CycleState(QObject* editor) : QObject(editor) {}
+
+    // The revision of the editor's document when its text was last compared with the text last
+    // coloured. While it has not moved and the program has not set the text, the text is the
+    // one compared: no need to look again.
+    bool seen = false;
     quint64 revision = 0;
+    // Since ResetHighlightState no text has been coloured: the text last coloured is the empty
+    // one, whatever the editor's mark says.
+    bool forgotten = true;
 };
-SeenText g_seen;
-// Whether the text last coloured was empty: what a cycle without an editor compares with.
-bool g_lastTextEmpty = true;
-// Since ResetHighlightState no text has been coloured: the text last coloured is the empty one,
-// whatever the editor's mark says.
-bool g_forgotten = true;
+
+namespace {
 
 editor::RichEdit* Control(int editor) {
     return qobject_cast<editor::RichEdit*>(tk::GadgetID(editor));
+}
+
+CycleState* StateOf(editor::RichEdit* e) {
+    auto* state = e->findChild<CycleState*>(QString(), Qt::FindDirectChildrenOnly);
+    return state ? state : new CycleState(e);
 }
 
 void UseEngine(editor::RichEdit* e) {
@@ -53,12 +65,11 @@ void ColourLines(editor::RichEdit* e, int editor, bool allLines, const std::vect
 
 void MarkColoured(editor::RichEdit* e) {
     e->MarkColoured();
-    g_lastTextEmpty = e->TextLength() == 0;
-    g_forgotten = false;
+    StateOf(e)->forgotten = false;
 }
 
-bool DiffersFromColoured(const editor::RichEdit* e) {
-    return g_forgotten ? e->TextLength() != 0 : e->DiffersFromColoured();
+bool DiffersFromColoured(editor::RichEdit* e) {
+    return StateOf(e)->forgotten ? e->TextLength() != 0 : e->DiffersFromColoured();
 }
 
 } // namespace
@@ -66,18 +77,19 @@ bool DiffersFromColoured(const editor::RichEdit* e) {
 void RunHighlightCycle(int editor) {
     editor::RichEdit* e = Control(editor);
     if (!e) {
-        // No editor reads as an empty text.
-        TextChanged = !g_lastTextEmpty;
-        g_lastTextEmpty = true;
+        // No editor: no text, and nothing that changed.
+        TextChanged = false;
         return;
     }
+    CycleState* state = StateOf(e);
     const bool setByProgram = e->TextSetByProgram();
-    if (!setByProgram && g_seen.editor == e && g_seen.revision == e->Revision()) {
+    if (!setByProgram && state->seen && state->revision == e->Revision()) {
         TextChanged = false;
         return;
     }
     UseEngine(e);
-    g_seen = {e, e->Revision()};
+    state->seen = true;
+    state->revision = e->Revision();
     e->ClearTextSetByProgram();
     bool allLines = false;
     const std::vector<int> lines = e->TakeDirtyLines(&allLines);
@@ -110,7 +122,8 @@ void RunHighlightCycle(int editor) {
 void RunReferenceHighlightCycle(int editor) {
     // The passes colour through the selection and keep the mark themselves; the next engine
     // cycle looks at the text again instead of trusting an old revision.
-    g_seen = {};
+    if (editor::RichEdit* e = Control(editor))
+        StateOf(e)->seen = false;
     HighlightPass(editor, {}, {}, 0);
     for (const highlight::WordList& list : highlight::VocabularyTable)
         HighlightPass(editor, list.Words, list.WordChars, list.Colour);
@@ -118,20 +131,18 @@ void RunReferenceHighlightCycle(int editor) {
 
 bool TextDiffersFromLastHighlighted(int editor) {
     editor::RichEdit* e = Control(editor);
-    return e ? DiffersFromColoured(e) : !g_lastTextEmpty;
+    return e && DiffersFromColoured(e);
 }
 
 void MarkTextHighlighted(int editor) {
     if (editor::RichEdit* e = Control(editor))
         MarkColoured(e);
-    else
-        g_lastTextEmpty = true;
 }
 
 std::optional<std::string> LastHighlightedText(int editor) {
     editor::RichEdit* e = Control(editor);
     if (!e)
-        return g_lastTextEmpty ? std::optional<std::string>(std::string()) : std::nullopt;
+        return std::string();
     if (DiffersFromColoured(e))
         return std::nullopt;
     return e->GetText();
@@ -139,9 +150,12 @@ std::optional<std::string> LastHighlightedText(int editor) {
 
 void ResetHighlightState() {
     TextChanged = false;
-    g_seen = {};
-    g_lastTextEmpty = true;
-    g_forgotten = true;
+    // Every editor's state: each begins again as a new editor does.
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* e = qobject_cast<editor::RichEdit*>(widget))
+            delete e->findChild<CycleState*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 } // namespace editor
+
+#include "highlight_cycle.moc"

@@ -40,7 +40,7 @@ void MarkTextHighlighted(int editor);
 // lines' fingerprints are kept, and the answer is empty (nullopt).
 std::optional<std::string> LastHighlightedText(int editor);
 
-// The text last highlighted empty, TextChanged clear, no editor seen yet: the state at start-up.
+// The text last highlighted empty and TextChanged clear for every editor: the state at start-up.
 void ResetHighlightState();
 
 } // namespace editor

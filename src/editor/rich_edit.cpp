@@ -161,8 +161,12 @@ std::vector<RichEdit::Part> RichEdit::PartsOf(int line) const {
     parts.push_back({first, int(from), int(to < 0 ? text.size() : to)});
     if (to >= 0)
         return parts;
-    for (b = b.next(); b.isValid() && IsRow(b.blockNumber()); b = b.next()) {
-        const int n = b.blockNumber();
+    // The rows after the block, in order: block numbers counted along, not asked for (each
+    // answer is a search of the document, and a line of 10 MB has a thousand rows).
+    const std::vector<int>& rows = m_lines.Rows();
+    auto row = std::upper_bound(rows.begin(), rows.end(), first);
+    int n = first + 1;
+    for (b = b.next(); b.isValid() && row != rows.end() && *row == n; b = b.next(), ++row, ++n) {
         if (m_lines.StartsIn(n) == 0) {
             parts.push_back({n, 0, b.length() - 1}); // the line goes on through the whole row
             continue;
@@ -500,6 +504,7 @@ void RichEdit::SetText(std::string_view ansi) {
     TextShape shape = ShapeOf(ansi, Grouping{0, 0, m_linesPerBlock});
     m_setByProgram = true;
     ++m_revision;
+    m_marks.clear(); // of another text
     const int oldLines = m_colours.LineCount();
     m_saved.OnEdit(0, oldLines - 1, oldLines);
     m_coloured.OnEdit(0, oldLines - 1, oldLines);
@@ -629,6 +634,10 @@ void RichEdit::ReplaceRanges(const std::vector<CharRange>& ranges, const QString
 void RichEdit::OnContentsChange(int position, int removed, int added) {
     if (m_applying || (removed == 0 && added == 0))
         return;
+    // The marks move as a cursor would: what the edit took collapses to where it was.
+    for (CharRange& mark : m_marks)
+        for (int* at : {&mark.cpMin, &mark.cpMax})
+            *at = *at >= position + removed ? *at + added - removed : std::min(*at, position);
     // The layout's block update that follows this change (when it stays within one block)
     // repaints what it touched; the document's contentsChanged, which comes after, forgets it.
     m_editFrom = position;

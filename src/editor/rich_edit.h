@@ -139,9 +139,14 @@ public:
     void ReplaceRanges(const std::vector<CharRange>& ranges, const QString& text);
 
     // Backgrounds under parts of the text that are no part of it (found words, changed lines).
-    // Each call replaces the marks before; an empty list removes them.
+    // Each call replaces the marks before; an empty list removes them. The marks move with
+    // edits as the caret would, and the control paints them itself: marks made as the text
+    // control's cursors (its extra selections) would be moved one by one at every block an
+    // edit puts in, and slow every edit after them even once they are gone.
     void MarkRanges(const std::vector<CharRange>& ranges, Colour background);
     void MarkLines(const std::vector<int>& lines, Colour background);
+    // The marked ranges (text positions; for marked lines, where each row of them begins).
+    std::vector<CharRange> Marks() const;
 
     // Colours of whole lines, for the highlighter. `colours` holds one colour per character of
     // the line (its length must equal the line's length).
@@ -256,7 +261,9 @@ private:
     void ColourRange(int from, int to, Colour colour);
     void ForEachVisibleBlock(const std::function<void(const QTextBlock&)>& visit) const;
     TextMark::Fingerprint FingerprintOf(int block) const;
-    void SetMarks(const std::vector<CharRange>& ranges, Colour background, bool wholeLines);
+    // Marks in document positions.
+    void SetMarks(std::vector<CharRange> ranges, Colour background, bool wholeLines);
+    void PaintMarks();
 
     // --- lines and blocks (of the whole text, the part still loading included) ---------------
     bool HasRows() const { return m_lines.HasRows(); }
@@ -293,6 +300,10 @@ private:
 
     bool m_applying = false;
     bool m_colouring = false; // colours going onto a layout (see ApplyFormatsNow)
+    // The marks, sorted, in document positions; whole rows when m_marksWholeLines.
+    std::vector<CharRange> m_marks;
+    Colour m_marksBackground = kAutoColour;
+    bool m_marksWholeLines = false;
     QElapsedTimer m_doubleClick;
     QPoint m_doubleClickAt;
     // Where the edits since the last repaint of an edited block lie (document positions).
@@ -307,6 +318,12 @@ private:
     mutable int m_longLine = -1;
     mutable quint64 m_longLineRevision = 0;
     mutable std::vector<Colour> m_longLineColours;
+    // The line longer than kLongLine that a block shown asked for last, at that revision.
+    struct LongLineSeen {
+        int line = -1;
+        quint64 revision = 0;
+    };
+    mutable LongLineSeen m_longLength;
     LineRule m_rule;
     TextMark m_saved;
     TextMark m_coloured;

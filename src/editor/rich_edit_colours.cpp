@@ -3,10 +3,10 @@
 #include "editor/block_colourer.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QTextEdit>
 #include <QTextLayout>
 #include <algorithm>
 
@@ -320,10 +320,15 @@ std::vector<Colour> RichEdit::ShownColours(const QTextBlock& block) const {
     std::vector<Colour> shown(size_t(std::max(length, 0)), kAutoColour);
     const std::span<const Colour> stored = m_colours.Stored(n);
     for (int l = LineOfBlock(n), last = LinesBefore(n + 1) - 1; l <= last; ++l) {
+        // Every row on screen of a long line asks for its length: found once a revision.
+        if (m_longLength.line == l && m_longLength.revision == m_revision)
+            continue;
         const std::vector<Part> parts = PartsOf(l);
         const int lineLength = PartsLength(parts);
-        if (lineLength > kLongLine)
+        if (lineLength > kLongLine) {
+            m_longLength = {l, m_revision};
             continue;
+        }
         // The rule's colours where the line was edited or its block follows the rule (a block
         // that also holds part of a long line is never put in store whole for a short line).
         bool ruled = false;
@@ -366,7 +371,11 @@ void RichEdit::ApplyFormatsNow(QTextBlock block) {
 }
 
 void RichEdit::MarkRanges(const std::vector<CharRange>& ranges, Colour background) {
-    SetMarks(ranges, background, false);
+    std::vector<CharRange> marks;
+    marks.reserve(ranges.size());
+    for (const CharRange& range : ranges)
+        marks.push_back({DocumentPosition(range.cpMin), DocumentPosition(range.cpMax)});
+    SetMarks(std::move(marks), background, false);
 }
 
 void RichEdit::MarkLines(const std::vector<int>& lines, Colour background) {
@@ -378,30 +387,74 @@ void RichEdit::MarkLines(const std::vector<int>& lines, Colour background) {
             ranges.push_back({at, at}); // document positions
         }
     }
-    SetMarks(ranges, background, true);
+    SetMarks(std::move(ranges), background, true);
 }
 
-// Extra selections: a range of the text each, or (wholeLines) the whole width of the row that
-// holds each document position, which the text control marks for a cursor without a selection.
-void RichEdit::SetMarks(const std::vector<CharRange>& ranges, Colour background, bool wholeLines) {
-    QList<QTextEdit::ExtraSelection> marks;
-    marks.reserve(qsizetype(ranges.size()));
-    QTextCharFormat format;
-    format.setBackground(
-        QColor(base::RedOf(background), base::GreenOf(background), base::BlueOf(background)));
-    if (wholeLines)
-        format.setProperty(QTextFormat::FullWidthSelection, true);
-    for (const CharRange& range : ranges) {
-        QTextCursor cursor(document());
-        if (wholeLines) {
-            cursor.setPosition(range.cpMin);
-        } else {
-            cursor.setPosition(DocumentPosition(range.cpMin));
-            cursor.setPosition(DocumentPosition(range.cpMax), QTextCursor::KeepAnchor);
+void RichEdit::SetMarks(std::vector<CharRange> ranges, Colour background, bool wholeLines) {
+    std::sort(ranges.begin(), ranges.end(),
+              [](const CharRange& a, const CharRange& b) { return a.cpMin < b.cpMin; });
+    m_marks = std::move(ranges);
+    m_marksBackground = background;
+    m_marksWholeLines = wholeLines;
+    viewport()->update();
+}
+
+std::vector<RichEdit::CharRange> RichEdit::Marks() const {
+    std::vector<CharRange> marks;
+    for (const CharRange& mark : m_marks)
+        marks.push_back({PositionOf(mark.cpMin), PositionOf(mark.cpMax)});
+    return marks;
+}
+
+// Each mark on screen as a background: a range over the rows it covers, from its first
+// character to its last; a marked line the whole width of its row.
+void RichEdit::PaintMarks() {
+    if (m_marks.empty())
+        return;
+    QPainter painter(viewport());
+    const QColor colour(base::RedOf(m_marksBackground), base::GreenOf(m_marksBackground),
+                        base::BlueOf(m_marksBackground));
+    const QPointF offset = contentOffset();
+    const qreal width = viewport()->width();
+    // The longest mark: those that begin that far before a block may reach into it.
+    int longest = 0;
+    for (const CharRange& mark : m_marks)
+        longest = std::max(longest, mark.cpMax - mark.cpMin);
+    ForEachVisibleBlock([&](const QTextBlock& block) {
+        const QTextLayout* layout = block.layout();
+        if (!layout || layout->lineCount() == 0)
+            return;
+        const QRectF r = blockBoundingGeometry(block).translated(offset);
+        const int start = block.position();
+        const int end = start + block.length() - 1; // its break excluded
+        auto it = std::lower_bound(m_marks.begin(), m_marks.end(), start - longest,
+                                   [](const CharRange& mark, int at) { return mark.cpMin < at; });
+        for (; it != m_marks.end() && it->cpMin <= end; ++it) {
+            if (m_marksWholeLines) {
+                if (it->cpMin < start)
+                    continue;
+                const QTextLine line = layout->lineForTextPosition(it->cpMin - start);
+                if (line.isValid())
+                    painter.fillRect(QRectF(0, r.top() + line.y(), width, line.height()), colour);
+                continue;
+            }
+            const int from = std::max(it->cpMin, start) - start;
+            const int to = std::min(it->cpMax, end) - start;
+            if (it->cpMax < start || from >= to)
+                continue;
+            for (int i = 0; i < layout->lineCount(); ++i) {
+                const QTextLine line = layout->lineAt(i);
+                const int a = std::max(from, line.textStart());
+                const int b = std::min(to, line.textStart() + line.textLength());
+                if (a >= b)
+                    continue;
+                const qreal x1 = line.cursorToX(a);
+                const qreal x2 = line.cursorToX(b);
+                painter.fillRect(
+                    QRectF(offset.x() + x1, r.top() + line.y(), x2 - x1, line.height()), colour);
+            }
         }
-        marks.append({cursor, format});
-    }
-    setExtraSelections(marks);
+    });
 }
 
 } // namespace editor

@@ -79,6 +79,7 @@ void RichEdit::paintEvent(QPaintEvent* event) {
     m_inPaint = true;
     ForEachVisibleBlock([this](const QTextBlock& b) { ApplyFormatsNow(b); });
     m_inPaint = false;
+    PaintMarks(); // under the text
     QPlainTextEdit::paintEvent(event);
 }
 

@@ -1,15 +1,17 @@
 #include "session/command_line.h"
 
+#include "base/file_system.h"
 #include "base/i18n.h"
 #include "session/version.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <array>
 #include <ostream>
 
+using i18n::Format;
+using i18n::QuotedUtf8;
 using i18n::TrUtf8;
 
 namespace app {
@@ -43,10 +45,6 @@ bool Among(const std::array<std::string_view, N>& names, std::string_view name) 
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-std::string Quoted(std::string_view text) {
-    return TrUtf8("CommandLine", "«") + std::string(text) + TrUtf8("CommandLine", "»");
-}
-
 CommandLine Failed(std::string error) {
     CommandLine line;
     line.action = CommandLine::Action::Fail;
@@ -68,8 +66,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         const std::string& argument = arguments[i];
         if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
             if (haveFolder)
-                return Failed(TrUtf8("CommandLine", "лишний аргумент ") + Quoted(argument) +
-                              TrUtf8("CommandLine", ": можно указать только одну папку"));
+                return Failed(Format(
+                    TrUtf8("CommandLine", "лишний аргумент %1: можно указать только одну папку"),
+                    {QuotedUtf8(argument)}));
             line.folder = argument;
             haveFolder = true;
             continue;
@@ -95,8 +94,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             line.toolkitArguments.push_back(argument);
             if (equals == std::string_view::npos) {
                 if (i + 1 == arguments.size())
-                    return Failed(TrUtf8("CommandLine", "параметру ") + Quoted(argument) +
-                                  TrUtf8("CommandLine", " нужно значение"));
+                    return Failed(Format(TrUtf8("CommandLine", "параметру %1 нужно значение"),
+                                         {QuotedUtf8(argument)}));
                 line.toolkitArguments.push_back(arguments[++i]);
             }
             continue;
@@ -105,7 +104,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             line.toolkitArguments.push_back(argument);
             continue;
         }
-        return Failed(TrUtf8("CommandLine", "неизвестный параметр ") + Quoted(argument));
+        return Failed(
+            Format(TrUtf8("CommandLine", "неизвестный параметр %1"), {QuotedUtf8(argument)}));
     }
     return line;
 }
@@ -151,13 +151,15 @@ QString FolderArgument(const CommandLine& line) {
 }
 
 std::string FolderArgumentError(const QString& folder) {
-    const QFileInfo info(folder);
-    const std::string shown = Quoted(QFile::encodeName(folder).toStdString());
-    if (info.isDir())
+    const std::string path = QFile::encodeName(folder).toStdString();
+    const base::fs::Result<base::fs::Info> info = base::fs::Stat(path);
+    const base::fs::Kind kind = info ? info.value().kind : base::fs::Kind::Missing;
+    if (kind == base::fs::Kind::Directory)
         return {};
-    if (!info.exists())
-        return TrUtf8("CommandLine", "папка ") + shown + TrUtf8("CommandLine", " не найдена");
-    return shown + TrUtf8("CommandLine", " — не папка");
+    const std::string shown = QuotedUtf8(path);
+    if (kind == base::fs::Kind::Missing)
+        return Format(TrUtf8("CommandLine", "папка %1 не найдена"), {shown});
+    return Format(TrUtf8("CommandLine", "%1 — не папка"), {shown});
 }
 
 std::optional<int> AnswerWithoutWindow(const CommandLine& line, std::ostream& out,

@@ -1,8 +1,8 @@
 #include "session/notebook_location.h"
 
 #include "base/codepage.h"
+#include "base/file_system.h"
 #include "base/i18n.h"
-#include "base/safe_file.h"
 #include "session/settings.h"
 #include "store/notebook.h"
 
@@ -10,17 +10,14 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <sys/stat.h>
-#include <unistd.h>
-
+using i18n::Format;
 using i18n::Tr;
 
 namespace app {
 namespace {
 
+namespace fs = base::fs;
 using store::kIndexFileName;
-using store::kRecordDirectory;
 
 constexpr char kErrorTitle[] = "Codalune";
 
@@ -32,16 +29,20 @@ std::string Native(const QString& path) {
     return QFile::encodeName(path).toStdString();
 }
 
+bool IsFolder(const QString& path) {
+    const fs::Result<fs::Info> info = fs::Stat(Native(path));
+    return info && info.value().kind == fs::Kind::Directory;
+}
+
 // A folder as the user reads it in a message.
 std::string Shown(const QString& folder) {
-    return Tr("NotebookLocation", "«") + codepage::FromQString(QDir::toNativeSeparators(folder)) +
-           Tr("NotebookLocation", "»");
+    return i18n::Quoted(codepage::FromQString(QDir::toNativeSeparators(folder)));
 }
 
 // The folder itself when it is one, else the nearest folder above it.
 QString NearestFolder(const QString& path) {
     QString folder = QDir::cleanPath(path);
-    while (!QFileInfo(folder).isDir()) {
+    while (!IsFolder(folder)) {
         const QString parent = QFileInfo(folder).path();
         if (parent == folder)
             return QDir::homePath();
@@ -50,45 +51,12 @@ QString NearestFolder(const QString& path) {
     return folder;
 }
 
-// Makes path and whatever is missing above it; every folder made is appended to made, top
-// first. Answers 0 or the errno of the failure.
-int MakeFolders(const QString& path, std::vector<std::string>& made) {
-    std::vector<std::string> missing;
-    QString folder = path;
-    for (;;) {
-        struct stat info {};
-        if (::stat(Native(folder).c_str(), &info) == 0) {
-            if (!S_ISDIR(info.st_mode))
-                return ENOTDIR;
-            break;
-        }
-        if (errno != ENOENT)
-            return errno;
-        missing.push_back(Native(folder));
-        const QString parent = QFileInfo(folder).path();
-        if (parent == folder)
-            return ENOENT;
-        folder = parent;
-    }
-    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-        if (::mkdir(it->c_str(), 0777) != 0 && errno != EEXIST)
-            return errno;
-        made.push_back(*it);
-    }
-    return 0;
-}
-
-void RemoveFolders(const std::vector<std::string>& made) {
-    for (auto it = made.rbegin(); it != made.rend(); ++it)
-        ::rmdir(it->c_str()); // only an empty one goes
-}
-
 } // namespace
 
 LocationInputs CurrentLocationInputs(const QString& folderArgument) {
     LocationInputs inputs;
     inputs.folderArgument = folderArgument;
-    inputs.workingDirectory = QDir::currentPath();
+    inputs.workingDirectory = WorkingFolder();
     inputs.environmentNotebook = qEnvironmentVariable(kNotebookVariable);
     inputs.lastNotebook = settings::LastNotebook();
     inputs.home = QDir::homePath();
@@ -104,59 +72,42 @@ NotebookLocation FindNotebookFolder(const LocationInputs& in) {
         return {Absolute(in.environmentNotebook, in.workingDirectory), LocationSource::Environment};
     // A notebook folder that has gone since (a removed drive, a deleted folder) is not offered
     // to be made again; the default is.
-    if (!in.lastNotebook.isEmpty() && QFileInfo(in.lastNotebook).isDir())
+    if (!in.lastNotebook.isEmpty() && IsFolder(in.lastNotebook))
         return {QDir::cleanPath(in.lastNotebook), LocationSource::LastUsed};
     return {Absolute(QString::fromLatin1(kDefaultNotebookFolder), in.home),
             LocationSource::Default};
 }
 
 bool HoldsNotebook(const QString& folder) {
-    return !folder.isEmpty() &&
-           QFileInfo(QDir(folder).filePath(QString::fromLatin1(kIndexFileName))).isFile();
-}
-
-QByteArray NewNotebookIndex() {
-    // The group's name is part of the notebook, not of the interface: a notebook made on an
-    // English desktop opens with the same group on a Russian one, and on Windows.
-    return QByteArray::fromStdString("[" + codepage::Ansi(u8"Мои записи") + "]\r\n");
+    if (folder.isEmpty())
+        return false;
+    const fs::Result<fs::Info> info =
+        fs::Stat(Native(QDir(folder).filePath(QString::fromLatin1(kIndexFileName))));
+    return info && info.value().kind == fs::Kind::Regular;
 }
 
 MakeResult MakeNotebook(const QString& folderPath) {
+    using store::NewNotebookFault;
     const QString folder = QDir::cleanPath(folderPath);
-    const std::string failed =
-        Tr("NotebookLocation", "Не удалось создать записную книжку в папке ") + Shown(folder) +
-        ": ";
-    std::vector<std::string> made;
-    auto fail = [&](std::string reason) {
-        RemoveFolders(made);
-        return MakeResult{false, failed + reason + "."};
-    };
-
-    if (const int error = MakeFolders(folder, made))
-        return fail(base::ErrorText(error));
-    const std::string records =
-        Native(QDir(folder).filePath(QString::fromLatin1(kRecordDirectory)));
-    struct stat info {};
-    if (::stat(records.c_str(), &info) == 0) {
-        if (!S_ISDIR(info.st_mode))
-            return fail(Tr("NotebookLocation",
-                           "в ней уже есть «files», и это не папка, а записям нужна папка "
-                           "files"));
-    } else if (::mkdir(records.c_str(), 0777) == 0) {
-        made.push_back(records);
-    } else {
-        return fail(base::ErrorText(errno));
+    const auto made = store::MakeNewNotebook(Native(folder));
+    if (made)
+        return {true, {}};
+    const std::string shown = Shown(folder);
+    switch (made.fault()) {
+    case NewNotebookFault::FilesNotAFolder:
+        return {false, Format(Tr("NotebookLocation",
+                                 "Не удалось создать записную книжку в папке %1: в ней уже есть "
+                                 "«files», и это не папка, а записям нужна папка files."),
+                              {shown})};
+    case NewNotebookFault::IndexThere:
+        return {false, Format(Tr("NotebookLocation", "Не удалось создать записную книжку в "
+                                                     "папке %1: в ней уже есть codalune.cdl."),
+                              {shown})};
+    default:
+        return {false,
+                Format(Tr("NotebookLocation", "Не удалось создать записную книжку в папке %1: %2."),
+                       {shown, fs::ErrorText(made.error())})};
     }
-
-    const QByteArray index = NewNotebookIndex();
-    const base::FileResult written = base::ReplaceFileContents(
-        Native(QDir(folder).filePath(QString::fromLatin1(kIndexFileName))),
-        std::string_view(index.constData(), std::size_t(index.size())),
-        base::ReplaceMode::CreateOnly);
-    if (!written.ok)
-        return fail(written.error == EEXIST ? Tr("NotebookLocation", "в ней уже есть codalune.cdl")
-                                            : written.errorText);
-    return {true, {}};
 }
 
 std::vector<std::string> NotebookQuestionButtons() {
@@ -169,13 +120,13 @@ std::string NotebookQuestionTitle() {
 }
 
 std::string NotebookQuestionText(const QString& folder) {
-    const bool exists = QFileInfo(folder).isDir();
-    return (exists ? Tr("NotebookLocation", "В папке ") + Shown(folder) +
-                         Tr("NotebookLocation", " нет записной книжки (файла codalune.cdl).")
-                   : Tr("NotebookLocation", "Папки ") + Shown(folder) +
-                         Tr("NotebookLocation", " нет.")) +
-           Tr("NotebookLocation",
-              "\n\nСоздать в ней новую записную книжку, выбрать другую папку или выйти?");
+    return Format(IsFolder(folder)
+                      ? Tr("NotebookLocation",
+                           "В папке %1 нет записной книжки (файла codalune.cdl).\n\nСоздать в ней "
+                           "новую записную книжку, выбрать другую папку или выйти?")
+                      : Tr("NotebookLocation", "Папки %1 нет.\n\nСоздать в ней новую записную "
+                                               "книжку, выбрать другую папку или выйти?"),
+                  {Shown(folder)});
 }
 
 std::optional<QString> SettleNotebookFolder(const QString& start, const NotebookPrompts& prompts) {
@@ -204,11 +155,17 @@ std::optional<QString> SettleNotebookFolder(const QString& start, const Notebook
     }
 }
 
+QString WorkingFolder() {
+    const fs::Result<std::string> here = fs::CurrentDirectory();
+    return here ? QFile::decodeName(QByteArray::fromStdString(here.value())) : QString();
+}
+
 bool EnterNotebookFolder(const QString& folder, std::string* error) {
-    if (::chdir(Native(folder).c_str()) != 0) {
+    if (const fs::Status entered = fs::ChangeDirectory(Native(folder)); !entered) {
         if (error)
-            *error = Tr("NotebookLocation", "Не удалось открыть записную книжку в папке ") +
-                     Shown(folder) + ": " + base::ErrorText(errno) + ".";
+            *error =
+                Format(Tr("NotebookLocation", "Не удалось открыть записную книжку в папке %1: %2."),
+                       {Shown(folder), fs::ErrorText(entered.error())});
         return false;
     }
     settings::RememberNotebook(folder);

@@ -48,16 +48,12 @@ NotebookLocation FindNotebookFolder(const LocationInputs& inputs);
 // codalune.cdl is a file (or a link to one) in folder.
 bool HoldsNotebook(const QString& folder);
 
-// The index of a new notebook: the one group "Мои записи", Windows-1251, CR LF.
-QByteArray NewNotebookIndex();
-
 struct MakeResult {
     bool ok = false;
     std::string message; // Windows-1251, for the user; empty on success
 };
-// Makes a notebook in folder: the folder itself and the folders above it when missing, files/
-// unless it is there, then codalune.cdl, written whole or not at all and never over an existing
-// one. What was there is kept; after a failure, what this call made is gone again.
+// Makes a notebook in folder (store::MakeNewNotebook), and says why in a whole sentence when it
+// cannot.
 MakeResult MakeNotebook(const QString& folder);
 
 // The user's side of finding a notebook.
@@ -83,6 +79,9 @@ std::string NotebookQuestionText(const QString& folder);
 // quit. Answers the notebook's folder, or nothing when the user quit. A notebook that cannot be
 // made is reported and the question comes again.
 std::optional<QString> SettleNotebookFolder(const QString& folder, const NotebookPrompts& prompts);
+
+// The working directory (the notebook's folder once it is entered), absolute.
+QString WorkingFolder();
 
 // Makes folder the working directory and remembers it as the notebook used last. False, with
 // the reason (Windows-1251) in error, when the folder cannot be entered.

@@ -17,6 +17,9 @@
 //
 //   <file in the trash> TAB <group> TAB <name> TAB <deleted, seconds since 1970> TAB <original>
 //
+// The versions of a trashed body go with it, into the folder "<file in the trash>.versions"
+// beside it, and come back with it; emptying the trash removes them.
+//
 // Group and name are the index's Windows-1251 bytes, the file names UTF-8 as on the disk. A line
 // that does not read so is kept as it stands when the manifest is written again.
 
@@ -30,15 +33,17 @@ constexpr char kTrashDirectory[] = ".codalune/trash";
 constexpr char kManifestName[] = "manifest";
 constexpr char kManifestHeader[] = "codalune trash 1";
 constexpr std::string_view kTxt = ".txt";
+constexpr std::string_view kVersionsSuffix = ".versions";
 
 bool EndsWith(std::string_view text, std::string_view end) {
     return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
 // A name handed in from outside as an id: one plain file name of ours, nothing that leaves its
-// directory.
+// directory. A hidden name is one too (earlier versions named the trashed body of a record ".x"
+// so); temporary files end otherwise.
 bool IsPlainId(std::string_view id) {
-    return !id.empty() && id.front() != '.' && id.find('/') == std::string_view::npos &&
+    return !id.empty() && id.find('/') == std::string_view::npos &&
            id.find('\0') == std::string_view::npos && EndsWith(id, kTxt);
 }
 
@@ -66,6 +71,12 @@ Status ReplaceBody(const std::string& bodyPath, std::string_view bytes) {
     return written.ok ? Succeeded() : Status::Failed(written.error, written.errorText);
 }
 
+// A .codalune/ (or a folder in it) that cannot hold versions as it stands: a file, or a link
+// that leads out of the notebook. A save then keeps no version, but still saves.
+bool Unusable(int error) {
+    return error == ENOTDIR || error == kLeadsOutOfNotebook;
+}
+
 template <typename T> Result<T> Fail(const char* what, int error) {
     return Result<T>::Failed(error, Reason(what, error));
 }
@@ -85,23 +96,6 @@ std::string NewVersionPath(const std::string& directory) {
     for (int n = 1; ::lstat(path.c_str(), &info) == 0; ++n)
         path = Join(directory, stamp + '-' + std::to_string(n) + ".txt");
     return path;
-}
-
-// Copies the body (when a hard link cannot be made) and gives the copy the body's time.
-int CopyVersion(const std::string& bodyPath, const std::string& versionPath) {
-    std::string bytes;
-    if (const int error = ReadWholeFile(bodyPath, bytes))
-        return error;
-    struct stat body {};
-    if (::stat(bodyPath.c_str(), &body) != 0)
-        return errno;
-    const base::FileResult written =
-        base::ReplaceFileContents(versionPath, bytes, base::ReplaceMode::CreateOnly);
-    if (!written.ok)
-        return written.error;
-    const timespec times[2] = {body.st_atim, body.st_mtim};
-    ::utimensat(AT_FDCWD, versionPath.c_str(), times, 0);
-    return 0;
 }
 
 // KeepVersion under the lock. versionPath is "" when there was no body.
@@ -130,7 +124,7 @@ int KeepLocked(std::string_view folder, const std::string& bodyPath,
         if (error == EEXIST)
             continue;
         if (error != 0)
-            error = CopyVersion(bodyPath, path);
+            error = CopyNoReplace(bodyPath, path); // with the body's time
         if (error == EEXIST)
             continue;
         if (error != 0)
@@ -142,11 +136,21 @@ int KeepLocked(std::string_view folder, const std::string& bodyPath,
     return EEXIST;
 }
 
-void PruneLocked(const std::string& directory) {
+// Removes the oldest versions beyond kVersionsKept from the versions folder of that body file;
+// never in a folder that leads out of the notebook, and never anything but a plain file.
+void PruneLocked(std::string_view folder, const std::string& bodyPath) {
+    const std::string relative = VersionsRelative(bodyPath);
+    if (CheckInside(folder, relative) != 0)
+        return;
+    const std::string directory = Join(folder, relative);
     std::vector<std::string> names;
     if (ListNames(directory, names) != 0)
         return;
-    std::erase_if(names, [](const std::string& n) { return !EndsWith(n, kTxt); });
+    std::erase_if(names, [&](const std::string& n) {
+        struct stat info {};
+        return !EndsWith(n, kTxt) || ::lstat(Join(directory, n).c_str(), &info) != 0 ||
+               !S_ISREG(info.st_mode);
+    });
     for (std::size_t i = 0; i + kVersionsKept < names.size(); ++i) {
         ::unlink(Join(directory, names[i]).c_str());
         PassStep();
@@ -172,7 +176,8 @@ Status SaveLocked(std::string_view folder, const std::string& bodyPath, std::str
     if (BodyHolds(bodyPath, bytes))
         return Succeeded();
     std::string versionPath;
-    if (const int error = KeepLocked(folder, bodyPath, created, versionPath)) {
+    if (const int error = KeepLocked(folder, bodyPath, created, versionPath);
+        error != 0 && !Unusable(error)) {
         RemoveCreated(created);
         return Fail<Done>(QT_TRANSLATE_NOOP("History", "не удалось сохранить прежнюю версию"),
                           error);
@@ -186,7 +191,7 @@ Status SaveLocked(std::string_view folder, const std::string& bodyPath, std::str
     }
     PassStep();
     if (!versionPath.empty())
-        PruneLocked(Join(folder, VersionsRelative(bodyPath)));
+        PruneLocked(folder, bodyPath);
     return Succeeded();
 }
 
@@ -282,6 +287,91 @@ void GuessFromFileName(TrashEntry& entry) {
     entry.orphan = true;
 }
 
+// The versions folder of a trashed body, beside it in the trash.
+std::string TrashedVersions(std::string_view folder, std::string_view id) {
+    return Join(TrashDirectory(folder), std::string(id) + std::string(kVersionsSuffix));
+}
+
+bool IsDirectory(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Moves a versions folder that no record owns into the trash, under a name of its own, where
+// emptying the trash removes it. Under the folder lock.
+int SetAsideLocked(std::string_view folder, const std::string& directory,
+                   std::vector<std::string>& created) {
+    if (const int error = MakeDirectories(folder, kTrashDirectory, created))
+        return error;
+    std::string stem = BaseName(directory);
+    if (EndsWith(stem, kTxt))
+        stem.resize(stem.size() - kTxt.size());
+    const std::string stamp = TimeStampName();
+    int error = EEXIST;
+    for (int n = 0; error == EEXIST && n < 100; ++n) {
+        const std::string suffix =
+            '.' + stamp + (n > 0 ? '-' + std::to_string(n) : std::string()) + ".txt";
+        const std::string name =
+            FitName(VisibleStem(stem), suffix, kNameMax - kVersionsSuffix.size());
+        error = base::RenameNoReplace(directory, TrashedVersions(folder, name));
+        if (error == ENOTEMPTY)
+            error = EEXIST;
+    }
+    if (error == 0)
+        SyncDirectoryOf(directory);
+    return error;
+}
+
+// The versions folder toRelative becomes the one of fromRelative ("": none, it only goes):
+// whatever was there before belongs to no record that has the name now (a deleted one's, left
+// behind by an earlier version or a crash), and goes aside, never among the record's own.
+Status TakeOverVersions(std::string_view folder, std::string_view fromRelative,
+                        const std::string& toRelative) {
+    constexpr const char* kWhat = QT_TRANSLATE_NOOP("History", "не удалось перенести версии");
+    const std::string from = fromRelative.empty() ? std::string() : Join(folder, fromRelative);
+    const std::string to = Join(folder, toRelative);
+    struct stat info {};
+    const bool carried = !from.empty() && IsDirectory(from);
+    const bool inTheWay = ::lstat(to.c_str(), &info) == 0;
+    if (!carried && !inTheWay)
+        return Succeeded(); // no versions to carry, none to set aside
+    if (const int outside = carried ? CheckInside(folder, fromRelative) : 0)
+        return Fail<Done>(kWhat, outside);
+    if (const int outside = CheckInside(folder, toRelative))
+        return Fail<Done>(kWhat, outside);
+    std::vector<std::string> created;
+    FolderLock lock;
+    if (const int error = lock.Acquire(folder, false, created))
+        return Fail<Done>(kWhat, error);
+    if (inTheWay) {
+        if (const int error = SetAsideLocked(folder, to, created))
+            return Fail<Done>(kWhat, error);
+        PassStep();
+    }
+    if (!carried)
+        return Succeeded();
+    if (const int error = base::RenameNoReplace(from, to))
+        return Fail<Done>(kWhat, error);
+    SyncDirectoryOf(to);
+    return Succeeded();
+}
+
+// Removes a versions folder in the trash: the plain files in it, then the folder, which stays
+// when anything else is in it.
+void RemoveTrashedVersions(const std::string& directory) {
+    std::vector<std::string> names;
+    if (ListNames(directory, names, true) != 0)
+        return;
+    for (const std::string& name : names) {
+        const std::string path = Join(directory, name);
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+            (EndsWith(name, kTxt) || base::IsTemporaryName(name)))
+            ::unlink(path.c_str());
+    }
+    ::rmdir(directory.c_str());
+}
+
 } // namespace
 
 // ---- versions
@@ -290,7 +380,7 @@ std::vector<std::string> WriteFolders(std::string_view folder) {
     std::vector<std::string> folders = {TrashDirectory(folder)};
     const std::string versions = Join(folder, kVersionsDirectory);
     std::vector<std::string> names;
-    if (ListNames(versions, names) == 0) {
+    if (CheckInside(folder, kVersionsDirectory) == 0 && ListNames(versions, names, true) == 0) {
         for (const std::string& name : names) {
             const std::string path = Join(versions, name);
             struct stat info {};
@@ -324,13 +414,15 @@ Result<std::string> KeepVersion(std::string_view folder, const std::string& body
         RemoveCreated(created);
         return std::string();
     }
-    PruneLocked(Join(folder, VersionsRelative(bodyPath)));
+    PruneLocked(folder, bodyPath);
     return BaseName(versionPath);
 }
 
 Status DropVersion(std::string_view folder, const std::string& bodyPath, std::string_view id) {
     if (!IsPlainId(id))
         return FailPlain<Done>(QT_TRANSLATE_NOOP("History", "версия не найдена"), ENOENT);
+    if (const int outside = CheckInside(folder, VersionsRelative(bodyPath)))
+        return Fail<Done>(QT_TRANSLATE_NOOP("History", "не удалось удалить версию"), outside);
     const std::string directory = Join(folder, VersionsRelative(bodyPath));
     if (::unlink(Join(directory, id).c_str()) != 0)
         return errno == ENOENT
@@ -352,13 +444,23 @@ Status SaveWithVersion(std::string_view folder, const std::string& bodyPath,
     }
     std::vector<std::string> created;
     FolderLock lock;
-    if (const int error = lock.Acquire(folder, true, created))
-        return Fail<Done>(QT_TRANSLATE_NOOP("History", "не удалось сохранить прежнюю версию"),
-                          error);
+    if (const int error = lock.Acquire(folder, true, created)) {
+        if (!Unusable(error))
+            return Fail<Done>(QT_TRANSLATE_NOOP("History", "не удалось сохранить прежнюю версию"),
+                              error);
+        // No versions in this notebook until its .codalune/ is a folder again: the save itself
+        // goes on, through the body's own checks.
+        if (const int outside = LinkLeadsOut(bodyPath))
+            return Status::Failed(outside, base::ErrorText(outside));
+        return ReplaceBody(bodyPath, bytes);
+    }
     return SaveLocked(folder, bodyPath, bytes, created);
 }
 
 Result<std::vector<Version>> ListVersions(std::string_view folder, const std::string& bodyPath) {
+    if (const int outside = CheckInside(folder, VersionsRelative(bodyPath)))
+        return Fail<std::vector<Version>>(
+            QT_TRANSLATE_NOOP("History", "не удалось прочитать список версий"), outside);
     const std::string directory = Join(folder, VersionsRelative(bodyPath));
     std::vector<std::string> names;
     if (const int error = ListNames(directory, names))
@@ -367,7 +469,7 @@ Result<std::vector<Version>> ListVersions(std::string_view folder, const std::st
     std::vector<Version> versions;
     for (auto it = names.rbegin(); it != names.rend(); ++it) {
         struct stat info {};
-        if (!EndsWith(*it, kTxt) || ::stat(Join(directory, *it).c_str(), &info) != 0 ||
+        if (!EndsWith(*it, kTxt) || ::lstat(Join(directory, *it).c_str(), &info) != 0 ||
             !S_ISREG(info.st_mode))
             continue;
         versions.push_back({*it, std::int64_t(info.st_mtim.tv_sec), std::int64_t(info.st_size)});
@@ -379,8 +481,12 @@ Result<std::string> ReadVersion(std::string_view folder, const std::string& body
                                 std::string_view id) {
     if (!IsPlainId(id))
         return FailPlain<std::string>(QT_TRANSLATE_NOOP("History", "версия не найдена"), ENOENT);
+    if (const int outside = CheckInside(folder, VersionsRelative(bodyPath)))
+        return Fail<std::string>(QT_TRANSLATE_NOOP("History", "не удалось прочитать версию"),
+                                 outside);
     std::string bytes;
-    if (const int error = ReadWholeFile(Join(Join(folder, VersionsRelative(bodyPath)), id), bytes))
+    if (const int error =
+            ReadWholeFile(Join(Join(folder, VersionsRelative(bodyPath)), id), bytes, O_NOFOLLOW))
         return error == ENOENT
                    ? FailPlain<std::string>(QT_TRANSLATE_NOOP("History", "версия не найдена"),
                                             error)
@@ -409,43 +515,15 @@ Result<std::string> RestoreVersion(std::string_view folder, const std::string& b
 
 Status CarryVersions(std::string_view folder, const std::string& oldBodyPath,
                      const std::string& newBodyPath) {
-    const std::string from = Join(folder, VersionsRelative(oldBodyPath));
-    const std::string to = Join(folder, VersionsRelative(newBodyPath));
-    struct stat info {};
-    if (from == to || ::stat(from.c_str(), &info) != 0)
-        return Succeeded(); // no versions to carry
-    std::vector<std::string> created;
-    FolderLock lock;
-    if (const int error = lock.Acquire(folder, false, created))
-        return Fail<Done>(QT_TRANSLATE_NOOP("History", "не удалось перенести версии"), error);
-    const int error = base::RenameNoReplace(from, to);
-    if (error == 0) {
-        SyncDirectoryOf(to);
+    const std::string fromRelative = VersionsRelative(oldBodyPath);
+    const std::string toRelative = VersionsRelative(newBodyPath);
+    if (fromRelative == toRelative)
         return Succeeded();
-    }
-    if (error != EEXIST && error != ENOTEMPTY)
-        return Fail<Done>(QT_TRANSLATE_NOOP("History", "не удалось перенести версии"), error);
-    // Versions are there under the new name already: the moved ones join them, file by file.
-    std::vector<std::string> names;
-    if (const int listError = ListNames(from, names))
-        return Fail<Done>(QT_TRANSLATE_NOOP("History", "не удалось перенести версии"), listError);
-    for (const std::string& name : names) {
-        std::string target = Join(to, name);
-        int moveError = base::RenameNoReplace(Join(from, name), target);
-        for (int n = 1; moveError == EEXIST && n < 1000; ++n) {
-            target = Join(to, name.substr(0, name.size() - kTxt.size()) + "-m" + std::to_string(n) +
-                                  ".txt");
-            moveError = base::RenameNoReplace(Join(from, name), target);
-        }
-        if (moveError != 0)
-            return Fail<Done>(QT_TRANSLATE_NOOP("History", "не удалось перенести версии"),
-                              moveError);
-        PassStep();
-    }
-    ::rmdir(from.c_str());
-    SyncDirectoryOf(to);
-    PruneLocked(to);
-    return Succeeded();
+    return TakeOverVersions(folder, fromRelative, toRelative);
+}
+
+Status SetAsideVersions(std::string_view folder, const std::string& bodyPath) {
+    return TakeOverVersions(folder, {}, VersionsRelative(bodyPath));
 }
 
 // ---- trash
@@ -495,13 +573,17 @@ Result<TrashEntry> MoveToTrash(std::string_view folder, std::string_view group,
     std::string stem = entry.originalFile;
     if (EndsWith(stem, kTxt))
         stem.resize(stem.size() - kTxt.size());
+    stem = VisibleStem(stem);
     const std::string stamp = TimeStampName();
-    entry.id = FitName(stem, '.' + stamp + ".txt");
+    // Room for the versions folder's name beside it.
+    const std::size_t limit = kNameMax - kVersionsSuffix.size();
+    entry.id = FitName(stem, '.' + stamp + ".txt", limit);
     for (int n = 1; ::lstat(Join(directory, entry.id).c_str(), &info) == 0 ||
+                    ::lstat(TrashedVersions(folder, entry.id).c_str(), &info) == 0 ||
                     std::any_of(manifest.entries.begin(), manifest.entries.end(),
                                 [&](const TrashEntry& e) { return e.id == entry.id; });
          ++n)
-        entry.id = FitName(stem, '.' + stamp + '-' + std::to_string(n) + ".txt");
+        entry.id = FitName(stem, '.' + stamp + '-' + std::to_string(n) + ".txt", limit);
 
     // The manifest line first: a crash before the body has moved leaves a line whose file is
     // missing (not listed), never a body in the trash that nothing names.
@@ -513,7 +595,7 @@ Result<TrashEntry> MoveToTrash(std::string_view folder, std::string_view group,
     const std::string trashPath = Join(directory, entry.id);
     int moveError = 0;
     if (bodyExists) {
-        moveError = base::RenameNoReplace(bodyPath, trashPath);
+        moveError = MoveNoReplace(bodyPath, trashPath);
     } else {
         const base::FileResult written =
             base::ReplaceFileContents(trashPath, {}, base::ReplaceMode::CreateOnly);
@@ -527,6 +609,14 @@ Result<TrashEntry> MoveToTrash(std::string_view folder, std::string_view group,
     if (bodyExists)
         SyncDirectoryOf(bodyPath);
     PassStep();
+    // The versions last: should they stay behind (a crash, a failure), the next record of the
+    // name sets them aside rather than taking them for its own.
+    const std::string versions = Join(folder, VersionsRelative(bodyPath));
+    if (IsDirectory(versions) && CheckInside(folder, VersionsRelative(bodyPath)) == 0 &&
+        base::RenameNoReplace(versions, TrashedVersions(folder, entry.id)) == 0) {
+        SyncDirectoryOf(versions);
+        PassStep();
+    }
     entry.size = bodyExists ? std::int64_t(info.st_size) : 0;
     return entry;
 }
@@ -534,7 +624,10 @@ Result<TrashEntry> MoveToTrash(std::string_view folder, std::string_view group,
 Result<std::vector<TrashEntry>> ListTrash(std::string_view folder) {
     const std::string directory = TrashDirectory(folder);
     std::vector<std::string> names;
-    if (const int error = ListNames(directory, names))
+    int error = CheckInside(folder, kTrashDirectory);
+    if (error == 0)
+        error = ListNames(directory, names, true);
+    if (error != 0)
         return Fail<std::vector<TrashEntry>>(
             QT_TRANSLATE_NOOP("History", "не удалось прочитать корзину"), error);
     std::erase_if(names, [](const std::string& n) { return !IsPlainId(n); });
@@ -579,6 +672,8 @@ Status RestoreFromTrash(std::string_view folder, std::string_view id,
                    ? FailPlain<Done>(QT_TRANSLATE_NOOP("History", "запись не найдена в корзине"),
                                      error)
                    : Fail<Done>(kWhat, error);
+    if (const int outside = CheckInside(folder, kTrashDirectory))
+        return Fail<Done>(kWhat, outside);
     const std::string trashPath = Join(TrashDirectory(folder), id);
     struct stat info {};
     if (::lstat(trashPath.c_str(), &info) != 0)
@@ -588,7 +683,7 @@ Status RestoreFromTrash(std::string_view folder, std::string_view id,
     if (const int error = ReadManifest(manifestPath, manifest))
         return Fail<Done>(kWhat, error);
 
-    if (const int error = base::RenameNoReplace(trashPath, targetBodyPath))
+    if (const int error = MoveNoReplace(trashPath, targetBodyPath))
         return error == EEXIST
                    ? FailPlain<Done>(
                          QT_TRANSLATE_NOOP("History", "файл записи с таким именем уже есть"), error)
@@ -600,11 +695,23 @@ Status RestoreFromTrash(std::string_view folder, std::string_view id,
     if (manifest.entries.size() != before) {
         // The body is back; a crash now leaves a manifest line whose file is gone (not listed).
         if (const int error = WriteManifest(manifestPath, manifest)) {
-            if (base::RenameNoReplace(targetBodyPath, trashPath) == 0)
+            if (MoveNoReplace(targetBodyPath, trashPath) == 0)
                 return Fail<Done>(kWhat, error);
         }
     }
     PassStep();
+    // Its versions come back with it; any found under the name it takes are nobody's, and go
+    // aside. Should that fail, the versions stay in the trash.
+    const std::string versions = TrashedVersions(folder, id);
+    const std::string relative = VersionsRelative(targetBodyPath);
+    const std::string target = Join(folder, relative);
+    if (IsDirectory(versions) && CheckInside(folder, relative) == 0 &&
+        MakeDirectories(folder, kVersionsDirectory, created) == 0 &&
+        (!IsDirectory(target) || SetAsideLocked(folder, target, created) == 0) &&
+        base::RenameNoReplace(versions, target) == 0) {
+        SyncDirectoryOf(target);
+        PassStep();
+    }
     return Succeeded();
 }
 
@@ -613,18 +720,26 @@ Status EmptyTrash(std::string_view folder) {
     struct stat info {};
     if (::stat(directory.c_str(), &info) != 0)
         return Succeeded(); // no trash
+    if (const int outside = CheckInside(folder, kTrashDirectory))
+        return Fail<Done>(QT_TRANSLATE_NOOP("History", "не удалось очистить корзину"), outside);
     std::vector<std::string> created;
     FolderLock lock;
     if (const int error = lock.Acquire(folder, false, created))
         return Fail<Done>(QT_TRANSLATE_NOOP("History", "не удалось очистить корзину"), error);
     std::vector<std::string> names;
-    if (const int error = ListNames(directory, names))
+    if (const int error = ListNames(directory, names, true))
         return Fail<Done>(QT_TRANSLATE_NOOP("History", "не удалось очистить корзину"), error);
     // Bodies first: a crash half-way leaves manifest lines whose files are gone, not listed.
     for (const std::string& name : names) {
-        if (!IsPlainId(name))
+        const std::string path = Join(directory, name);
+        if (EndsWith(name, kVersionsSuffix) && IsDirectory(path)) {
+            RemoveTrashedVersions(path);
+            PassStep();
             continue;
-        if (::unlink(Join(directory, name).c_str()) != 0 && errno != ENOENT)
+        }
+        if (!IsPlainId(name) || IsDirectory(path))
+            continue;
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT)
             return Fail<Done>(QT_TRANSLATE_NOOP("History", "не удалось очистить корзину"), errno);
         PassStep();
     }

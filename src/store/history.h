@@ -69,9 +69,13 @@ Result<std::string> RestoreVersion(std::string_view folder, const std::string& b
                                    std::string_view id);
 
 // After a record's body file was renamed (rename of a record): its versions follow. Versions
-// already kept under the new name (an older record of that name) stay, the moved ones join them.
+// found under the new name belong to no record of that name (a deleted record's, left behind):
+// they are set aside into the trash first, so the record keeps its own history and no other.
 Status CarryVersions(std::string_view folder, const std::string& oldBodyPath,
                      const std::string& newBodyPath);
+// Sets the versions found under a body file's name aside into the trash (see CarryVersions),
+// for a body file that is new to its record.
+Status SetAsideVersions(std::string_view folder, const std::string& bodyPath);
 
 // ---- trash
 
@@ -88,21 +92,23 @@ struct TrashEntry {
     bool orphan = false;
 };
 
-// Moves the body file into the trash under a manifest line naming the record. A record whose
-// body file was never made goes in with an empty body, so that it can be restored all the same.
+// Moves the body file into the trash under a manifest line naming the record, its versions
+// with it. A record whose body file was never made goes in with an empty body, so that it can
+// be restored all the same.
 Result<TrashEntry> MoveToTrash(std::string_view folder, std::string_view group,
                                std::string_view name, const std::string& bodyPath);
 
 // Newest first, orphans included.
 Result<std::vector<TrashEntry>> ListTrash(std::string_view folder);
 
-// Moves the trashed body to targetBodyPath (the restored record's body file) and drops its
-// manifest line. Refused (EEXIST) when a file of that name is there: the caller chooses another
-// name (FreeName) and tries again.
+// Moves the trashed body to targetBodyPath (the restored record's body file), its versions
+// with it, and drops its manifest line. Refused (EEXIST) when a file of that name is there: the
+// caller chooses another name (FreeName) and tries again.
 Status RestoreFromTrash(std::string_view folder, std::string_view id,
                         const std::string& targetBodyPath);
 
-// Removes every trashed body and the manifest.
+// Removes every trashed body, their versions and the manifest: the files of ours, nothing
+// else that may have been put there.
 Status EmptyTrash(std::string_view folder);
 
 // Where a trashed record goes back to: its own group while it exists, else fallbackGroup; its

@@ -17,17 +17,8 @@
 
 namespace store::history {
 namespace {
-StepHook g_stepHook = nullptr;
+detail::RenameFunction g_rename = nullptr;
 } // namespace
-
-void SetStepHook(StepHook hook) {
-    g_stepHook = hook;
-}
-
-void PassStep() {
-    if (g_stepHook)
-        g_stepHook();
-}
 
 namespace detail {
 
@@ -48,6 +39,8 @@ std::string BaseName(std::string_view path) {
 
 int MakeDirectories(std::string_view folder, std::string_view relative,
                     std::vector<std::string>& created) {
+    if (const int error = CheckInside(folder, relative))
+        return error;
     std::size_t start = 0;
     while (start < relative.size()) {
         std::size_t end = relative.find('/', start);
@@ -76,35 +69,11 @@ void RemoveCreated(const std::vector<std::string>& created) {
         ::rmdir(it->c_str());
 }
 
-int ReadWholeFile(const std::string& path, std::string& bytes) {
-    bytes.clear();
-    int error = 0;
-    struct stat info {};
-    const int fd = base::OpenRegularFile(path, O_RDONLY | O_CLOEXEC | O_NOCTTY, error, &info);
-    if (fd < 0)
-        return error;
-    bytes.resize(std::size_t(info.st_size));
-    std::size_t done = 0;
-    for (;;) {
-        if (done == bytes.size())
-            bytes.resize(bytes.size() + 4096); // the file grew meanwhile
-        const ssize_t n =
-            ::read(fd, bytes.data() + done, std::min<std::size_t>(bytes.size() - done, INT_MAX));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const int error = errno;
-            ::close(fd);
-            bytes.clear();
-            return error;
-        }
-        if (n == 0)
-            break;
-        done += std::size_t(n);
-    }
-    bytes.resize(done);
-    ::close(fd);
-    return 0;
+int ReadWholeFile(const std::string& path, std::string& bytes, int flags) {
+    base::fs::Result<std::string> read = base::fs::ReadAll(
+        path, (flags & O_NOFOLLOW) != 0 ? base::fs::Links::NoFollow : base::fs::Links::Follow);
+    bytes = read ? std::move(read).value() : std::string();
+    return read.error();
 }
 
 void SyncDirectoryOf(const std::string& path) {
@@ -118,14 +87,15 @@ void SyncDirectoryOf(const std::string& path) {
     }
 }
 
-int ListNames(const std::string& directory, std::vector<std::string>& names) {
+int ListNames(const std::string& directory, std::vector<std::string>& names, bool hidden) {
     names.clear();
     DIR* dir = ::opendir(directory.c_str());
     if (!dir)
         return errno == ENOENT ? 0 : errno;
     while (const dirent* entry = ::readdir(dir)) {
-        if (entry->d_name[0] != '.')
-            names.emplace_back(entry->d_name);
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != ".." && (hidden || !name.starts_with('.')))
+            names.emplace_back(name);
     }
     ::closedir(dir);
     std::sort(names.begin(), names.end());
@@ -144,11 +114,10 @@ std::string TimeStampName() {
     return text;
 }
 
-std::string FitName(std::string_view stem, std::string_view suffix) {
-    constexpr std::size_t kNameMax = 255;
+std::string FitName(std::string_view stem, std::string_view suffix, std::size_t limit) {
     std::size_t keep = stem.size();
-    if (keep + suffix.size() > kNameMax) {
-        keep = suffix.size() < kNameMax ? kNameMax - suffix.size() : 0;
+    if (keep + suffix.size() > limit) {
+        keep = suffix.size() < limit ? limit - suffix.size() : 0;
         // Back to the start of a UTF-8 character: continuation bytes are 10xxxxxx.
         while (keep > 0 && (static_cast<unsigned char>(stem[keep]) & 0xC0) == 0x80)
             --keep;
@@ -156,6 +125,86 @@ std::string FitName(std::string_view stem, std::string_view suffix) {
     std::string name(stem.substr(0, keep));
     name += suffix;
     return name;
+}
+
+std::string VisibleStem(std::string_view stem) {
+    if (stem.empty() || stem.front() == '.')
+        return '_' + std::string(stem);
+    return std::string(stem);
+}
+
+int CheckInside(std::string_view folder, std::string_view relative) {
+    const std::string root = folder.empty() ? std::string(".") : std::string(folder);
+    std::size_t end = 0;
+    while (end < relative.size()) {
+        end = relative.find('/', end + 1);
+        if (end == std::string_view::npos)
+            end = relative.size();
+        const std::string path = Join(root, relative.substr(0, end));
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0)
+            return 0; // made afresh from here on: mkdir follows no link
+        if (!S_ISLNK(info.st_mode))
+            continue;
+        const int error = base::ResolveInside(root, path).error;
+        if (error == base::kOutsideRoot || error == ELOOP)
+            return kLeadsOutOfNotebook;
+    }
+    return 0;
+}
+
+void SetRenameForTest(RenameFunction rename) {
+    g_rename = rename;
+}
+
+int CopyNoReplace(const std::string& from, const std::string& to) {
+    std::string bytes;
+    if (const int error = ReadWholeFile(from, bytes))
+        return error;
+    struct stat info {};
+    if (::stat(from.c_str(), &info) != 0)
+        return errno;
+    const base::FileResult written =
+        base::ReplaceFileContents(to, bytes, base::ReplaceMode::CreateOnly);
+    if (!written.ok)
+        return written.error;
+    const timespec times[2] = {info.st_atim, info.st_mtim};
+    ::utimensat(AT_FDCWD, to.c_str(), times, 0);
+    return 0;
+}
+
+int MoveNoReplace(const std::string& from, const std::string& to) {
+    const int error = g_rename ? g_rename(from, to) : base::RenameNoReplace(from, to);
+    if (error != EXDEV)
+        return error;
+    // Another file system: a copy, on the disk with the original's times, under the new name
+    // (never over a file there), and only then the original goes.
+    struct stat info {};
+    if (::lstat(from.c_str(), &info) != 0)
+        return errno;
+    if (S_ISLNK(info.st_mode)) {
+        // A link moves as a link: the same target under the new name.
+        std::string target(std::size_t(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
+        const ssize_t n = ::readlink(from.c_str(), target.data(), target.size());
+        if (n < 0)
+            return errno;
+        target.resize(std::size_t(n));
+        if (::symlink(target.c_str(), to.c_str()) != 0)
+            return errno;
+    } else if (!S_ISREG(info.st_mode)) {
+        return S_ISDIR(info.st_mode) ? EISDIR : ENODEV;
+    }
+    if (S_ISREG(info.st_mode)) {
+        if (const int copyError = CopyNoReplace(from, to))
+            return copyError;
+    }
+    if (::unlink(from.c_str()) != 0) {
+        const int unlinkError = errno;
+        ::unlink(to.c_str()); // the original stays where it was, alone
+        return unlinkError;
+    }
+    SyncDirectoryOf(from);
+    return 0;
 }
 
 std::string Escape(std::string_view field) {
@@ -215,7 +264,10 @@ std::vector<std::string_view> SplitFields(std::string_view line) {
 
 std::string Reason(const char* what, int error) {
     std::string reason = i18n::Tr("History", what);
-    if (error != 0) {
+    if (error == kLeadsOutOfNotebook) {
+        reason += i18n::Tr("History", ": папка в .codalune — символическая ссылка за пределы "
+                                      "записной книжки, Codalune не работает с файлами в ней");
+    } else if (error != 0) {
         reason += ": ";
         reason += base::ErrorText(error);
     }
@@ -231,6 +283,8 @@ int FolderLock::Acquire(std::string_view folder, bool create, std::vector<std::s
     if (create) {
         if (const int error = MakeDirectories(folder, kHistoryDirectory, created))
             return error;
+    } else if (const int error = CheckInside(folder, kHistoryDirectory)) {
+        return error;
     }
     const std::string path = Join(folder, kHistoryDirectory);
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -4,6 +4,9 @@
 // paths inside that folder, the folder lock, escaped manifest fields and the few file steps
 // (every one of them atomic) their operations are made of.
 
+#include "base/file_system.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -46,12 +49,11 @@ inline Status Succeeded() {
     return Status(Done{});
 }
 
-// A test (or the notebook's own crash test) learns of every point between two atomic steps of
-// an operation: the hook runs there. Null, the default, costs one test per step.
-using StepHook = void (*)();
-void SetStepHook(StepHook hook);
-// Called between two steps; the notebook calls it between its own steps too.
-void PassStep();
+// Called between two steps; the notebook calls it between its own steps too. The crash tests
+// stop the program there (base/file_system_testing.h).
+inline void PassStep() {
+    base::fs::PassStep();
+}
 
 namespace detail {
 
@@ -61,27 +63,54 @@ std::string BaseName(std::string_view path);
 
 // Creates the directories of relative (a/b/c) under folder that do not exist yet and answers
 // them, deepest last, in created (so that a failed operation can take them away again). Answers
-// 0 or the errno: ENOTDIR when a component is a file.
+// 0 or the errno: ENOTDIR when a component is a file, kLeadsOutOfNotebook (CheckInside) when one
+// is a link that leads out.
 int MakeDirectories(std::string_view folder, std::string_view relative,
                     std::vector<std::string>& created);
 // Removes the directories MakeDirectories created, deepest first, where they are still empty.
 void RemoveCreated(const std::vector<std::string>& created);
 
 // The whole file; answers 0 or the errno (ENODEV for something that is not a regular file).
-int ReadWholeFile(const std::string& path, std::string& bytes);
+// flags go to the open besides O_RDONLY: O_NOFOLLOW reads no file through a link (ELOOP).
+int ReadWholeFile(const std::string& path, std::string& bytes, int flags = 0);
 
 void SyncDirectoryOf(const std::string& path);
 
-// The names in a directory, "." and ".." and names starting with "." (temporary files) left out,
-// sorted. A missing directory has none.
-int ListNames(const std::string& directory, std::vector<std::string>& names);
+// The names in a directory, "." and ".." and, unless hidden, names starting with "." (temporary
+// files) left out, sorted. A missing directory has none.
+int ListNames(const std::string& directory, std::vector<std::string>& names, bool hidden = false);
 
 // The time now as a name part that sorts as time does: "20261222-111047-123456789" (UTC).
 std::string TimeStampName();
 
 // stem + suffix, the stem cut (at a character of its UTF-8) so that the whole stays within
-// what a file name can hold.
-std::string FitName(std::string_view stem, std::string_view suffix);
+// limit bytes (by default what a file name can hold).
+inline constexpr std::size_t kNameMax = 255;
+std::string FitName(std::string_view stem, std::string_view suffix, std::size_t limit = kNameMax);
+
+// The stem of a file of ours named after a record's body file: never hidden, so that no listing
+// takes it for a temporary file (a record ".x", or one whose name makes no body file).
+std::string VisibleStem(std::string_view stem);
+
+// The error of a folder under .codalune/ that is a link leading out of the notebook folder (or
+// a loop of links): nothing there is read, written or removed. Not an errno.
+inline constexpr int kLeadsOutOfNotebook = 0x4C4F;
+// kLeadsOutOfNotebook when folder/relative or a folder on the way to it (from .codalune on) is
+// a link that leads out of the notebook folder, else 0. What does not exist yet leads nowhere.
+int CheckInside(std::string_view folder, std::string_view relative);
+
+// A copy of the file (through a link) under a name that nothing bears, whole on the disk before
+// it has the name, with the file's times. Answers 0 or the errno.
+int CopyNoReplace(const std::string& from, const std::string& to);
+
+// Moves a file to another name that nothing bears, as base::RenameNoReplace does; between two
+// file systems (files/ on one, .codalune/ on another) by a copy that reaches the disk before the
+// original goes. Answers 0 or the errno.
+int MoveNoReplace(const std::string& from, const std::string& to);
+// For tests: the rename MoveNoReplace tries first (base::RenameNoReplace when null), to stand
+// for a file system that answers as another would.
+using RenameFunction = int (*)(const std::string& from, const std::string& to);
+void SetRenameForTest(RenameFunction rename);
 
 // Manifest fields: every byte below 0x20, 0x7F and "%" becomes %XX, so that a field never
 // holds a tab or a line break whatever the name.

@@ -7,10 +7,13 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace store {
 namespace {
@@ -33,9 +36,10 @@ std::string_view CText(std::string_view text) {
 }
 
 int ByteOfCodePoint(char32_t cp) {
-    if (cp <= 0xFF)
-        return int(cp); // the inverse of ToUtf8, which writes every byte as U+0000..U+00FF
-    return codepage::FromUnicode(cp);
+    // Windows-1251 first; then U+0080..U+00FF as the byte of that number, the form in which
+    // earlier versions wrote every byte, so that their files read as they were written.
+    const int b = codepage::FromUnicode(cp);
+    return b >= 0 || cp > 0xFF ? b : int(cp);
 }
 
 // Decodes UTF-8 to Windows-1251 one character at a time.
@@ -110,21 +114,37 @@ private:
     std::size_t m_pos = 0;
 };
 
+// False when the file at path, read now through its name, holds other bytes than these. A file
+// that cannot be opened holds nothing to lose: the write-back then answers for itself.
+bool HoldsBytes(const std::string& path, std::string_view bytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return true;
+    struct stat info {};
+    bool same = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                std::uint64_t(info.st_size) == bytes.size();
+    char buffer[65536];
+    std::size_t at = 0;
+    while (same) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            same = n == 0 && at == bytes.size();
+            break;
+        }
+        same = at + std::size_t(n) <= bytes.size() &&
+               std::memcmp(buffer, bytes.data() + at, std::size_t(n)) == 0;
+        at += std::size_t(n);
+    }
+    ::close(fd);
+    return same;
+}
+
 } // namespace
 
 std::string ToUtf8(std::string_view ansi) {
-    std::string out;
-    out.reserve(ansi.size() * 2);
-    for (const char ch : ansi) {
-        const auto b = static_cast<unsigned char>(ch);
-        if (b < 0x80) {
-            out.push_back(ch);
-        } else {
-            out.push_back(char(0xC0 | (b >> 6)));
-            out.push_back(char(0x80 | (b & 0x3F)));
-        }
-    }
-    return out;
+    return codepage::AnsiToUtf8(ansi);
 }
 
 std::string FromUtf8(std::string_view utf8) {
@@ -182,9 +202,9 @@ std::string IndexDocument::Decode(std::string_view stored) const {
 bool IndexDocument::NameMatches(std::string_view stored, std::string_view given) const {
     if (Encoding != kEncodingUtf8)
         return EqualFoldingAscii(stored, given);
-    // Compared as decoded, so that a name written as real UTF-8 by a text editor ("Мои записи"
-    // as D0 9C ...) and the same name in the form this program writes (C3 8C ...) both match
-    // the Windows-1251 name. A name that cannot be decoded matches nothing, not even "".
+    // Compared as decoded, so that a name written as real UTF-8 ("Мои записи" as D0 9C ...)
+    // and the same name in the form earlier versions wrote (C3 8C ...) both match the
+    // Windows-1251 name. A name that cannot be decoded matches nothing, not even "".
     std::size_t i = 0;
     return Utf8Decoder::Walk(stored,
                              [&](char b) {
@@ -300,6 +320,7 @@ bool IndexDocument::ReadSnapshot(std::string_view fileName) {
 }
 
 void IndexDocument::TakeContents(std::size_t length) {
+    ReadLength = length;
     Contents[length] = '\0';
     Contents[length + 1] = '\0';
 
@@ -414,6 +435,7 @@ void IndexDocument::ParseContents(std::size_t begin, std::size_t end) {
 
 bool IndexDocument::CloseIndex() {
     LastError.clear();
+    ChangedOutside = false;
     bool reached = true;
     if (Usable() && Modified)
         reached = WriteBack();
@@ -438,13 +460,14 @@ void IndexDocument::Clear() {
     WriteRefusal = 0;
     TailOffset = 0;
     TailLength = 0;
+    ReadLength = 0;
     DamageFound.reset();
     ForgetSection();
 }
 
 std::string IndexDocument::BuildOutput() const {
     const bool utf8 = Encoding == kEncodingUtf8;
-    std::size_t size = utf8 ? 5 : 0;
+    std::size_t size = utf8 ? 3 : 0;
     for (const IndexEntry& e : Entries)
         size += e.Kind == EntryKind::Pair ? std::size_t(e.KeyLength) + e.TextLength + 5
                                           : std::size_t(e.TextLength) + 4;
@@ -453,7 +476,7 @@ std::string IndexDocument::BuildOutput() const {
     std::string out;
     out.reserve(size);
     if (utf8)
-        out.append("\xEF\xBB\xBF\r\n"); // the empty line after the mark is the writer's habit
+        out.append("\xEF\xBB\xBF");
     for (const IndexEntry& e : Entries) {
         switch (e.Kind) {
         case EntryKind::Group:
@@ -494,6 +517,13 @@ bool IndexDocument::WriteBack() {
     // was locked or unreadable at open, or another program has created it since) would throw
     // its records away, so the write-back only ever creates the file.
     const bool onName = !FileHandle.IsOpen();
+    // Our lock keeps other Codalunes out, not a text editor: the file under the name must
+    // still hold what was read, or the replacement would take its changes away.
+    if (!onName && !HoldsBytes(FilePath, std::string_view(Contents.get(), ReadLength))) {
+        ChangedOutside = true;
+        LastError = i18n::Tr("IndexFile", "файл изменён другой программой во время изменения");
+        return false;
+    }
     const base::FileResult result = base::ReplaceFileContents(
         FilePath, output,
         onName ? base::ReplaceMode::CreateOnly : base::ReplaceMode::ReplaceOrCreate);
@@ -718,7 +748,8 @@ void IndexDocument::WriteKey(std::string_view key, std::string_view value) {
 
     if (at != kNone) {
         // The key takes the spelling just given (another case of ASCII letters, or in UTF-8
-        // the form this program writes); its comparable form, and so its hash, stays.
+        // real UTF-8 where an earlier version wrote the other form); its comparable form, and so
+        // its hash, stays.
         Entries[at] = written;
     } else if (CurrentGroup != kNone || Entries.empty() || Entries[0].Kind != EntryKind::Group) {
         // At the end of the section, comments included.
@@ -873,53 +904,6 @@ bool IndexDocument::InsertPairAt(std::size_t position, std::string_view key,
     ForgetSection();
     Modified = true;
     return true;
-}
-
-// --- the process-wide document ---------------------------------------------------------------
-
-IndexDocument& ProcessIndex() {
-    static IndexDocument document;
-    return document;
-}
-
-bool OpenIndex(std::string_view fileName) {
-    return ProcessIndex().OpenIndex(fileName);
-}
-bool OpenIndex(std::string_view fileName, std::chrono::milliseconds lockWait) {
-    return ProcessIndex().OpenIndex(fileName, lockWait);
-}
-bool CloseIndex() {
-    return ProcessIndex().CloseIndex();
-}
-std::string LastIndexError() {
-    return ProcessIndex().LastIndexError();
-}
-bool ExamineGroups() {
-    return ProcessIndex().ExamineGroups();
-}
-bool NextGroup() {
-    return ProcessIndex().NextGroup();
-}
-std::string GroupName() {
-    return ProcessIndex().GroupName();
-}
-bool SelectGroup(std::string_view name) {
-    return ProcessIndex().SelectGroup(name);
-}
-bool ExamineKeys() {
-    return ProcessIndex().ExamineKeys();
-}
-bool NextKey() {
-    return ProcessIndex().NextKey();
-}
-std::string KeyValue() {
-    return ProcessIndex().KeyValue();
-}
-void WriteKey(std::string_view key, std::string_view value) {
-    ProcessIndex().WriteKey(key, value);
-}
-void RemoveKey(std::string_view key) {
-    ProcessIndex().RemoveKey(key);
 }
 
 } // namespace store

@@ -56,16 +56,16 @@ enum class DocumentState {
     OpenOnName, // the file could not be opened; the write-back creates it under the name
 };
 
-// Each byte from 80 to FF hex becomes the code point of the same number (two UTF-8 bytes), not
-// the letter it stands for in Windows-1251. Files written so far hold their texts in this form,
-// so it stays.
+// Windows-1251 to UTF-8: each byte becomes the character it stands for, so that any UTF-8
+// reader (a text editor, the notebook back on Windows) reads the names as they are meant.
 std::string ToUtf8(std::string_view ansi);
 
-// UTF-8 to Windows-1251. Code points up to U+00FF become the byte of that number (the inverse of
-// ToUtf8); above it, the Windows-1251 byte of the character (Cyrillic, "№", "€", ...). A
-// character that Windows-1251 cannot hold, a malformed sequence or a lead byte F8 hex or above
-// makes the whole result empty. A sequence cut short by the end of the text is dropped, and a
-// decoded NUL ends the text, as any NUL does.
+// UTF-8 to Windows-1251: the Windows-1251 byte of each character (Cyrillic, "№", "€", ...).
+// Code points from U+0080 to U+00FF that Windows-1251 does not hold become the byte of that
+// number: earlier versions wrote every byte in that form, and their files still read as they
+// were written. A character that Windows-1251 cannot hold otherwise, a malformed sequence or a
+// lead byte F8 hex or above makes the whole result empty. A sequence cut short by the end of
+// the text is dropped, and a decoded NUL ends the text, as any NUL does.
 std::string FromUtf8(std::string_view utf8);
 
 // A pair's name as the list shows it: the stored value without the blanks around it, decoded.
@@ -108,6 +108,10 @@ public:
     // Why the last CloseIndex (also the one inside OpenIndex) or OpenIndex failed, as a short
     // Russian text in Windows-1251; empty when it did not fail.
     const std::string& LastIndexError() const { return LastError; }
+    // True when the last CloseIndex wrote nothing because the file no longer held what was read
+    // from it: another program (a text editor, which takes no lock of ours) rewrote it in the
+    // meantime. Its change stays; the caller reads the file again and makes its change anew.
+    bool ChangedSinceRead() const { return ChangedOutside; }
 
     // The errno of the open that failed: of the whole open in the state OpenOnName (ENOENT for a
     // missing file, EWOULDBLOCK when another Codalune holds it, EISDIR ...), or of the
@@ -244,22 +248,8 @@ private:
     // reading, or it could not be read whole (its entries would be lost by a write-back).
     int WriteRefusal = 0;
     std::string LastError;
+    bool ChangedOutside = false;
+    std::size_t ReadLength = 0; // the bytes read from the file (Contents holds them)
 };
-
-// The process-wide document and the operations over it.
-IndexDocument& ProcessIndex();
-bool OpenIndex(std::string_view fileName);
-bool OpenIndex(std::string_view fileName, std::chrono::milliseconds lockWait);
-bool CloseIndex();
-std::string LastIndexError();
-bool ExamineGroups();
-bool NextGroup();
-std::string GroupName();
-bool SelectGroup(std::string_view name);
-bool ExamineKeys();
-bool NextKey();
-std::string KeyValue();
-void WriteKey(std::string_view key, std::string_view value);
-void RemoveKey(std::string_view key);
 
 } // namespace store

@@ -2,6 +2,7 @@
 
 #include "base/codepage.h"
 #include "base/file_service.h"
+#include "base/file_system.h"
 #include "base/i18n.h"
 #include "base/safe_file.h"
 #include "store/history.h"
@@ -11,19 +12,18 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using codepage::Ansi;
+using i18n::Quoted;
 using i18n::Tr;
 
 namespace store {
 namespace {
-
-std::string Quoted(std::string_view name) {
-    return Tr("Notebook", "«") + std::string(name) + Tr("Notebook", "»");
-}
 
 // The section a group name picks, as SelectGroup picks it: the first group whose name matches,
 // the top section for the empty name. 0 for the top section, kNoSection when no group matches.
@@ -95,13 +95,26 @@ Status OpenForChange(IndexDocument& doc, const std::string& path) {
     return Status::Failed(Fault::IndexUnavailable, std::move(reason));
 }
 
-// Writes the change back; the old file stays when it fails.
+// Writes the change back; the old file stays when it fails. IndexChangedOutside when another
+// program rewrote the file since it was read: the change is then made anew (Retrying).
 Status WriteBack(IndexDocument& doc) {
+    history::PassStep();
     if (doc.CloseIndex())
         return Succeeded();
-    return Status::Failed(Fault::IndexNotWritten,
-                          Tr("Notebook", "не удалось записать codalune.cdl: ") +
-                              doc.LastIndexError() + ".");
+    return Status::Failed(
+        doc.ChangedSinceRead() ? Fault::IndexChangedOutside : Fault::IndexNotWritten,
+        Tr("Notebook", "не удалось записать codalune.cdl: ") + doc.LastIndexError() + ".");
+}
+
+// A change made again on the file as it is now, while another program's rewrites keep coming
+// between its read and its write-back; each attempt that failed so has undone its own steps.
+template <typename Once> auto Retrying(Once once) {
+    constexpr int kAttempts = 5;
+    for (int attempt = 1;; ++attempt) {
+        auto result = once();
+        if (result.fault() != Fault::IndexChangedOutside || attempt == kAttempts)
+            return result;
+    }
 }
 
 template <typename T> Result<T> Abandon(IndexDocument& doc, Fault fault, std::string reason) {
@@ -124,15 +137,16 @@ std::string TakenReason(std::string_view group, std::string_view name) {
 // The record of the section that a record of that name would clash with: one whose key or name
 // is the name in any letter case (a key of that name would be overwritten by WriteKey, a name
 // would make a second row with the same body file, on Windows regardless of letter case). The
-// entry `except` is the record that takes the name itself.
-const Record* Clash(const std::vector<Record>& section, std::string_view name,
-                    std::size_t except = std::size_t(-1)) {
+// entry `except` is the record that takes the name itself. The value is that record's name, a
+// copy: the section is usually a temporary of the caller's condition.
+std::optional<std::string> Clash(const std::vector<Record>& section, std::string_view name,
+                                 std::size_t except = std::size_t(-1)) {
     const std::string folded = codepage::Lower(name);
     for (const Record& r : section)
         if (r.id.entry != except &&
             (codepage::Lower(r.key) == folded || codepage::Lower(r.name) == folded))
-            return &r;
-    return nullptr;
+            return r.name;
+    return std::nullopt;
 }
 
 // The record an id names, checked against the document as it stands now: its section holds,
@@ -147,6 +161,42 @@ Result<Record> Locate(IndexDocument& doc, const RecordId& id) {
     return Result<Record>::Failed(
         Fault::StaleList, Tr("Notebook", "список записей не совпадает с codalune.cdl (файл изменён "
                                          "другой программой). Список обновлён."));
+}
+
+// The record of any section, the entry `except` aside, whose body file a record of that name
+// would have: one whose name is the name in any letter case (the same file on Windows), whether
+// or not the file has been made yet. Its group and name, for the reason.
+std::optional<Record> BodyUser(const IndexDocument& doc, std::string_view name,
+                               std::size_t except = std::size_t(-1)) {
+    const std::string folded = codepage::Lower(name);
+    for (Record& r : ReadAll(doc))
+        if (r.id.entry != except && codepage::Lower(r.name) == folded)
+            return std::move(r);
+    return std::nullopt;
+}
+
+// A name a restored record can take: what CheckNewRecordName refuses in the trashed one (a hand
+// -written index can hold names that would not read back, or make no body file) replaced by
+// "_", the blanks at either end dropped, and room left for a " (2)" that makes it free.
+std::string RestorableName(std::string_view name) {
+    std::string out;
+    for (const char c : name)
+        out += static_cast<unsigned char>(c) < 0x20 ||
+                       std::string_view("=/\\<>:\"|?*").find(c) != std::string_view::npos
+                   ? '_'
+                   : c;
+    if (!out.empty() && (out.front() == ';' || out.front() == '['))
+        out.front() = '_';
+    constexpr std::size_t kRoom = sizeof(" (99999)") - 1;
+    while (!out.empty() &&
+           (codepage::IsBlank(out.back()) ||
+            codepage::AnsiToUtf8(out).size() + std::strlen(kRecordFileSuffix) + kRoom > NAME_MAX))
+        out.pop_back();
+    while (!out.empty() && codepage::IsBlank(out.front()))
+        out.erase(0, 1);
+    if (out.empty() || out == "." || out == "..")
+        out.insert(0, "_");
+    return out;
 }
 
 bool SharesBody(const IndexDocument& doc, const Record& record) {
@@ -297,9 +347,19 @@ std::string Notebook::BodyPath(std::string_view name) const {
     return relative.empty() ? std::string() : PathOf(relative);
 }
 
+Status Notebook::OpenForReading(IndexDocument& doc) const {
+    doc.OpenIndex(IndexPath(), m_lockWait);
+    if (doc.State() != DocumentState::OpenOnName || !doc.LockedByOther())
+        return Succeeded();
+    doc.CloseWithoutWriting();
+    return Status::Failed(Fault::IndexBusy,
+                          Tr("Notebook", "codalune.cdl занят другой программой Codalune."));
+}
+
 Result<std::vector<Group>> Notebook::Groups() const {
     IndexDocument doc;
-    doc.OpenIndex(IndexPath());
+    if (Status opened = OpenForReading(doc); !opened)
+        return Result<std::vector<Group>>::Failed(opened.fault(), opened.reason());
     std::vector<Group> groups;
     if (doc.ExamineGroups())
         for (std::size_t n = 1; doc.NextGroup(); ++n)
@@ -310,7 +370,8 @@ Result<std::vector<Group>> Notebook::Groups() const {
 
 Result<std::vector<Record>> Notebook::Records(std::string_view group) const {
     IndexDocument doc;
-    doc.OpenIndex(IndexPath());
+    if (Status opened = OpenForReading(doc); !opened)
+        return Result<std::vector<Record>>::Failed(opened.fault(), opened.reason());
     const std::size_t ordinal = SectionOrdinal(doc, group);
     if (ordinal == kNoSection)
         return Abandon<std::vector<Record>>(doc, Fault::GroupGone,
@@ -333,7 +394,8 @@ std::vector<RecordFile> Notebook::FilesOf(const IndexDocument& doc) const {
 
 Result<std::vector<RecordFile>> Notebook::AllRecords() const {
     IndexDocument doc;
-    doc.OpenIndex(IndexPath());
+    if (Status opened = OpenForReading(doc); !opened)
+        return Result<std::vector<RecordFile>>::Failed(opened.fault(), opened.reason());
     std::vector<RecordFile> files = FilesOf(doc);
     doc.CloseIndex();
     return files;
@@ -382,15 +444,23 @@ Result<std::string> Notebook::ReadBody(std::string_view name, FileStamp* stamp) 
     const std::string root = PathOf(kRecordDirectory);
     // A record's body file comes into being the first time the record is opened; a link is
     // followed to a file inside files/ only, so nothing outside is created or read.
-    int error = base::OpenFileReadWriteInside(0, root, path);
+    const int created = base::OpenFileReadWriteInside(0, root, path);
     base::CloseFile(0);
+    int error = created;
     if (!LeadsOutside(error))
         error = base::OpenFileReadInside(1, root, path);
     if (LeadsOutside(error))
         return Result<std::string>::Failed(Fault::BodyOutside, base::ErrorText(error) + ".");
+    // The reason as it is: a file that is not there could not be created (files/ read-only, a
+    // file in its place, the disk full ...), one that is there could not be read.
+    if (error == ENOENT && created != 0)
+        return Result<std::string>::Failed(Fault::BodyUnavailable,
+                                           Tr("Notebook", "файл не удалось создать: ") +
+                                               base::ErrorText(created) + ".");
     if (error != 0)
         return Result<std::string>::Failed(Fault::BodyUnavailable,
-                                           Tr("Notebook", "файл не удалось открыть."));
+                                           Tr("Notebook", "файл не удалось открыть: ") +
+                                               base::ErrorText(error) + ".");
     std::string body;
     const std::int64_t length = base::FileLength(1);
     if (length > 0) {
@@ -460,7 +530,7 @@ Result<FileStamp> Notebook::SaveBody(std::string_view name, std::string_view byt
                      reason + Tr("Notebook", ". Прежнее содержимое файла не изменено."));
 }
 
-Result<RecordId> Notebook::Create(std::string_view group, std::string_view name) const {
+Result<RecordId> Notebook::CreateOnce(std::string_view group, std::string_view name) const {
     using R = Result<RecordId>;
     if (std::string reason = CheckNewRecordName(name); !reason.empty())
         return R::Failed(Fault::NameRefused, std::move(reason));
@@ -505,7 +575,89 @@ Result<RecordId> Notebook::Create(std::string_view group, std::string_view name)
     return id;
 }
 
-Result<bool> Notebook::Delete(const RecordId& id) const {
+Result<std::vector<RecordId>>
+Notebook::CreateWithBodiesOnce(std::string_view group, const std::vector<NewRecord>& records,
+                               const std::function<bool()>& goOn) const {
+    using R = Result<std::vector<RecordId>>;
+    for (const NewRecord& r : records)
+        if (std::string reason = CheckNewRecordName(r.name); !reason.empty())
+            return R::Failed(Fault::NameRefused, Quoted(r.name) + ": " + reason);
+    IndexDocument doc;
+    if (Status opened = OpenForChange(doc, IndexPath()); !opened)
+        return R::Failed(opened.fault(), opened.reason());
+    const std::size_t ordinal = SectionOrdinal(doc, group);
+    if (ordinal == kNoSection)
+        return Abandon<std::vector<RecordId>>(doc, Fault::GroupGone, GroupGoneReason(group));
+    if (group.empty()) {
+        const std::vector<EntryView> entries = doc.EntryList();
+        if (!entries.empty() && entries.front().Kind == EntryKind::Group)
+            return Abandon<std::vector<RecordId>>(
+                doc, Fault::GroupsAppeared,
+                Tr("Notebook", "в codalune.cdl появились группы. Перезапустите программу."));
+    }
+    std::vector<Record> section = ReadSection(doc, ordinal);
+    const std::string root = PathOf(kRecordDirectory);
+    for (const NewRecord& r : records) {
+        if (const auto clash = Clash(section, r.name))
+            return Abandon<std::vector<RecordId>>(doc, Fault::NameTaken,
+                                                  TakenReason(group, *clash));
+        if (Exists(BodyPath(r.name)))
+            return Abandon<std::vector<RecordId>>(doc, Fault::BodyInTheWay,
+                                                  Tr("Notebook", "файл записи ") + Quoted(r.name) +
+                                                      Tr("Notebook", " уже есть в папке files."));
+        section.push_back({{ordinal, 0, std::string(group), r.name}, r.name, r.name});
+    }
+    // The bodies first: until the index lists them they are nobody's, and a failure or a stop
+    // takes back exactly the files written here (each was created new, never over another).
+    std::vector<std::string> written;
+    const auto takeBack = [&written] {
+        for (const std::string& path : written)
+            base::DeleteFile(path);
+    };
+    for (const NewRecord& r : records) {
+        if (goOn && !goOn()) {
+            takeBack();
+            return Abandon<std::vector<RecordId>>(doc, Fault::None, {});
+        }
+        const std::string path = BodyPath(r.name);
+        const base::FileResult saved =
+            base::ReplaceFileContents(path, r.body, base::ReplaceMode::CreateOnlyUnsynced);
+        if (!saved.ok) {
+            takeBack();
+            return Abandon<std::vector<RecordId>>(
+                doc, saved.error == EEXIST ? Fault::BodyInTheWay : Fault::BodyNotWritten,
+                Quoted(r.name) + ": " + saved.errorText + ".");
+        }
+        written.push_back(path);
+        history::PassStep();
+    }
+    // One flush for all the bodies, before the index that lists them is written.
+    if (!written.empty()) {
+        if (const int error = base::SyncFolder(root)) {
+            takeBack();
+            return Abandon<std::vector<RecordId>>(doc, Fault::BodyNotWritten,
+                                                  base::ErrorText(error) + ".");
+        }
+        history::PassStep();
+    }
+    std::vector<RecordId> ids;
+    std::size_t at = SectionEnd(doc, ordinal);
+    for (const NewRecord& r : records) {
+        if (!doc.InsertPairAt(at, r.name, r.name)) {
+            takeBack();
+            return Abandon<std::vector<RecordId>>(doc, Fault::IndexNotWritten,
+                                                  Tr("Notebook", "не хватило памяти."));
+        }
+        ids.push_back(RecordId{ordinal, at++, std::string(group), r.name});
+    }
+    if (Status done = WriteBack(doc); !done) {
+        takeBack();
+        return R::Failed(done.fault(), done.reason());
+    }
+    return ids;
+}
+
+Result<bool> Notebook::DeleteOnce(const RecordId& id) const {
     using R = Result<bool>;
     const std::string path = BodyPath(id.name);
     if (path.empty())
@@ -555,7 +707,7 @@ Result<bool> Notebook::Delete(const RecordId& id) const {
     return !bodyShared;
 }
 
-Result<RecordId> Notebook::Rename(const RecordId& id, std::string_view newName) const {
+Result<RecordId> Notebook::RenameOnce(const RecordId& id, std::string_view newName) const {
     using R = Result<RecordId>;
     if (std::string reason = CheckNewRecordName(newName); !reason.empty())
         return R::Failed(Fault::NameRefused, std::move(reason));
@@ -572,8 +724,14 @@ Result<RecordId> Notebook::Rename(const RecordId& id, std::string_view newName) 
     if (!located)
         return Abandon<RecordId>(doc, located.fault(), located.reason());
     const Record& record = located.value();
-    if (const Record* taken = Clash(ReadSection(doc, id.groupOrdinal), newName, id.entry))
-        return Abandon<RecordId>(doc, Fault::NameTaken, TakenReason(id.group, taken->name));
+    if (const auto taken = Clash(ReadSection(doc, id.groupOrdinal), newName, id.entry))
+        return Abandon<RecordId>(doc, Fault::NameTaken, TakenReason(id.group, *taken));
+    // A record of another group with that name owns its body file, made or not: the two
+    // records would show one text.
+    if (const auto user = BodyUser(doc, newName, id.entry))
+        return Abandon<RecordId>(doc, Fault::NameTaken,
+                                 TakenReason(user->id.group, user->name) +
+                                     Tr("Notebook", " У двух записей был бы один файл."));
     if (Exists(newPath))
         return Abandon<RecordId>(
             doc, Fault::BodyInTheWay,
@@ -613,13 +771,16 @@ Result<RecordId> Notebook::Rename(const RecordId& id, std::string_view newName) 
         history::PassStep();
         if (hasBody)
             ::unlink(oldPath.c_str());
+    } else {
+        // The body file is new to the record: versions found under its name are nobody's.
+        (void)history::SetAsideVersions(m_folder, newPath);
     }
     RecordId renamed = id;
     renamed.name = std::string(newName);
     return renamed;
 }
 
-Result<RecordId> Notebook::MoveToGroup(const RecordId& id, std::string_view group) const {
+Result<RecordId> Notebook::MoveToGroupOnce(const RecordId& id, std::string_view group) const {
     using R = Result<RecordId>;
     IndexDocument doc;
     if (Status opened = OpenForChange(doc, IndexPath()); !opened)
@@ -634,8 +795,8 @@ Result<RecordId> Notebook::MoveToGroup(const RecordId& id, std::string_view grou
     if (target == id.groupOrdinal)
         return Abandon<RecordId>(doc, Fault::SamePlace,
                                  Tr("Notebook", "запись уже в группе ") + Quoted(group) + ".");
-    if (const Record* taken = Clash(ReadSection(doc, target), record.name))
-        return Abandon<RecordId>(doc, Fault::NameTaken, TakenReason(group, taken->name));
+    if (const auto taken = Clash(ReadSection(doc, target), record.name))
+        return Abandon<RecordId>(doc, Fault::NameTaken, TakenReason(group, *taken));
 
     const std::vector<EntryView> entries = doc.EntryList();
     const std::size_t at = SectionEnd(doc, target);
@@ -650,7 +811,7 @@ Result<RecordId> Notebook::MoveToGroup(const RecordId& id, std::string_view grou
     return RecordId{target, insertAt, std::string(group), record.name};
 }
 
-Status Notebook::NewGroup(std::string_view name) const {
+Status Notebook::NewGroupOnce(std::string_view name) const {
     if (std::string reason = CheckGroupName(name); !reason.empty())
         return Status::Failed(Fault::NameRefused, std::move(reason));
     IndexDocument doc;
@@ -668,7 +829,7 @@ Status Notebook::NewGroup(std::string_view name) const {
     return WriteBack(doc);
 }
 
-Status Notebook::RenameGroup(std::string_view oldName, std::string_view newName) const {
+Status Notebook::RenameGroupOnce(std::string_view oldName, std::string_view newName) const {
     if (std::string reason = CheckGroupName(newName); !reason.empty())
         return Status::Failed(Fault::NameRefused, std::move(reason));
     if (oldName == newName)
@@ -699,7 +860,7 @@ Status Notebook::RenameGroup(std::string_view oldName, std::string_view newName)
     return WriteBack(doc);
 }
 
-Result<std::size_t> Notebook::DeleteGroup(std::string_view name) const {
+Result<std::size_t> Notebook::DeleteGroupOnce(std::string_view name) const {
     using R = Result<std::size_t>;
     IndexDocument doc;
     if (Status opened = OpenForChange(doc, IndexPath()); !opened)
@@ -752,6 +913,45 @@ Result<std::size_t> Notebook::DeleteGroup(std::string_view name) const {
     return count;
 }
 
+Result<RecordId> Notebook::Create(std::string_view group, std::string_view name) const {
+    return Retrying([&] { return CreateOnce(group, name); });
+}
+
+Result<std::vector<RecordId>> Notebook::CreateWithBodies(std::string_view group,
+                                                         const std::vector<NewRecord>& records,
+                                                         const std::function<bool()>& goOn) const {
+    return Retrying([&] { return CreateWithBodiesOnce(group, records, goOn); });
+}
+
+Result<bool> Notebook::Delete(const RecordId& id) const {
+    return Retrying([&] { return DeleteOnce(id); });
+}
+
+Result<RecordId> Notebook::Rename(const RecordId& id, std::string_view newName) const {
+    return Retrying([&] { return RenameOnce(id, newName); });
+}
+
+Result<RecordId> Notebook::MoveToGroup(const RecordId& id, std::string_view group) const {
+    return Retrying([&] { return MoveToGroupOnce(id, group); });
+}
+
+Status Notebook::NewGroup(std::string_view name) const {
+    return Retrying([&] { return NewGroupOnce(name); });
+}
+
+Status Notebook::RenameGroup(std::string_view oldName, std::string_view newName) const {
+    return Retrying([&] { return RenameGroupOnce(oldName, newName); });
+}
+
+Result<std::size_t> Notebook::DeleteGroup(std::string_view name) const {
+    return Retrying([&] { return DeleteGroupOnce(name); });
+}
+
+Result<RecordId> Notebook::RestoreFromTrash(const std::string& trashId,
+                                            std::string_view fallbackGroup) const {
+    return Retrying([&] { return RestoreFromTrashOnce(trashId, fallbackGroup); });
+}
+
 Result<std::vector<history::TrashEntry>> Notebook::Trash() const {
     auto listed = history::ListTrash(m_folder);
     if (!listed)
@@ -759,8 +959,8 @@ Result<std::vector<history::TrashEntry>> Notebook::Trash() const {
     return std::move(listed).value();
 }
 
-Result<RecordId> Notebook::RestoreFromTrash(const std::string& trashId,
-                                            std::string_view fallbackGroup) const {
+Result<RecordId> Notebook::RestoreFromTrashOnce(const std::string& trashId,
+                                                std::string_view fallbackGroup) const {
     using R = Result<RecordId>;
     const auto listed = history::ListTrash(m_folder);
     if (!listed)
@@ -786,12 +986,18 @@ Result<RecordId> Notebook::RestoreFromTrash(const std::string& trashId,
         return SectionOrdinal(doc, group);
     };
     const bool groupExists = placeOf(entry->group) != kNoSection;
+    // The name as Create would take it: one that the index would not read back as this record
+    // (";x", "x = y"), or that makes no body file here or on Windows ("CON"), is made one that
+    // does, and a taken one gets the first free " (2)", " (3)" ...
+    history::TrashEntry restored = *entry;
+    restored.name = RestorableName(entry->name);
     const history::RestorePlace place = history::PlaceForRestore(
-        *entry, groupExists, fallbackGroup, [&](std::string_view group, std::string_view name) {
+        restored, groupExists, fallbackGroup, [&](std::string_view group, std::string_view name) {
             const std::size_t ordinal = placeOf(group);
             const std::string path = BodyPath(name);
-            return path.empty() || Exists(path) ||
-                   (ordinal != kNoSection && Clash(ReadSection(doc, ordinal), name));
+            return !CheckNewRecordName(name).empty() || path.empty() || Exists(path) ||
+                   BodyUser(doc, name).has_value() ||
+                   (ordinal != kNoSection && Clash(ReadSection(doc, ordinal), name).has_value());
         });
     const std::size_t ordinal = placeOf(place.group);
     if (ordinal == kNoSection)
@@ -860,6 +1066,65 @@ void Notebook::AfterInsertion(std::vector<RecordId>& ids, const RecordId& added)
         if (id.entry >= added.entry)
             ++id.entry;
     }
+}
+
+std::string NewNotebookIndex() {
+    return "[" + Ansi(u8"Мои записи") + "]\r\n";
+}
+
+base::StatusOf<NewNotebookFault> MakeNewNotebook(const std::string& folder) {
+    using Made = base::StatusOf<NewNotebookFault>;
+    namespace fs = base::fs;
+    std::vector<std::string> made; // top first
+    const auto fail = [&](NewNotebookFault fault, int error) {
+        for (auto it = made.rbegin(); it != made.rend(); ++it)
+            (void)fs::RemoveDirectory(*it); // only an empty one goes
+        return Made::Failed(fault, error, {folder});
+    };
+
+    // The folder and whatever is missing above it.
+    std::vector<std::string> missing;
+    for (std::string path = folder;;) {
+        const fs::Result<fs::Info> info = fs::Stat(path);
+        if (!info)
+            return fail(NewNotebookFault::FolderNotMade, info.error());
+        if (info.value().kind == fs::Kind::Directory)
+            break;
+        if (info.value().kind != fs::Kind::Missing)
+            return fail(NewNotebookFault::FolderNotMade, ENOTDIR);
+        missing.push_back(path);
+        const std::string parent = fs::DirectoryOf(path);
+        if (parent == path)
+            return fail(NewNotebookFault::FolderNotMade, ENOENT);
+        path = parent;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        const fs::Status dir = fs::MakeDirectory(*it);
+        if (!dir && dir.error() != EEXIST)
+            return fail(NewNotebookFault::FolderNotMade, dir.error());
+        if (dir)
+            made.push_back(*it);
+    }
+
+    const std::string records = fs::Join(folder, kRecordDirectory);
+    const fs::Result<fs::Info> info = fs::Stat(records);
+    if (info && info.value().kind == fs::Kind::Missing) {
+        if (const fs::Status dir = fs::MakeDirectory(records); !dir)
+            return fail(NewNotebookFault::FilesNotMade, dir.error());
+        made.push_back(records);
+    } else if (!info) {
+        return fail(NewNotebookFault::FilesNotMade, info.error());
+    } else if (info.value().kind != fs::Kind::Directory) {
+        return fail(NewNotebookFault::FilesNotAFolder, 0);
+    }
+
+    const fs::Status written = fs::Replace(fs::Join(folder, kIndexFileName), NewNotebookIndex(),
+                                           fs::ReplaceMode::CreateOnly);
+    if (!written)
+        return fail(written.error() == EEXIST ? NewNotebookFault::IndexThere
+                                              : NewNotebookFault::IndexNotWritten,
+                    written.error());
+    return base::Succeeded<NewNotebookFault>();
 }
 
 } // namespace store

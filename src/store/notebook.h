@@ -10,12 +10,14 @@
 // interface is Windows-1251, and every failure comes back as a Result with a reason the caller
 // can show; nothing here throws, asks or ends the process.
 
+#include "base/result.h"
 #include "store/file_stamp.h"
 #include "store/history.h"
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -28,30 +30,35 @@ class IndexDocument;
 inline constexpr char kIndexFileName[] = "codalune.cdl";
 inline constexpr char kRecordDirectory[] = "files";
 inline constexpr char kRecordFileSuffix[] = ".txt";
+// How long a read of the index waits for another Codalune's lock, as the start does.
+inline constexpr std::chrono::milliseconds kIndexReadWait{2000};
 
 // What went wrong, for callers that act on the kind (refresh a stale list, close a record ...);
 // the reason's text is for the user.
 enum class Fault : std::uint8_t {
     None,
-    IndexUnavailable,   // codalune.cdl could not be opened for writing (missing, locked, ...)
-    IndexNotWritten,    // the change did not reach the disk; the old file is untouched
-    GroupGone,          // no group of that name in codalune.cdl
-    GroupsAppeared,     // the file has gained groups since it was listed without any
-    NameRefused,        // the name cannot be a record's name (see CheckNewRecordName)
-    NameTaken,          // the group already holds a record of that name
-    NameLeavesFiles,    // the name does not make a body file under files/ ("/", "..", NUL ...)
-    StaleList,          // the record is no longer where the caller saw it
-    AmbiguousKey,       // an earlier entry of the section has the same key
-    KeyNotFound,        // the index operation found no entry to change
-    BodyUnavailable,    // the body file could not be created or read
-    BodyOutside,        // the body file is a link that leads out of files/ (or a loop of links)
-    BodyNotWritten,     // the new body did not reach the disk; the old one is untouched
-    BodyInTheWay,       // a file already bears the body file's new name
-    HistoryFailed,      // the trash or the versions in .codalune/ could not be changed
-    BodyNotMoved,       // the body file could not be given its new name
-    SamePlace,          // the record already is where it was to go
-    BodyChangedOutside, // another program changed, replaced or removed the body file since the
-                        // caller last read or wrote it; the file is untouched
+    IndexUnavailable,    // codalune.cdl could not be opened for writing (missing, locked, ...)
+    IndexBusy,           // another Codalune held codalune.cdl for the whole wait of a read: the
+                         // caller keeps what it shows and reads again later
+    IndexChangedOutside, // another program kept rewriting codalune.cdl during the change
+    IndexNotWritten,     // the change did not reach the disk; the old file is untouched
+    GroupGone,           // no group of that name in codalune.cdl
+    GroupsAppeared,      // the file has gained groups since it was listed without any
+    NameRefused,         // the name cannot be a record's name (see CheckNewRecordName)
+    NameTaken,           // the group already holds a record of that name
+    NameLeavesFiles,     // the name does not make a body file under files/ ("/", "..", NUL ...)
+    StaleList,           // the record is no longer where the caller saw it
+    AmbiguousKey,        // an earlier entry of the section has the same key
+    KeyNotFound,         // the index operation found no entry to change
+    BodyUnavailable,     // the body file could not be created or read
+    BodyOutside,         // the body file is a link that leads out of files/ (or a loop of links)
+    BodyNotWritten,      // the new body did not reach the disk; the old one is untouched
+    BodyInTheWay,        // a file already bears the body file's new name
+    HistoryFailed,       // the trash or the versions in .codalune/ could not be changed
+    BodyNotMoved,        // the body file could not be given its new name
+    SamePlace,           // the record already is where it was to go
+    BodyChangedOutside,  // another program changed, replaced or removed the body file since the
+                         // caller last read or wrote it; the file is untouched
 };
 
 // The outcome of an operation: a value, or a fault with its reason (a Russian sentence part in
@@ -154,6 +161,10 @@ public:
     // RecordPath under this notebook's folder; empty where RecordPath is.
     std::string BodyPath(std::string_view name) const;
 
+    // The reads below wait for another Codalune's lock as long as this (kIndexReadWait unless
+    // set); held longer, they fail with IndexBusy, never answer as if the index were empty.
+    void SetLockWait(std::chrono::milliseconds wait) { m_lockWait = wait; }
+
     // The groups in file order. A missing or unreadable index has none (and no failure: a
     // notebook without an index is an empty one).
     Result<std::vector<Group>> Groups() const;
@@ -204,6 +215,24 @@ public:
     // top section for ""). Refuses a name CheckNewRecordName refuses and one that already
     // names, or keys, a record of the section in any letter case.
     Result<RecordId> Create(std::string_view group, std::string_view name) const;
+
+    // Adds records with their bodies at the end of that group's section, all of them or none:
+    // what Create refuses for any one name (a clash with another of the batch included) refuses
+    // the batch, and so does a body file already bearing one of the names (BodyInTheWay: it may
+    // belong to a record of another group, or to nobody). The index stays locked throughout; the
+    // bodies are written first (each a new file, never over one) and flushed together, then the
+    // index once, so
+    // a crash leaves either no new record or all of them with their bodies, at worst body files
+    // that no record lists. goOn, asked before each body, stops the batch when it answers false:
+    // the bodies written go again and the value is empty. The value is the new records' ids in
+    // the order given.
+    struct NewRecord {
+        std::string name;
+        std::string body;
+    };
+    Result<std::vector<RecordId>> CreateWithBodies(std::string_view group,
+                                                   const std::vector<NewRecord>& records,
+                                                   const std::function<bool()>& goOn = {}) const;
 
     // Removes exactly that entry and, unless a record of another section shares it, moves its
     // body file into the trash (first the body, then the index: a crash in between leaves the
@@ -264,10 +293,52 @@ public:
     // open the index for a change, write it back and abandon it, so that their failures read
     // alike.
 
+    // Every change reads the index, decides and writes it back; when another program rewrote
+    // the file in between (IndexDocument::ChangedSinceRead), the change is made anew on what the
+    // file holds then, a few times at most (then IndexChangedOutside).
+
 private:
     std::vector<RecordFile> FilesOf(const IndexDocument& doc) const;
+    Status OpenForReading(IndexDocument& doc) const;
+
+    Result<RecordId> CreateOnce(std::string_view group, std::string_view name) const;
+    Result<std::vector<RecordId>> CreateWithBodiesOnce(std::string_view group,
+                                                       const std::vector<NewRecord>& records,
+                                                       const std::function<bool()>& goOn) const;
+    Result<bool> DeleteOnce(const RecordId& id) const;
+    Result<RecordId> RenameOnce(const RecordId& id, std::string_view newName) const;
+    Result<RecordId> MoveToGroupOnce(const RecordId& id, std::string_view group) const;
+    Status NewGroupOnce(std::string_view name) const;
+    Status RenameGroupOnce(std::string_view oldName, std::string_view newName) const;
+    Result<std::size_t> DeleteGroupOnce(std::string_view name) const;
+    Result<RecordId> RestoreFromTrashOnce(const std::string& trashId,
+                                          std::string_view fallbackGroup) const;
 
     std::string m_folder;
+    std::chrono::milliseconds m_lockWait = kIndexReadWait;
 };
+
+// ---- a new notebook
+
+// Why a new notebook could not be made; the fault's name is the folder, its errno the reason.
+enum class NewNotebookFault : std::uint8_t {
+    None,
+    FolderNotMade,   // the folder, or one above it, could not be made
+    FilesNotAFolder, // the folder holds a "files" that is not a folder
+    FilesNotMade,    // files/ could not be made
+    IndexThere,      // the folder holds a codalune.cdl already
+    IndexNotWritten, // codalune.cdl could not be written
+};
+
+// The index of a new notebook: the one group "Мои записи", Windows-1251, CR LF. The group's
+// name is part of the notebook, not of the interface: a notebook made on an English desktop
+// opens with the same group on a Russian one, and on Windows.
+std::string NewNotebookIndex();
+
+// Makes a notebook in folder (a file-system path): the folder itself and the folders above it
+// when missing, files/ unless it is there, then codalune.cdl, written whole or not at all and
+// never over an existing one. What was there is kept; after a failure, what this call made is
+// gone again.
+base::StatusOf<NewNotebookFault> MakeNewNotebook(const std::string& folder);
 
 } // namespace store

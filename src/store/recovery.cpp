@@ -21,10 +21,14 @@ using namespace detail;
 constexpr char kRecoveryDirectory[] = ".codalune/recovery";
 constexpr std::string_view kHeader = "codalune recovery 1\n";
 
+// A file of ours: a name that ends in ".txt" and leaves no directory. A hidden one too, as
+// earlier versions named the files of records ".x"; the temporary files end in ".tmp".
 bool IsRecoveryId(std::string_view id) {
-    return id.size() > 4 && id.front() != '.' && id.find('/') == std::string_view::npos &&
+    return id.size() > 4 && id.find('/') == std::string_view::npos &&
            id.find('\0') == std::string_view::npos && id.substr(id.size() - 4) == ".txt";
 }
+
+constexpr std::string_view kTemporaryEnd = ".tmp";
 
 int MakeDirectory(const std::string& path) noexcept {
     if (::mkdir(path.c_str(), 0777) == 0 || errno == EEXIST)
@@ -112,23 +116,31 @@ void RecoverySlot::Prepare(std::string_view folder, std::string_view group, std:
     std::string stem = BaseName(bodyPath);
     if (stem.size() >= 4 && stem.compare(stem.size() - 4, 4, ".txt") == 0)
         stem.resize(stem.size() - 4);
-    const std::string file =
-        FitName(stem, '.' + std::to_string(::getpid()) + '-' + TimeStampName() + ".txt");
+    // The name is only a hint (the record's own is inside); it is cut so that the temporary
+    // file's name, a dot and ".tmp" longer, still fits, whatever the record's name.
+    const std::string file = FitName(
+        VisibleStem(stem), '.' + std::to_string(::getpid()) + '-' + TimeStampName() + ".txt",
+        kNameMax - 1 - kTemporaryEnd.size());
     m_path = Join(m_recoveryDirectory, file);
-    m_temporary = Join(m_recoveryDirectory, '.' + file + ".tmp");
+    m_temporary = Join(m_recoveryDirectory, '.' + file + std::string(kTemporaryEnd));
+    // A recovery folder that leads out of the notebook takes no text.
+    m_outside = CheckInside(folder, kRecoveryDirectory);
     m_header = std::string(kHeader) + Escape(group) + '\n' + Escape(name) + '\n';
 }
 
 int RecoverySlot::Write(const char* bytes, std::size_t size) const noexcept {
     if (m_path.empty())
         return EINVAL;
+    if (m_outside != 0)
+        return m_outside;
     const int saved = errno;
     int error = MakeDirectory(m_historyDirectory);
     if (error == 0)
         error = MakeDirectory(m_recoveryDirectory);
     if (error == 0) {
         const int fd =
-            ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0600);
+            ::open(m_temporary.c_str(),
+                   O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0600);
         if (fd < 0) {
             error = errno;
         } else {
@@ -176,7 +188,10 @@ Status WriteRecovery(std::string_view folder, std::string_view group, std::strin
 Result<std::vector<Recovery>> ListRecoveries(std::string_view folder) {
     const std::string directory = Join(folder, kRecoveryDirectory);
     std::vector<std::string> names;
-    if (const int error = ListNames(directory, names))
+    int error = CheckInside(folder, kRecoveryDirectory);
+    if (error == 0)
+        error = ListNames(directory, names, true);
+    if (error != 0)
         return Result<std::vector<Recovery>>::Failed(
             error,
             Reason(QT_TRANSLATE_NOOP("History", "не удалось прочитать тексты для восстановления"),
@@ -188,7 +203,7 @@ Result<std::vector<Recovery>> ListRecoveries(std::string_view folder) {
             continue;
         Result<RecoveredText> text = ReadRecovery(folder, name);
         struct stat info {};
-        if (!text || ::stat(Join(directory, name).c_str(), &info) != 0)
+        if (!text || ::lstat(Join(directory, name).c_str(), &info) != 0)
             continue;
         list.push_back({name, text.value().group, text.value().name,
                         std::int64_t(info.st_mtim.tv_sec), std::int64_t(text.value().body.size())});
@@ -204,7 +219,16 @@ Result<RecoveredText> ReadRecovery(std::string_view folder, std::string_view id)
             ENOENT, Reason(QT_TRANSLATE_NOOP("History", "текст для восстановления не найден"), 0));
     std::string bytes;
     const std::string path = Join(Join(folder, kRecoveryDirectory), id);
-    if (const int error = ReadWholeFile(path, bytes))
+    // No link is followed: a recovery file is one of ours, never a file elsewhere.
+    int error = CheckInside(folder, kRecoveryDirectory);
+    if (error == 0)
+        error = ReadWholeFile(path, bytes, O_NOFOLLOW);
+    if (error == ELOOP)
+        return Result<RecoveredText>::Failed(
+            error, Reason(QT_TRANSLATE_NOOP("History", "текст для восстановления — символическая "
+                                                       "ссылка, Codalune по ней не читает"),
+                          0));
+    if (error != 0)
         return Result<RecoveredText>::Failed(
             error,
             error == ENOENT

@@ -47,6 +47,7 @@ private:
     std::string m_path;
     std::string m_temporary;
     std::string m_header;
+    int m_outside = 0; // the recovery folder leads out of the notebook (CheckInside)
 };
 
 // One recovery file in one call, from ordinary code.

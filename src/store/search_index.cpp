@@ -15,11 +15,15 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <deque>
 #include <fcntl.h>
 #include <malloc.h>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -31,10 +35,20 @@ namespace store {
 namespace {
 
 // Raised when the layout of the cache changes: an older cache is then built anew. 2: pages of
-// 16 KB.
-constexpr int kSchemaVersion = 2;
+// 16 KB. 3: each body's change time, file number and hash; the pieces' counts kept.
+constexpr int kSchemaVersion = 3;
 
-// A worker's run of indexing commits after this long, so that a save waits no longer for it.
+// A notebook open in more programs at once has a cache for each: the first one's file, then
+// copies beside it with "-2", "-3"... in their names, each used by one program at a time.
+constexpr int kCacheCopies = 4;
+
+// The bodies whose stamps agree with the cache are read again in the background and their
+// hashes compared, this many at a time.
+constexpr size_t kVerifyChunk = 1024;
+
+// A worker's run of indexing commits after this long, so that the queries meanwhile see the
+// records indexed so far. (A save does not wait for it: the run lets go at once for the
+// program's changes.)
 constexpr auto kBatchTime = std::chrono::milliseconds(40);
 
 // A query is narrowed by at most this many of its three-character pieces; more would cost the
@@ -71,6 +85,23 @@ constexpr std::int64_t kDenseCandidates = 4;
 size_t SearchThreads() {
     static const size_t n = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
     return n;
+}
+
+// work(i) for every i below n, by up to SearchThreads() threads, the caller's among them (one
+// for a few files: a thread costs more than reading them). Stops early once `quit` is true.
+template <typename Work> void EachFile(size_t n, const std::atomic<bool>& quit, Work&& work) {
+    std::atomic<size_t> next{0};
+    auto take = [&] {
+        for (size_t i; !quit && (i = next.fetch_add(1, std::memory_order_relaxed)) < n;)
+            work(i);
+    };
+    std::vector<std::thread> threads;
+    const size_t helpers = std::min(SearchThreads(), n / 64 + 1) - 1;
+    for (size_t t = 0; t < helpers; ++t)
+        threads.emplace_back(take);
+    take();
+    for (std::thread& t : threads)
+        t.join();
 }
 
 // The UTF-8 form of each byte of a text in SearchForm, as the trigram index sees it. NUL, which
@@ -166,6 +197,12 @@ public:
         }
     }
     void Set(PieceKey key, std::uint32_t docs) { SlotOf(key).Docs = docs; }
+    // f(key, docs) for every piece some body holds.
+    template <typename F> void ForEach(F&& f) const {
+        for (const Slot& s : m_slots)
+            if (s.Key != kFree && s.Docs != 0)
+                f(s.Key, s.Docs);
+    }
     void Clear() {
         m_slots.clear();
         m_used = 0;
@@ -262,18 +299,64 @@ std::string PieceQuery(std::string_view form) {
     return query;
 }
 
+// What the file system says of a body file. The change time moves with every write and rename
+// and no program can set it back, as tools that keep modification times do with those; the
+// file's number changes when another program writes a new file in its place. A file system
+// with a coarse clock (FAT's two seconds) may still keep all of them through a change: the
+// bodies are hashed too (BodyHash), and compared in the background after the start.
 struct CacheStamp {
     std::int64_t Size = -1; // -1: no file
     std::int64_t MTime = -1;
+    std::int64_t CTime = -1;
+    std::int64_t Inode = -1;
     friend bool operator==(const CacheStamp&, const CacheStamp&) = default;
+    // What an entry keeps of it: eight bytes for each of a notebook's records rather than 32;
+    // only equal or not matters, and the bodies' hashes stand behind it.
+    std::uint64_t Key() const {
+        std::uint64_t h = 0x9E3779B97F4A7C15ull;
+        for (const std::int64_t v : {Size, MTime, CTime, Inode}) {
+            h ^= std::uint64_t(v) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+            h *= 0xC2B2AE3D27D4EB4Full;
+        }
+        return h ^ (h >> 31);
+    }
 };
+
+CacheStamp StampOf(const struct stat& st) {
+    return {
+        std::int64_t(st.st_size), std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+        std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec, std::int64_t(st.st_ino)};
+}
 
 CacheStamp StampOf(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return {};
-    return {std::int64_t(st.st_size),
-            std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+    return StampOf(st);
+}
+
+// A hash of a body's bytes, eight at a time: fast enough to check every body of a notebook at
+// each start, and 64 bits, so that two bodies agreeing by chance is not to be expected.
+std::uint64_t BodyHash(std::string_view body) {
+    constexpr std::uint64_t k1 = 0x9E3779B97F4A7C15ull, k2 = 0xC2B2AE3D27D4EB4Full;
+    auto mix = [](std::uint64_t h, std::uint64_t w) {
+        h ^= w * k2;
+        h = (h << 31) | (h >> 33);
+        return h * k1;
+    };
+    std::uint64_t h = k1 ^ body.size();
+    size_t i = 0;
+    for (; i + 8 <= body.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, body.data() + i, 8);
+        h = mix(h, w);
+    }
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, body.data() + i, body.size() - i);
+    h = mix(h, tail);
+    h ^= h >> 29;
+    h *= k2;
+    return h ^ (h >> 32);
 }
 
 // The body file's bytes and the stamp they were read under; empty for a missing file.
@@ -290,8 +373,7 @@ std::string ReadBody(const std::string& path, CacheStamp& stamp) {
         stamp = {};
         return body;
     }
-    stamp = {std::int64_t(st.st_size),
-             std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+    stamp = StampOf(st);
     body.resize(size_t(st.st_size));
     size_t got = 0;
     while (got < body.size()) {
@@ -387,10 +469,12 @@ struct Connection {
         sqlite3_close_v2(Db);
         Db = nullptr;
     }
-    void Open(const std::filesystem::path& file, bool write) {
+    // name: a file, or a URI ("file:...") of a database in memory.
+    void Open(const std::string& name, bool write) {
         Close();
         const int flags = write ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
-        const int rc = sqlite3_open_v2(file.c_str(), &Db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+        const int rc = sqlite3_open_v2(name.c_str(), &Db,
+                                       flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
         if (rc != SQLITE_OK) {
             Close();
             throw SqlError{rc};
@@ -401,6 +485,39 @@ struct Connection {
     }
 };
 
+// The cache files this program uses now. Each is used by one SearchIndex at a time: a file
+// held by another program (its lock file taken) is given up for a copy beside it, while one
+// held by another SearchIndex of this program is waited for, as that one is on its way out
+// (a notebook opened again).
+struct HeldFiles {
+    std::mutex Mutex;
+    std::condition_variable Freed;
+    std::set<std::string> Names;
+};
+
+HeldFiles& Held() {
+    static HeldFiles held;
+    return held;
+}
+
+// How long a cache file another SearchIndex of this program holds is waited for.
+constexpr auto kHeldWait = std::chrono::seconds(10);
+
+std::string CopyName(const std::filesystem::path& file, int copy) {
+    if (copy == 1)
+        return file.string();
+    return (file.parent_path() /
+            (file.stem().string() + '-' + std::to_string(copy) + file.extension().string()))
+        .string();
+}
+
+// A database in memory that the connections of this program share, one for each SearchIndex.
+std::string MemoryName(const void* owner) {
+    char name[64];
+    std::snprintf(name, sizeof name, "file:/codalune-search-%p?vfs=memdb", owner);
+    return name;
+}
+
 } // namespace
 
 struct SearchIndex::Impl {
@@ -408,7 +525,9 @@ struct SearchIndex::Impl {
     struct Entry {
         SearchRecord Record;
         std::int64_t Id = 0; // its row in the cache; 0 while it has none
-        CacheStamp Stamp;    // the body file's, when the cache's copy was read
+        std::uint64_t Stamp =
+            0;                  // the body file's (CacheStamp::Key), when the cache's copy was read
+        std::uint64_t Hash = 0; // BodyHash of the cache's copy
         std::uint64_t Order = 0;
         bool Listed = false; // false: in the cache only, to be removed (see List)
     };
@@ -420,7 +539,15 @@ struct SearchIndex::Impl {
 
     explicit Impl(std::filesystem::path file) : File(std::move(file)) {}
 
-    std::filesystem::path File;
+    std::filesystem::path File; // the cache file wanted
+    // The database in use: File, a copy beside it, or one in memory (InMemory) when the cache
+    // folder takes no file; set by the worker under ReaderMutex. CacheProblem says why it is
+    // not File, in the file system's words; empty while it is.
+    std::string Database;
+    bool InMemory = false;
+    std::string CacheProblem;
+    int LockFd = -1; // the lock file of Database, held while it is ours
+    std::atomic<bool> Quitting{false};
 
     // What the worker and the queries share, under `Mutex`.
     mutable std::mutex Mutex;
@@ -438,11 +565,17 @@ struct SearchIndex::Impl {
     std::deque<std::string> Pending; // keys still to index in this run
     std::uint64_t NextOrder = 0;
     bool Opened = false;
-    bool Loaded = false;  // the cache's list of records has been read
-    bool Checked = false; // and compared with the body files
-    bool Busy = false;    // the worker is writing
+    bool Loaded = false;   // the cache's list of records has been read
+    bool Checked = false;  // and compared with the body files
+    bool Busy = false;     // the worker is writing
+    bool Indexing = false; // records taken from Pending, not yet committed
     bool Stop = false;
+    bool Failed = false;  // not even a database in memory could be made: no index at all
     bool Damaged = false; // a query or the worker found the cache damaged
+    // The entries whose stamps agreed with the cache at the start, their bodies still to be
+    // hashed and compared with it (Verifying: some of them being read).
+    std::deque<std::string> Unverified;
+    bool Verifying = false;
     int RunDone = 0;
     int RunTotal = 0;
     int Rebuilds = 0;
@@ -462,6 +595,9 @@ struct SearchIndex::Impl {
     PieceCounts PieceDocs;
     bool PieceDocsLoading = false;
     std::string PieceTermsRead;
+    // The worker's: the cache holds the counts as they are (written when a run of indexing
+    // ends, and at the end; dropped with the first change after that).
+    bool CountsStored = false;
 
     // The queries' connection, opened on the first query, and those of the threads that search
     // the bodies beside it, one each, opened as they are first needed.
@@ -519,8 +655,15 @@ struct SearchIndex::Impl {
     }
 
     void Run();
+    void TakeCacheFile();
+    void ReleaseCacheFile();
+    void UseMemory(const std::string& problem);
     void OpenCache();
     void Rebuild();
+    void RebuildOrFail(bool& checked);
+    void StoreCounts();
+    void ForgetStoredCounts();
+    void VerifySome(std::unique_lock<std::mutex>& lock);
     void CreateSchema();
     void LoadCache();
     void Reconcile();
@@ -548,9 +691,15 @@ SearchIndex::~SearchIndex() {
         std::lock_guard lock(m->Mutex);
         m->Stop = true;
     }
+    m->Quitting = true;
     m->Changed.notify_all();
+    {
+        std::lock_guard held(Held().Mutex); // a worker waiting for a file sees Quitting
+    }
+    Held().Freed.notify_all();
     if (m->Worker.joinable())
         m->Worker.join();
+    m->ReleaseCacheFile();
 }
 
 std::filesystem::path SearchIndex::CacheFileFor(const std::filesystem::path& notebookDirectory) {
@@ -647,15 +796,17 @@ void SearchIndex::RecordRenamed(std::string_view oldGroup, std::string_view oldN
 
 SearchProgress SearchIndex::Progress() const {
     std::lock_guard lock(m->Mutex);
-    return {m->RunDone, m->RunTotal, !m->Pending.empty() || !m->Checked || m->Damaged};
+    const bool indexing = !m->Failed && (!m->Pending.empty() || !m->Checked || m->Damaged ||
+                                         !m->Unverified.empty() || m->Verifying);
+    return {m->RunDone, m->RunTotal, indexing};
 }
 
 void SearchIndex::WaitUntilIdle() const {
     std::unique_lock lock(m->Mutex);
     m->Changed.wait(lock, [&] {
-        return !m->Opened || m->Stop ||
+        return !m->Opened || m->Stop || m->Failed ||
                (m->Checked && !m->Busy && m->Jobs.empty() && m->Pending.empty() && !m->Damaged &&
-                !m->PieceDocsLoading);
+                !m->PieceDocsLoading && m->Unverified.empty() && !m->Verifying);
     });
 }
 
@@ -680,15 +831,17 @@ void SearchIndex::Impl::CreateSchema() {
     Exec(db, "PRAGMA journal_mode=WAL");
     Exec(db, "PRAGMA synchronous=NORMAL");
     Exec(db, "BEGIN");
-    Exec(db,
-         "CREATE TABLE IF NOT EXISTS records(id INTEGER PRIMARY KEY, grp BLOB NOT NULL, "
-         "name BLOB NOT NULL, path BLOB NOT NULL, size INTEGER NOT NULL, mtime INTEGER NOT NULL)");
+    Exec(db, "CREATE TABLE IF NOT EXISTS records(id INTEGER PRIMARY KEY, grp BLOB NOT NULL, "
+             "name BLOB NOT NULL, size INTEGER NOT NULL, mtime INTEGER NOT NULL, "
+             "ctime INTEGER NOT NULL, inode INTEGER NOT NULL, hash INTEGER NOT NULL)");
     // Kept apart from the list of records, so that reading the list reads no body.
     Exec(db, "CREATE TABLE IF NOT EXISTS bodies(id INTEGER PRIMARY KEY, body BLOB NOT NULL)");
     // Contentless: the text indexed is the body's SearchForm in UTF-8, rebuilt from `bodies`
     // when a row has to go. No positions: the exact search comes after it anyway.
     Exec(db, "CREATE VIRTUAL TABLE IF NOT EXISTS pieces USING fts5(text, content='', "
              "detail=none, tokenize='trigram case_sensitive 1')");
+    // What the program keeps beside: "piece_docs", the pieces' counts (see StoreCounts).
+    Exec(db, "CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value BLOB NOT NULL)");
     Exec(db, ("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());
     Exec(db, "COMMIT");
     // The terms of the index with the number of bodies holding each, for this connection.
@@ -696,12 +849,85 @@ void SearchIndex::Impl::CreateSchema() {
              "row)");
 }
 
-void SearchIndex::Impl::OpenCache() {
+// Chooses the database: the cache file, or the first copy beside it no other program holds, or
+// one in memory when the folder takes no file. The cache file's lock is a file of its own
+// beside it (SQLite's locks on the database are its own business).
+void SearchIndex::Impl::TakeCacheFile() {
     std::error_code ec;
     std::filesystem::create_directories(File.parent_path(), ec);
+    std::string problem;
+    for (int copy = 1; copy <= kCacheCopies; ++copy) {
+        const std::string name = CopyName(File, copy);
+        std::unique_lock held(Held().Mutex);
+        Held().Freed.wait_for(held, kHeldWait,
+                              [&] { return Quitting || Held().Names.count(name) == 0; });
+        if (Quitting) {
+            held.unlock();
+            UseMemory({});
+            return;
+        }
+        if (Held().Names.count(name) != 0)
+            continue;
+        const int fd =
+            ::open((name + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) {
+            problem = name + ".lock: " + std::strerror(errno);
+            break;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd); // another program's
+            continue;
+        }
+        Held().Names.insert(name);
+        LockFd = fd;
+        std::lock_guard readerLock(ReaderMutex);
+        Database = name;
+        InMemory = false;
+        return;
+    }
+    UseMemory(problem.empty() ? File.string() + ": held by other programs" : problem);
+}
+
+void SearchIndex::Impl::ReleaseCacheFile() {
     {
         std::lock_guard readerLock(ReaderMutex);
-        Writer.Open(File, true);
+        Reader.Close();
+        Helpers.clear();
+        CloseWriter();
+    }
+    if (LockFd < 0)
+        return;
+    {
+        std::lock_guard held(Held().Mutex);
+        Held().Names.erase(Database);
+        ::flock(LockFd, LOCK_UN);
+        ::close(LockFd);
+        LockFd = -1;
+    }
+    Held().Freed.notify_all();
+}
+
+// The index goes into memory, built anew at every start: the search works as ever, only the
+// first query after a start waits for the indexing. Told once, on the error stream; queries
+// tell it in CacheProblem.
+void SearchIndex::Impl::UseMemory(const std::string& problem) {
+    ReleaseCacheFile();
+    std::lock_guard readerLock(ReaderMutex);
+    Database = MemoryName(this);
+    InMemory = true;
+    if (problem.empty())
+        return;
+    std::fprintf(stderr, "codalune: the search cache cannot be kept (%s); indexing in memory\n",
+                 problem.c_str());
+    std::lock_guard lock(Mutex);
+    CacheProblem = problem;
+}
+
+void SearchIndex::Impl::OpenCache() {
+    TakeCacheFile();
+    {
+        std::lock_guard readerLock(ReaderMutex);
+        Writer.Open(Database, true);
     }
     int version = 0;
     {
@@ -719,35 +945,75 @@ void SearchIndex::Impl::OpenCache() {
 }
 
 void SearchIndex::Impl::LoadCache() {
-    std::vector<std::pair<std::string, Entry>> rows;
+    // The entries and their rows are made here, without the lock, and handed over whole: the
+    // first query waits for them.
+    std::unordered_map<std::string, Entry> loaded;
+    std::vector<Row> rows;
     {
-        Statement st(Writer.Db, "SELECT id, grp, name, path, size, mtime FROM records");
+        Statement count(Writer.Db, "SELECT count(*) FROM records");
+        if (count.Step()) {
+            loaded.reserve(size_t(count.Int(0)));
+            rows.reserve(size_t(count.Int(0)));
+        }
+        Statement st(Writer.Db, "SELECT id, grp, name, size, mtime, ctime, inode, hash "
+                                "FROM records ORDER BY id");
         while (st.Step()) {
-            Entry e;
+            auto [it, added] = loaded.try_emplace(KeyOf(st.Blob(1), st.Blob(2)));
+            if (!added)
+                continue; // not written so, but a record is one entry
+            Entry& e = it->second;
             e.Id = st.Int(0);
             e.Record.Group = std::string(st.Blob(1));
             e.Record.Name = std::string(st.Blob(2));
-            e.Record.BodyPath = std::string(st.Blob(3));
-            e.Stamp = {st.Int(4), st.Int(5)};
-            rows.emplace_back(KeyOf(e.Record.Group, e.Record.Name), std::move(e));
+            // The body file's path comes from the program: a record's file is named by it.
+            e.Stamp = CacheStamp{st.Int(3), st.Int(4), st.Int(5), st.Int(6)}.Key();
+            e.Hash = std::uint64_t(st.Int(7));
+            rows.push_back({e.Id, &e, SearchForm(e.Record.Name)});
         }
     }
-    std::unique_lock lock(Mutex);
-    size_t step = 0;
-    for (auto& [key, row] : rows) {
-        if (++step % kLockedSteps == 0)
-            LetOthersIn(lock); // the program's calls
-        auto [it, added] = Entries.try_emplace(key, std::move(row));
-        if (!added) { // the program already named it (a change handed over early)
-            it->second.Id = row.Id;
-            it->second.Stamp = row.Stamp;
+    // The pieces' counts as the cache kept them; without them they are read from the index
+    // itself, which takes long enough that queries meanwhile are narrowed down less well.
+    PieceCounts counts;
+    bool countsKept = false;
+    {
+        Statement st(Writer.Db, "SELECT value FROM meta WHERE key='piece_docs'");
+        if (st.Step()) {
+            const std::string_view blob = st.Blob(0);
+            countsKept = blob.size() % 8 == 0;
+            for (size_t i = 0; countsKept && i < blob.size(); i += 8) {
+                std::uint32_t pair[2];
+                std::memcpy(pair, blob.data() + i, 8);
+                counts.Set(pair[0], pair[1]);
+            }
         }
-        AddRow(it->second.Id, &it->second);
+    }
+    CountsStored = countsKept;
+    std::unique_lock lock(Mutex);
+    if (Entries.empty()) {
+        // The nodes of the map stay where they are: the rows still point at them.
+        Entries.swap(loaded);
+        Rows.swap(rows);
+    } else { // the program named some already (changes handed over early)
+        size_t step = 0;
+        for (const Row& r : rows) { // in the order of the rows, each added at the end
+            if (++step % kLockedSteps == 0)
+                LetOthersIn(lock); // the program's calls
+            Entry& row = *r.Of;
+            auto [it, added] =
+                Entries.try_emplace(KeyOf(row.Record.Group, row.Record.Name), std::move(row));
+            if (!added) {
+                it->second.Id = row.Id;
+                it->second.Stamp = row.Stamp;
+                it->second.Hash = row.Hash;
+            }
+            AddRow(it->second.Id, &it->second);
+        }
+        rows = {};
     }
     // The bodies' pieces are counted as they are written; those already in the cache are read.
-    PieceDocs.Clear();
+    PieceDocs = std::move(counts);
     PieceTermsRead.clear();
-    PieceDocsLoading = !Rows.empty();
+    PieceDocsLoading = !countsKept && !Rows.empty();
     Loaded = true;
 }
 
@@ -763,9 +1029,9 @@ void SearchIndex::Impl::Reconcile() {
     if (produce)
         records = produce();
     produce = nullptr;
-    std::vector<CacheStamp> stamps(records.size());
-    for (size_t i = 0; i < records.size(); ++i)
-        stamps[i] = StampOf(records[i].BodyPath);
+    std::vector<std::uint64_t> stamps(records.size());
+    EachFile(records.size(), Quitting,
+             [&](size_t i) { stamps[i] = StampOf(records[i].BodyPath).Key(); });
 
     std::vector<std::string> keys(records.size());
     for (size_t i = 0; i < records.size(); ++i)
@@ -784,12 +1050,14 @@ void SearchIndex::Impl::Reconcile() {
         Entry& e = it->second;
         if (!added && e.Listed)
             continue; // the same record twice, or handed over since Open: the first one counts
-        const bool samePath = !added && e.Record.BodyPath == records[i].BodyPath;
         e.Record = std::move(records[i]);
         List(e, true);
         e.Order = NextOrder++;
-        if (e.Id == 0 || !samePath || !(e.Stamp == stamps[i]))
+        // Another file in the record's place has another number (and another hash).
+        if (e.Id == 0 || e.Stamp != stamps[i])
             Pending.push_back(std::move(key));
+        else
+            Unverified.push_back(std::move(key));
     }
     for (auto& [key, e] : Entries)
         if (!e.Listed && e.Id != 0)
@@ -883,20 +1151,26 @@ bool SearchIndex::Impl::WriteOne(const std::string& key, std::unique_lock<std::m
     const SearchRecord record = e.Record;
     lock.unlock();
 
+    ForgetStoredCounts();
     std::int64_t newId = 0;
     CacheStamp stamp;
+    std::uint64_t hash = 0;
     std::string oldForm, form;
     if (oldId != 0)
         oldForm = RemoveRow(oldId);
     if (listed) {
         const std::string body = ReadBody(record.BodyPath, stamp);
         form = SearchForm(body);
-        Sql("INSERT INTO records(grp, name, path, size, mtime) VALUES(?,?,?,?,?)")
+        hash = BodyHash(body);
+        Sql("INSERT INTO records(grp, name, size, mtime, ctime, inode, hash) "
+            "VALUES(?,?,?,?,?,?,?)")
             .BindBlob(1, record.Group)
             .BindBlob(2, record.Name)
-            .BindBlob(3, record.BodyPath)
-            .Bind(4, stamp.Size)
-            .Bind(5, stamp.MTime)
+            .Bind(3, stamp.Size)
+            .Bind(4, stamp.MTime)
+            .Bind(5, stamp.CTime)
+            .Bind(6, stamp.Inode)
+            .Bind(7, std::int64_t(hash))
             .Run();
         newId = sqlite3_last_insert_rowid(Writer.Db);
         Sql("INSERT INTO bodies(id, body) VALUES(?,?)").Bind(1, newId).BindBlob(2, body).Run();
@@ -917,7 +1191,8 @@ bool SearchIndex::Impl::WriteOne(const std::string& key, std::unique_lock<std::m
         return true;
     if (newId != 0) {
         now->second.Id = newId;
-        now->second.Stamp = stamp;
+        now->second.Stamp = stamp.Key();
+        now->second.Hash = hash;
         AddRow(newId, &now->second);
     } else {
         now->second.Id = 0;
@@ -933,20 +1208,24 @@ void SearchIndex::Impl::Rebuild() {
         std::lock_guard readerLock(ReaderMutex);
         Reader.Close();
         Helpers.clear();
-        CloseWriter();
-        std::error_code ec;
-        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-            std::filesystem::remove(File.string() + suffix, ec);
-        std::filesystem::create_directories(File.parent_path(), ec);
-        Writer.Open(File, true);
+        CloseWriter(); // the last connection to a database in memory: it goes
+        if (!InMemory) {
+            std::error_code ec;
+            for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+                std::filesystem::remove(Database + suffix, ec);
+            std::filesystem::create_directories(File.parent_path(), ec);
+        }
+        Writer.Open(Database, true);
         CreateSchema();
     }
+    CountsStored = false;
     std::lock_guard lock(Mutex);
     ++Rebuilds;
     Rows.clear();
     PieceDocs.Clear();
     PieceDocsLoading = false;
     Pending.clear();
+    Unverified.clear();
     // The notebook's order, so that a rebuild fills the cache as a first indexing would.
     std::vector<std::pair<std::uint64_t, const std::string*>> order;
     order.reserve(Entries.size());
@@ -971,6 +1250,105 @@ void SearchIndex::Impl::Rebuild() {
     Loaded = true;
 }
 
+// A failed cache is built anew; one that cannot be built (the folder takes no file, the disk is
+// full) is built in memory; and when even that fails, the search has no index and the worker
+// ends: queries answer incomplete and empty.
+void SearchIndex::Impl::RebuildOrFail(bool& checked) {
+    for (;;) {
+        try {
+            Rebuild();
+            if (!checked) {
+                Reconcile();
+                checked = true;
+            }
+            return;
+        } catch (const SqlError& error) {
+            if (InMemory)
+                break;
+            UseMemory(Database + ": " + sqlite3_errstr(error.Code));
+        }
+    }
+    CloseWriter();
+    std::lock_guard lock(Mutex);
+    Failed = true;
+    Loaded = true;
+    Checked = true;
+    Pending.clear();
+    Unverified.clear();
+    Jobs.clear();
+}
+
+// The pieces' counts into the cache, in a transaction of their own, so that the next start reads
+// them at once: pairs of the piece and the number of bodies holding it.
+void SearchIndex::Impl::StoreCounts() {
+    if (CountsStored || InMemory)
+        return;
+    std::string blob;
+    {
+        std::lock_guard lock(Mutex);
+        if (PieceDocsLoading)
+            return;
+        PieceDocs.ForEach([&](PieceKey key, std::uint32_t docs) {
+            const std::uint32_t pair[2] = {key, docs};
+            blob.append(reinterpret_cast<const char*>(pair), sizeof pair);
+        });
+    }
+    Exec(Writer.Db, "BEGIN IMMEDIATE");
+    Sql("INSERT OR REPLACE INTO meta(key, value) VALUES('piece_docs', ?)").BindBlob(1, blob).Run();
+    Exec(Writer.Db, "COMMIT");
+    CountsStored = true;
+}
+
+// Inside the worker's transaction, before its first change: the counts kept are no longer the
+// cache's.
+void SearchIndex::Impl::ForgetStoredCounts() {
+    if (!CountsStored)
+        return;
+    Sql("DELETE FROM meta WHERE key='piece_docs'").Run();
+    CountsStored = false;
+}
+
+// Reads the next few bodies whose stamps agreed with the cache at the start, by a few threads,
+// and queues those whose hash differs from the cache's copy for indexing. `lock` is held on
+// entry and on return, and let go while the files are read.
+void SearchIndex::Impl::VerifySome(std::unique_lock<std::mutex>& lock) {
+    struct Item {
+        std::string Key;
+        std::string Path;
+        std::int64_t Id;
+        std::uint64_t Hash;
+        bool Differs = false;
+    };
+    std::vector<Item> items;
+    while (!Unverified.empty() && items.size() < kVerifyChunk) {
+        std::string key = std::move(Unverified.front());
+        Unverified.pop_front();
+        const auto it = Entries.find(key);
+        if (it == Entries.end() || !it->second.Listed || it->second.Id == 0)
+            continue; // removed, or to be indexed anyway
+        items.push_back(
+            {std::move(key), it->second.Record.BodyPath, it->second.Id, it->second.Hash});
+    }
+    Verifying = true;
+    lock.unlock();
+    EachFile(items.size(), Quitting, [&](size_t i) {
+        CacheStamp stamp;
+        items[i].Differs = BodyHash(ReadBody(items[i].Path, stamp)) != items[i].Hash;
+    });
+    lock.lock();
+    Verifying = false;
+    for (Item& item : items) {
+        if (!item.Differs)
+            continue;
+        // Written again since it was read (a save): that has taken its body as it is now.
+        const auto it = Entries.find(item.Key);
+        if (it == Entries.end() || it->second.Id != item.Id)
+            continue;
+        Pending.push_back(std::move(item.Key));
+        ++RunTotal;
+    }
+}
+
 void SearchIndex::Impl::Run() {
     bool checked = false;
     for (;;) {
@@ -985,13 +1363,28 @@ void SearchIndex::Impl::Run() {
             }
             std::unique_lock lock(Mutex);
             Changed.wait(lock, [&] {
-                return Stop || Damaged || !Jobs.empty() || !Pending.empty() || PieceDocsLoading;
+                return Stop || Damaged || !Jobs.empty() || !Pending.empty() || PieceDocsLoading ||
+                       !Unverified.empty();
             });
-            if (Stop)
+            if (Stop) {
+                lock.unlock();
+                // What the next start reads first; a program killed leaves it to be counted.
+                try {
+                    StoreCounts();
+                } catch (const SqlError&) {
+                    sqlite3_exec(Writer.Db, "ROLLBACK", nullptr, nullptr, nullptr);
+                }
                 return;
+            }
             if (Damaged) {
                 lock.unlock();
                 throw SqlError{SQLITE_CORRUPT};
+            }
+            if (Jobs.empty() && Pending.empty() && !PieceDocsLoading) {
+                VerifySome(lock);
+                lock.unlock();
+                Changed.notify_all();
+                continue;
             }
             Busy = true;
             Exec(Writer.Db, "BEGIN IMMEDIATE");
@@ -1014,12 +1407,18 @@ void SearchIndex::Impl::Run() {
                    std::chrono::steady_clock::now() - begin < kBatchTime) {
                 const std::string key = std::move(Pending.front());
                 Pending.pop_front();
+                Indexing = true;
                 WriteOne(key, lock);
                 ++RunDone;
             }
-            const bool runEnded = hadPending && Pending.empty();
+            const bool runEnded = hadPending && Pending.empty() && Unverified.empty();
             lock.unlock();
             Exec(Writer.Db, "COMMIT");
+            lock.lock();
+            Indexing = false;
+            lock.unlock();
+            if (runEnded || countsRead)
+                StoreCounts();
             lock.lock();
             Busy = false;
             lock.unlock();
@@ -1031,27 +1430,20 @@ void SearchIndex::Impl::Run() {
             {
                 std::lock_guard lock(Mutex);
                 Busy = false;
+                Indexing = false;
             }
             if (Writer.Db)
                 sqlite3_exec(Writer.Db, "ROLLBACK", nullptr, nullptr, nullptr);
-            // A damaged cache is built anew, and so is one that a failed write (a full disk)
-            // left behind the files. One that cannot even be created leaves the search without
-            // an index: queries then answer incomplete and empty.
-            try {
-                Rebuild();
-                if (!checked) {
-                    Reconcile();
-                    checked = true;
-                }
-            } catch (const SqlError&) {
-                std::lock_guard lock(Mutex);
-                Loaded = true;
-                Checked = true;
-                Stop = true;
-                Pending.clear();
-                Jobs.clear();
-            }
+            CountsStored = false; // not known after a failed write
+            RebuildOrFail(checked);
             Changed.notify_all();
+            bool failed;
+            {
+                std::lock_guard lock(Mutex);
+                failed = Failed;
+            }
+            if (failed)
+                return;
         }
     }
 }
@@ -1096,8 +1488,10 @@ SearchResult SearchIndex::Impl::Find(std::string_view query, const SearchOptions
             return result;
         }
         Changed.wait(lock, [&] { return Loaded; });
-        result.Complete = Checked && Pending.empty() && !Damaged && !Stop;
-        if (Stop && Entries.empty())
+        result.Complete = Checked && Pending.empty() && !Indexing && Unverified.empty() &&
+                          !Verifying && !Damaged && !Stop && !Failed;
+        result.CacheProblem = CacheProblem;
+        if (Failed)
             return result;
     }
     const std::string form = SearchForm(query);
@@ -1153,7 +1547,7 @@ SearchResult SearchIndex::Impl::Find(std::string_view query, const SearchOptions
     try {
         std::lock_guard readerLock(ReaderMutex);
         if (!Reader.Db)
-            Reader.Open(File, false);
+            Reader.Open(Database, false);
         Exec(Reader.Db, "BEGIN");
         struct EndRead {
             sqlite3* db;
@@ -1315,7 +1709,7 @@ SearchResult SearchIndex::Impl::Find(std::string_view query, const SearchOptions
                     try {
                         Connection& c = *Helpers[t];
                         if (!c.Db) {
-                            c.Open(File, false);
+                            c.Open(Database, false);
                             // Each page is read once a query: a small cache of its own will do.
                             Exec(c.Db, "PRAGMA cache_size=-256");
                         }
@@ -1441,6 +1835,8 @@ SearchResult SearchIndex::Impl::Find(std::string_view query, const SearchOptions
         Changed.notify_all();
         result = {};
         result.Complete = false;
+        std::lock_guard lock(Mutex);
+        result.CacheProblem = CacheProblem;
         return result;
     }
 

@@ -9,11 +9,19 @@
 // then searched exactly, so that the answer is the same as a scan of every body would give.
 // Queries shorter than three characters scan the cached bodies.
 //
-// The cache is checked against the body files' sizes and modification times when it is
-// opened, kept up to date by the calls the program makes when it saves, creates, deletes or
-// renames a record, and rebuilt when it is missing or damaged. All writing happens in one
-// worker thread; queries run on the caller's thread, on their own connection, and never wait
-// for the worker's writing (the database is in write-ahead-log mode).
+// The cache is checked against the body files when it is opened: their sizes, modification and
+// change times and file numbers at once, then, in the background, a hash of every body whose
+// stamps agreed (a coarse clock or a tool that keeps times can leave them all in place); the
+// answers are marked incomplete until that is done. It is kept up to date by the calls the
+// program makes when it saves, creates, deletes or renames a record, or sees a body changed by
+// another program, and rebuilt when it is missing or damaged. All writing happens in one worker
+// thread; queries run on the caller's thread, on their own connection, and never wait for the
+// worker's writing (the database is in write-ahead-log mode).
+//
+// One program at a time uses a cache file: a second program on the same notebook takes a copy
+// of its own beside it, so that neither writes over what the other indexed. When the cache
+// folder takes no file at all (a read-only disk, a file in the way), the index is kept in
+// memory, built anew at each start, and every answer says why (CacheProblem).
 
 #include "store/notebook.h"
 #include "store/search_match.h"
@@ -73,6 +81,9 @@ struct SearchResult {
     // may be missing until it ends.
     bool Complete = true;
     bool Cancelled = false;
+    // Why the index is not kept in the cache folder (the file and the file system's reason):
+    // it is kept in memory instead. Empty while the cache is on disk.
+    std::string CacheProblem;
 };
 
 struct SearchProgress {
@@ -110,8 +121,9 @@ public:
     void RecordRemoved(std::string_view group, std::string_view name);
     void RecordRenamed(std::string_view oldGroup, std::string_view oldName,
                        const SearchRecord& record);
-    // A body file was written: it is the body of every record of that name, in any group,
-    // which is read again (those the list given at Open names, and those handed over since).
+    // A body file was written, by this program or another (a change seen outside): it is the
+    // body of every record of that name, in any group, which is read again (those the list
+    // given at Open names, and those handed over since).
     void BodySaved(std::string_view name, std::string bodyPath);
 
     // Every record whose name or body holds query, the best maxHits of them handed out (all

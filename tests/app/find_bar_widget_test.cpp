@@ -99,7 +99,7 @@ private slots:
             QCOMPARE(r.Length, int(needle.size()));
         }
         QCOMPARE(found, starts);
-        QCOMPARE(w.editor->extraSelections().size(), starts.size());
+        QCOMPARE(qsizetype(w.editor->Marks().size()), starts.size());
         QVERIFY(w.bar->FindField()->hasFocus());
         if (starts.isEmpty()) {
             QCOMPARE(w.bar->StatusText(), U(u8"Не найдено"));
@@ -132,7 +132,7 @@ private slots:
         QTest::keyClick(w.bar->FindField(), Qt::Key_Escape);
         QVERIFY(!w.bar->isVisible());
         QVERIFY(w.editor->hasFocus());
-        QVERIFY(w.editor->extraSelections().isEmpty());
+        QVERIFY(w.editor->Marks().empty());
         QCOMPARE(w.Selected(), QStringLiteral("Delay")); // the match found stays selected
 
         // Opened again with a selection: the selection is what it looks for.
@@ -154,11 +154,7 @@ private slots:
 
         w.bar->OpenFind();
         TypeInto(w.bar->FindField(), QStringLiteral("window"));
-        QCOMPARE(w.editor->extraSelections().size(), 2);
-        for (const auto& mark : w.editor->extraSelections()) {
-            QVERIFY(mark.format.hasProperty(QTextFormat::BackgroundBrush));
-            QVERIFY(!mark.format.hasProperty(QTextFormat::ForegroundBrush));
-        }
+        QCOMPARE(w.editor->Marks().size(), size_t(2));
         QTest::keyClick(w.bar->FindField(), Qt::Key_F3);
         QCOMPARE(w.editor->LineColours(0), first);
         QCOMPARE(w.editor->LineColours(1), second);
@@ -178,7 +174,7 @@ private slots:
         w.editor->setFocus();
         TypeInto(w.editor, QStringLiteral(" abc"));
         QTRY_COMPARE(w.bar->Matches().size(), 3);
-        QCOMPARE(w.editor->extraSelections().size(), 3);
+        QCOMPARE(w.editor->Marks().size(), size_t(3));
     }
 
     // Enter in the replace field replaces the selected match and goes on to the next one;

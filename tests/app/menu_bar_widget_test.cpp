@@ -110,11 +110,7 @@ private:
 
     // A fresh notebook with "a" open and edited.
     void StartEdited() {
-        tk::CloseAllWindows();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        while (tk::WindowEvent() != tk::kEventNone || tk::EventPending()) {
-        }
-        store::CloseIndex();
+        fixture::EndProgram();
         QDir(QStringLiteral("files")).removeRecursively();
         Put(QStringLiteral("files/a.txt"), "alpha");
         Put(QStringLiteral("files/b.txt"), "beta");

@@ -137,8 +137,7 @@ void NewRecordTest::storedInGroupShown() {
     QVERIFY(!QFileInfo::exists(QStringLiteral("files/") + name + QStringLiteral(".txt")));
 
     // After the next start the record is listed in the same group, in the first row.
-    tk::CloseAllWindows();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EndProgram();
     Start(QByteArray());
     if (group >= 0) {
         tk::SetGadgetState(app::GroupCombo, group);

@@ -105,6 +105,7 @@ private slots:
     void recoveriesAreOffered_data();
     void recoveriesAreOffered();
     void restoredTextGoesWhenGivenUp();
+    void editsOfARunningCodaluneAreNotOffered();
     void sessionEndKeepsUnsavedText_data();
     void sessionEndKeepsUnsavedText();
 };
@@ -273,6 +274,38 @@ void NotebookSessionTest::restoredTextGoesWhenGivenUp() {
              qPrintable(m_boxes.last().text));
     QCOMPARE(Recoveries(), QStringList());
     QCOMPARE(Get(QStringLiteral("files/a.txt")), QByteArray("A\r\n"));
+}
+
+// Another Codalune on the notebook keeps its unsaved edits in the recovery folder while it runs:
+// a start meanwhile does not offer them as an ended session's; once it is killed, they are.
+void NotebookSessionTest::editsOfARunningCodaluneAreNotOffered() {
+    Put(QStringLiteral("codalune.cdl"), "[g]\r\na = a\r\n");
+    Put(QStringLiteral("files/a.txt"), "A\r\n");
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kChildVariable), m_dir.path());
+    env.insert(QString::fromLatin1(kModeVariable), QStringLiteral("idle"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForStarted(30000));
+    QByteArray out;
+    while (!out.contains("READY\n") && child.waitForReadyRead(30000))
+        out += child.readAllStandardOutput();
+    QVERIFY2(out.contains("READY\n"), out.constData());
+    QTRY_COMPARE_WITH_TIMEOUT(Recoveries().size(), 1, 10000); // kept after the pause
+
+    Start({});
+    AnswerQuestionsWith(U(u8"Удалить"));
+    app::ReportNotebookAtStart();
+    QCOMPARE(m_questions, QStringList());
+    QCOMPARE(Recoveries().size(), 1);
+
+    ::kill(pid_t(child.processId()), SIGKILL);
+    QVERIFY(child.waitForFinished(30000));
+    AnswerQuestionsWith(U(u8"Позже"));
+    app::ReportNotebookAtStart();
+    QCOMPARE(m_questions.size(), 1);
+    QVERIFY2(m_questions[0].contains(U(u8"в записи «a» группы «g»")), qPrintable(m_questions[0]));
 }
 
 void NotebookSessionTest::sessionEndKeepsUnsavedText_data() {

@@ -226,10 +226,7 @@ private slots:
 private:
     // The program started again on the same notebook, as after the end of a session.
     void NextStart() {
-        tk::CloseAllWindows();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        while (tk::WindowEvent() != tk::kEventNone || tk::EventPending()) {
-        }
+        EndProgram();
         m_questions.clear();
         m_buttons.clear();
         Start(QByteArray());

@@ -17,6 +17,9 @@
 #include <QTextBlock>
 #include <cstdio>
 #include <deque>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace fixture;
 
@@ -64,12 +67,23 @@ private slots:
     void removedBodyIsWrittenAgainOnSave();
     void indexChangeKeepsSelection_data();
     void indexChangeKeepsSelection();
+    void indexHeldByAnotherKeepsTheLists();
 
 private:
     editor::RichEdit* Editor() const {
         return qobject_cast<editor::RichEdit*>(tk::GadgetID(app::NoteEditor));
     }
     void Open(int row);
+    // The notebook of two groups, the second shown, its record x open.
+    void StartWithXOpen() {
+        Put(QStringLiteral("files/x.txt"), "body of x\r\n");
+        Start("[one]\r\na = a\r\n[two]\r\nw = w\r\nx = x\r\n");
+        tk::SetGadgetState(app::GroupCombo, 1);
+        tk::PostGadgetEvent(app::GroupCombo, tk::GadgetEventType::Change);
+        Drain();
+        Open(0);
+        QCOMPARE(Q(app::OpenRecordName()), L("x"));
+    }
     // Runs the loop until cond holds (the watch's report takes its time to arrive).
     template <typename Cond> bool RunUntil(Cond cond) {
         for (int i = 0; i < 200 && !cond(); ++i) {
@@ -344,13 +358,9 @@ void OutsideChangesTest::indexChangeKeepsSelection() {
     QFETCH(QStringList, rows);
     QFETCH(QString, selected);
     QFETCH(QString, open);
-    Put(QStringLiteral("files/x.txt"), "body of x\r\n");
-    Start("[one]\r\na = a\r\n[two]\r\nw = w\r\nx = x\r\n");
-    tk::SetGadgetState(app::GroupCombo, 1);
-    tk::PostGadgetEvent(app::GroupCombo, tk::GadgetEventType::Change);
-    Drain();
-    Open(0);
-    QCOMPARE(Q(app::OpenRecordName()), L("x"));
+    StartWithXOpen();
+    if (QTest::currentTestFailed())
+        return;
     if (edited)
         Editor()->setPlainText(L("edited"));
 
@@ -371,6 +381,25 @@ void OutsideChangesTest::indexChangeKeepsSelection() {
     QVERIFY(m_boxes.isEmpty());
     QCOMPARE(support::Contents(QStringLiteral("codalune.cdl")), index);
     QCOMPARE(support::Contents(QStringLiteral("files/x.txt")), QByteArray("body of x\r\n"));
+}
+
+// A reload while another Codalune holds codalune.cdl past the wait reads nothing: the groups, the
+// rows and the open record stay as they are, not as if the notebook were empty.
+void OutsideChangesTest::indexHeldByAnotherKeepsTheLists() {
+    StartWithXOpen();
+    if (QTest::currentTestFailed())
+        return;
+    const int held = ::open("codalune.cdl", O_RDONLY | O_CLOEXEC);
+    QVERIFY(held >= 0);
+    QCOMPARE(::flock(held, LOCK_EX), 0);
+    app::ReloadGroupsAndRows();
+    ::close(held);
+    QCOMPARE(tk::CountGadgetItems(app::GroupCombo), 2);
+    QCOMPARE(Q(tk::GetGadgetText(app::GroupCombo)), L("two"));
+    QCOMPARE(Rows(), (QStringList{L("x"), L("w")}));
+    QCOMPARE(Q(app::OpenRecordName()), L("x"));
+    QCOMPARE(Editor()->toPlainText(), L("body of x\n"));
+    QVERIFY(m_boxes.isEmpty());
 }
 
 QTEST_MAIN(OutsideChangesTest)

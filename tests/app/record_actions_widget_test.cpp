@@ -69,6 +69,8 @@ private slots:
     void focusKeysAndTabOrder();
     void openFailureEndsProgram_data();
     void openFailureEndsProgram();
+    void openFailureTellsTheRealReason_data();
+    void openFailureTellsTheRealReason();
 
     void saveWritesExactBytes_data();
     void saveWritesExactBytes();
@@ -312,10 +314,38 @@ void RecordActionsTest::openFailureEndsProgram_data() {
         << QByteArray("[g]\r\n..\\x = ..\\x\r\n") << "" << Ls({"files/..\\x.txt"});
     QTest::newRow("name that is ..")
         << QByteArray("[g]\r\n.. = ..\r\n") << "" << Ls({"files/...txt"});
+}
+
+// A body file the system will not make or read, for a name that makes one: the reason as it is,
+// no record open, and the program goes on.
+void RecordActionsTest::openFailureTellsTheRealReason_data() {
+    QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<QString>("reason");
     QTest::newRow("no files directory")
-        << QByteArray("[g]\r\na = a\r\n") << "nofiles" << Ls({"files"});
+        << "nofiles" << U(u8"файл не удалось создать: каталог не найден.");
     QTest::newRow("a directory where the body file should be")
-        << QByteArray("[g]\r\na = a\r\n") << "files/a.txt" << QStringList{};
+        << "directory" << U(u8"файл не удалось открыть: на месте файла находится каталог.");
+    QTest::newRow("files is a regular file")
+        << "filesfile" << U(u8"файл не удалось открыть: на месте каталога находится файл.");
+}
+
+void RecordActionsTest::openFailureTellsTheRealReason() {
+    QFETCH(QString, obstacle);
+    QFETCH(QString, reason);
+    Start("[g]\r\na = a\r\n");
+    QVERIFY(QDir(QStringLiteral("files")).removeRecursively());
+    if (obstacle == QLatin1String("directory"))
+        QVERIFY(QDir().mkpath(QStringLiteral("files/a.txt")));
+    else if (obstacle == QLatin1String("filesfile"))
+        Put(QStringLiteral("files"), "not a folder");
+    tk::SetGadgetState(app::RecordList, 0);
+    QCOMPARE(app::OpenRecord(), app::AfterOpen::Continue);
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes[0].flags, tk::MB_OK | tk::MB_ICONERROR);
+    QCOMPARE(m_boxes[0].text, U(u8"Запись «a» не открыта. Файл files/a.txt: ") + reason);
+    QCOMPARE(app::CurrentRecordFile(), std::string());
+    if (obstacle == QLatin1String("nofiles"))
+        QVERIFY(!QFileInfo::exists(QStringLiteral("files")));
 }
 
 void RecordActionsTest::openFailureEndsProgram() {
@@ -1086,7 +1116,7 @@ static int RunOpenFailureChild(const QString& notebook) {
         std::fflush(stdout);
         return tk::IDOK;
     });
-    app::ResetProgram(QFile::encodeName(QDir::currentPath()).toStdString()); // as Start()
+    app::ResetProgram(QFile::encodeName(QDir::currentPath()).toStdString());
     app::BuildMainWindow();
     tk::SetGadgetState(app::RecordList, 0);
     tk::PostGadgetEvent(app::RecordList, tk::GadgetEventType::LeftClick);

@@ -11,7 +11,6 @@
 #include "editor/rich_edit.h"
 #include "support/languages.h"
 #include "support/notebook_fixture.h"
-#include "support/rich_edit_probe.h"
 #include "toolkit/list_columns.h"
 #include "toolkit/toolkit_testing.h"
 
@@ -25,7 +24,6 @@
 #include <QStyleOptionButton>
 #include <QTableWidget>
 #include <QTest>
-#include <QTextEdit>
 #include <map>
 
 using namespace fixture;
@@ -423,12 +421,8 @@ void RecordManageTest::versionsWindowShowsAndRestores() {
 // The lines a pane marks, each with how many marks (one per row of the document that holds it).
 std::map<int, int> MarkedLines(editor::RichEdit* pane) {
     std::map<int, int> marked;
-    for (const QTextEdit::ExtraSelection& mark : pane->extraSelections()) {
-        if (!mark.format.boolProperty(QTextFormat::FullWidthSelection))
-            continue;
-        ++marked[pane->LineFromChar(
-            editor::RichEditProbe::PositionOf(pane, mark.cursor.position()))];
-    }
+    for (const editor::RichEdit::CharRange& mark : pane->Marks())
+        ++marked[pane->LineFromChar(mark.cpMin)];
     return marked;
 }
 

@@ -160,10 +160,10 @@ void RecordSafetyTest::deleteTakesTheRowsOwnEntry_data() {
     // Listed as "zzz" (key empty) and "" (key and value do not decode).
     const QByteArray utf8("\xEF\xBB\xBF[G]\r\n\xC3\x28 = \xC3\x28\r\n= zzz\r\n");
     QTest::newRow("UTF-8: the empty-named row")
-        << utf8 << 1 << QByteArray("\xEF\xBB\xBF\r\n[G]\r\n = zzz\r\n")
+        << utf8 << 1 << QByteArray("\xEF\xBB\xBF[G]\r\n = zzz\r\n")
         << QStringList{QStringLiteral("zzz")};
     QTest::newRow("UTF-8: the row beside it")
-        << utf8 << 0 << QByteArray("\xEF\xBB\xBF\r\n[G]\r\n\xC3\x28 = \xC3\x28\r\n")
+        << utf8 << 0 << QByteArray("\xEF\xBB\xBF[G]\r\n\xC3\x28 = \xC3\x28\r\n")
         << QStringList{QString()};
     QTest::newRow("two rows of one key: the later")
         << QByteArray("[g]\r\nk = one\r\nk = two\r\n") << 0 << QByteArray("[g]\r\nk = one\r\n")

@@ -11,6 +11,7 @@
 #include "app/outside_changes.h"
 #include "app/record_actions.h"
 #include "app/search_actions.h"
+#include "app/search_actions_testing.h"
 #include "app/search_panel.h"
 #include "app/search_rows.h"
 #include "base/codepage.h"
@@ -129,6 +130,17 @@ private:
         for (int i = 0; i < panel->RowCount(); ++i)
             names << panel->Row(i).Name + QLatin1Char(':') + QString::number(panel->Row(i).Line);
         return names;
+    }
+
+    // The rows the search window shows for query, once the index holds every change.
+    static QStringList Found(app::SearchPanel* panel, const QString& query) {
+        QSignalSpy answered(panel, &app::SearchPanel::Answered);
+        app::WaitForSearchIndex();
+        panel->Field()->setText(query);
+        panel->Refresh();
+        if (answered.isEmpty())
+            answered.wait(5000);
+        return Names(panel);
     }
 
     // The record to open in GroupCombo's group: its row selected, then the loop.
@@ -262,15 +274,7 @@ private slots:
         Begin();
         app::SearchPanel* panel = OpenSearch();
         QVERIFY(panel);
-        const auto found = [panel](const QString& query) {
-            QSignalSpy answered(panel, &app::SearchPanel::Answered);
-            app::WaitForSearchIndex();
-            panel->Field()->setText(query);
-            panel->Refresh();
-            if (answered.isEmpty())
-                answered.wait(5000);
-            return Names(panel);
-        };
+        const auto found = [panel](const QString& query) { return Found(panel, query); };
         QCOMPARE(found(QStringLiteral("zebra")), QStringList());
 
         OpenRow(U(u8"Окна"), U(u8"Кнопки"));
@@ -314,15 +318,7 @@ private slots:
         Begin();
         app::SearchPanel* panel = OpenSearch();
         QVERIFY(panel);
-        const auto found = [panel](const QString& query) {
-            QSignalSpy answered(panel, &app::SearchPanel::Answered);
-            app::WaitForSearchIndex();
-            panel->Field()->setText(query);
-            panel->Refresh();
-            if (answered.isEmpty())
-                answered.wait(5000);
-            return Names(panel);
-        };
+        const auto found = [panel](const QString& query) { return Found(panel, query); };
         OpenRow(U(u8"Окна"), U(u8"Кнопки"));
         QCOMPARE(found(QStringLiteral("ButtonGadget")), QStringList{U(u8"Кнопки:1")});
         Put(QStringLiteral("files/Кнопки.txt"), B(u8"quokka\r\n"));
@@ -381,7 +377,7 @@ private slots:
         QVERIFY(!bar->isVisible());
         QCOMPARE(QApplication::focusWidget(), editor);
         QCOMPARE(editor->geometry(), full);
-        QVERIFY(editor->extraSelections().isEmpty());
+        QVERIFY(editor->Marks().empty());
     }
 
     // Ctrl+H: Enter replaces one match at a time with the focus staying in the bar; Ctrl+Enter

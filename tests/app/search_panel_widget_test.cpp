@@ -1,5 +1,5 @@
-// The search window, driven from the keyboard: results as the user types (after a pause, one
-// search for a burst of keys), typing never held up by a search that runs, arrows, Enter, F3
+// The search window, driven from the keyboard: results as the user types (at once, one search
+// for a burst of keys), typing never held up by a search that runs, arrows, Enter, F3
 // and Shift+F3, Esc; the options reach the search; the matches are marked in the list.
 
 #include "app/search_panel.h"
@@ -13,6 +13,8 @@
 #include <QTreeWidget>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 
 using app::SearchAnswer;
@@ -30,6 +32,7 @@ struct FakeSearch {
     QStringList lines = {U(u8"OpenWindow(0, 0, 0, 100, 100, \"\")"), U(u8"; Пауза"),
                          U(u8"Delay(10) ; пауза"), U(u8"EndIf")};
     std::mutex mutex;
+    std::condition_variable asked;
     QList<SearchQuery> seen;
 
     SearchAnswer operator()(const SearchQuery& q) {
@@ -37,6 +40,7 @@ struct FakeSearch {
             std::lock_guard lock(mutex);
             seen.append(q);
         }
+        asked.notify_all();
         SearchAnswer answer;
         for (int i = 0; i < lines.size(); ++i) {
             const qsizetype at = lines[i].indexOf(q.Text, 0, Qt::CaseInsensitive);
@@ -53,6 +57,11 @@ struct FakeSearch {
     QList<SearchQuery> Seen() {
         std::lock_guard lock(mutex);
         return seen;
+    }
+    // Blocks, without the event loop, until `count` queries came.
+    bool WaitUntilAsked(int count) {
+        std::unique_lock lock(mutex);
+        return asked.wait_for(lock, std::chrono::seconds(5), [&] { return seen.size() >= count; });
     }
 };
 
@@ -83,12 +92,15 @@ private slots:
         m_fake = nullptr;
     }
 
-    // A burst of keys makes one search, after the pause; the rows show group, name, line and
-    // text, best first as the search gave them.
+    // A burst of keys makes one search, started at once, without a pause (the events of the
+    // keys handled, nothing else: a timer of any length would not have run); the rows show
+    // group, name, line and text, best first as the search gave them.
     void answersAsTheUserTypes() {
         SearchPanel* panel = MakePanel();
         QSignalSpy answered(panel, &SearchPanel::Answered);
         TypeInto(panel->Field(), U(u8"ПАУЗА"));
+        QCoreApplication::processEvents();
+        QVERIFY(m_fake->WaitUntilAsked(1));
         QVERIFY(answered.wait());
         QCOMPARE(m_fake->Seen().size(), 1);
         QCOMPARE(m_fake->Seen().first().Text, U(u8"ПАУЗА"));

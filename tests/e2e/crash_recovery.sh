@@ -17,20 +17,12 @@ xs_frame
 nb="$work/notebook"
 . "$here/program_steps.sh"
 
-recovery_files() { ls -A "$nb/.codalune/recovery" 2>/dev/null | grep -v '^\.' ; }
+recovery_files() { ls -A "$nb/.codalune/recovery" 2>/dev/null | grep -v '^\.'; }
 
-mkdir -p "$nb/files"
-printf '[g]\r\na = a\r\n' >"$nb/codalune.cdl"
-printf 'A\r\n' >"$nb/files/a.txt"
-xs_start || exit 1
-export XDG_RUNTIME_DIR="$work"
-export XDG_CONFIG_HOME="$work/config"
+make_notebook
 
 begin "kill -9 while typing"
-start_program
-click 60 62   # the record
-click 600 300 # below the text: the caret goes to the end
-xdotool type --delay 50 "typed"
+type_into_a 50 "typed"
 kept=""
 for i in $(seq 50); do # 5 seconds from the last key
     [ -n "$(recovery_files)" ] && { kept=yes; break; }
@@ -50,15 +42,7 @@ check "no temporary file is left beside it" \
     [ -z "$(ls -A "$nb/.codalune/recovery" | grep '\.tmp$')" ]
 
 begin "the next start offers the text; restored, it is saved only by the user"
-start_program
-answer_box Return # the first answer: restore it into the record
-check "the body file is still untouched" [ "$(bytes "$nb/files/a.txt")" = "$(hex 'A\r\n')" ]
-xs_close "$main"  # unsaved edits: the save question
-answer_box Return # Да
-answer_box Return # "Фаил сохранен"
-ended
-check "the save wrote the restored text" [ "$(bytes "$nb/files/a.txt")" = "$(hex 'A\r\ntyped\r\n')" ]
-check "the recovery file has served" [ -z "$(recovery_files)" ]
+restore_and_save
 
 [ "$failures" -eq 0 ] && echo "all checks passed"
 exit "$failures"

@@ -17,6 +17,37 @@ ended() { # waits for the program's end; its exit code must be ${1:-0}
     check "the exit code is ${1:-0}" [ "$?" -eq "${1:-0}" ]
     pid=""
 }
+# The notebook of both: group g with record a, body "A\r\n"; then the X server.
+make_notebook() {
+    mkdir -p "$nb/files"
+    printf '[g]\r\na = a\r\n' >"$nb/codalune.cdl"
+    printf 'A\r\n' >"$nb/files/a.txt"
+    xs_start || exit 1
+    export XDG_RUNTIME_DIR="$work"
+    export XDG_CONFIG_HOME="$work/config"
+}
+# The program started, record a opened and TEXT typed at its end, a key each DELAY ms.
+type_into_a() { # type_into_a DELAY TEXT
+    start_program
+    click 60 62   # the record
+    click 600 300 # below the text: the caret goes to the end
+    xdotool type --delay "$1" "$2"
+}
+# The next start: the text kept of record a ("A\r\ntyped") is offered and restored; the body file
+# changes only with the user's own save, and the recovery file has then served.
+restore_and_save() {
+    start_program
+    answer_box Return # the first answer: restore it into the record
+    check "the body file is still untouched" [ "$(bytes "$nb/files/a.txt")" = "$(hex 'A\r\n')" ]
+    xs_close "$main"  # unsaved edits: the save question
+    answer_box Return # Да
+    answer_box Return # "Фаил сохранен"
+    ended
+    check "the save wrote the restored text" \
+        [ "$(bytes "$nb/files/a.txt")" = "$(hex 'A\r\ntyped\r\n')" ]
+    check "the recovery file has served" \
+        [ -z "$(ls -A "$nb/.codalune/recovery" 2>/dev/null | grep -v '^\.')" ]
+}
 start_program() {
     (cd "$nb" && exec "$program" >>"$work/program.log" 2>&1) &
     pid=$!

@@ -14,6 +14,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -676,6 +677,70 @@ private slots:
             e->ReplaceSelection(codepage::FromQString(inserted));
         QCOMPARE(Map(0), line0);
         QCOMPARE(line1.isEmpty() ? QString() : Map(1), line1);
+    }
+
+    // Marks are painted under the text: a marked line the whole width of its row, a marked
+    // range from its first character to its last, nothing elsewhere; they move with an edit.
+    void marksArePaintedWhereTheyStand() {
+        const Colour mark = base::Rgb(255, 0, 255);
+        const QRgb painted = qRgb(255, 0, 255);
+        RichEdit* e = Editor();
+        e->SetText("first\r\nsecond\r\nthird line\r\nfourth");
+        // Which rows of the viewport hold the mark's colour, and where across.
+        auto rows = [&](int* left, int* right) {
+            const QImage image = e->viewport()->grab().toImage();
+            QSet<int> ys;
+            *left = image.width();
+            *right = -1;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (image.pixel(x, y) == painted) {
+                        ys.insert(y);
+                        *left = std::min(*left, x);
+                        *right = std::max(*right, x);
+                    }
+            return ys;
+        };
+        auto rowOf = [&](int line) {
+            e->SetSelection(e->LineIndex(line), e->LineIndex(line));
+            return e->cursorRect();
+        };
+        int left = 0;
+        int right = 0;
+        e->MarkLines({1}, mark);
+        QSet<int> ys = rows(&left, &right);
+        QVERIFY(!ys.isEmpty());
+        const QRect second = rowOf(1);
+        for (int y : ys)
+            QVERIFY2(y >= second.top() - 2 && y <= second.bottom() + 2,
+                     qPrintable(QString::number(y)));
+        QCOMPARE(left, 0);
+        QVERIFY(right >= e->viewport()->width() - 2);
+
+        e->MarkRanges({{e->LineIndex(2) + 6, e->LineIndex(2) + 10}}, mark); // "line"
+        ys = rows(&left, &right);
+        const QRect third = rowOf(2);
+        QVERIFY(!ys.isEmpty());
+        for (int y : ys)
+            QVERIFY(y >= third.top() - 2 && y <= third.bottom() + 2);
+        e->SetSelection(e->LineIndex(2) + 6, e->LineIndex(2) + 6);
+        const int from = e->cursorRect().center().x();
+        e->SetSelection(e->LineIndex(2) + 10, e->LineIndex(2) + 10);
+        const int to = e->cursorRect().center().x();
+        QVERIFY(std::abs(left - from) <= 2 && std::abs(right - to) <= 2);
+
+        // A line put in before it: the mark goes down with its text.
+        e->SetSelection(0, 0);
+        e->ReplaceSelection("new\r\n");
+        QCOMPARE(e->Marks().size(), size_t(1));
+        QCOMPARE(e->Marks()[0].cpMin, e->LineIndex(3) + 6);
+        ys = rows(&left, &right);
+        const QRect moved = rowOf(3);
+        QVERIFY(!ys.isEmpty());
+        for (int y : ys)
+            QVERIFY(y >= moved.top() - 2 && y <= moved.bottom() + 2);
+        e->MarkRanges({}, mark);
+        QVERIFY(rows(&left, &right).isEmpty());
     }
 
     // Random edits by keys and pastes near the rows of long lines (a line of 10,001 characters

@@ -5,6 +5,7 @@
 #include "base/safe_file.h"
 #include "store/history.h"
 #include "support/crash_harness.h"
+#include "support/file_bytes.h"
 #include "support/folder_tree.h"
 
 #include <QDir>
@@ -99,6 +100,19 @@ class HistoryTest : public QObject {
         return texts;
     }
     void Prepare(Setup setup);
+    // The texts of the versions set aside into the trash (folders "*.versions"), sorted.
+    std::vector<std::string> AsideTexts() const {
+        std::vector<std::string> texts;
+        const QDir trash(P(QStringLiteral(".codalune/trash")));
+        for (const QString& folder :
+             trash.entryList({QStringLiteral("*.versions")}, QDir::Dirs | QDir::Hidden))
+            for (const QString& name : QDir(trash.filePath(folder)).entryList(QDir::Files))
+                texts.push_back(
+                    Get(QStringLiteral(".codalune/trash/") + folder + QLatin1Char('/') + name)
+                        .toStdString());
+        std::sort(texts.begin(), texts.end());
+        return texts;
+    }
 
     // A failure with that errno and a reason, and the folder as before was.
     template <typename R>
@@ -131,9 +145,17 @@ private slots:
     void failedSaveLeavesTheFolderAsItWas();
     void linkedBodyStaysInsideFiles_data();
     void linkedBodyStaysInsideFiles();
+    void saveGoesOnWithoutAHistoryFolder_data();
+    void saveGoesOnWithoutAHistoryFolder();
+    void linksOutOfTheNotebookAreNotFollowed_data();
+    void linksOutOfTheNotebookAreNotFollowed();
 
     void trashKeepsOddNames_data();
     void trashKeepsOddNames();
+    void hiddenTrashFilesOfEarlierVersions();
+    void versionsGoToTheTrashAndBack();
+    void trashAcrossFileSystems_data();
+    void trashAcrossFileSystems();
     void recordWithoutBodyGoesToTrashEmpty();
     void restoreGivesTheBodyBack();
     void orphansAndStaleLinesInTheTrash();
@@ -217,14 +239,18 @@ void HistoryTest::versionsFollowARename() {
     QVERIFY(ListVersions(m_folder, Body()).value().empty());
     QCOMPARE(VersionTexts(renamed), (std::vector<std::string>{"a2", "a1"}));
 
-    // Versions under the new name already (an earlier record of that name): both sets stay.
+    // Versions under the new name already (a record of that name that is gone): the renamed
+    // body keeps its own alone, and the others go aside into the trash, not lost.
     QVERIFY(SaveWithVersion(m_folder, S("files/c.txt"), "c1"));
     QVERIFY(SaveWithVersion(m_folder, S("files/c.txt"), "c2"));
     QVERIFY(CarryVersions(m_folder, S("files/c.txt"), renamed));
-    std::vector<std::string> texts = VersionTexts(renamed);
-    std::sort(texts.begin(), texts.end());
-    QCOMPARE(texts, (std::vector<std::string>{"a1", "a2", "c1"}));
+    QCOMPARE(VersionTexts(renamed), (std::vector<std::string>{"c1"}));
+    QCOMPARE(AsideTexts(), (std::vector<std::string>{"a1", "a2"}));
     QVERIFY(!QFileInfo::exists(P(QStringLiteral(".codalune/versions/c.txt"))));
+    QVERIFY(EmptyTrash(m_folder));
+    QCOMPARE(AsideTexts(), std::vector<std::string>());
+    QVERIFY(QDir(P(QStringLiteral(".codalune/trash")))
+                .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     // A body without versions has nothing to carry.
     QVERIFY(CarryVersions(m_folder, S("files/none.txt"), S("files/other.txt")));
 }
@@ -283,8 +309,6 @@ void HistoryTest::Prepare(Setup setup) {
 void HistoryTest::failedSaveLeavesTheFolderAsItWas_data() {
     QTest::addColumn<Setup>("setup");
     QTest::addColumn<int>("error");
-    QTest::newRow(".codalune is a file") << Setup::HistoryIsFile << ENOTDIR;
-    QTest::newRow("the body's versions folder is a file") << Setup::VersionsOfBodyIsFile << ENOTDIR;
     QTest::newRow("size limit: the new body") << Setup::SizeLimitOnBody << EFBIG;
     QTest::newRow("size limit: a copied version") << Setup::SizeLimitOnCopiedVersion << EFBIG;
     QTest::newRow("the body is a directory") << Setup::BodyIsDirectory << EISDIR;
@@ -314,6 +338,123 @@ void HistoryTest::failedSaveLeavesTheFolderAsItWas() {
         saved = SaveWithVersion(m_folder, Body(), bytes);
     }
     ExpectRefused(saved, error, before);
+}
+
+// A .codalune/ that cannot hold versions as it stands (a file, or a link out of the notebook)
+// costs the versions, not the save: the body is saved, and nothing there or outside is touched.
+void HistoryTest::saveGoesOnWithoutAHistoryFolder_data() {
+    QTest::addColumn<QString>("obstacle"); // the file or link put in place
+    QTest::addColumn<bool>("link");        // a link to the folder "outside" beside the notebook
+    QTest::newRow(".codalune is a file") << QStringLiteral(".codalune") << false;
+    QTest::newRow("the body's versions folder is a file")
+        << QStringLiteral(".codalune/versions/a.txt") << false;
+    QTest::newRow(".codalune leads out") << QStringLiteral(".codalune") << true;
+    QTest::newRow("the body's versions folder leads out")
+        << QStringLiteral(".codalune/versions/a.txt") << true;
+}
+
+void HistoryTest::saveGoesOnWithoutAHistoryFolder() {
+    QFETCH(QString, obstacle);
+    QFETCH(bool, link);
+    QTemporaryDir outside;
+    QVERIFY(outside.isValid());
+    Put(QStringLiteral("files/a.txt"), "old");
+    if (link) {
+        for (int i = 0; i < 25; ++i)
+            QVERIFY(
+                support::WriteBytes(outside.filePath(QStringLiteral("20000101-000000-0000000%1.txt")
+                                                         .arg(i, 2, 10, QLatin1Char('0'))),
+                                    "theirs"));
+        QVERIFY(QDir().mkpath(QFileInfo(P(obstacle)).path()));
+        QVERIFY(QFile::link(outside.path(), P(obstacle)));
+    } else {
+        Put(obstacle, "not a folder");
+    }
+    const fixture::FolderTree theirs = fixture::ReadTree(outside.path());
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(SaveWithVersion(m_folder, Body(), "new " + std::to_string(i)));
+    QCOMPARE(Get(QStringLiteral("files/a.txt")), QByteArray("new 2"));
+    QCOMPARE(fixture::ReadTree(outside.path()), theirs);
+    if (!link)
+        QCOMPARE(Get(obstacle), QByteArray("not a folder"));
+    QVERIFY(!ListVersions(m_folder, Body()) || ListVersions(m_folder, Body()).value().empty());
+}
+
+// Nothing under .codalune/ is followed out of the notebook: a trash or a versions folder that
+// is a link to another folder is neither listed, read, written nor emptied, and says why.
+void HistoryTest::linksOutOfTheNotebookAreNotFollowed_data() {
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("trash: empty") << QStringLiteral(".codalune/trash") << QStringLiteral("empty");
+    QTest::newRow("trash: list") << QStringLiteral(".codalune/trash") << QStringLiteral("list");
+    QTest::newRow("trash: delete into it")
+        << QStringLiteral(".codalune/trash") << QStringLiteral("trash");
+    QTest::newRow("trash: restore from it")
+        << QStringLiteral(".codalune/trash") << QStringLiteral("restore");
+    QTest::newRow(".codalune: empty the trash")
+        << QStringLiteral(".codalune") << QStringLiteral("empty");
+    QTest::newRow("versions: list")
+        << QStringLiteral(".codalune/versions/a.txt") << QStringLiteral("versions");
+    QTest::newRow("versions: read")
+        << QStringLiteral(".codalune/versions/a.txt") << QStringLiteral("read");
+    QTest::newRow("versions: carried onto")
+        << QStringLiteral(".codalune/versions/b.txt") << QStringLiteral("carry");
+}
+
+void HistoryTest::linksOutOfTheNotebookAreNotFollowed() {
+    QFETCH(QString, link);
+    QFETCH(QString, operation);
+    QTemporaryDir outside;
+    QVERIFY(outside.isValid());
+    const QString id = QStringLiteral("a.20000101-000000-000000000.txt");
+    // What the folder would hold were it ours: trashed bodies, a manifest, versions.
+    QVERIFY(QDir().mkpath(outside.filePath(QStringLiteral("trash"))));
+    for (const QString& name : {id, QStringLiteral("20000101-000000-000000001.txt"),
+                                QStringLiteral("trash/") + id, QStringLiteral("manifest")})
+        QVERIFY(support::WriteBytes(outside.filePath(name), "theirs"));
+    Put(QStringLiteral("files/a.txt"), "body");
+    if (operation == QLatin1String("carry"))
+        Put(QStringLiteral(".codalune/versions/a.txt/20000101-000000-000000002.txt"), "mine");
+    QVERIFY(QDir().mkpath(QFileInfo(P(link)).path()));
+    QVERIFY(QFile::link(outside.path(), P(link)));
+    const fixture::FolderTree theirs = fixture::ReadTree(outside.path());
+    const fixture::FolderTree before = fixture::ReadTree(m_dir->path());
+
+    std::string reason;
+    if (operation == QLatin1String("empty")) {
+        const Status r = EmptyTrash(m_folder);
+        QVERIFY(!r);
+        reason = r.reason();
+    } else if (operation == QLatin1String("list")) {
+        const auto r = ListTrash(m_folder);
+        QVERIFY(!r);
+        reason = r.reason();
+    } else if (operation == QLatin1String("trash")) {
+        const auto r = MoveToTrash(m_folder, "g", "a", Body());
+        QVERIFY(!r);
+        reason = r.reason();
+    } else if (operation == QLatin1String("restore")) {
+        const auto r = RestoreFromTrash(m_folder, id.toStdString(), S("files/new.txt"));
+        QVERIFY(!r);
+        reason = r.reason();
+    } else if (operation == QLatin1String("versions")) {
+        const auto r = ListVersions(m_folder, Body());
+        QVERIFY(!r);
+        reason = r.reason();
+    } else if (operation == QLatin1String("read")) {
+        const auto r = ReadVersion(m_folder, Body(), "20000101-000000-000000001.txt");
+        QVERIFY(!r);
+        reason = r.reason();
+    } else if (operation == QLatin1String("carry")) {
+        const Status r = CarryVersions(m_folder, Body(), S("files/b.txt"));
+        QVERIFY(!r);
+        reason = r.reason();
+    }
+    QVERIFY2(
+        codepage::ToQString(reason).contains(QString::fromUtf8(u8"за пределы записной книжки")),
+        qPrintable(codepage::ToQString(reason)));
+    QCOMPARE(fixture::ReadTree(outside.path()), theirs);
+    QCOMPARE(fixture::ReadTree(m_dir->path()), before);
 }
 
 void HistoryTest::linkedBodyStaysInsideFiles_data() {
@@ -394,6 +535,10 @@ void HistoryTest::trashKeepsOddNames_data() {
     QTest::newRow("top section") << QByteArray() << QByteArray("top") << QStringLiteral("top.txt");
     QTest::newRow("byte 0x98 and 0x7F")
         << QByteArray("\x98\x7F") << QByteArray("\xFF\x01") << QStringLiteral("bytes.txt");
+    QTest::newRow("a hidden name")
+        << QByteArray("g") << QByteArray(".x") << QStringLiteral(".x.txt");
+    QTest::newRow("a name of dots")
+        << QByteArray("g") << QByteArray("...") << QStringLiteral("....txt");
 }
 
 void HistoryTest::trashKeepsOddNames() {
@@ -416,12 +561,110 @@ void HistoryTest::trashKeepsOddNames() {
     QCOMPARE(entry.size, std::int64_t(10));
     QVERIFY(!entry.orphan);
     QVERIFY(std::abs(entry.deleted - std::int64_t(::time(nullptr))) < 60);
-    // The body file keeps its name, with the time it was deleted put in.
-    QVERIFY(QString::fromStdString(entry.id).startsWith(file.chopped(4) + QLatin1Char('.')));
-    QCOMPARE(Get(QStringLiteral(".codalune/trash/") + QString::fromStdString(entry.id)),
-             QByteArray("the body\r\n"));
+    // The body file keeps its name, with the time it was deleted put in; never a hidden name,
+    // which every listing takes for a temporary file.
+    const QString id = QString::fromStdString(entry.id);
+    QVERIFY(id.contains(file.chopped(4) + QLatin1Char('.')));
+    QVERIFY(!id.startsWith(QLatin1Char('.')));
+    QCOMPARE(Get(QStringLiteral(".codalune/trash/") + id), QByteArray("the body\r\n"));
     // One line per entry under the header, whatever the name holds.
     QCOMPARE(Get(QStringLiteral(".codalune/trash/manifest")).count('\n'), 2);
+
+    QVERIFY(RestoreFromTrash(m_folder, entry.id, body));
+    QCOMPARE(Get(QStringLiteral("files/") + file), QByteArray("the body\r\n"));
+    QVERIFY(ListTrash(m_folder).value().empty());
+    QVERIFY(MoveToTrash(m_folder, group.toStdString(), name.toStdString(), body));
+    QVERIFY(EmptyTrash(m_folder));
+    QCOMPARE(Names(QStringLiteral(".codalune/trash")), QStringList());
+}
+
+// The trashed bodies of records ".x" that earlier versions named ".x.<time>.txt": listed,
+// restored and emptied like any other.
+void HistoryTest::hiddenTrashFilesOfEarlierVersions() {
+    const QString id = QStringLiteral(".x.20261222-101010-000000001.txt");
+    Put(QStringLiteral(".codalune/trash/") + id, "hidden body");
+    Put(QStringLiteral(".codalune/trash/manifest"),
+        "codalune trash 1\n" + id.toUtf8() + "\tg\t.x\t1766400000\t.x.txt\n");
+    Put(QStringLiteral(".codalune/trash/.y.20261222-101010-000000002.txt"), "orphan");
+    const auto listed = ListTrash(m_folder);
+    QVERIFY(listed);
+    QCOMPARE(listed.value().size(), std::size_t(2));
+    QStringList names;
+    for (const TrashEntry& e : listed.value())
+        names << QString::fromStdString(e.name + (e.orphan ? " orphan" : ""));
+    names.sort();
+    QCOMPARE(names, (QStringList{QStringLiteral(".x"), QStringLiteral(".y orphan")}));
+    QVERIFY(RestoreFromTrash(m_folder, id.toStdString(), S("files/.x.txt")));
+    QCOMPARE(Get(QStringLiteral("files/.x.txt")), QByteArray("hidden body"));
+    QVERIFY(EmptyTrash(m_folder));
+    QCOMPARE(Names(QStringLiteral(".codalune/trash")), QStringList());
+}
+
+// A trashed body's versions go with it, come back with it under the name it is restored as,
+// and go when the trash is emptied.
+void HistoryTest::versionsGoToTheTrashAndBack() {
+    QVERIFY(SaveWithVersion(m_folder, Body(), "a1"));
+    QVERIFY(SaveWithVersion(m_folder, Body(), "a2"));
+    QVERIFY(SaveWithVersion(m_folder, Body(), "a3"));
+    const auto moved = MoveToTrash(m_folder, "g", "a", Body());
+    QVERIFY(moved);
+    QVERIFY(!QFileInfo::exists(P(QStringLiteral(".codalune/versions/a.txt"))));
+    QCOMPARE(ListTrash(m_folder).value().size(), std::size_t(1)); // its versions are no entry
+    QVERIFY(RestoreFromTrash(m_folder, moved.value().id, S("files/b.txt")));
+    QCOMPARE(VersionTexts(S("files/b.txt")), (std::vector<std::string>{"a2", "a1"}));
+    QVERIFY(MoveToTrash(m_folder, "g", "b", S("files/b.txt")));
+    QVERIFY(EmptyTrash(m_folder));
+    QVERIFY(QDir(P(QStringLiteral(".codalune/trash")))
+                .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    QVERIFY(!QFileInfo::exists(P(QStringLiteral(".codalune/versions/b.txt"))));
+}
+
+namespace {
+int CrossDeviceRename(const std::string&, const std::string&) {
+    return EXDEV;
+}
+} // namespace
+
+// files/ on another file system than .codalune/: a rename between them answers EXDEV, and the
+// body moves by a copy instead (tested with the rename answering so, and with a real second
+// file system where /dev/shm is one).
+void HistoryTest::trashAcrossFileSystems_data() {
+    QTest::addColumn<bool>("real");
+    QTest::newRow("the rename answers EXDEV") << false;
+    QTest::newRow("files/ on /dev/shm") << true;
+}
+
+void HistoryTest::trashAcrossFileSystems() {
+    QFETCH(bool, real);
+    std::unique_ptr<QTemporaryDir> other;
+    if (real) {
+        struct stat shm {};
+        struct stat here {};
+        if (::stat("/dev/shm", &shm) != 0 || ::stat(m_folder.c_str(), &here) != 0 ||
+            shm.st_dev == here.st_dev)
+            QSKIP("no second file system at /dev/shm");
+        other = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/codalune-XXXXXX"));
+        QVERIFY(other->isValid());
+        QVERIFY(QDir(P(QStringLiteral("files"))).removeRecursively());
+        QVERIFY(QFile::link(other->path(), P(QStringLiteral("files"))));
+    } else {
+        detail::SetRenameForTest(CrossDeviceRename);
+    }
+    Put(QStringLiteral("files/a.txt"), "the body");
+    const auto moved = MoveToTrash(m_folder, "g", "a", Body());
+    detail::SetRenameForTest(nullptr);
+    QVERIFY2(moved, moved.reason().c_str());
+    QVERIFY(!QFileInfo::exists(P(QStringLiteral("files/a.txt"))));
+    QCOMPARE(Get(QStringLiteral(".codalune/trash/") + QString::fromStdString(moved.value().id)),
+             QByteArray("the body"));
+    if (!real)
+        detail::SetRenameForTest(CrossDeviceRename);
+    const Status restored = RestoreFromTrash(m_folder, moved.value().id, Body());
+    detail::SetRenameForTest(nullptr);
+    QVERIFY2(restored, restored.reason().c_str());
+    QCOMPARE(Get(QStringLiteral("files/a.txt")), QByteArray("the body"));
+    QVERIFY(ListTrash(m_folder).value().empty());
+    QCOMPARE(Names(QStringLiteral(".codalune/trash")), QStringList{QStringLiteral("manifest")});
 }
 
 void HistoryTest::recordWithoutBodyGoesToTrashEmpty() {
@@ -733,6 +976,8 @@ void HistoryTest::killedCarryLosesNoVersion() {
     const auto check = [&] {
         std::vector<std::string> texts = VersionTexts(Body());
         for (const std::string& t : VersionTexts(S("files/b.txt")))
+            texts.push_back(t);
+        for (const std::string& t : AsideTexts())
             texts.push_back(t);
         std::sort(texts.begin(), texts.end());
         QCOMPARE(texts, (std::vector<std::string>{"a0", "a1", "a2", "b0", "b1", "b2"}));

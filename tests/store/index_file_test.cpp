@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -247,7 +248,7 @@ private slots:
         QTest::addColumn<QByteArray>("utf8");
         QTest::addColumn<QByteArray>("ansi");
         QTest::newRow("ASCII") << QByteArray("abc = 1") << QByteArray("abc = 1");
-        QTest::newRow("U+0080..U+00FF as ToUtf8 writes them")
+        QTest::newRow("U+0080..U+00FF as earlier versions wrote them")
             << QByteArray("\xC3\x80\xC2\x88\xC3\xBF") << QByteArray("\xC0\x88\xFF");
         QTest::newRow("Cyrillic from a text editor")
             << U8(u8"Мои записи Ёё") << Q(A(u8"Мои записи Ёё"));
@@ -278,16 +279,18 @@ private slots:
         QCOMPARE(Q(store::FromUtf8(S(utf8))), ansi);
     }
 
+    // Every byte goes out as the character it stands for, in UTF-8 that a strict decoder
+    // takes, and comes back as itself.
     void toUtf8ReadsBackEveryByte() {
         std::string all;
         for (int b = 1; b < 256; ++b)
             all.push_back(char(b));
         const std::string utf8 = store::ToUtf8(all);
-        QCOMPARE(Q(store::ToUtf8("\xC0\xFF"
-                                 "a")),
-                 QByteArray("\xC3\x80\xC3\xBF"
-                            "a"));
-        QCOMPARE(utf8.size(), std::size_t(127 + 2 * 128));
+        QCOMPARE(Q(store::ToUtf8(A(u8"Ая№"))), U8(u8"Ая№"));
+        QStringDecoder strict(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString decoded = strict(QByteArray::fromStdString(utf8));
+        QVERIFY(!strict.hasError());
+        QCOMPARE(decoded, codepage::ToQString(all));
         QCOMPARE(Q(store::FromUtf8(utf8)), Q(all));
     }
 
@@ -787,7 +790,7 @@ private slots:
         QTest::newRow("UTF-8: the offset counts the mark")
             << kMark + "[g]\r\n\r\nk = v\r\n" + Raw("\0\0\0[h]\r\n") << QByteArray("g")
             << QByteArray("G(g) P(k)(v)")
-            << kMark + "\r\n[g]\r\nk = v\r\nnew = new\r\n" + Raw("\0\0\0[h]\r\n") << qulonglong(17)
+            << kMark + "[g]\r\nk = v\r\nnew = new\r\n" + Raw("\0\0\0[h]\r\n") << qulonglong(17)
             << qulonglong(4);
         QTest::newRow("NUL first: nothing read, all kept")
             << Raw("\0[g]\r\nk = v\r\n") << QByteArray() << QByteArray()
@@ -926,7 +929,7 @@ private slots:
         QVERIFY(doc.RemoveEntryAt(1, copy));
         QVERIFY(!doc.RemoveEntryAt(1, copy)); // gone: the entry there now is another
         QVERIFY(doc.CloseIndex());
-        QCOMPARE(ReadFile(indexPath()), kMark + "\r\n[G]\r\n = zzz\r\n");
+        QCOMPARE(ReadFile(indexPath()), kMark + "[G]\r\n = zzz\r\n");
 
         QVERIFY(doc.OpenIndex(indexName()));
         const EntryView last = doc.EntryList()[1];
@@ -934,8 +937,7 @@ private slots:
         QVERIFY(doc.ReplacePairAt(1, EntryView{last.Kind, {}, std::string("zzz")}, A(u8"Имя"),
                                   A(u8"Имя")));
         QVERIFY(doc.CloseIndex());
-        QCOMPARE(ReadFile(indexPath()),
-                 kMark + "\r\n[G]\r\n" + Q(store::ToUtf8(A(u8"Имя = Имя"))) + "\r\n");
+        QCOMPARE(ReadFile(indexPath()), kMark + "[G]\r\n" + U8(u8"Имя = Имя") + "\r\n");
     }
 
     // An open that may wait gets the file once its holder lets go; one that may not reports
@@ -1077,7 +1079,7 @@ private slots:
             model.push_back({EntryKind::Group, {{}, utf8 ? store::ToUtf8(fresh) : fresh}});
             model.push_back({EntryKind::Pair, {"k", "v"}});
 
-            QByteArray expected = utf8 ? kMark + "\r\n" : QByteArray();
+            QByteArray expected = utf8 ? kMark : QByteArray();
             QByteArray described;
             std::vector<EntryView> views;
             for (const auto& [kind, texts] : model) {

@@ -4,6 +4,7 @@
 // byte, with the fault and the reason the user reads.
 
 #include "base/codepage.h"
+#include "base/file_system_testing.h"
 #include "store/notebook.h"
 #include "support/file_size_limit.h"
 #include "support/notebook_folder.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -73,6 +75,9 @@ private slots:
     void groupNames_data();
     void groupNames();
     void renameKeepsListedIdsExact();
+    void utf8IndexStaysUtf8();
+    void rewriteInPlaceDuringAChangeCostsNoEntry_data();
+    void rewriteInPlaceDuringAChangeCostsNoEntry();
 
 private:
 };
@@ -135,13 +140,24 @@ void NotebookChangesTest::change_data() {
        {"a.txt=A"}, "rename", "h", "a", "x", "[g]\r\na = a\r\n[h]\r\nx = x\r\n",
        {"a.txt=A", "x.txt=A"});
     ok("rename: Cyrillic in a UTF-8 index", "\xEF\xBB\xBF\r\n[g]\r\na = a\r\n", {}, "rename", "g",
-       "a", B(u8"Ж"), "\xEF\xBB\xBF\r\n[g]\r\n\xC3\x86 = \xC3\x86\r\n", {});
+       "a", B(u8"Ж"), "\xEF\xBB\xBF[g]\r\n\xD0\x96 = \xD0\x96\r\n", {});
     refused("rename: the group has the name, case ignored", two, twoBodies, "rename", "g", "a", "B",
             "", Fault::NameTaken, u8"в группе «g» уже есть запись «b»");
+    // A name longer than a short string's buffer: its text lives on the heap, and a reason
+    // built from a freed listing shows it overwritten.
+    const QByteArray longNames = "[g]\r\na = a\r\nthe record with a long name = the record with a "
+                                 "long name\r\n[h]\r\nA = A\r\n[k]\r\nthe record with a long "
+                                 "name = the record with a long name\r\n";
+    refused("rename: the group has a long name", longNames, {}, "rename", "g", "a",
+            "THE RECORD WITH A LONG NAME", "", Fault::NameTaken,
+            u8"в группе «g» уже есть запись «the record with a long name».");
     refused("rename: a name the index cannot hold", two, twoBodies, "rename", "g", "a", "x=y", "",
             Fault::NameRefused, u8"не может содержать знак «=»");
     refused("rename: the same name", two, twoBodies, "rename", "g", "a", "a", "", Fault::SamePlace,
             u8"уже это имя");
+    refused("rename: another group's record owns the name's body, not yet made", two, {"a.txt=A"},
+            "rename", "g", "a", "C", "", Fault::NameTaken,
+            u8"в группе «h» уже есть запись «c». У двух записей был бы один файл.");
     refused("rename: a file in the way", two, twoBodies + QByteArrayList{"x.txt=stray"}, "rename",
             "g", "a", "x", "", Fault::BodyInTheWay, u8"файл files/x.txt уже есть");
     refused("rename: the disk is full", two, twoBodies, "rename", "g", "a", "x", "fsize",
@@ -160,6 +176,9 @@ void NotebookChangesTest::change_data() {
        "[g]\r\n[h]\r\nk = a\r\n", {});
     refused("move: the target has the name, case ignored", "[g]\r\na = a\r\n[h]\r\nA = A\r\n", {},
             "move", "g", "a", "h", "", Fault::NameTaken, u8"в группе «h» уже есть запись «A»");
+    refused("move: the target has a long name", longNames, {}, "move", "g",
+            "the record with a long name", "k", "", Fault::NameTaken,
+            u8"в группе «k» уже есть запись «the record with a long name».");
     refused("move: into its own group", two, twoBodies, "move", "g", "a", "g", "", Fault::SamePlace,
             u8"уже в группе «g»");
     refused("move: the target group is gone", two, twoBodies, "move", "g", "a", "zz", "",
@@ -300,6 +319,97 @@ void NotebookChangesTest::renameKeepsListedIdsExact() {
     const auto moved = m_notebook->MoveToGroup(again.value(), "h");
     QVERIFY(moved.ok());
     QCOMPARE(Get(QStringLiteral("codalune.cdl")), QByteArray("[g]\r\nk = k\r\n[h]\r\ny = y\r\n"));
+}
+
+// An index in UTF-8 (a text editor's, or the notebook's from Windows) gets every name the
+// changes write as UTF-8 that any reader decodes strictly to the names meant, with no line
+// between the mark and the first entry.
+void NotebookChangesTest::utf8IndexStaysUtf8() {
+    Put(QStringLiteral("codalune.cdl"),
+        "\xEF\xBB\xBF" + U8(u8"[Группа]\r\nа = а\r\n[h]\r\n").toUtf8());
+    QVERIFY(m_notebook->NewGroup(S(B(u8"Новая"))).ok());
+    const auto made = m_notebook->Create(S(B(u8"Новая")), S(B(u8"Запись")));
+    QVERIFY2(made.ok(), made.reason().c_str());
+    const auto renamed = m_notebook->Rename(made.value(), S(B(u8"Имя №1")));
+    QVERIFY2(renamed.ok(), renamed.reason().c_str());
+    const auto moved = m_notebook->MoveToGroup(renamed.value(), S(B(u8"Группа")));
+    QVERIFY2(moved.ok(), moved.reason().c_str());
+    const auto doomed = m_notebook->Create("h", S(B(u8"Удалить")));
+    QVERIFY(doomed.ok());
+    QVERIFY(m_notebook->Delete(doomed.value()).ok());
+    const auto trash = m_notebook->Trash();
+    QVERIFY(trash.ok() && trash.value().size() == 1);
+    QVERIFY(m_notebook->RestoreFromTrash(trash.value().front().id, "h").ok());
+
+    const QByteArray bytes = Get(QStringLiteral("codalune.cdl"));
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+    QStringDecoder strict(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = strict(bytes.mid(3));
+    QVERIFY(!strict.hasError());
+    QCOMPARE(text, U8(u8"[Группа]\r\nа = а\r\nИмя №1 = Имя №1\r\n[h]\r\n"
+                      u8"Удалить = Удалить\r\n[Новая]\r\n"));
+    QVERIFY(QFileInfo::exists(At(QString::fromUtf8(u8"files/Удалить.txt"))));
+}
+
+namespace {
+// The text editor of the test below: at the first step of a change, it rewrites the index in
+// place (the same file, cut and written again, no lock of ours), as editors save.
+QString g_editedIndex;
+QByteArray g_editorText;
+void EditorSavesInPlace() {
+    if (g_editedIndex.isEmpty())
+        return;
+    QFile f(g_editedIndex);
+    if (f.open(QIODevice::ReadWrite)) {
+        const QByteArray text = f.readAll() + g_editorText;
+        f.seek(0);
+        f.write(text);
+    }
+    g_editedIndex.clear(); // once
+}
+} // namespace
+
+// A text editor that saves codalune.cdl in place while a change is under way: the change sees
+// that the file no longer holds what it read, reads it again and makes its change there, so
+// both the editor's entry and the change are in the file.
+void NotebookChangesTest::rewriteInPlaceDuringAChangeCostsNoEntry_data() {
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("create") << QStringLiteral("create")
+                            << QByteArray("[g]\r\na = a\r\nb = b\r\nnew = new\r\n[e]\r\n");
+    QTest::newRow("rename") << QStringLiteral("rename")
+                            << QByteArray("[g]\r\nx = x\r\nb = b\r\n[e]\r\n");
+    QTest::newRow("delete") << QStringLiteral("delete") << QByteArray("[g]\r\nb = b\r\n[e]\r\n");
+    QTest::newRow("new group") << QStringLiteral("newGroup")
+                               << QByteArray("[g]\r\na = a\r\nb = b\r\n[e]\r\n[n]\r\n");
+}
+
+void NotebookChangesTest::rewriteInPlaceDuringAChangeCostsNoEntry() {
+    QFETCH(QString, op);
+    QFETCH(QByteArray, after);
+    Put(QStringLiteral("codalune.cdl"), "[g]\r\na = a\r\nb = b\r\n");
+    Put(QStringLiteral("files/a.txt"), "A");
+    const RecordId a = IdOf("g", "a");
+    g_editedIndex = At(QStringLiteral("codalune.cdl"));
+    g_editorText = "[e]\r\n";
+    base::fs::SetStepHook(EditorSavesInPlace);
+    store::Status status = store::Succeeded();
+    if (op == QLatin1String("create")) {
+        const auto r = m_notebook->Create("g", "new");
+        status = r ? store::Succeeded() : store::Status::Failed(r.fault(), r.reason());
+    } else if (op == QLatin1String("rename")) {
+        const auto r = m_notebook->Rename(a, "x");
+        status = r ? store::Succeeded() : store::Status::Failed(r.fault(), r.reason());
+    } else if (op == QLatin1String("delete")) {
+        const auto r = m_notebook->Delete(a);
+        status = r ? store::Succeeded() : store::Status::Failed(r.fault(), r.reason());
+    } else {
+        status = m_notebook->NewGroup("n");
+    }
+    base::fs::SetStepHook(nullptr);
+    QVERIFY(g_editedIndex.isEmpty()); // the editor did save during the change
+    QVERIFY2(status.ok(), status.reason().c_str());
+    QCOMPARE(Get(QStringLiteral("codalune.cdl")), after);
 }
 
 QTEST_GUILESS_MAIN(NotebookChangesTest)

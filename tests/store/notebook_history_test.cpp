@@ -56,6 +56,10 @@ private slots:
     void emptyTrash();
     void versionsKeepAndPrune();
     void renameTakesVersionsAlong();
+    void renameOntoADeletedNameKeepsItsOwnHistory();
+    void restoreGivesANameThatReadsBack_data();
+    void restoreGivesANameThatReadsBack();
+    void saveGoesOnWhenTheHistoryFolderIsAFile();
     void failures_data();
     void failures();
 
@@ -277,6 +281,89 @@ void NotebookHistoryTest::renameTakesVersionsAlong() {
     QCOMPARE(Get(QStringLiteral("files/b.txt")), QByteArray("three\r\n"));
 }
 
+// A record renamed onto the name of a deleted one keeps exactly its own versions; the deleted
+// record's went into the trash with it and come back when it is restored.
+void NotebookHistoryTest::renameOntoADeletedNameKeepsItsOwnHistory() {
+    Put(QStringLiteral("codalune.cdl"), "[g]\r\na = a\r\nb = b\r\n");
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(m_notebook->SaveBody("a", "a" + std::to_string(i), m_notebook->StampBody("a")));
+    for (int i = 0; i < store::history::kVersionsKept + 2; ++i)
+        QVERIFY(m_notebook->SaveBody("b", "b" + std::to_string(i), m_notebook->StampBody("b")));
+    auto texts = [&](const char* name) {
+        QStringList list;
+        for (const auto& v : m_notebook->Versions(name).value())
+            list << Q(m_notebook->ReadVersion(name, v.id).value());
+        return list;
+    };
+    const QStringList ownVersions = texts("b");
+    QCOMPARE(ownVersions.size(), store::history::kVersionsKept);
+
+    QVERIFY(m_notebook->Delete(IdOf("g", "a")).ok());
+    const auto renamed = m_notebook->Rename(IdOf("g", "b"), "a");
+    QVERIFY2(renamed.ok(), renamed.reason().c_str());
+    QCOMPARE(texts("a"), ownVersions);
+
+    const auto trash = m_notebook->Trash();
+    QVERIFY(trash.ok() && trash.value().size() == 1);
+    const auto restored = m_notebook->RestoreFromTrash(trash.value().front().id, "g");
+    QVERIFY2(restored.ok(), restored.reason().c_str());
+    QCOMPARE(restored.value().name, std::string("a (2)"));
+    QCOMPARE(texts("a (2)"),
+             (QStringList{QStringLiteral("a2"), QStringLiteral("a1"), QStringLiteral("a0")}));
+    QCOMPARE(texts("a"), ownVersions);
+}
+
+// A trashed record whose name the index would not read back as that record (possible in a
+// hand-written index), or whose body file Windows refuses, comes back under a name Create
+// would take: the row reads back as the restored record, its body under that name.
+void NotebookHistoryTest::restoreGivesANameThatReadsBack_data() {
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("restored");
+    QTest::newRow("a comment") << QByteArray(";x") << QByteArray("_x");
+    QTest::newRow("a group") << QByteArray("[x") << QByteArray("_x");
+    QTest::newRow("a key and a value") << QByteArray("x = y") << QByteArray("x _ y");
+    QTest::newRow("a device of Windows") << QByteArray("CON") << QByteArray("CON (2)");
+    QTest::newRow("a character Windows refuses") << QByteArray("a:b?") << QByteArray("a_b_");
+    QTest::newRow("a fine name stays") << QByteArray("x;[y]") << QByteArray("x;[y]");
+}
+
+void NotebookHistoryTest::restoreGivesANameThatReadsBack() {
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, restored);
+    Put(QStringLiteral("codalune.cdl"), "[g]\r\nk = " + name + "\r\n");
+    Put(QStringLiteral("files/") + QString::fromUtf8(name) + QStringLiteral(".txt"), "body");
+    QVERIFY(m_notebook->Delete(IdOf("g", name)).ok());
+    const auto trash = m_notebook->Trash();
+    QVERIFY(trash.ok() && trash.value().size() == 1);
+    const auto back = m_notebook->RestoreFromTrash(trash.value().front().id, "g");
+    QVERIFY2(back.ok(), back.reason().c_str());
+    QCOMPARE(back.value().name, S(restored));
+    const auto records = m_notebook->Records("g");
+    QVERIFY(records.ok());
+    QCOMPARE(records.value().size(), std::size_t(1));
+    QCOMPARE(records.value().front().name, S(restored));
+    QCOMPARE(records.value().front().key, S(restored));
+    QCOMPARE(records.value().front().id, back.value());
+    QCOMPARE(Get(QStringLiteral("files/") + QString::fromUtf8(restored) + QStringLiteral(".txt")),
+             QByteArray("body"));
+}
+
+// .codalune a file: no versions can be kept, but the notebook is still usable, and its saves
+// go on.
+void NotebookHistoryTest::saveGoesOnWhenTheHistoryFolderIsAFile() {
+    Put(QStringLiteral("codalune.cdl"), "[g]\r\na = a\r\n");
+    Put(QStringLiteral("files/a.txt"), "old");
+    Put(QStringLiteral(".codalune"), "not a folder");
+    const auto saved = m_notebook->SaveBody("a", "new", m_notebook->StampBody("a"));
+    QVERIFY2(saved.ok(), saved.reason().c_str());
+    QCOMPARE(Get(QStringLiteral("files/a.txt")), QByteArray("new"));
+    QCOMPARE(Get(QStringLiteral(".codalune")), QByteArray("not a folder"));
+    const auto versions = m_notebook->Versions("a");
+    QVERIFY(!versions);
+    QVERIFY2(Q(versions.reason()).contains(QString::fromUtf8(u8"на месте каталога находится файл")),
+             qPrintable(Q(versions.reason())));
+}
+
 // --- failures -------------------------------------------------------------------------------
 
 // inject: "history-file" .codalune is a file, so nothing can go into it; "full" writes fail
@@ -295,7 +382,7 @@ void NotebookHistoryTest::failures_data() {
             << QString::fromUtf8(reason);
     };
     row("delete", "history-file", Fault::HistoryFailed,
-        u8"не удалось переместить запись в корзину");
+        u8"не удалось переместить запись в корзину: на месте каталога находится файл");
     row("delete", "full", Fault::HistoryFailed, u8"не удалось переместить запись в корзину");
     row("delete", "index-full", Fault::IndexNotWritten, u8"не удалось записать codalune.cdl");
     row("delete", "locked", Fault::IndexUnavailable, u8"codalune.cdl");
@@ -303,7 +390,6 @@ void NotebookHistoryTest::failures_data() {
     row("deleteGroup", "index-full", Fault::IndexNotWritten, u8"не удалось записать codalune.cdl");
     row("restore", "index-full", Fault::IndexNotWritten, u8"не удалось записать codalune.cdl");
     row("restore", "locked", Fault::IndexUnavailable, u8"codalune.cdl");
-    row("save", "history-file", Fault::BodyNotWritten, u8"Прежнее содержимое файла не изменено");
     row("save", "full", Fault::BodyNotWritten, u8"Прежнее содержимое файла не изменено");
     row("restoreVersion", "full", Fault::HistoryFailed, u8"");
 }

@@ -55,6 +55,29 @@ void Age(const QString& path, int seconds) {
              0);
 }
 
+// Another process that holds the index's lock for that many milliseconds, as another Codalune
+// does for one operation; answers once it holds it (-1 when it could not be started).
+pid_t HoldLockBriefly(const std::string& index, int milliseconds) {
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return -1;
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        const int fd = ::open(index.c_str(), O_RDONLY | O_CLOEXEC);
+        ::flock(fd, LOCK_EX);
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t n = ::write(ready[1], &byte, 1);
+        ::usleep(useconds_t(milliseconds) * 1000);
+        ::_exit(0);
+    }
+    char byte = 0;
+    if (holder > 0 && ::read(ready[0], &byte, 1) != 1)
+        return -1;
+    ::close(ready[0]);
+    ::close(ready[1]);
+    return holder;
+}
+
 // The index of the damaged-notebook cases: a record, the damage, then records it hides.
 QByteArray DamagedHead() {
     return B(u8"[Мои записи]\r\na = a\r\n");
@@ -100,6 +123,7 @@ private slots:
     void damagedIndexKeepsItsTail_data();
     void damagedIndexKeepsItsTail();
     void lockedIndexIsWaitedForAndTold();
+    void readsWaitForTheLockAndNeverReadEmpty();
     void bodyLinksStayInsideFiles_data();
     void bodyLinksStayInsideFiles();
     void notebookReachedThroughLinks_data();
@@ -296,21 +320,29 @@ void NotebookTest::allRecordsCarryBodyPaths() {
 
 void NotebookTest::readBody_data() {
     QTest::addColumn<QByteArray>("name");
-    QTest::addColumn<QString>("obstacle"); // "": none; "file:<bytes>"; "dir"; "nofiles"
+    // "": none; "file:<bytes>"; "dir"; "nofiles"; "filesfile": files is a regular file
+    QTest::addColumn<QString>("obstacle");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<Fault>("fault");
+    QTest::addColumn<QString>("reason"); // the real one, as the user reads it
 
     QTest::newRow("bytes as they are, NUL included")
         << QByteArray("a") << QStringLiteral("file:x\r\n\xFF") << QByteArray("x\r\n\xFF")
-        << Fault::None;
+        << Fault::None << QString();
     QTest::newRow("missing body file: created empty")
-        << QByteArray("a") << "" << QByteArray("") << Fault::None;
+        << QByteArray("a") << "" << QByteArray("") << Fault::None << QString();
     QTest::newRow("a directory in its place")
-        << QByteArray("a") << "dir" << QByteArray() << Fault::BodyUnavailable;
+        << QByteArray("a") << "dir" << QByteArray() << Fault::BodyUnavailable
+        << QString::fromUtf8(u8"файл не удалось открыть: на месте файла находится каталог.");
     QTest::newRow("no files directory: nothing created")
-        << QByteArray("a") << "nofiles" << QByteArray() << Fault::BodyUnavailable;
+        << QByteArray("a") << "nofiles" << QByteArray() << Fault::BodyUnavailable
+        << QString::fromUtf8(u8"файл не удалось создать: каталог не найден.");
+    QTest::newRow("files is a regular file")
+        << QByteArray("a") << "filesfile" << QByteArray() << Fault::BodyUnavailable
+        << QString::fromUtf8(u8"на месте каталога находится файл.");
     QTest::newRow("name leading out of files")
-        << QByteArray("../a") << "" << QByteArray() << Fault::NameLeavesFiles;
+        << QByteArray("../a") << "" << QByteArray() << Fault::NameLeavesFiles
+        << QString::fromUtf8(u8"в названии недопустимый знак.");
 }
 
 void NotebookTest::readBody() {
@@ -318,15 +350,19 @@ void NotebookTest::readBody() {
     QFETCH(QString, obstacle);
     QFETCH(QByteArray, body);
     QFETCH(Fault, fault);
+    QFETCH(QString, reason);
     if (obstacle.startsWith(QLatin1String("file:")))
         Put(QStringLiteral("files/a.txt"), obstacle.mid(5).toLatin1());
     else if (obstacle == QLatin1String("dir"))
         QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("files/a.txt")));
-    else if (obstacle == QLatin1String("nofiles"))
+    else if (obstacle == QLatin1String("nofiles") || obstacle == QLatin1String("filesfile"))
         QVERIFY(QDir(At(QStringLiteral("files"))).removeRecursively());
+    if (obstacle == QLatin1String("filesfile"))
+        Put(QStringLiteral("files"), "not a folder");
 
     const auto read = m_notebook->ReadBody(S(name));
     QCOMPARE(read.fault(), fault);
+    QVERIFY2(Q(read.reason()).contains(reason), qPrintable(Q(read.reason())));
     QCOMPARE(QByteArray::fromStdString(read.value()), fault == Fault::None ? body : QByteArray());
     QCOMPARE(read.reason().empty(), fault == Fault::None);
     if (fault == Fault::None)
@@ -521,8 +557,7 @@ void NotebookTest::remove_data() {
     // key, which RemoveKey of the empty name would take).
     QTest::newRow("a key that does not decode: exactly that entry goes")
         << QByteArray("\xEF\xBB\xBF[G]\r\n\xC3\x28 = \xC3\x28\r\n= zzz\r\n") << QByteArray("G") << 1
-        << QByteArray() << QByteArray("\xEF\xBB\xBF\r\n[G]\r\n = zzz\r\n") << true << Fault::None
-        << "";
+        << QByteArray() << QByteArray("\xEF\xBB\xBF[G]\r\n = zzz\r\n") << true << Fault::None << "";
     QTest::newRow("the list is stale: the row's entry is another one now")
         << QByteArray("[g]\r\na = a\r\nb = b\r\n") << QByteArray("g") << 1
         << QByteArray("[g]\r\nb = b\r\na = a\r\n") << QByteArray("[g]\r\nb = b\r\na = a\r\n")
@@ -657,26 +692,42 @@ void NotebookTest::lockedIndexIsWaitedForAndTold() {
     QVERIFY(!m_notebook->CheckIndex(std::chrono::milliseconds(0)).lockedByOther);
 
     // A lock held for one short operation is waited out.
-    int ready[2];
-    QCOMPARE(::pipe(ready), 0);
-    const pid_t holder = ::fork();
-    QVERIFY(holder >= 0);
-    if (holder == 0) {
-        const int fd = ::open(index.c_str(), O_RDONLY | O_CLOEXEC);
-        ::flock(fd, LOCK_EX);
-        const char byte = 1;
-        [[maybe_unused]] const ssize_t n = ::write(ready[1], &byte, 1);
-        ::usleep(200 * 1000);
-        ::_exit(0);
-    }
-    char byte = 0;
-    QCOMPARE(::read(ready[0], &byte, 1), ssize_t(1));
-    ::close(ready[0]);
-    ::close(ready[1]);
+    const pid_t holder = HoldLockBriefly(index, 200);
+    QVERIFY(holder > 0);
     QVERIFY(!m_notebook->CheckIndex(std::chrono::milliseconds(5000)).lockedByOther);
     int status = 0;
     QCOMPARE(::waitpid(holder, &status, 0), holder);
     QCOMPARE(Get(QStringLiteral("codalune.cdl")), QByteArray("[g]\r\na = a\r\n"));
+}
+
+// While another Codalune holds the index, the lists are not read as empty: a read waits for the
+// lock as the start does, and one held past the wait answers IndexBusy, for the caller to keep
+// what it shows.
+void NotebookTest::readsWaitForTheLockAndNeverReadEmpty() {
+    Put(QStringLiteral("codalune.cdl"), "[g]\r\na = a\r\n");
+    const std::string index = At(QStringLiteral("codalune.cdl")).toStdString();
+    const pid_t holder = HoldLockBriefly(index, 300);
+    QVERIFY(holder > 0);
+    const auto groups = m_notebook->Groups();
+    int status = 0;
+    QCOMPARE(::waitpid(holder, &status, 0), holder);
+    QVERIFY2(groups.ok(), groups.reason().c_str());
+    QCOMPARE(groups.value().size(), std::size_t(1));
+
+    m_lockFd = ::open(index.c_str(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(m_lockFd >= 0);
+    QCOMPARE(::flock(m_lockFd, LOCK_EX | LOCK_NB), 0);
+    m_notebook->SetLockWait(std::chrono::milliseconds(50));
+    const auto busyGroups = m_notebook->Groups();
+    const auto busyRecords = m_notebook->Records("g");
+    const auto busyAll = m_notebook->AllRecords();
+    QCOMPARE(busyGroups.fault(), Fault::IndexBusy);
+    QCOMPARE(busyRecords.fault(), Fault::IndexBusy);
+    QCOMPARE(busyAll.fault(), Fault::IndexBusy);
+    QVERIFY(Q(busyGroups.reason()).contains(QString::fromUtf8(u8"занят другой программой")));
+    ::close(m_lockFd);
+    m_lockFd = -1;
+    QCOMPARE(m_notebook->Records("g").value().size(), std::size_t(1));
 }
 
 void NotebookTest::bodyLinksStayInsideFiles_data() {

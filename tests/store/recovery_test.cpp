@@ -2,6 +2,7 @@
 // next start.
 
 #include "base/codepage.h"
+#include "store/notebook.h"
 #include "store/recovery.h"
 #include "support/crash_harness.h"
 #include "support/folder_tree.h"
@@ -11,7 +12,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
+#include <climits>
 #include <csignal>
+#include <cstring>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,7 +40,88 @@ private slots:
     void refusedWriteTellsWhy();
     void sessionEndSignalReachesTheLoop();
     void killedWriteLeavesNoHalfFile();
+    void everyAcceptedNameKeepsItsText_data();
+    void everyAcceptedNameKeepsItsText();
+    void linksAreNotFollowed_data();
+    void linksAreNotFollowed();
+    void historyFolderAFileIsToldAsSuch();
 };
+
+// Any name a record can have keeps its unsaved text: the longest ones (the file's name is cut,
+// its temporary file's too), and hidden ones, which the listing must not take for temporaries.
+void RecoveryTest::everyAcceptedNameKeepsItsText_data() {
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("230 ASCII letters") << QByteArray(230, 'a');
+    QTest::newRow("120 Cyrillic letters")
+        << QByteArray::fromStdString(codepage::Ansi(u8"ж")).repeated(120);
+    const std::size_t longest = NAME_MAX - std::strlen(store::kRecordFileSuffix);
+    QTest::newRow("the longest name") << QByteArray(qsizetype(longest), 'b');
+    QTest::newRow("a hidden name") << QByteArray(".x");
+    QTest::newRow("dots only") << QByteArray("...");
+}
+
+void RecoveryTest::everyAcceptedNameKeepsItsText() {
+    QFETCH(QByteArray, name);
+    const std::string record = name.toStdString();
+    QCOMPARE(store::CheckNewRecordName(record), std::string());
+    const std::string body = Folder() + '/' + store::RecordPath(record);
+    RecoverySlot slot;
+    slot.Prepare(Folder(), "g", record, body);
+    QCOMPARE(slot.Write("unsaved", 7), 0);
+    const auto listed = ListRecoveries(Folder());
+    QVERIFY(listed);
+    QCOMPARE(listed.value().size(), std::size_t(1));
+    QCOMPARE(listed.value().front().name, record);
+    QVERIFY(!QString::fromStdString(listed.value().front().id).startsWith(QLatin1Char('.')));
+    const auto taken = TakeRecovery(Folder(), listed.value().front().id);
+    QVERIFY(taken);
+    QCOMPARE(taken.value().body, std::string("unsaved"));
+}
+
+// A recovery file, or the recovery folder, that is a link to something outside the notebook is
+// neither offered nor read, and nothing is written through it.
+void RecoveryTest::linksAreNotFollowed_data() {
+    QTest::addColumn<QString>("link");
+    QTest::newRow("a recovery file") << QStringLiteral(".codalune/recovery/x.1-2.txt");
+    QTest::newRow("the recovery folder") << QStringLiteral(".codalune/recovery");
+}
+
+void RecoveryTest::linksAreNotFollowed() {
+    QFETCH(QString, link);
+    QTemporaryDir outside;
+    QVERIFY(outside.isValid());
+    const QString secret = outside.filePath(QStringLiteral("x.1-2.txt"));
+    {
+        QFile f(secret);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("codalune recovery 1\ng\nx\nsecret text");
+    }
+    const QString at = m_dir.path() + QLatin1Char('/') + link;
+    QVERIFY(QDir().mkpath(QFileInfo(at).path()));
+    QVERIFY(QFile::link(link.endsWith(QLatin1String(".txt")) ? secret : outside.path(), at));
+    const fixture::FolderTree theirs = fixture::ReadTree(outside.path());
+
+    const auto listed = ListRecoveries(Folder());
+    QVERIFY(!listed || listed.value().empty());
+    const auto read = ReadRecovery(Folder(), "x.1-2.txt");
+    QVERIFY(!read);
+    QVERIFY(read.value().body.empty());
+    QVERIFY(WriteRecovery(Folder(), "g", "y", Folder() + "/files/y.txt", "mine").error() != 0 ||
+            link.endsWith(QLatin1String(".txt")));
+    QCOMPARE(fixture::ReadTree(outside.path()), theirs);
+}
+
+// .codalune a file: the start is told what is wrong, not that a folder is missing.
+void RecoveryTest::historyFolderAFileIsToldAsSuch() {
+    QFile f(m_dir.path() + QStringLiteral("/.codalune"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    const auto listed = ListRecoveries(Folder());
+    QVERIFY(!listed);
+    QVERIFY2(codepage::ToQString(listed.reason())
+                 .contains(QString::fromUtf8(u8"на месте каталога находится файл")),
+             qPrintable(codepage::ToQString(listed.reason())));
+}
 
 void RecoveryTest::writtenTextComesBack_data() {
     QTest::addColumn<QByteArray>("group");

@@ -17,12 +17,19 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <future>
 #include <map>
 #include <random>
 #include <set>
 #include <sstream>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using store::SearchIndex;
 using store::SearchOptions;
@@ -275,6 +282,38 @@ store::SearchResult FindWhenIndexed(SearchIndex& index, std::string_view query,
                                     const SearchOptions& options = {}) {
     index.WaitUntilIdle();
     return index.Find(query, options);
+}
+
+double ProcessSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// Destroys index on another thread; a destructor that does not return within a few seconds is
+// a hang, and ends the test program.
+void DestroyOrDie(std::unique_ptr<SearchIndex> index) {
+    std::promise<void> done;
+    std::future<void> destroyed = done.get_future();
+    std::thread([&index, &done] {
+        index.reset();
+        done.set_value();
+    }).detach();
+    if (destroyed.wait_for(std::chrono::seconds(20)) != std::future_status::ready)
+        qFatal("~SearchIndex did not return");
+}
+
+// A body rewritten with its size and its modification time kept.
+void RewriteKeepingTimes(const std::filesystem::path& path, const std::string& body) {
+    struct stat before {};
+    QCOMPARE(::stat(path.c_str(), &before), 0);
+    QCOMPARE(qint64(before.st_size), qint64(body.size()));
+    QFile f(QString::fromStdString(path.string()));
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(body.data(), qint64(body.size())), qint64(body.size()));
+    f.close();
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    QCOMPARE(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
 } // namespace
@@ -570,6 +609,132 @@ private slots:
             QCOMPARE(Describe(FindWhenIndexed(index, "OpenWindow")),
                      PlainScan(notebook.Records(), "OpenWindow", {}));
         }
+    }
+
+    // A body changed with its size and modification time kept (a tool that keeps times), or with
+    // every stamp the file system gives kept (a coarse clock, as FAT's two seconds, here made by
+    // setting the cache's stamps to the file's): the next start finds the change.
+    void changeWithStampsKept_data() {
+        QTest::addColumn<bool>("everyStamp");
+        QTest::newRow("size and modification time kept") << false;
+        QTest::newRow("every stamp kept") << true;
+    }
+    void changeWithStampsKept() {
+        QFETCH(bool, everyStamp);
+        Notebook notebook({{"G", "one", "alpha beta"}, {"G", "two", "gamma delta"}});
+        {
+            SearchIndex index(notebook.Cache());
+            index.Open(notebook.List());
+            index.WaitUntilIdle();
+        }
+        RewriteKeepingTimes(notebook.Path("one"), "omega beta");
+        if (everyStamp) {
+            struct stat st {};
+            QCOMPARE(::stat(notebook.Path("one").c_str(), &st), 0);
+            sqlite3* db = nullptr;
+            QCOMPARE(sqlite3_open(notebook.Cache().c_str(), &db), SQLITE_OK);
+            const std::string sql =
+                "UPDATE records SET size=" + std::to_string(st.st_size) +
+                ", mtime=" + std::to_string(st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec) +
+                ", ctime=" + std::to_string(st.st_ctim.tv_sec * 1000000000 + st.st_ctim.tv_nsec) +
+                ", inode=" + std::to_string(st.st_ino) + " WHERE name=x'6f6e65'";
+            QCOMPARE(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+            QCOMPARE(sqlite3_changes(db), 1);
+            sqlite3_close(db);
+        }
+        SearchIndex index(notebook.Cache());
+        index.Open(notebook.List());
+        const auto early = index.Find("alpha", {});
+        QVERIFY(!early.Complete || early.Hits.empty()); // never stale and complete
+        auto result = FindWhenIndexed(index, "omega");
+        QVERIFY(result.Complete);
+        QCOMPARE(result.Hits.size(), size_t(1));
+        QCOMPARE(FindWhenIndexed(index, "alpha").Hits.size(), size_t(0));
+        QCOMPARE(FindWhenIndexed(index, "gamma").Hits.size(), size_t(1));
+        QCOMPARE(index.RebuildCount(), 0);
+        QCOMPARE(index.Progress().Total, 1); // the changed body alone was indexed again
+    }
+
+    // A cache another program holds (a second Codalune on the notebook) is left alone: this one
+    // keeps a copy of its own beside it, and each answers from what it indexed itself. Once the
+    // other is gone, its cache is used again and brought up to date.
+    void cacheHeldByAnotherProgram() {
+        Notebook notebook({{"G", "one", "alpha"}, {"G", "two", "beta"}});
+        {
+            SearchIndex index(notebook.Cache());
+            index.Open(notebook.List());
+            index.WaitUntilIdle();
+        }
+        const std::string lockName = notebook.Cache().string() + ".lock";
+        const int other = ::open(lockName.c_str(), O_RDWR | O_CLOEXEC);
+        QVERIFY(other >= 0);
+        QCOMPARE(::flock(other, LOCK_EX | LOCK_NB), 0);
+        const QByteArray othersCache = [&] {
+            QFile f(QString::fromStdString(notebook.Cache().string()));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        QVERIFY(!othersCache.isEmpty());
+        {
+            SearchIndex index(notebook.Cache());
+            index.Open(notebook.List());
+            notebook.WriteBody("one", "gamma");
+            index.BodySaved("one", notebook.Path("one").string());
+            auto result = FindWhenIndexed(index, "gamma");
+            QVERIFY(result.Complete);
+            QVERIFY(result.CacheProblem.empty());
+            QCOMPARE(result.Hits.size(), size_t(1));
+            QCOMPARE(FindWhenIndexed(index, "alpha").Hits.size(), size_t(0));
+        }
+        QFile f(QString::fromStdString(notebook.Cache().string()));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), othersCache);
+        f.close();
+        ::close(other);
+        SearchIndex index(notebook.Cache());
+        index.Open(notebook.List());
+        QCOMPARE(FindWhenIndexed(index, "gamma").Hits.size(), size_t(1));
+        QCOMPARE(FindWhenIndexed(index, "alpha").Hits.size(), size_t(0));
+    }
+
+    // A cache folder that takes no file: the search works in memory, says why in its answers,
+    // idles when nothing is to do, and its end returns.
+    void cacheFolderUnusable_data() {
+        QTest::addColumn<QString>("obstacle");
+        QTest::newRow("the cache folder is a file") << QStringLiteral("folder");
+        QTest::newRow("the cache file is a folder holding a file") << QStringLiteral("file");
+    }
+    void cacheFolderUnusable() {
+        QFETCH(QString, obstacle);
+        Notebook notebook(Generate(8, 80));
+        const std::filesystem::path in = obstacle == QStringLiteral("folder")
+                                             ? notebook.Cache().parent_path()
+                                             : notebook.Cache();
+        if (obstacle == QStringLiteral("folder")) {
+            QFile f(QString::fromStdString(in.string()));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        } else {
+            std::filesystem::create_directories(in);
+            QFile f(QString::fromStdString((in / "x").string()));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        auto index = std::make_unique<SearchIndex>(notebook.Cache());
+        index->Open(notebook.List());
+        for (const std::string& query : {std::string("openwindow"), std::string("aa")}) {
+            const auto result = FindWhenIndexed(*index, query);
+            QVERIFY(result.Complete);
+            QVERIFY(!result.CacheProblem.empty());
+            QCOMPARE(Describe(result), PlainScan(notebook.Records(), query, {}));
+        }
+        notebook.WriteBody(notebook.Records()[0].name, "saved in memory");
+        index->BodySaved(notebook.Records()[0].name,
+                         notebook.Path(notebook.Records()[0].name).string());
+        QCOMPARE(FindWhenIndexed(*index, "in memory").Hits.size(), size_t(1));
+
+        const double busy = ProcessSeconds();
+        QTest::qWait(500);
+        QVERIFY2(ProcessSeconds() - busy < 0.1, "the search works while nothing is to do");
+        DestroyOrDie(std::move(index));
+        QVERIFY(std::filesystem::exists(in)); // left as it was
     }
 
     // A cache that is gone or damaged is built anew, and the answers stay those of the scan.

@@ -1,17 +1,17 @@
 // Kills an operation at random points and lets the test look at what it left behind.
 //
 // The operation runs in a forked child, which is killed with SIGKILL either at its n-th step
-// (the points between two atomic steps that the store announces through
-// store::history::PassStep) or after a random number of microseconds (which lands inside the
-// steps too: in a write, between a write and its fsync, before a rename ...). After each kill
-// the test's check runs on the files. RunCrashSeries does both: every step once, then timed
-// kills spread over the operation's whole length.
+// (the points between two atomic steps: every change the file system layer makes, and the
+// points the store marks with base::fs::PassStep) or after a random number of microseconds (which
+// lands inside the steps too: in a write, between a write and its fsync, before a rename ...).
+// After each kill the test's check runs on the files. RunCrashSeries does both: every step once,
+// then timed kills spread over the operation's whole length.
 //
 // Header only, for GUI-free Qt tests; the child touches files only and ends with _exit.
 
 #pragma once
 
-#include "store/history_files.h"
+#include "base/file_system_testing.h"
 
 #include <QTest>
 #include <chrono>
@@ -62,7 +62,7 @@ inline End KillAtStep(const std::function<void()>& op, int step) {
         return End::Failed;
     if (pid == 0) {
         detail::StepsLeft() = step;
-        store::history::SetStepHook(&detail::KillHere);
+        base::fs::SetStepHook(&detail::KillHere);
         op();
         ::_exit(0);
     }

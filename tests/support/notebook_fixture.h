@@ -9,8 +9,8 @@
 #include "app/main_window.h"
 #include "app/program_state.h"
 #include "app/record_actions.h"
+#include "app/search_actions.h"
 #include "base/codepage.h"
-#include "store/index_file.h"
 #include "toolkit/toolkit_testing.h"
 
 #include <QByteArray>
@@ -96,6 +96,19 @@ inline void Drain() {
     }
 }
 
+// The program as it ends and as a new start finds it, in one reset: its windows closed (with
+// what their widgets queue on the way out: a combo box reports its list closed, which must not
+// reach the next start's gadgets), the search stopped, the index document closed, the program's
+// state back to start on the working directory's notebook.
+inline void EndProgram() {
+    tk::CloseAllWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    while (tk::WindowEvent() != tk::kEventNone || tk::EventPending()) {
+    }
+    app::StopNotebookSearch();
+    app::ResetProgram(QFile::encodeName(QDir::currentPath()).toStdString());
+}
+
 // A notebook with that index (none for a null array) and a files directory, then MainWindow
 // as StartUp builds it.
 inline void Start(const QByteArray& index) {
@@ -138,14 +151,7 @@ protected:
 
     void LeaveNotebook() {
         tk::SetMessageBoxHook({});
-        tk::CloseAllWindows();
-        // The closed windows' widgets go at the next deferred delete; what they queue on the
-        // way out (a combo box reports its list closed) must not reach the next test's gadgets.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        while (tk::WindowEvent() != tk::kEventNone || tk::EventPending()) {
-        }
-        store::CloseIndex();
-        app::ResetProgram(QFile::encodeName(QDir::currentPath()).toStdString());
+        EndProgram();
         m_dir.Leave();
     }
 

@@ -1,0 +1,384 @@
+#include "store/export.h"
+
+#include "base/codepage.h"
+#include "base/file_service.h"
+#include "base/i18n.h"
+#include "base/safe_file.h"
+#include "highlight/highlight_engine.h"
+#include "store/search_match.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <system_error>
+
+using i18n::Tr;
+
+namespace store {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Quoted(std::string_view text) {
+    return Tr("Export", "«") + std::string(text) + Tr("Export", "»");
+}
+
+std::string ShownPath(const std::string& path) {
+    return codepage::FromQString(QString::fromStdString(path));
+}
+
+// A Windows-1251 text as UTF-8; a NUL as the sign the editor shows for it where the output is
+// for reading (a page, a post), not for the bytes.
+std::string Utf8(std::string_view ansi, bool nulAsSign = true) {
+    QString text = codepage::ToQString(ansi);
+    if (nulAsSign)
+        text.replace(QChar(0), QChar(codepage::kNulPlaceholder));
+    return text.toUtf8().toStdString();
+}
+
+std::string Escaped(std::string_view ansi) {
+    std::string out;
+    for (const char c : Utf8(ansi)) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string HexColour(base::Colour c) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", base::RedOf(c), base::GreenOf(c),
+                  base::BlueOf(c));
+    return text;
+}
+
+// The body's lines with their colour runs, each run through onRun(text, colour), "\n" between
+// lines.
+template <typename Emit, typename Break>
+void ForEachRun(std::string_view body, Emit&& onRun, Break&& lineBreak) {
+    const std::vector<std::string_view> lines = SplitLines(body);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            lineBreak();
+        for (const ColourRun& run : ColourRunsOf(lines[i]))
+            onRun(lines[i].substr(run.start, run.length), run.colour);
+    }
+}
+
+constexpr std::string_view kPreStyle =
+    "font-family:'Courier New','Liberation Mono',monospace;font-size:10pt;color:#000000;"
+    "background:#ffffff";
+
+std::string PreOf(std::string_view body, std::string_view attributes) {
+    std::string out = "<pre" + std::string(attributes) + ">";
+    ForEachRun(
+        body,
+        [&](std::string_view text, base::Colour colour) {
+            if (colour == base::Rgb(0, 0, 0)) {
+                out += Escaped(text);
+                return;
+            }
+            out += "<span style=\"color:" + HexColour(colour) + "\">" + Escaped(text) + "</span>";
+        },
+        [&] { out += "\n"; });
+    return out + "</pre>";
+}
+
+Status Refused(Fault fault, std::string reason) {
+    return Status::Failed(fault, std::move(reason));
+}
+
+std::string FileFault(const std::string& path, const base::FileResult& written) {
+    return Quoted(ShownPath(path)) + ": " + written.errorText + ".";
+}
+
+} // namespace
+
+std::vector<ColourRun> ColourRunsOf(std::string_view line) {
+    static thread_local std::vector<base::Colour> colours;
+    highlight::HighlightEngine::Vocabulary().ColourLine(line, colours);
+    std::vector<ColourRun> runs;
+    for (std::size_t i = 0; i < line.size();) {
+        std::size_t end = i + 1;
+        while (end < line.size() && colours[end] == colours[i])
+            ++end;
+        runs.push_back({i, end - i, colours[i]});
+        i = end;
+    }
+    return runs;
+}
+
+Result<std::string> ReadBodyAsIs(const Notebook& notebook, std::string_view name) {
+    using R = Result<std::string>;
+    const std::string path = notebook.BodyPath(name);
+    if (path.empty())
+        return R::Failed(Fault::NameLeavesFiles, Tr("Export", "в названии недопустимый знак."));
+    const int error = base::OpenFileReadInside(1, notebook.PathOf(kRecordDirectory), path);
+    if (error == ENOENT)
+        return std::string();
+    if (error == base::kOutsideRoot || error == ELOOP)
+        return R::Failed(Fault::BodyOutside, base::ErrorText(error) + ".");
+    if (error != 0)
+        return R::Failed(Fault::BodyUnavailable, base::ErrorText(error) + ".");
+    std::string body(std::size_t(std::max<std::int64_t>(base::FileLength(1), 0)), '\0');
+    const std::int64_t got = base::ReadData(1, body.data(), std::int64_t(body.size()));
+    base::CloseFile(1);
+    body.resize(std::size_t(std::max<std::int64_t>(got, 0)));
+    return body;
+}
+
+Result<std::vector<ExportRecord>> RecordsToExport(const Notebook& notebook,
+                                                  const std::optional<std::string>& group,
+                                                  const std::optional<std::string>& record) {
+    using R = Result<std::vector<ExportRecord>>;
+    auto all = notebook.AllRecords();
+    if (!all)
+        return R::Failed(all.fault(), all.reason());
+    std::size_t ordinal = 0;
+    if (group && !group->empty()) {
+        auto groups = notebook.Groups();
+        const auto& list = groups.value();
+        const auto found = std::find_if(list.begin(), list.end(), [&](const Group& g) {
+            return codepage::EqualFoldingAscii(g.name, *group);
+        });
+        if (found == list.end())
+            return R::Failed(Fault::GroupGone,
+                             Tr("Export", "группы ") + Quoted(*group) + Tr("Export", " нет."));
+        ordinal = found->ordinal;
+    }
+    std::vector<ExportRecord> out;
+    for (const RecordFile& r : std::move(all).value()) {
+        if (group && r.record.id.groupOrdinal != ordinal)
+            continue;
+        if (record && r.record.name != *record)
+            continue;
+        auto body = ReadBodyAsIs(notebook, r.record.name);
+        if (!body)
+            return R::Failed(body.fault(), Quoted(r.record.name) + ": " + body.reason());
+        out.push_back({r.record.id.group, r.record.name, std::move(body).value()});
+    }
+    if (record && out.empty())
+        return R::Failed(Fault::KeyNotFound,
+                         Tr("Export", "записи ") + Quoted(*record) + Tr("Export", " нет."));
+    return out;
+}
+
+Result<std::vector<ExportRecord>> RecordsOf(const Notebook& notebook,
+                                            const std::vector<RecordId>& ids) {
+    using R = Result<std::vector<ExportRecord>>;
+    std::vector<ExportRecord> out;
+    for (const RecordId& id : ids) {
+        auto body = ReadBodyAsIs(notebook, id.name);
+        if (!body)
+            return R::Failed(body.fault(), Quoted(id.name) + ": " + body.reason());
+        out.push_back({id.group, id.name, std::move(body).value()});
+    }
+    return out;
+}
+
+std::string PbFileBytes(std::string_view body, PbEncoding encoding) {
+    if (encoding == PbEncoding::Windows1251)
+        return std::string(body);
+    return "\xEF\xBB\xBF" + Utf8(body, false);
+}
+
+std::string SafeFileName(std::string_view ansi) {
+    std::string out;
+    for (const char c : ansi) {
+        const auto u = static_cast<unsigned char>(c);
+        out += (u < 0x20 || std::string_view("/\\<>:\"|?*").find(c) != std::string_view::npos) ? '_'
+                                                                                               : c;
+    }
+    if (out.empty() || out == "." || out == "..")
+        out = "_";
+    return codepage::AnsiToUtf8(out);
+}
+
+Status WriteExportFile(const std::string& path, std::string_view bytes, bool overwrite) {
+    const base::FileResult written = base::ReplaceFileContents(
+        path, bytes,
+        overwrite ? base::ReplaceMode::ReplaceOrCreate : base::ReplaceMode::CreateOnly);
+    if (written.ok)
+        return Succeeded();
+    if (written.error == EEXIST)
+        return Refused(Fault::NameTaken,
+                       Quoted(ShownPath(path)) + Tr("Export", ": такой файл уже есть."));
+    return Refused(Fault::BodyNotWritten, FileFault(path, written));
+}
+
+Status WritePbFiles(const std::vector<ExportRecord>& records, const std::string& folder,
+                    PbEncoding encoding, bool overwrite) {
+    // Every file's path first, so that nothing is written when one of them is in the way.
+    std::vector<fs::path> paths;
+    std::set<std::string> used; // lower-cased, as Windows would see two names
+    for (const ExportRecord& r : records) {
+        fs::path dir = fs::path(folder);
+        if (!r.group.empty())
+            dir /= SafeFileName(r.group);
+        const std::string stem = SafeFileName(r.name);
+        fs::path path = dir / (stem + ".pb");
+        for (int n = 2;
+             used.contains(QString::fromStdString(path.string()).toLower().toStdString()); ++n)
+            path = dir / (stem + " (" + std::to_string(n) + ").pb");
+        used.insert(QString::fromStdString(path.string()).toLower().toStdString());
+        std::error_code error;
+        if (!overwrite && fs::symlink_status(path, error).type() != fs::file_type::not_found)
+            return Refused(Fault::NameTaken, Quoted(ShownPath(path.string())) +
+                                                 Tr("Export", ": такой файл уже есть."));
+        paths.push_back(std::move(path));
+    }
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        std::error_code error;
+        fs::create_directories(paths[i].parent_path(), error);
+        if (error)
+            return Refused(Fault::BodyNotWritten,
+                           Quoted(ShownPath(paths[i].parent_path().string())) + ": " +
+                               base::ErrorText(error.value()) + ".");
+        if (Status written = WriteExportFile(paths[i].string(),
+                                             PbFileBytes(records[i].body, encoding), overwrite);
+            !written)
+            return written;
+    }
+    return Succeeded();
+}
+
+std::string HtmlOfBody(std::string_view body) {
+    return PreOf(body, " style=\"" + std::string(kPreStyle) + "\"");
+}
+
+std::string BbCodeOfBody(std::string_view body) {
+    std::string out = "[code]";
+    ForEachRun(
+        body,
+        [&](std::string_view text, base::Colour colour) {
+            if (colour == base::Rgb(0, 0, 0))
+                out += Utf8(text);
+            else
+                out += "[color=" + HexColour(colour) + "]" + Utf8(text) + "[/color]";
+        },
+        [&] { out += "\n"; });
+    return out + "[/code]";
+}
+
+std::string HtmlPage(const std::vector<ExportRecord>& records, std::string_view title) {
+    std::string toc, sections;
+    std::string group;
+    bool first = true, open = false;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const ExportRecord& r = records[i];
+        if (first || r.group != group) {
+            if (open)
+                toc += "</ul></li>\n";
+            group = r.group;
+            const std::string id = "g" + std::to_string(i + 1);
+            const std::string shown =
+                group.empty() ? Tr("Export", "Без группы") : std::string(group);
+            toc += "<li><a href=\"#" + id + "\">" + Escaped(shown) + "</a><ul>\n";
+            sections += "<h2 id=\"" + id + "\">" + Escaped(shown) + "</h2>\n";
+            open = true;
+            first = false;
+        }
+        const std::string id = "r" + std::to_string(i + 1);
+        toc += "<li><a href=\"#" + id + "\">" + Escaped(r.name) + "</a></li>\n";
+        sections += "<h3 id=\"" + id + "\">" + Escaped(r.name) + "</h3>\n" +
+                    PreOf(r.body, std::string()) + "\n";
+    }
+    if (open)
+        toc += "</ul></li>\n";
+    return "<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
+           Escaped(title) +
+           "</title>\n<style>\nbody{font-family:sans-serif;margin:2em;color:#000000;"
+           "background:#ffffff}\npre{" +
+           std::string(kPreStyle) +
+           ";border:1px solid #c0c0c0;padding:0.5em;overflow:auto}\n</style>\n</head>\n<body>\n"
+           "<h1>" +
+           Escaped(title) + "</h1>\n<nav>\n<h2>" + Utf8(Tr("Export", "Содержание")) +
+           "</h2>\n<ul>\n" + toc + "</ul>\n</nav>\n" + sections + "</body>\n</html>\n";
+}
+
+std::string MarkdownText(const std::vector<ExportRecord>& records, std::string_view title) {
+    std::string out = "# " + Utf8(title) + "\n";
+    std::string group;
+    bool first = true;
+    for (const ExportRecord& r : records) {
+        if (first || r.group != group) {
+            group = r.group;
+            if (!group.empty())
+                out += "\n## " + Utf8(group) + "\n";
+            first = false;
+        }
+        // A fence longer than any run of backticks in the body.
+        std::size_t longest = 0, run = 0;
+        for (const char c : r.body) {
+            run = c == '`' ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        const std::string fence(std::max<std::size_t>(3, longest + 1), '`');
+        out += "\n### " + Utf8(r.name) + "\n\n" + fence + "purebasic\n";
+        for (const std::string_view line : SplitLines(r.body))
+            out += Utf8(line) + "\n";
+        out += fence + "\n";
+    }
+    return out;
+}
+
+Status CopyNotebook(const Notebook& notebook, const std::string& folder) {
+    std::error_code error;
+    if (fs::exists(folder, error) && !fs::is_empty(folder, error))
+        return Refused(Fault::NameTaken,
+                       Quoted(ShownPath(folder)) + Tr("Export", ": папка не пуста."));
+    const fs::path to(folder);
+    fs::create_directories(to / kRecordDirectory, error);
+    if (error)
+        return Refused(Fault::BodyNotWritten,
+                       Quoted(ShownPath(folder)) + ": " + base::ErrorText(error.value()) + ".");
+    const auto copy = [&](const std::string& from, const fs::path& target) {
+        if (base::OpenFileRead(1, from) == false)
+            return Refused(Fault::BodyUnavailable,
+                           Quoted(ShownPath(from)) + ": " + base::ErrorText(errno) + ".");
+        std::string bytes(std::size_t(std::max<std::int64_t>(base::FileLength(1), 0)), '\0');
+        const std::int64_t got = base::ReadData(1, bytes.data(), std::int64_t(bytes.size()));
+        base::CloseFile(1);
+        if (got != std::int64_t(bytes.size()))
+            return Refused(Fault::BodyUnavailable,
+                           Quoted(ShownPath(from)) + Tr("Export", ": файл не удалось прочитать."));
+        return WriteExportFile(target.string(), bytes);
+    };
+    if (fs::is_regular_file(notebook.IndexPath(), error))
+        if (Status done = copy(notebook.IndexPath(), to / kIndexFileName); !done)
+            return done;
+    const std::string root = notebook.PathOf(kRecordDirectory);
+    std::vector<fs::path> bodies;
+    for (const fs::directory_entry& e : fs::directory_iterator(root, error))
+        bodies.push_back(e.path());
+    std::sort(bodies.begin(), bodies.end());
+    for (const fs::path& body : bodies) {
+        const base::ResolvedPath real = base::ResolveInside(root, body.string());
+        if (real.error != 0 || !fs::is_regular_file(real.path, error) ||
+            base::IsTemporaryName(body.filename().string()))
+            continue;
+        if (Status done = copy(real.path, to / kRecordDirectory / body.filename()); !done)
+            return done;
+    }
+    return Succeeded();
+}
+
+} // namespace store
