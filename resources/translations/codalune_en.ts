@@ -585,6 +585,22 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
         <source>Имя отсутствует</source>
         <translation>No record open</translation>
     </message>
+    <message>
+        <source>Группа</source>
+        <translation>Group</translation>
+    </message>
+    <message>
+        <source>Записи группы</source>
+        <translation>Records of the group</translation>
+    </message>
+    <message>
+        <source>О программе</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>Шрифт редактора Courier New вместо Courier (Ctrl+M)</source>
+        <translation>Editor font Courier New instead of Courier (Ctrl+M)</translation>
+    </message>
 </context>
 <context>
     <name>MenuBar</name>
@@ -714,10 +730,10 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
     </message>
     <message>
         <source>&amp;Номера строк</source>
-        <translation>&amp;Line Numbers</translation>
+        <translation>Line N&amp;umbers</translation>
     </message>
     <message>
-        <source>&amp;Полная раскраска</source>
+        <source>Полная &amp;раскраска</source>
         <translation>&amp;Full Colouring</translation>
     </message>
     <message>
@@ -725,7 +741,7 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
         <translation>Complete After &amp;Three Letters</translation>
     </message>
     <message>
-        <source>Оформление: &amp;светлое</source>
+        <source>Оформление: св&amp;етлое</source>
         <translation>Scheme: Lig&amp;ht</translation>
     </message>
     <message>
@@ -738,7 +754,7 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
     </message>
     <message>
         <source>&amp;Обычный размер</source>
-        <translation>&amp;Normal Size</translation>
+        <translation>Normal Si&amp;ze</translation>
     </message>
     <message>
         <source>Зако&amp;мментировать / раскомментировать</source>
@@ -759,6 +775,18 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
     <message>
         <source>Ме&amp;льче</source>
         <translation>Zoom &amp;Out</translation>
+    </message>
+    <message>
+        <source>&amp;Список или текст</source>
+        <translation>&amp;List or text</translation>
+    </message>
+    <message>
+        <source>&amp;Следующее поле</source>
+        <translation>&amp;Next field</translation>
+    </message>
+    <message>
+        <source>&amp;Предыдущее поле</source>
+        <translation>&amp;Previous field</translation>
     </message>
     <message>
         <source>&amp;Импорт файлов…</source>
@@ -799,6 +827,10 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
         <source>Нет</source>
         <translation>No</translation>
     </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
 </context>
 <context>
     <name>NewRecordWindow</name>
@@ -813,6 +845,10 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
     <message>
         <source>В имени есть знаки, которых нет в кодировке Windows-1251: %1.</source>
         <translation>The name has characters that are not in the Windows-1251 code page: %1.</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>
@@ -1354,6 +1390,18 @@ The records before that point are listed. The rest of the file (%3 bytes) is kep
     <message>
         <source>Других групп нет. Создайте группу: Группа › Новая…</source>
         <translation>There are no other groups. Create one: Group › New…</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Новая запись…</source>
+        <translation>New record…</translation>
+    </message>
+    <message>
+        <source>Удалить запись</source>
+        <translation>Delete record</translation>
     </message>
 </context>
 <context>

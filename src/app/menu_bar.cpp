@@ -64,7 +64,7 @@ constexpr int EditItem(EditorCommand command) {
 // "Записная книжка" and "Запись" both begin with З: the first one's accelerator is К.
 constexpr MenuRow kMenuRows[] = {
     Title(QT_TRANSLATE_NOOP("MenuBar", "Записная &книжка")),
-    Item(NewNotebookItem, QT_TRANSLATE_NOOP("MenuBar", "&Новая…")),
+    Keys(NewNotebookItem, QT_TRANSLATE_NOOP("MenuBar", "&Новая…"), "Ctrl+Shift+N"),
     Item(OpenNotebookItem, QT_TRANSLATE_NOOP("MenuBar", "&Открыть…"), QKeySequence::Open),
     Separator(),
     {Row::RecentNotebooks},
@@ -81,20 +81,20 @@ constexpr MenuRow kMenuRows[] = {
     Title(QT_TRANSLATE_NOOP("MenuBar", "&Запись")),
     Item(NewRecordItem, QT_TRANSLATE_NOOP("MenuBar", "&Новая"), QKeySequence::New),
     Item(SaveRecordItem, QT_TRANSLATE_NOOP("MenuBar", "&Сохранить"), QKeySequence::Save),
-    Item(DeleteRecordItem, QT_TRANSLATE_NOOP("MenuBar", "&Удалить")),
+    Keys(DeleteRecordItem, QT_TRANSLATE_NOOP("MenuBar", "&Удалить"), "Ctrl+Shift+D"),
     Separator(),
     Keys(RenameRecordItem, QT_TRANSLATE_NOOP("MenuBar", "&Переименовать…"), "F2"),
-    Item(MoveRecordItem, QT_TRANSLATE_NOOP("MenuBar", "Пере&местить в группу…")),
+    Keys(MoveRecordItem, QT_TRANSLATE_NOOP("MenuBar", "Пере&местить в группу…"), "Ctrl+Shift+M"),
     Separator(),
-    Item(RecordVersionsItem, QT_TRANSLATE_NOOP("MenuBar", "&Версии…")),
-    Item(TrashItem, QT_TRANSLATE_NOOP("MenuBar", "&Корзина…")),
+    Keys(RecordVersionsItem, QT_TRANSLATE_NOOP("MenuBar", "&Версии…"), "Ctrl+Shift+H"),
+    Keys(TrashItem, QT_TRANSLATE_NOOP("MenuBar", "&Корзина…"), "Ctrl+Shift+T"),
     Separator(),
     Item(ExportRecordItem, QT_TRANSLATE_NOOP("MenuBar", "&Экспорт…")),
 
     Title(QT_TRANSLATE_NOOP("MenuBar", "&Группа")),
-    Item(NewGroupItem, QT_TRANSLATE_NOOP("MenuBar", "&Новая…")),
-    Item(RenameGroupItem, QT_TRANSLATE_NOOP("MenuBar", "&Переименовать…")),
-    Item(DeleteGroupItem, QT_TRANSLATE_NOOP("MenuBar", "&Удалить")),
+    Keys(NewGroupItem, QT_TRANSLATE_NOOP("MenuBar", "&Новая…"), "Ctrl+Shift+G"),
+    Keys(RenameGroupItem, QT_TRANSLATE_NOOP("MenuBar", "&Переименовать…"), "Shift+F2"),
+    Keys(DeleteGroupItem, QT_TRANSLATE_NOOP("MenuBar", "&Удалить"), "Ctrl+Alt+D"),
     Separator(),
     Item(ExportGroupItem, QT_TRANSLATE_NOOP("MenuBar", "&Экспорт…")),
 
@@ -132,14 +132,19 @@ constexpr MenuRow kMenuRows[] = {
          "Ctrl+Shift+F"),
 
     Title(QT_TRANSLATE_NOOP("MenuBar", "&Вид")),
-    Item(MaxFontItem, QT_TRANSLATE_NOOP("MenuBar", "&Max")),
+    Keys(MaxFontItem, QT_TRANSLATE_NOOP("MenuBar", "&Max"), "Ctrl+M"),
+    Separator(),
+    // The editor keeps Tab for itself; these leave it.
+    Keys(SwitchFocusItem, QT_TRANSLATE_NOOP("MenuBar", "&Список или текст"), "F6"),
+    Keys(NextFieldItem, QT_TRANSLATE_NOOP("MenuBar", "&Следующее поле"), "Ctrl+Tab"),
+    Keys(PreviousFieldItem, QT_TRANSLATE_NOOP("MenuBar", "&Предыдущее поле"), "Ctrl+Shift+Tab"),
     Separator(),
     Keys(LineNumbersItem, QT_TRANSLATE_NOOP("MenuBar", "&Номера строк"), "Ctrl+Shift+L"),
-    Keys(FullColouringItem, QT_TRANSLATE_NOOP("MenuBar", "&Полная раскраска"), "Ctrl+Shift+K"),
+    Keys(FullColouringItem, QT_TRANSLATE_NOOP("MenuBar", "Полная &раскраска"), "Ctrl+Shift+K"),
     Keys(AutoCompletionItem, QT_TRANSLATE_NOOP("MenuBar", "&Дополнять по трём буквам"),
          "Ctrl+Shift+Space"),
     Separator(),
-    Keys(SchemeLightItem, QT_TRANSLATE_NOOP("MenuBar", "Оформление: &светлое"), "Ctrl+Alt+1"),
+    Keys(SchemeLightItem, QT_TRANSLATE_NOOP("MenuBar", "Оформление: св&етлое"), "Ctrl+Alt+1"),
     Keys(SchemeDarkItem, QT_TRANSLATE_NOOP("MenuBar", "Оформление: &тёмное"), "Ctrl+Alt+2"),
     Keys(SchemeSystemItem, QT_TRANSLATE_NOOP("MenuBar", "Оформление: как в систе&ме"),
          "Ctrl+Alt+3"),
@@ -149,7 +154,7 @@ constexpr MenuRow kMenuRows[] = {
     Keys(ZoomResetItem, QT_TRANSLATE_NOOP("MenuBar", "&Обычный размер"), "Ctrl+0"),
 
     Title(QT_TRANSLATE_NOOP("MenuBar", "&Справка")),
-    Item(AboutItem, QT_TRANSLATE_NOOP("MenuBar", "&О программе")),
+    Keys(AboutItem, QT_TRANSLATE_NOOP("MenuBar", "&О программе"), "F1"),
 };
 
 // The folders the last notebooks' items stand for, as shown.
@@ -310,6 +315,13 @@ bool RunMenuBarItem(int item) {
         break;
     case MaxFontItem:
         ToggleEditorFont();
+        break;
+    case SwitchFocusItem:
+        tk::SetActiveGadget(tk::GetActiveGadget() == RecordList ? NoteEditor : RecordList);
+        break;
+    case NextFieldItem:
+    case PreviousFieldItem:
+        tk::FocusNextGadget(MainWindow, item == PreviousFieldItem);
         break;
     case AboutItem:
         OpenAboutWindow();

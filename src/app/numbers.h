@@ -43,6 +43,7 @@ struct NumberSpan {
     MAKE(NewButton, 9)                                                                             \
     MAKE(DeleteButton, 10)                                                                         \
     MAKE(ConfirmButton, 11)                                                                        \
+    MAKE(NewRecordCancelButton, 16)                                                                \
     MAKE(FolderImage, 12)                                                                          \
     MAKE(BannerImage, 15)                                                                          \
     MAKE(FontToggle, 18)                                                                           \
@@ -76,7 +77,9 @@ struct NumberSpan {
     MAKE(VersionCurrentText, 309)                                                                  \
     MAKE(VersionRestoreButton, 310)                                                                \
     MAKE(VersionShownLabel, 311)                                                                   \
-    MAKE(VersionCurrentLabel, 312)
+    MAKE(VersionCurrentLabel, 312)                                                                 \
+    MAKE(NameCancelButton, 313)                                                                    \
+    MAKE(MoveCancelButton, 314)
 
 // Popup menus and the menu bar share one range.
 #define CODALUNE_MENUS(MAKE, SPAN)                                                                 \
@@ -127,15 +130,19 @@ struct NumberSpan {
     /* Поиск, Вид, Справка */                                                       \
     MAKE(SearchNotebookItem, 160) /* Ctrl+Shift+F */                                               \
     MAKE(MaxFontItem, 170)                                                                         \
-    MAKE(LineNumbersItem, 171)    /* Номера строк */                                    \
-    MAKE(FullColouringItem, 172)  /* Полная раскраска */                            \
-    MAKE(SchemeLightItem, 173)    /* Оформление: светлое */                       \
-    MAKE(SchemeDarkItem, 174)     /*             тёмное */                                   \
-    MAKE(SchemeSystemItem, 175)   /*             как в системе */                       \
-    MAKE(ZoomInItem, 176)         /* Ctrl++ */                                                     \
-    MAKE(ZoomOutItem, 177)        /* Ctrl+- */                                                     \
-    MAKE(ZoomResetItem, 178)      /* Ctrl+0 */                                                     \
-    MAKE(AutoCompletionItem, 179) /* Дополнять по трём буквам */              \
+    MAKE(SwitchFocusItem, 171)   /* F6: between the record list and the editor */                  \
+    MAKE(NextFieldItem, 172)     /* Ctrl+Tab: the next gadget, also out of the editor */           \
+    MAKE(PreviousFieldItem, 173) /* Ctrl+Shift+Tab */                                              \
+    /* Вид: the code editor */                                                                  \
+    MAKE(LineNumbersItem, 190)    /* Номера строк */                                    \
+    MAKE(FullColouringItem, 191)  /* Полная раскраска */                            \
+    MAKE(SchemeLightItem, 192)    /* Оформление: светлое */                       \
+    MAKE(SchemeDarkItem, 193)     /*             тёмное */                                   \
+    MAKE(SchemeSystemItem, 194)   /*             как в системе */                       \
+    MAKE(ZoomInItem, 195)         /* Ctrl++ */                                                     \
+    MAKE(ZoomOutItem, 196)        /* Ctrl+- */                                                     \
+    MAKE(ZoomResetItem, 197)      /* Ctrl+0 */                                                     \
+    MAKE(AutoCompletionItem, 198) /* Дополнять по трём буквам */              \
     MAKE(AboutItem, 180)                                                                           \
     /* the record menu */                                                                          \
     MAKE(ListRenameItem, 200)                                                                      \
@@ -144,7 +151,9 @@ struct NumberSpan {
     MAKE(ListVersionsItem, 203)                                                                    \
     MAKE(ListNewGroupItem, 204)                                                                    \
     MAKE(ListRenameGroupItem, 205)                                                                 \
-    MAKE(ListDeleteGroupItem, 206)
+    MAKE(ListDeleteGroupItem, 206)                                                                 \
+    MAKE(ListNewItem, 207)                                                                         \
+    MAKE(ListDeleteItem, 208)
 
 #define CODALUNE_IMAGES(MAKE, SPAN)                                                                \
     MAKE(BannerImageNumber, 13)                                                                    \
