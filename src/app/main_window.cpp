@@ -2,6 +2,7 @@
 #include "editor/editor_gadget.h"
 
 #include "app/about_window.h"
+#include "app/code_view.h"
 #include "app/embedded_images.h"
 #include "app/menu_bar.h"
 #include "app/new_record_window.h"
@@ -12,8 +13,8 @@
 #include "app/record_actions.h"
 #include "app/record_manage_actions.h"
 #include "app/search_actions.h"
-#include "app/transfer_actions.h"
 #include "app/tiled_background.h"
+#include "app/transfer_actions.h"
 #include "base/codepage.h"
 #include "base/file_service.h"
 #include "base/i18n.h"
@@ -219,6 +220,7 @@ void BuildMainWindow() {
     editor::CreateEditorMenu(EditorMenu);
     CreateRecordMenu();
     CreateSearchGadgets();
+    SetUpCodeEditor();
     AcceptDropsOnRecordList();
     tk::RestoreWindowGeometry(MainWindow, settings::MainWindowGeometry());
     PlaceGadgets(tk::WindowClientWidth(MainWindow), tk::WindowClientHeight(MainWindow));
