@@ -729,11 +729,23 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
         <translation>Search the &amp;notebook…</translation>
     </message>
     <message>
-        <source>&amp;Номера строк</source>
-        <translation>Line N&amp;umbers</translation>
+        <source>Сп&amp;исок или текст</source>
+        <translation>List or T&amp;ext</translation>
     </message>
     <message>
-        <source>Полная &amp;раскраска</source>
+        <source>Следу&amp;ющее поле</source>
+        <translation>Ne&amp;xt Field</translation>
+    </message>
+    <message>
+        <source>П&amp;редыдущее поле</source>
+        <translation>P&amp;revious Field</translation>
+    </message>
+    <message>
+        <source>&amp;Номера строк</source>
+        <translation>&amp;Line Numbers</translation>
+    </message>
+    <message>
+        <source>&amp;Полная раскраска</source>
         <translation>&amp;Full Colouring</translation>
     </message>
     <message>
@@ -741,7 +753,7 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
         <translation>Complete After &amp;Three Letters</translation>
     </message>
     <message>
-        <source>Оформление: св&amp;етлое</source>
+        <source>Оформление: &amp;светлое</source>
         <translation>Scheme: Lig&amp;ht</translation>
     </message>
     <message>
@@ -754,7 +766,7 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
     </message>
     <message>
         <source>&amp;Обычный размер</source>
-        <translation>Normal Si&amp;ze</translation>
+        <translation>&amp;Normal Size</translation>
     </message>
     <message>
         <source>Зако&amp;мментировать / раскомментировать</source>
@@ -775,18 +787,6 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
     <message>
         <source>Ме&amp;льче</source>
         <translation>Zoom &amp;Out</translation>
-    </message>
-    <message>
-        <source>&amp;Список или текст</source>
-        <translation>&amp;List or text</translation>
-    </message>
-    <message>
-        <source>&amp;Следующее поле</source>
-        <translation>&amp;Next field</translation>
-    </message>
-    <message>
-        <source>&amp;Предыдущее поле</source>
-        <translation>&amp;Previous field</translation>
     </message>
     <message>
         <source>&amp;Импорт файлов…</source>

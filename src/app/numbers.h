@@ -133,16 +133,15 @@ struct NumberSpan {
     MAKE(SwitchFocusItem, 171)   /* F6: between the record list and the editor */                  \
     MAKE(NextFieldItem, 172)     /* Ctrl+Tab: the next gadget, also out of the editor */           \
     MAKE(PreviousFieldItem, 173) /* Ctrl+Shift+Tab */                                              \
-    /* Вид: the code editor */                                                                  \
-    MAKE(LineNumbersItem, 190)    /* Номера строк */                                    \
-    MAKE(FullColouringItem, 191)  /* Полная раскраска */                            \
-    MAKE(SchemeLightItem, 192)    /* Оформление: светлое */                       \
-    MAKE(SchemeDarkItem, 193)     /*             тёмное */                                   \
-    MAKE(SchemeSystemItem, 194)   /*             как в системе */                       \
-    MAKE(ZoomInItem, 195)         /* Ctrl++ */                                                     \
-    MAKE(ZoomOutItem, 196)        /* Ctrl+- */                                                     \
-    MAKE(ZoomResetItem, 197)      /* Ctrl+0 */                                                     \
-    MAKE(AutoCompletionItem, 198) /* Дополнять по трём буквам */              \
+    MAKE(LineNumbersItem, 174)    /* Номера строк */                                    \
+    MAKE(FullColouringItem, 175)  /* Полная раскраска */                            \
+    MAKE(SchemeLightItem, 176)    /* Оформление: светлое */                       \
+    MAKE(SchemeDarkItem, 177)     /*             тёмное */                                   \
+    MAKE(SchemeSystemItem, 178)   /*             как в системе */                       \
+    MAKE(ZoomInItem, 179)         /* Ctrl++ */                                                     \
+    MAKE(ZoomOutItem, 181)        /* Ctrl+- */                                                     \
+    MAKE(ZoomResetItem, 182)      /* Ctrl+0 */                                                     \
+    MAKE(AutoCompletionItem, 183) /* Дополнять по трём буквам */              \
     MAKE(AboutItem, 180)                                                                           \
     /* the record menu */                                                                          \
     MAKE(ListRenameItem, 200)                                                                      \
