@@ -75,8 +75,9 @@ xs_wait_window() {
 }
 
 # xs_wait_main: waits for MainWindow and sets XS_MAIN to its id (call it outside $(...)). The
-# first time, the window must be at its starting size, 940 x 645 below the bar, so that the
-# bar's height can be learnt; later starts may have another size.
+# first time, the window must be at its starting size, a client area of 940 x 645 between the
+# menu bar and the status line, which the program makes as tall as the bar: the bar's height is
+# half of what the frame has beyond 645 rows. Later starts may have another size.
 xs_wait_main() {
     local id="" i height
     for i in $(seq 200); do
@@ -88,7 +89,7 @@ xs_wait_main() {
     sleep 0.3 # framed and laid out
     if [ -z "$XS_BAR" ]; then
         height=$(xdotool getwindowgeometry --shell "$id" | sed -n 's/^HEIGHT=//p')
-        XS_BAR=$((height - 645))
+        XS_BAR=$(((height - 645) / 2))
     fi
     XS_TOP[$id]=$XS_BAR
     XS_MAIN=$id

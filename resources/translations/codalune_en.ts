@@ -244,6 +244,17 @@ Exit codes: 0 found, 1 nothing found, 2 wrong use,
     </message>
 </context>
 <context>
+    <name>CodeView</name>
+    <message>
+        <source>Строка %1, столбец %2</source>
+        <translation>Line %1, column %2</translation>
+    </message>
+    <message>
+        <source>, выделено знаков: %1</source>
+        <translation>, %1 characters selected</translation>
+    </message>
+</context>
+<context>
     <name>CommandLine</name>
     <message>
         <source>Использование: codalune [ПАПКА]

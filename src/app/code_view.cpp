@@ -2,6 +2,7 @@
 
 #include "app/main_window.h"
 #include "app/menu_bar.h"
+#include "base/i18n.h"
 #include "editor/code_editor.h"
 #include "editor/highlight_cycle.h"
 #include "editor/rich_edit.h"
@@ -13,6 +14,8 @@
 
 namespace app {
 namespace {
+
+using i18n::Tr;
 
 using settings::Scheme;
 
@@ -48,6 +51,26 @@ void ApplyColouring() {
         code->SetScheme(scheme);
 }
 
+std::string Filled(std::string text, int a, int b = 0) {
+    for (auto [mark, value] : {std::pair{"%1", a}, std::pair{"%2", b}})
+        if (const size_t at = text.find(mark); at != std::string::npos)
+            text.replace(at, 2, std::to_string(value));
+    return text;
+}
+
+// "Строка 12, столбец 5" under the window's area, and the size of the selection while there
+// is one.
+void UpdateStatus(editor::RichEdit* edit) {
+    const int caret = edit->Caret().cpMax;
+    const int line = edit->LineFromChar(caret);
+    std::string text = Filled(Tr("CodeView", "Строка %1, столбец %2"), line + 1,
+                              caret - edit->LineIndex(line) + 1);
+    const editor::RichEdit::CharRange selection = edit->GetSelection();
+    if (selection.cpMax > selection.cpMin)
+        text += Filled(Tr("CodeView", ", выделено знаков: %1"), selection.cpMax - selection.cpMin);
+    tk::SetStatusBarText(MainWindow, text);
+}
+
 void Zoom(int points) {
     settings::SetEditorZoom(points);
     if (editor::CodeEditor* code = NoteCodeEditor())
@@ -69,6 +92,12 @@ void SetUpCodeEditor() {
         code = new editor::CodeEditor(edit);
         QObject::connect(code, &editor::CodeEditor::ZoomChanged,
                          [](int points) { settings::SetEditorZoom(points); });
+        tk::CreateStatusBar(MainWindow);
+        QObject::connect(edit, &QPlainTextEdit::cursorPositionChanged, code,
+                         [edit] { UpdateStatus(edit); });
+        QObject::connect(edit, &QPlainTextEdit::selectionChanged, code,
+                         [edit] { UpdateStatus(edit); });
+        UpdateStatus(edit);
     }
     code->SetLineNumbers(settings::LineNumbersShown());
     code->SetZoom(settings::EditorZoom());

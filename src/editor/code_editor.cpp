@@ -322,7 +322,10 @@ bool CodeEditor::OpenCompletion() {
         return false;
     if (!m_completion) {
         m_completion = new QListWidget(m_edit);
-        m_completion->setWindowFlags(Qt::ToolTip);
+        // A window of its own that never takes the keyboard: the keys stay with the editor,
+        // which steers the list.
+        m_completion->setWindowFlags(Qt::ToolTip | Qt::WindowDoesNotAcceptFocus);
+        m_completion->setAttribute(Qt::WA_ShowWithoutActivating);
         m_completion->setFocusPolicy(Qt::NoFocus);
         m_completion->setUniformItemSizes(true);
         connect(m_completion, &QListWidget::itemClicked, this, [this] { InsertCompletion(); });

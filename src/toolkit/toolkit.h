@@ -209,6 +209,11 @@ bool CreatePopupMenu(int number);
 // A menu bar on top of the window, above its client area: the window grows by the bar's height,
 // so the client area and every gadget in it keep their size and place.
 bool CreateMenuBar(int number, int window);
+// A status line under the window's client area (the window's frame grows by its height, the
+// client area stays), and its text.
+bool CreateStatusBar(int window);
+void SetStatusBarText(int window, std::string_view text);
+std::string GetStatusBarText(int window);
 // A menu of the bar created last, with its title ("&" marks the accelerator: "&Правка");
 // the items that follow go into it.
 void MenuTitle(std::string_view title);

@@ -9,6 +9,7 @@
 #include <QAccessibleWidget>
 #include <QColor>
 #include <QPointer>
+#include <QStatusBar>
 #include <QWidget>
 #include <deque>
 #include <map>
@@ -49,6 +50,9 @@ public:
     void MenuBarChanged(); // menus added: the bar's height may have changed
     void SetDialogKeys(int enterGadget, int escGadget);
     bool IsDialog() const { return m_dialogKeys && m_escGadget >= 0; }
+    // Puts a status line under the client area (the frame grows by its height).
+    void SetStatusBar(QStatusBar* bar);
+    QStatusBar* StatusBar() const { return m_status; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -57,8 +61,12 @@ protected:
 
 private:
     int BarHeight() const;
+    int StatusHeight() const;
+    void MakeClient();
     void Place();
-    QSize FrameFor(QSize client) const { return {client.width(), client.height() + BarHeight()}; }
+    QSize FrameFor(QSize client) const {
+        return {client.width(), client.height() + BarHeight() + StatusHeight()};
+    }
 
     int m_number;
     QSize m_clientSize;
@@ -68,6 +76,7 @@ private:
     int m_enterGadget = -1;
     int m_escGadget = -1;
     QPointer<QMenuBar> m_bar;
+    QPointer<QStatusBar> m_status;
     QPointer<QWidget> m_client;
 };
 

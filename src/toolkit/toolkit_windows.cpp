@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusBar>
 #include <QStyle>
 #include <QWindow>
 
@@ -36,11 +37,23 @@ int ToolkitWindow::BarHeight() const {
     return m_bar ? m_bar->sizeHint().height() : 0;
 }
 
+// As tall as the menu bar, where there is one: the rows of the frame that are no part of the
+// client area are then split evenly above and below it, and a tool outside that knows the client
+// area's height (the X sessions) learns where it begins from the frame's height alone.
+int ToolkitWindow::StatusHeight() const {
+    if (!m_status)
+        return 0;
+    return m_bar ? BarHeight() : m_status->sizeHint().height();
+}
+
 void ToolkitWindow::Place() {
-    if (!m_bar)
+    if (!m_client)
         return;
-    m_bar->setGeometry(0, 0, width(), BarHeight());
-    m_client->setGeometry(0, BarHeight(), width(), height() - BarHeight());
+    if (m_bar)
+        m_bar->setGeometry(0, 0, width(), BarHeight());
+    m_client->setGeometry(0, BarHeight(), width(), height() - BarHeight() - StatusHeight());
+    if (m_status)
+        m_status->setGeometry(0, height() - StatusHeight(), width(), StatusHeight());
 }
 
 // A size the program sets raises no size event; the user's and the window manager's do.
@@ -77,21 +90,36 @@ void ToolkitWindow::SetMenuBar(QMenuBar* bar) {
     delete m_bar.data();
     m_bar = bar;
     bar->setParent(this);
-    if (!m_client) {
-        // The gadgets placed so far move into the client area, at the same client coordinates.
-        m_client = new QWidget(this);
-        for (QObject* child : children()) {
-            auto* widget = qobject_cast<QWidget*>(child);
-            if (!widget || widget == m_client || widget == bar || widget->isWindow())
-                continue;
-            const bool shown = !widget->isHidden();
-            widget->setParent(m_client);
-            widget->setVisible(shown);
-        }
-        m_client->show();
-    }
+    MakeClient();
     bar->show();
     SetClientSize(m_clientSize);
+}
+
+void ToolkitWindow::SetStatusBar(QStatusBar* bar) {
+    delete m_status.data();
+    m_status = bar;
+    bar->setParent(this);
+    bar->setSizeGripEnabled(false);
+    MakeClient();
+    bar->show();
+    SetClientSize(m_clientSize);
+}
+
+// The gadgets placed so far move into the client area, at the same client coordinates.
+void ToolkitWindow::MakeClient() {
+    if (m_client)
+        return;
+    m_client = new QWidget(this);
+    for (QObject* child : children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (!widget || widget == m_client || widget == m_bar || widget == m_status ||
+            widget->isWindow())
+            continue;
+        const bool shown = !widget->isHidden();
+        widget->setParent(m_client);
+        widget->setVisible(shown);
+    }
+    m_client->show();
 }
 
 void ToolkitWindow::MenuBarChanged() {
@@ -109,7 +137,7 @@ void ToolkitWindow::closeEvent(QCloseEvent* event) {
 void ToolkitWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     Place();
-    const QSize client(width(), height() - BarHeight());
+    const QSize client(width(), height() - BarHeight() - StatusHeight());
     if (!m_resizable || client == m_clientSize)
         return;
     m_clientSize = client;
@@ -331,6 +359,25 @@ QRect WindowRect(const QWidget* window) {
     if (window->isWindow())
         return window->frameGeometry();
     return QRect(window->mapToGlobal(QPoint(0, 0)), window->size());
+}
+
+bool CreateStatusBar(int window) {
+    detail::ToolkitWindow* w = detail::FindWindow(window);
+    if (!w)
+        return false;
+    w->SetStatusBar(new QStatusBar);
+    return true;
+}
+
+void SetStatusBarText(int window, std::string_view text) {
+    if (detail::ToolkitWindow* w = detail::FindWindow(window); w && w->StatusBar())
+        w->StatusBar()->showMessage(codepage::ToQString(text));
+}
+
+std::string GetStatusBarText(int window) {
+    detail::ToolkitWindow* w = detail::FindWindow(window);
+    return w && w->StatusBar() ? codepage::FromQString(w->StatusBar()->currentMessage())
+                               : std::string();
 }
 
 } // namespace tk

@@ -95,7 +95,19 @@ private slots:
     void schemeItemsChooseOne();
     void zoomKeysOverBothFaces();
     void commentKeyEditIsWhatIsSaved();
+    void statusLineShowsTheCaret();
 };
+
+// Under the window's area: the caret's line and column, counted from 1, and the size of the
+// selection while there is one.
+void CodeViewTest::statusLineShowsTheCaret() {
+    const int b = Editor()->LineIndex(1) + 2; // "If a", "  b": before the b
+    Editor()->SetSelection(b, b);
+    QCOMPARE(Q(tk::GetStatusBarText(app::MainWindow)), fixture::U(u8"Строка 2, столбец 3"));
+    Editor()->SetSelection(1, b + 1);
+    QCOMPARE(Q(tk::GetStatusBarText(app::MainWindow)),
+             fixture::U(u8"Строка 2, столбец 4, выделено знаков: 7"));
+}
 
 void CodeViewTest::itemsStandInTheirMenusWithTheirKeys_data() {
     QTest::addColumn<int>("item");

@@ -31,6 +31,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTableWidget>
@@ -92,6 +93,12 @@ QString U(const char8_t* utf8) {
 int BarHeight() {
     QWidget* bar = tk::MenuID(app::MainMenuBar);
     return bar ? bar->height() : 0;
+}
+
+// The status line under the client area (the caret's line and column).
+int StatusHeight() {
+    auto* status = tk::WindowID(app::MainWindow)->findChild<QStatusBar*>();
+    return status ? status->height() : 0;
 }
 
 editor::RichEdit* Editor() {
@@ -170,24 +177,27 @@ private slots:
         QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join(QLatin1Char('\n'))));
     }
 
-    // The client area starts at 940 x 645 below the menu bar, which is also its smallest size;
-    // the window can be made larger and maximised.
+    // The client area starts at 940 x 645 between the menu bar and the status line, which is
+    // also its smallest size; the window can be made larger and maximised.
     void mainWindowStartsAtItsSmallestSize() {
         QWidget* w = tk::WindowID(app::MainWindow);
         const int bar = BarHeight();
         QVERIFY(bar > 10);
+        // As tall as the bar: the X sessions find the client area from the frame's height.
+        const int status = StatusHeight();
+        QCOMPARE(status, bar);
         QCOMPARE(tk::WindowClientWidth(app::MainWindow), 940);
         QCOMPARE(tk::WindowClientHeight(app::MainWindow), 645);
-        QCOMPARE(w->size(), QSize(940, 645 + bar));
+        QCOMPARE(w->size(), QSize(940, 645 + bar + status));
         QCOMPARE(w->windowTitle(), U(u8"Codalune — ") + QFileInfo(QDir::currentPath()).fileName());
         QVERIFY(w->isVisible());
         QVERIFY(!w->parentWidget());
         QVERIFY(!w->windowIcon().isNull());
-        QCOMPARE(w->minimumSize(), QSize(940, 645 + bar));
+        QCOMPARE(w->minimumSize(), QSize(940, 645 + bar + status));
         w->resize(1200, 800);
         QCOMPARE(w->size(), QSize(1200, 800));
         w->resize(900, 600);
-        QCOMPARE(w->size(), QSize(940, 645 + bar));
+        QCOMPARE(w->size(), QSize(940, 645 + bar + status));
 
         const Qt::WindowFlags flags = w->windowFlags();
         QVERIFY(flags & Qt::WindowMaximizeButtonHint);
@@ -197,14 +207,17 @@ private slots:
         QVERIFY(flags & Qt::WindowSystemMenuHint);
 
         // Centred on the screen; the frame, which the window system adds around the client
-        // area once the window may be resized, may shift it by its own width, and the menu bar,
-        // which comes after the window was centred, moves its middle down by half the bar.
+        // area once the window may be resized, may shift it by its own width, and the menu bar
+        // and the status line, which come after the window was centred, move its middle down
+        // by half of each.
         const QRect area = w->screen()->availableGeometry();
         const QPoint offset = w->frameGeometry().center() - area.center();
         const int frame = std::max(w->geometry().left() - w->frameGeometry().left(),
                                    w->geometry().top() - w->frameGeometry().top());
-        QVERIFY2(std::abs(offset.x()) <= 2 * frame + 1 &&
-                     std::abs(offset.y()) <= 2 * frame + bar / 2 + 1,
+        // Each bar that comes after the window is shown resizes it once more, and each resize
+        // of a framed window may shift it by the frame's width.
+        QVERIFY2(std::abs(offset.x()) <= 3 * frame + 1 &&
+                     std::abs(offset.y()) <= 2 * frame + bar / 2 + status / 2 + 1,
                  qPrintable(QStringLiteral("%1, %2 off centre").arg(offset.x()).arg(offset.y())));
     }
 
@@ -269,7 +282,7 @@ private slots:
         QFETCH(QSize, asked);
         QFETCH(QSize, client);
         QWidget* w = tk::WindowID(app::MainWindow);
-        const int bar = BarHeight();
+        const int bar = BarHeight() + StatusHeight();
         // Larger first, so that every row is a change the program has to follow.
         w->resize(1250, 950 + bar);
         fixture::Drain();

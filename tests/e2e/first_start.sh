@@ -118,7 +118,8 @@ small=$(white "$work/small.png")
 large=$(white "$work/large.png")
 # The editor's page grows by 260 columns and 255 - bar rows: far more than 100000 pixels.
 check "the editor grew ($small -> $large white pixels)" [ "$large" -gt $((small + 100000)) ]
-corner=$(convert "$work/large.png" -crop "1x1+1150+$((900 - XS_BAR - 80))" -format '%[pixel:p{0,0}]' info:)
+# The client area is 900 rows less the menu bar and the status line under it (as tall as the bar).
+corner=$(convert "$work/large.png" -crop "1x1+1150+$((900 - 2 * XS_BAR - 80))" -format '%[pixel:p{0,0}]' info:)
 check "the editor reaches near the bottom right corner ($corner)" bash -c "[[ '$corner' =~ ^(white|s?rgba?\(255,255,255) ]]"
 stop_program "$main"
 

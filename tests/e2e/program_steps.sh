@@ -65,6 +65,7 @@ start_program() {
     done
     [ -n "$main" ] || { fail "MainWindow did not appear"; exit 1; }
     sleep 0.5
-    # Clicks are in client coordinates, below the menu bar.
-    XS_TOP[$main]=$(($(xdotool getwindowgeometry --shell "$main" | sed -n 's/^HEIGHT=//p') - 645))
+    # Clicks are in client coordinates, below the menu bar (the status line under the client
+    # area is as tall as the bar).
+    XS_TOP[$main]=$((($(xdotool getwindowgeometry --shell "$main" | sed -n 's/^HEIGHT=//p') - 645) / 2))
 }
