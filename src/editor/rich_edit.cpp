@@ -353,16 +353,22 @@ void RichEdit::LoadSlice() {
 void RichEdit::AppendToDocument(std::size_t end) {
     const QString slice = m_pending.Take(end);
     const int lastBefore = document()->blockCount() - 1;
-    const QTextCursor caret = textCursor();
-    const int anchor = caret.anchor();
-    const int position = caret.position();
-    // The document's listeners hear of the load once, at its end: to them the text is the one
-    // that was set, and a slice is no change of it.
+    // The caret's place as numbers: a cursor kept here would be one more that the document
+    // moves at every block put in.
+    int anchor = 0;
+    int position = 0;
+    {
+        const QTextCursor caret = textCursor();
+        anchor = caret.anchor();
+        position = caret.position();
+    }
     const QTextBlock last = document()->findBlockByNumber(lastBefore);
     // Text put in below the view repaints nothing, and the scroll bar hears of the new lines a
     // few times a second (see below): the layout would repaint the whole view and the scroll bar
     // at every slice.
     const bool shown = IsOnScreen(last);
+    // The document's listeners hear of the load once, at its end: to them the text is the one
+    // that was set, and a slice is no change of it.
     m_applying = true;
     {
         const QSignalBlocker quiet(document());
@@ -373,12 +379,11 @@ void RichEdit::AppendToDocument(std::size_t end) {
             InsertLines(c, slice);
         else
             c.insertText(slice);
-        m_linesUntold = TellLineCounts(last, document()->blockCount()) || m_linesUntold;
+        TellLineCounts(last, document()->blockCount());
     }
     m_applying = false;
-    if (m_linesUntold &&
-        (!IsLoading() || !m_linesTold.isValid() || m_linesTold.elapsed() >= kScrollBarInterval)) {
-        m_linesUntold = false;
+    // The new blocks, whatever their line counts, reach the scroll bar.
+    if (!IsLoading() || !m_linesTold.isValid() || m_linesTold.elapsed() >= kScrollBarInterval) {
         m_linesTold.start();
         LayoutResized();
     }
@@ -579,7 +584,6 @@ void RichEdit::SetText(std::string_view ansi) {
             rest += shape.lengths[size_t(block)] + m_lines.StartsIn(block) + (IsRow(block) ? 0 : 1);
         m_pending.SetLength(int(rest));
         m_linesTold.start();
-        m_linesUntold = false;
         m_loader->start();
     }
     m_colours.Reset(shape.lengths);

@@ -343,7 +343,6 @@ private:
     // kScrollBarInterval ms (and once all are in).
     static constexpr int kScrollBarInterval = 250;
     QElapsedTimer m_linesTold;
-    bool m_linesUntold = false;
     bool m_redraw = true;
     bool m_paintSkipped = false;
     bool m_inPaint = false;
