@@ -5,11 +5,18 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace app {
 
-// Opens NewRecordWindow with an empty NewNameField, replacing one that is open.
+// Opens NewRecordWindow with an empty NewNameField, replacing one that is open. Enter confirms
+// as ConfirmButton does; "Отмена", Esc and the close box close it.
 void OpenNewRecordWindow();
+
+// The look every name window shares: a field holding `text`, selected and with the focus, and
+// below it the confirm button and "Отмена" (cancel) as the window's Enter and Esc.
+void OpenNameDialog(int window, std::string_view title, int field, std::string_view text,
+                    int confirm, std::string_view confirmText, int cancel);
 
 // Hands NewNameField's text to CreateRecord and closes the window once the record is stored.
 // A name the notebook cannot hold is refused with a message; the window then stays open with
