@@ -191,7 +191,7 @@ void BuildMainWindow() {
     editor::CreateEditorMenu(EditorMenu);
     CreateRecordMenu();
     CreateSearchGadgets();
-    AcceptDropsOnRecordList();
+    AcceptDragAndDrop();
     tk::RestoreWindowGeometry(MainWindow, settings::MainWindowGeometry());
     PlaceGadgets(tk::WindowClientWidth(MainWindow), tk::WindowClientHeight(MainWindow));
     LoadGroups();

@@ -8,16 +8,33 @@
 #include "toolkit/toolkit.h"
 
 #include <QLineEdit>
+#include <utility>
 
 using i18n::Tr;
 
 namespace app {
+namespace {
+
+// The body the record NewRecordWindow asks a name for is to hold; none for an empty record.
+std::optional<std::string> g_body;
+
+} // namespace
 
 void OpenNewRecordWindow() {
+    g_body.reset();
     tk::OpenWindow(NewRecordWindow, 0, 0, 450, 70,
                    Tr("NewRecordWindow", "Набери новое имя записи"));
     tk::StringGadget(NewNameField, 10, 10, 430, 20, "");
     tk::ButtonGadget(ConfirmButton, 140, 40, 130, 20, Tr("NewRecordWindow", "Согласны ?"));
+}
+
+void OpenNewRecordWindow(std::string_view proposedName, std::string body) {
+    OpenNewRecordWindow();
+    g_body = std::move(body);
+    tk::SetGadgetText(NewNameField, proposedName);
+    tk::SetActiveGadget(NewNameField);
+    if (auto* field = qobject_cast<QLineEdit*>(tk::GadgetID(NewNameField)))
+        field->selectAll();
 }
 
 std::optional<std::string> NameFromField(int field) {
@@ -41,10 +58,17 @@ void ConfirmNewRecord() {
     const std::optional<std::string> name = NameFromField(NewNameField);
     if (!name)
         return;
-    if (CreateRecord(*name))
-        tk::CloseWindow(NewRecordWindow);
-    else
+    if (!CreateRecord(*name)) {
         tk::SetActiveGadget(NewNameField);
+        return;
+    }
+    tk::CloseWindow(NewRecordWindow);
+    if (std::optional<std::string> body = std::exchange(g_body, std::nullopt)) {
+        // Opened as a click on its new row opens it (the open record's edits settled first),
+        // the body as its edits, then saved: every listener hears of it as of a typed record.
+        if (RestoreRecoveredText(tk::GetGadgetText(GroupCombo), *name, *body, std::string()))
+            SaveRecord();
+    }
 }
 
 } // namespace app
