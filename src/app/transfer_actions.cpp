@@ -167,6 +167,12 @@ std::optional<DraggedRecord> DraggedFrom(const QMimeData* data) {
     return DraggedRecord{parts[1].toStdString(), parts[2].toStdString()};
 }
 
+// What a drop does runs once the drop is over: the program that dragged hears at once that it
+// was taken, and no box of ours holds its drag up while it waits.
+template <typename Action> void AfterTheDrop(Action action) {
+    QMetaObject::invokeMethod(qApp, std::move(action), Qt::QueuedConnection);
+}
+
 // The folder of the files the last drag carried out: a file manager may copy them after the
 // drop, so it stays until the next drag (or the program's end).
 std::unique_ptr<QTemporaryDir> g_dragFolder;
@@ -211,11 +217,13 @@ protected:
         drop->accept();
         if (event->type() == QEvent::Drop) {
             box->hidePopup();
-            // The record is still the selected row of the group shown, unless the list changed
-            // under the drag.
-            if (tk::GetGadgetText(GroupCombo) == record->group &&
-                SelectedRecordName() == record->name)
-                MoveRecord(group);
+            AfterTheDrop([record = *record, group] {
+                // The record is still the selected row of the group shown, unless the list
+                // changed under the drag.
+                if (tk::GetGadgetText(GroupCombo) == record.group &&
+                    SelectedRecordName() == record.name)
+                    MoveRecord(group);
+            });
         }
         return true;
     }
@@ -281,9 +289,12 @@ protected:
             drop->setDropAction(Qt::CopyAction);
             drop->accept();
             if (!paths.empty())
-                Import(paths, store::ImportOptions{tk::GetGadgetText(GroupCombo), false, false});
+                AfterTheDrop([paths] {
+                    Import(paths,
+                           store::ImportOptions{tk::GetGadgetText(GroupCombo), false, false});
+                });
             else if (data->hasText())
-                NewRecordOfText(data->text());
+                AfterTheDrop([text = data->text()] { NewRecordOfText(text); });
             return true;
         }
         default:
