@@ -206,6 +206,13 @@ protected:
             drop->ignore();
             return true;
         }
+        // Taken on entering the list, so that each move over it is asked about (a refused
+        // enter would be the last event the list hears of this drag).
+        if (event->type() == QEvent::DragEnter) {
+            drop->setDropAction(Qt::MoveAction);
+            drop->accept();
+            return true;
+        }
         const QModelIndex at = box->view()->indexAt(drop->position().toPoint());
         const std::string group = at.isValid() ? tk::GetGadgetItemText(GroupCombo, at.row()) : "";
         if (!at.isValid() || group == record->group) {
@@ -218,11 +225,16 @@ protected:
         if (event->type() == QEvent::Drop) {
             box->hidePopup();
             AfterTheDrop([record = *record, group] {
-                // The record is still the selected row of the group shown, unless the list
-                // changed under the drag.
-                if (tk::GetGadgetText(GroupCombo) == record.group &&
-                    SelectedRecordName() == record.name)
-                    MoveRecord(group);
+                // Its row, found again: the list may have been filled anew under the drag (the
+                // group box's list opening and closing shows the group again).
+                if (tk::GetGadgetText(GroupCombo) != record.group)
+                    return;
+                for (int row = 0; row < tk::CountGadgetItems(RecordList); ++row)
+                    if (tk::GetGadgetItemText(RecordList, row) == record.name) {
+                        tk::SetGadgetState(RecordList, row);
+                        MoveRecord(group);
+                        return;
+                    }
             });
         }
         return true;

@@ -63,8 +63,8 @@ class TransferActionsWidgetTest : public NotebookTest {
 
     QComboBox* GroupBox() const { return qobject_cast<QComboBox*>(tk::GadgetID(app::GroupCombo)); }
 
-    // A drag onto the group box, which opens its list, and a drop on its row `row`, as the
-    // pointer makes them; whether the list took the drop.
+    // A drag onto the group box, which opens its list (the group shown first), and a drop on
+    // its row `row`, as the pointer makes them; whether the list took the drop.
     bool DropOnGroup(const QMimeData* data, int row) {
         QComboBox* box = GroupBox();
         const Qt::DropActions actions = Qt::MoveAction | Qt::CopyAction;
@@ -74,8 +74,12 @@ class TransferActionsWidgetTest : public NotebookTest {
             return false;
         QWidget* rows = box->view()->viewport();
         const QPoint at = box->view()->visualRect(box->model()->index(row, 0)).center();
-        QDragEnterEvent over(at, actions, data, Qt::LeftButton, {});
+        // The list opens over the box: the pointer enters it on the group shown, then moves.
+        const QPoint first = box->view()->visualRect(box->model()->index(0, 0)).center();
+        QDragEnterEvent over(first, actions, data, Qt::LeftButton, {});
         QApplication::sendEvent(rows, &over);
+        if (!over.isAccepted()) // a refused enter is the last the list would hear of the drag
+            return false;
         QDragMoveEvent move(at, actions, data, Qt::LeftButton, {});
         QApplication::sendEvent(rows, &move);
         bool taken = false;
