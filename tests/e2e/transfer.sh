@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Snippets in and out of a real window: a folder of files dropped on the record list through XDND
 # by another X client (as a file manager drags it), the group exported to HTML and to PDF through
-# the menus, and the open record copied as HTML and read back from the X clipboard.
+# the menus, the open record copied as HTML and read back from the X clipboard, a record dragged
+# out onto another client's window (its .pb file the very bytes imported) and onto a group's name
+# in the group box's list (moved there, still open).
 #
 #   transfer.sh PROGRAM       (a temporary notebook is made for the run; nothing else is touched)
 set -uo pipefail
@@ -35,7 +37,16 @@ in_group() { # in_group GROUP LINE: the line stands in that group's section of t
     iconv -f WINDOWS-1251 -t UTF-8 <"$nb/codalune.cdl" | tr -d '\r' | sed -n "/^\[$1\]\$/,/^\[/p" | grep -qxF "$2"
 }
 
+row_of() { # row_of GROUP NAME: the record's row in RecordList while the group is shown
+    iconv -f WINDOWS-1251 -t UTF-8 <"$nb/codalune.cdl" | tr -d '\r' | sed -n "/^\[$1\]\$/,/^\[/p" |
+        grep -v '^\[' | tac | grep -n "^$2 = " | cut -d: -f1 | awk '{ print $1 - 1 }'
+}
 click() { xs_click "$main" "$1" "$2" "${3:-1}"; }
+name_field() { # NameField's text, through the X clipboard
+    click 600 64
+    keys ctrl+a ctrl+c
+    xclip -o -selection clipboard 2>/dev/null
+}
 keys() { xdotool key --clearmodifiers "$@"; sleep 0.3; }
 answer_box() { xs_answer_box "$pid" "$main" "$1"; }
 alive() { kill -0 "$pid" 2>/dev/null; }
@@ -115,21 +126,74 @@ else
 fi
 
 begin "Правка → Копировать как HTML puts text/html on the X clipboard"
-# The row of Окно, wherever the import put it: each row opened and its text looked at.
-row=-1
-for i in 0 1 2 3 4; do
-    click 60 $((45 + 17 * i))
-    click 600 300
-    keys ctrl+a ctrl+c
-    if xclip -o -selection clipboard 2>/dev/null | grep -q '^OpenWindow'; then row=$i; break; fi
-done
-check "the record Окно is open, its text selected" [ "$row" -ge 0 ]
+# RecordList shows the group's records last key first.
+row=$(row_of "Код" "Окно")
+click 60 $((62 + 17 * row))
+click 600 300
+keys ctrl+a
+check "Окно has a row (${row:-none})" [ -n "$row" ]
 menu $edit_menu 6 # Отменить, Повторить, Вырезать, Копировать, Вставить, Копировать как HTML
 html=$(xclip -o -selection clipboard -t text/html 2>/dev/null)
 check "the clipboard offers text/html" bash -c "xclip -o -selection clipboard -t TARGETS | grep -qx text/html"
 check "in the editor's colours" grep -q '<span style="color:#fb5702">OpenWindow</span>' <<<"$html"
 check "the Cyrillic string in its colour" grep -q '<span style="color:#1d6fc4">' <<<"$html"
 check "beside the plain text" bash -c "xclip -o -selection clipboard | grep -qx 'OpenWindow(0, 10, 20, 300, 200, \"Окно\")'"
+
+# --- drags from the record list --------------------------------------------------------------
+top=${XS_TOP[$main]}
+# drag_from ROW: the button held on that row of RecordList and the pointer moved off it.
+drag_from() {
+    xdotool mousemove --window "$main" 60 $((62 + 17 * $1 + top)) mousedown 1
+    sleep 0.3
+    local y
+    for y in 6 12 18 24 30; do
+        xdotool mousemove --window "$main" 100 $((62 + 17 * $1 - y + top))
+        sleep 0.05
+    done
+}
+
+begin "Окно dragged out onto another program's window arrives there as the .pb file it was imported from"
+/usr/bin/python3 "$here/xdnd_target.py" 100 880 400 120 "$work/dropped.txt" 2>"$work/target.log" &
+target_pid=$!
+if xs_wait_window "xdnd target" >/dev/null; then
+    sleep 0.5
+    drag_from "$row"
+    # Below MainWindow, onto the other window.
+    for y in 400 600 800 900 950 960; do
+        xdotool mousemove 300 $y
+        sleep 0.1
+    done
+    sleep 0.3
+    xdotool mouseup 1
+    for _ in $(seq 50); do kill -0 "$target_pid" 2>/dev/null || break; sleep 0.1; done
+    wait "$target_pid"
+    check "the window took the drop" [ $? -eq 0 ]
+    dropped=$(cat "$work/dropped.txt" 2>/dev/null)
+    check "one file, Окно.pb (${dropped:-none})" [ "$(basename "${dropped:-none}")" = "Окно.pb" ]
+    check "byte for byte the file imported (UTF-8 with its mark, CR LF)" cmp -s "$dropped" "$snippets/Окно.pb"
+else
+    fail "the target window did not appear"
+    kill "$target_pid" 2>/dev/null
+fi
+
+begin "the record dragged onto another group's name in the group box's list moves there"
+if [ -n "$row" ]; then
+    drag_from "$row"
+    # Up onto the group box (10..30), whose list opens with the group shown over it, then down
+    # onto the second group's name.
+    for y in 50 40 30 20 25 30 35 40 44; do
+        xdotool mousemove --window "$main" 100 $((y + top))
+        sleep 0.1
+    done
+    sleep 0.3
+    xdotool mouseup 1
+    sleep 0.8
+    check "Окно stands in Графика" in_group "Графика" "Окно = Окно"
+    check "and no more in Код" bash -c "! iconv -f WINDOWS-1251 -t UTF-8 <'$nb/codalune.cdl' | tr -d '\r' | sed -n '/^\[Код\]/,/^\[Графика\]/p' | grep -q 'Окно ='"
+    check "its body stays" file_is "$nb/files/Окно.txt" 'OpenWindow(0, 10, 20, 300, 200, "Окно")\r\n'
+    check "the open record is still Окно" [ "$(name_field)" = "Окно" ]
+    check "the window title names no unsaved edits" bash -c "xdotool getwindowname '$main' | grep -vq '^[*]'"
+fi
 
 begin "the program ends with exit code 0"
 xs_close "$main"
