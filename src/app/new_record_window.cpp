@@ -20,21 +20,27 @@ std::optional<std::string> g_body;
 
 } // namespace
 
-void OpenNewRecordWindow() {
-    g_body.reset();
-    tk::OpenWindow(NewRecordWindow, 0, 0, 450, 70,
-                   Tr("NewRecordWindow", "Набери новое имя записи"));
-    tk::StringGadget(NewNameField, 10, 10, 430, 20, "");
-    tk::ButtonGadget(ConfirmButton, 140, 40, 130, 20, Tr("NewRecordWindow", "Согласны ?"));
+void OpenNameDialog(int window, std::string_view title, int field, std::string_view text,
+                    int confirm, std::string_view confirmText, int cancel) {
+    tk::OpenWindow(window, 0, 0, 450, 70, title);
+    tk::StringGadget(field, 10, 10, 430, 20, text);
+    tk::SetGadgetAccessibleName(field, title); // the question it answers
+    tk::DialogButtonGadgets(confirm, confirmText, cancel, Tr("NewRecordWindow", "Отмена"), 40, 130,
+                            20);
+    tk::SetActiveGadget(field);
+    if (auto* edit = qobject_cast<QLineEdit*>(tk::GadgetID(field)))
+        edit->selectAll();
 }
 
-void OpenNewRecordWindow(std::string_view proposedName, std::string body) {
-    OpenNewRecordWindow();
+void OpenNewRecordWindow() {
+    OpenNewRecordWindow("", std::nullopt);
+}
+
+void OpenNewRecordWindow(std::string_view proposedName, std::optional<std::string> body) {
     g_body = std::move(body);
-    tk::SetGadgetText(NewNameField, proposedName);
-    tk::SetActiveGadget(NewNameField);
-    if (auto* field = qobject_cast<QLineEdit*>(tk::GadgetID(NewNameField)))
-        field->selectAll();
+    OpenNameDialog(NewRecordWindow, Tr("NewRecordWindow", "Набери новое имя записи"), NewNameField,
+                   proposedName, ConfirmButton, Tr("NewRecordWindow", "Согласны ?"),
+                   NewRecordCancelButton);
 }
 
 std::optional<std::string> NameFromField(int field) {

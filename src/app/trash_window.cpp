@@ -8,7 +8,6 @@
 #include "toolkit/list_columns.h"
 #include "toolkit/toolkit.h"
 
-#include <QDateTime>
 #include <string>
 #include <vector>
 
@@ -41,11 +40,6 @@ constexpr std::string_view kBoxTitle = "Codalune";
 // The trash ids behind TrashList's rows.
 std::vector<std::string> g_trashIds;
 
-std::string ShownDate(std::int64_t seconds) {
-    return codepage::FromQString(
-        QDateTime::fromSecsSinceEpoch(seconds).toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
-}
-
 void FillTrashList() {
     tk::ClearGadgetItems(TrashList);
     g_trashIds.clear();
@@ -61,11 +55,14 @@ void FillTrashList() {
                         entry.orphan          ? Tr("TrashWindow", text::kUnknownGroup)
                         : entry.group.empty() ? Tr("TrashWindow", text::kTopSection)
                                               : entry.group);
-        tk::SetListCell(TrashList, row, 2, ShownDate(entry.deleted));
+        tk::SetListCell(TrashList, row, 2, ShownDateTime(entry.deleted));
         g_trashIds.push_back(entry.id);
     }
     if (!g_trashIds.empty())
         tk::SetGadgetState(TrashList, 0);
+    // An empty trash has nothing to restore or to empty.
+    tk::DisableGadget(TrashRestoreButton, g_trashIds.empty());
+    tk::DisableGadget(TrashEmptyButton, g_trashIds.empty());
 }
 
 void RestoreChosen() {
@@ -105,6 +102,9 @@ void OpenTrashWindow() {
                                    {Tr("TrashWindow", text::kDateColumn), 140}});
     tk::ButtonGadget(TrashRestoreButton, 10, 330, 160, 20, Tr("TrashWindow", text::kRestore));
     tk::ButtonGadget(TrashEmptyButton, 390, 330, 160, 20, Tr("TrashWindow", text::kEmpty));
+    tk::SetGadgetAccessibleName(TrashList, Tr("TrashWindow", text::kTitle));
+    // Enter restores the chosen record, Esc closes the window.
+    tk::SetDialogKeys(TrashWindow, TrashRestoreButton);
     FillTrashList();
     tk::SetActiveGadget(TrashList);
 }

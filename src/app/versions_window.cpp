@@ -12,6 +12,7 @@
 #include "toolkit/toolkit.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QStringList>
 #include <string>
 
@@ -90,11 +91,9 @@ void FillVersionList() {
     }
     for (const store::history::Version& v : versions.value()) {
         const int row = tk::CountGadgetItems(VersionList);
-        tk::AddGadgetItem(
-            VersionList, -1,
-            codepage::FromQString(QDateTime::fromSecsSinceEpoch(v.modified)
-                                      .toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"))));
-        tk::SetListCell(VersionList, row, 1, std::to_string(v.size));
+        tk::AddGadgetItem(VersionList, -1, ShownDateTime(v.modified));
+        tk::SetListCell(VersionList, row, 1,
+                        codepage::FromQString(QLocale().toString(qlonglong(v.size))));
         g_versionIds.push_back(v.id);
     }
     if (!g_versionIds.empty())
@@ -181,6 +180,12 @@ void OpenVersionsWindow() {
             editor->setReadOnly(true);
     }
     tk::ButtonGadget(VersionRestoreButton, 10, 490, 230, 20, Tr("VersionsWindow", text::kRestore));
+    // What a screen reader says for the list and the two panes.
+    tk::SetGadgetAccessibleName(VersionList, Tr("VersionsWindow", text::kTitle));
+    tk::SetGadgetLabel(VersionShownLabel, VersionShownText);
+    tk::SetGadgetLabel(VersionCurrentLabel, VersionCurrentText);
+    // Enter restores the chosen version, Esc closes the window.
+    tk::SetDialogKeys(VersionsWindow, VersionRestoreButton);
     FillVersionList();
     if (g_versionIds.empty())
         tk::MessageRequester(kBoxTitle, Tr("VersionsWindow", text::kNone),

@@ -505,6 +505,7 @@ void RichEdit::SetText(std::string_view ansi) {
     m_setByProgram = true;
     ++m_revision;
     m_marks.clear(); // of another text
+    m_codeMarks.clear();
     const int oldLines = m_colours.LineCount();
     m_saved.OnEdit(0, oldLines - 1, oldLines);
     m_coloured.OnEdit(0, oldLines - 1, oldLines);
@@ -635,9 +636,14 @@ void RichEdit::OnContentsChange(int position, int removed, int added) {
     if (m_applying || (removed == 0 && added == 0))
         return;
     // The marks move as a cursor would: what the edit took collapses to where it was.
-    for (CharRange& mark : m_marks)
+    const auto move = [&](CharRange& mark) {
         for (int* at : {&mark.cpMin, &mark.cpMax})
             *at = *at >= position + removed ? *at + added - removed : std::min(*at, position);
+    };
+    for (CharRange& mark : m_marks)
+        move(mark);
+    for (RangeMark& mark : m_codeMarks)
+        move(mark.range);
     // The layout's block update that follows this change (when it stays within one block)
     // repaints what it touched; the document's contentsChanged, which comes after, forgets it.
     m_editFrom = position;
