@@ -1745,12 +1745,12 @@ Import the other files without them?</translation>
         <translation>Export to PDF</translation>
     </message>
     <message>
-        <source>Текст</source>
-        <translation>Text</translation>
+        <source>строка </source>
+        <translation>line </translation>
     </message>
     <message>
-        <source>не удалось записать временный файл.</source>
-        <translation>a temporary file could not be written.</translation>
+        <source>Запись не создана: в тексте есть знаки, которых нет в кодировке Windows-1251: </source>
+        <translation>No record made: the text holds characters that Windows-1251 cannot hold: </translation>
     </message>
 </context>
 <context>

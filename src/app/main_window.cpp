@@ -221,7 +221,7 @@ void BuildMainWindow() {
     CreateRecordMenu();
     CreateSearchGadgets();
     SetUpCodeEditor();
-    AcceptDropsOnRecordList();
+    AcceptDragAndDrop();
     tk::RestoreWindowGeometry(MainWindow, settings::MainWindowGeometry());
     PlaceGadgets(tk::WindowClientWidth(MainWindow), tk::WindowClientHeight(MainWindow));
     LoadGroups();
