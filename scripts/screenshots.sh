@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots in Xvfb on the sample notebook, in Russian and in English: the
 # main window with a record open and coloured, with its menu bar (docs/main-window.png,
-# docs/main-window-en.png), and the About window (docs/about-window.png,
+# docs/main-window-en.png; its editor's line numbers and caret line as they are by default), the
+# same record in full colouring and in the dark scheme (docs/full-colouring.png,
+# docs/dark-scheme.png, Russian only), and the About window (docs/about-window.png,
 # docs/about-window-en.png).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,6 +25,17 @@ shoot() {
     xdotool mousemove --window "$main" 600 400
     sleep 0.5
     xs_shot_whole "$main" "$root/docs/main-window$2.png"
+    if [ -z "$2" ]; then
+        # Вид → Полная раскраска, then Вид → Оформление: тёмное; both back as they were after.
+        xdotool key --clearmodifiers ctrl+shift+k
+        sleep 0.6
+        xs_shot_whole "$main" "$root/docs/full-colouring.png"
+        xdotool key --clearmodifiers ctrl+alt+2
+        sleep 0.6
+        xs_shot_whole "$main" "$root/docs/dark-scheme.png"
+        xdotool key --clearmodifiers ctrl+alt+1 ctrl+shift+k
+        sleep 0.4
+    fi
     xs_click "$main" 929 12
     about=$(xs_wait_window "$3")
     sleep 0.8
