@@ -12,8 +12,8 @@
 #include "app/record_actions.h"
 #include "app/record_manage_actions.h"
 #include "app/search_actions.h"
-#include "app/transfer_actions.h"
 #include "app/tiled_background.h"
+#include "app/transfer_actions.h"
 #include "base/codepage.h"
 #include "base/file_service.h"
 #include "base/i18n.h"
@@ -207,7 +207,7 @@ void BuildMainWindow() {
     // MainWindow's two pictures, before it opens; one that cannot be decoded leaves its image
     // gadget empty.
     tk::UsePngImageDecoder();
-    DecodeEmbeddedImage(embedded::BannerImage);
+    DecodeEmbeddedImage(embedded::Banner());
     DecodeEmbeddedImage(embedded::FolderImage);
     tk::OpenWindow(MainWindow, 0, 0, kMainClientWidth, kMainClientHeight, "Codalune");
     // Both before the gadgets: making a window resizable shows it again, and a menu bar moves
