@@ -601,6 +601,10 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
         <source>Шрифт редактора Courier New вместо Courier (Ctrl+M)</source>
         <translation>Editor font Courier New instead of Courier (Ctrl+M)</translation>
     </message>
+    <message>
+        <source>Граница списка и текста</source>
+        <translation>Border between the list and the text</translation>
+    </message>
 </context>
 <context>
     <name>MenuBar</name>

@@ -13,6 +13,7 @@ const QString kLastNotebook = QStringLiteral("notebook/last");
 const QString kRecentNotebooks = QStringLiteral("notebook/recent");
 const QString kFontToggleState = QStringLiteral("editor/fontToggleState");
 const QString kMainWindowGeometry = QStringLiteral("mainWindow/geometry");
+const QString kListSplit = QStringLiteral("mainWindow/listSplit");
 
 std::unique_ptr<QSettings> g_store;
 
@@ -92,6 +93,14 @@ int FontToggleState() {
 
 void SetFontToggleState(int state) {
     Write(kFontToggleState, state == 1 ? 1 : 0);
+}
+
+int ListSplit() {
+    return Read(kListSplit).toInt();
+}
+
+void SetListSplit(int pixels) {
+    Write(kListSplit, pixels);
 }
 
 QByteArray MainWindowGeometry() {

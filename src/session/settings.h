@@ -34,6 +34,11 @@ void RememberNotebook(const QString& folder);
 int FontToggleState();
 void SetFontToggleState(int state);
 
+// How far the user moved the bar between the record list and the editor, in pixels (right is
+// more); 0 when never moved.
+int ListSplit();
+void SetListSplit(int pixels);
+
 // What QWidget::saveGeometry gave; empty when nothing is remembered.
 QByteArray MainWindowGeometry();
 void SetMainWindowGeometry(const QByteArray& geometry);
