@@ -733,16 +733,64 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
         <translation>Search the &amp;notebook…</translation>
     </message>
     <message>
-        <source>&amp;Список или текст</source>
-        <translation>&amp;List or text</translation>
+        <source>Сп&amp;исок или текст</source>
+        <translation>List or T&amp;ext</translation>
     </message>
     <message>
-        <source>&amp;Следующее поле</source>
-        <translation>&amp;Next field</translation>
+        <source>Следу&amp;ющее поле</source>
+        <translation>Ne&amp;xt Field</translation>
     </message>
     <message>
-        <source>&amp;Предыдущее поле</source>
-        <translation>&amp;Previous field</translation>
+        <source>П&amp;редыдущее поле</source>
+        <translation>P&amp;revious Field</translation>
+    </message>
+    <message>
+        <source>&amp;Номера строк</source>
+        <translation>&amp;Line Numbers</translation>
+    </message>
+    <message>
+        <source>&amp;Полная раскраска</source>
+        <translation>&amp;Full Colouring</translation>
+    </message>
+    <message>
+        <source>&amp;Дополнять по трём буквам</source>
+        <translation>Complete After &amp;Three Letters</translation>
+    </message>
+    <message>
+        <source>Оформление: &amp;светлое</source>
+        <translation>Scheme: Lig&amp;ht</translation>
+    </message>
+    <message>
+        <source>Оформление: &amp;тёмное</source>
+        <translation>Scheme: &amp;Dark</translation>
+    </message>
+    <message>
+        <source>&amp;Крупнее</source>
+        <translation>Zoom &amp;In</translation>
+    </message>
+    <message>
+        <source>&amp;Обычный размер</source>
+        <translation>&amp;Normal Size</translation>
+    </message>
+    <message>
+        <source>Зако&amp;мментировать / раскомментировать</source>
+        <translation>Co&amp;mment / Uncomment</translation>
+    </message>
+    <message>
+        <source>К парной ско&amp;бке</source>
+        <translation>Matching Brac&amp;ket</translation>
+    </message>
+    <message>
+        <source>Допо&amp;лнить слово</source>
+        <translation>Complete &amp;Word</translation>
+    </message>
+    <message>
+        <source>Оформление: как в систе&amp;ме</source>
+        <translation>Scheme: As in the &amp;System</translation>
+    </message>
+    <message>
+        <source>Ме&amp;льче</source>
+        <translation>Zoom &amp;Out</translation>
     </message>
     <message>
         <source>&amp;Импорт файлов…</source>
@@ -1710,12 +1758,12 @@ Import the other files without them?</translation>
         <translation>Export to PDF</translation>
     </message>
     <message>
-        <source>Текст</source>
-        <translation>Text</translation>
+        <source>строка </source>
+        <translation>line </translation>
     </message>
     <message>
-        <source>не удалось записать временный файл.</source>
-        <translation>a temporary file could not be written.</translation>
+        <source>Запись не создана: в тексте есть знаки, которых нет в кодировке Windows-1251: </source>
+        <translation>No record made: the text holds characters that Windows-1251 cannot hold: </translation>
     </message>
 </context>
 <context>

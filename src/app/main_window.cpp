@@ -2,6 +2,7 @@
 #include "editor/editor_gadget.h"
 
 #include "app/about_window.h"
+#include "app/code_view.h"
 #include "app/embedded_images.h"
 #include "app/menu_bar.h"
 #include "app/new_record_window.h"
@@ -235,7 +236,8 @@ void BuildMainWindow() {
     editor::CreateEditorMenu(EditorMenu);
     CreateRecordMenu();
     CreateSearchGadgets();
-    AcceptDropsOnRecordList();
+    SetUpCodeEditor();
+    AcceptDragAndDrop();
     tk::RestoreWindowGeometry(MainWindow, settings::MainWindowGeometry());
     PlaceGadgets(tk::WindowClientWidth(MainWindow), tk::WindowClientHeight(MainWindow));
     LoadGroups();

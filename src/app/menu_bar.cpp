@@ -1,9 +1,11 @@
 #include "app/menu_bar.h"
 
 #include "app/about_window.h"
+#include "app/code_view.h"
 #include "app/main_window.h"
 #include "app/new_record_window.h"
 #include "app/notebook_location_ui.h"
+#include "app/program_state.h"
 #include "app/record_actions.h"
 #include "app/record_manage_actions.h"
 #include "app/search_actions.h"
@@ -120,6 +122,11 @@ constexpr MenuRow kMenuRows[] = {
     Keys(FindNextItem, QT_TRANSLATE_NOOP("MenuBar", "Найти &далее"), "F3"),
     Keys(FindPreviousItem, QT_TRANSLATE_NOOP("MenuBar", "Найти &ранее"), "Shift+F3"),
     Keys(GoToLineItem, QT_TRANSLATE_NOOP("MenuBar", "Перейти к &строке…"), "Ctrl+G"),
+    Separator(),
+    Keys(CommentItem, QT_TRANSLATE_NOOP("MenuBar", "Зако&мментировать / раскомментировать"),
+         "Ctrl+/"),
+    Keys(MatchingBracketItem, QT_TRANSLATE_NOOP("MenuBar", "К парной ско&бке"), "Ctrl+B"),
+    Keys(CompleteItem, QT_TRANSLATE_NOOP("MenuBar", "Допо&лнить слово"), "Ctrl+Space"),
 
     Title(QT_TRANSLATE_NOOP("MenuBar", "П&оиск")),
     Keys(SearchNotebookItem, QT_TRANSLATE_NOOP("MenuBar", "&Поиск по записной книжке…"),
@@ -128,17 +135,28 @@ constexpr MenuRow kMenuRows[] = {
     Title(QT_TRANSLATE_NOOP("MenuBar", "&Вид")),
     Keys(MaxFontItem, QT_TRANSLATE_NOOP("MenuBar", "&Max"), "Ctrl+M"),
     Separator(),
+    Keys(LineNumbersItem, QT_TRANSLATE_NOOP("MenuBar", "&Номера строк"), "Ctrl+Shift+L"),
+    Keys(FullColouringItem, QT_TRANSLATE_NOOP("MenuBar", "&Полная раскраска"), "Ctrl+Shift+K"),
+    Keys(AutoCompletionItem, QT_TRANSLATE_NOOP("MenuBar", "&Дополнять по трём буквам"),
+         "Ctrl+Shift+Space"),
+    Separator(),
+    Keys(SchemeLightItem, QT_TRANSLATE_NOOP("MenuBar", "Оформление: &светлое"), "Ctrl+Alt+1"),
+    Keys(SchemeDarkItem, QT_TRANSLATE_NOOP("MenuBar", "Оформление: &тёмное"), "Ctrl+Alt+2"),
+    Keys(SchemeSystemItem, QT_TRANSLATE_NOOP("MenuBar", "Оформление: как в систе&ме"),
+         "Ctrl+Alt+3"),
+    Separator(),
+    Keys(ZoomInItem, QT_TRANSLATE_NOOP("MenuBar", "&Крупнее"), "Ctrl++"),
+    Keys(ZoomOutItem, QT_TRANSLATE_NOOP("MenuBar", "Ме&льче"), "Ctrl+-"),
+    Keys(ZoomResetItem, QT_TRANSLATE_NOOP("MenuBar", "&Обычный размер"), "Ctrl+0"),
+    Separator(),
     // The editor keeps Tab for itself; these leave it.
-    Keys(SwitchFocusItem, QT_TRANSLATE_NOOP("MenuBar", "&Список или текст"), "F6"),
-    Keys(NextFieldItem, QT_TRANSLATE_NOOP("MenuBar", "&Следующее поле"), "Ctrl+Tab"),
-    Keys(PreviousFieldItem, QT_TRANSLATE_NOOP("MenuBar", "&Предыдущее поле"), "Ctrl+Shift+Tab"),
+    Keys(SwitchFocusItem, QT_TRANSLATE_NOOP("MenuBar", "Сп&исок или текст"), "F6"),
+    Keys(NextFieldItem, QT_TRANSLATE_NOOP("MenuBar", "Следу&ющее поле"), "Ctrl+Tab"),
+    Keys(PreviousFieldItem, QT_TRANSLATE_NOOP("MenuBar", "П&редыдущее поле"), "Ctrl+Shift+Tab"),
 
     Title(QT_TRANSLATE_NOOP("MenuBar", "&Справка")),
     Keys(AboutItem, QT_TRANSLATE_NOOP("MenuBar", "&О программе"), "F1"),
 };
-
-// The folders the last notebooks' items stand for, as shown.
-QStringList g_recentShown;
 
 void AddRow(const MenuRow& row) {
     switch (row.kind) {
@@ -177,11 +195,12 @@ std::string RecentItemText(int index, const QString& folder) {
 }
 
 bool OpenRecentNotebook(int index) {
-    if (index < 0 || index >= g_recentShown.size())
+    if (index < 0 || index >= State().windows.recentShown.size())
         return true;
     const NotebookPrompts prompts = DesktopPrompts();
     // The folder may have lost its notebook since: the same question as at start.
-    if (const std::optional<QString> folder = SettleNotebookFolder(g_recentShown[index], prompts))
+    if (const std::optional<QString> folder =
+            SettleNotebookFolder(State().windows.recentShown[index], prompts))
         SwitchNotebook(*folder);
     return true;
 }
@@ -198,11 +217,12 @@ void CreateMainMenuBar() {
 }
 
 void UpdateRecentNotebooksMenu() {
-    g_recentShown = settings::RecentNotebooks();
+    State().windows.recentShown = settings::RecentNotebooks();
     for (int i = 0; i < settings::kRecentNotebookCount; ++i) {
-        const bool used = i < g_recentShown.size();
+        const bool used = i < State().windows.recentShown.size();
         tk::SetMenuItemText(MainMenuBar, RecentNotebookItem + i,
-                            used ? RecentItemText(i, g_recentShown[i]) : std::string());
+                            used ? RecentItemText(i, State().windows.recentShown[i])
+                                 : std::string());
         tk::HideMenuItem(MainMenuBar, RecentNotebookItem + i, !used);
     }
 }
@@ -218,6 +238,10 @@ bool IsMenuBarItem(int item) {
 bool RunMenuBarItem(int item) {
     if (item >= RecentNotebookItem && item < RecentNotebookItem + settings::kRecentNotebookCount)
         return OpenRecentNotebook(item - RecentNotebookItem);
+    if (IsCodeViewItem(item)) {
+        RunCodeViewItem(item);
+        return true;
+    }
     if (item > kEditItemBase && item <= EditItem(EditorCommand::SelectAll)) {
         editor::RunEditorCommand(NoteEditor, item - kEditItemBase);
         return true;

@@ -118,6 +118,9 @@ struct NumberSpan {
     MAKE(GoToLineItem, 152)     /* Перейти к строке (Ctrl+G) */                      \
     MAKE(FindNextItem, 153)     /* F3 */                                                           \
     MAKE(FindPreviousItem, 154) /* Shift+F3 */                                                     \
+    MAKE(CommentItem, 155)         /* Закомментировать / раскомментировать (Ctrl+/) */ \
+    MAKE(MatchingBracketItem, 156) /* К парной скобке (Ctrl+B) */                     \
+    MAKE(CompleteItem, 157)        /* Дополнить слово (Ctrl+Space) */                \
     MAKE(CopyHtmlItem, 158)     /* Копировать как HTML */                             \
     MAKE(CopyBbCodeItem, 159)   /* Копировать как BBCode */                           \
     /* Группа */                                                                             \
@@ -131,6 +134,15 @@ struct NumberSpan {
     MAKE(SwitchFocusItem, 171)   /* F6: between the record list and the editor */                  \
     MAKE(NextFieldItem, 172)     /* Ctrl+Tab: the next gadget, also out of the editor */           \
     MAKE(PreviousFieldItem, 173) /* Ctrl+Shift+Tab */                                              \
+    MAKE(LineNumbersItem, 174)    /* Номера строк */                                    \
+    MAKE(FullColouringItem, 175)  /* Полная раскраска */                            \
+    MAKE(SchemeLightItem, 176)    /* Оформление: светлое */                       \
+    MAKE(SchemeDarkItem, 177)     /*             тёмное */                                   \
+    MAKE(SchemeSystemItem, 178)   /*             как в системе */                       \
+    MAKE(ZoomInItem, 179)         /* Ctrl++ */                                                     \
+    MAKE(ZoomOutItem, 181)        /* Ctrl+- */                                                     \
+    MAKE(ZoomResetItem, 182)      /* Ctrl+0 */                                                     \
+    MAKE(AutoCompletionItem, 183) /* Дополнять по трём буквам */              \
     MAKE(AboutItem, 180)                                                                           \
     /* the record menu */                                                                          \
     MAKE(ListRenameItem, 200)                                                                      \

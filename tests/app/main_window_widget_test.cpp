@@ -383,7 +383,8 @@ private slots:
         QTest::keyClick(editor, Qt::Key_Return);
         QTest::keyClick(editor, Qt::Key_B);
         QVERIFY(editor->hasFocus());
-        QCOMPARE(tk::GetGadgetText(app::NoteEditor), std::string("\ta\r\nb"));
+        // Enter keeps the indentation of the line it ends.
+        QCOMPARE(tk::GetGadgetText(app::NoteEditor), std::string("\ta\r\n\tb"));
         TakeAll();
     }
 
