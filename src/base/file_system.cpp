@@ -44,6 +44,7 @@ Info InfoOf(const struct stat& st) {
     info.size = std::int64_t(st.st_size);
     info.modifiedSeconds = std::int64_t(st.st_mtim.tv_sec);
     info.modifiedNanoseconds = std::int64_t(st.st_mtim.tv_nsec);
+    info.changedSeconds = std::int64_t(st.st_ctim.tv_sec);
     info.device = std::uint64_t(st.st_dev);
     info.inode = std::uint64_t(st.st_ino);
     info.permissions = std::uint32_t(st.st_mode & 07777);
@@ -611,6 +612,26 @@ void RemoveCreated(const std::vector<std::string>& created) {
             PassStep();
 }
 
+Result<std::string> ReadLink(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0)
+        return FailureOf<std::string>(errno, path);
+    std::string target(std::size_t(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
+    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n < 0)
+        return FailureOf<std::string>(errno, path);
+    if (std::size_t(n) >= target.size())
+        return FailureOf<std::string>(ENAMETOOLONG, path); // the link grew while it was read
+    target.resize(std::size_t(n));
+    return target;
+}
+
+Status MakeSymbolicLink(const std::string& target, const std::string& path) {
+    if (::symlink(target.c_str(), path.c_str()) != 0)
+        return Failure(errno, path);
+    return Stepped(Succeeded());
+}
+
 Status SetModified(const std::string& path, std::int64_t seconds, std::int64_t nanoseconds) {
     const timespec times[2] = {{time_t(seconds), long(nanoseconds)},
                                {time_t(seconds), long(nanoseconds)}};
@@ -754,13 +775,10 @@ Result<std::string> ResolveInside(const std::string& root, const std::string& pa
                 return FailureOf<std::string>(real.error(), path);
             return inside(real.value());
         }
-        std::string target(std::size_t(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
-        const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
-        if (n < 0)
-            return FailureOf<std::string>(errno, path);
-        if (std::size_t(n) >= target.size())
-            return FailureOf<std::string>(ENAMETOOLONG, path); // the link grew while it was read
-        target.resize(std::size_t(n));
+        const R link = ReadLink(current);
+        if (!link)
+            return FailureOf<std::string>(link.error(), path);
+        const std::string& target = link.value();
         current = target.starts_with('/') ? target : Join(DirectoryOf(current), target);
     }
     return FailureOf<std::string>(ELOOP, path);
@@ -779,6 +797,48 @@ Status ChangeDirectory(const std::string& path) {
     if (::chdir(path.c_str()) != 0)
         return Failure(errno, path);
     return Succeeded();
+}
+
+// ---- where nothing may allocate
+
+int MakeDirectoryNow(const char* path) noexcept {
+    if (::mkdir(path, 0777) == 0 || errno == EEXIST)
+        return 0;
+    return errno;
+}
+
+int ReplaceNow(const char* temporary, const char* path, const char* directory,
+               const std::string_view* parts, std::size_t count) noexcept {
+    const int fd =
+        ::open(temporary, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return errno;
+    int error = 0;
+    for (std::size_t i = 0; i < count && error == 0; ++i)
+        error = WriteFully(fd, parts[i].data(), parts[i].size());
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+    if (const int closed = CloseChecked(fd); error == 0)
+        error = closed;
+    if (error == 0 && ::rename(temporary, path) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(temporary);
+        return error;
+    }
+    PassStep();
+    if (const int dirFd = ::open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC); dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return 0;
+}
+
+int RemoveNow(const char* path) noexcept {
+    if (::unlink(path) != 0)
+        return errno;
+    PassStep();
+    return 0;
 }
 
 // ---- the steps of an operation

@@ -1,15 +1,14 @@
 #include "store/history.h"
 
 #include "base/codepage.h"
+#include "base/file_system.h"
 #include "base/safe_file.h"
 
 #include <QString>
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <ctime>
 
 // The trash manifest, .codalune/trash/manifest: a first line "codalune trash 1", then one line
 // per deleted record, five tab-separated fields, each escaped (history_files.h) so that no name
@@ -27,6 +26,20 @@ namespace store::history {
 namespace {
 
 using namespace detail;
+namespace fs = base::fs;
+using fs::Kind;
+
+// The status of the name itself (a link as a link); Kind::Missing when nothing bears it, or
+// when it cannot be told.
+fs::Info NameInfo(const std::string& path) {
+    const fs::Result<fs::Info> info = fs::Stat(path, fs::Links::NoFollow);
+    return info ? info.value() : fs::Info{};
+}
+
+// 0 or the errno of a failed removal; a name that is gone already is no failure.
+int RemoveError(const fs::Status& removed) {
+    return removed || removed.error() == ENOENT ? 0 : removed.error();
+}
 
 constexpr char kVersionsDirectory[] = ".codalune/versions";
 constexpr char kTrashDirectory[] = ".codalune/trash";
@@ -48,7 +61,7 @@ bool IsPlainId(std::string_view id) {
 }
 
 std::string VersionsRelative(const std::string& bodyPath) {
-    return std::string(kVersionsDirectory) + '/' + BaseName(bodyPath);
+    return std::string(kVersionsDirectory) + '/' + BaseNameOf(bodyPath);
 }
 
 // The folder of the body files (files/), which a body that is a link must not lead out of.
@@ -92,8 +105,7 @@ template <typename T> Result<T> FailPlain(const char* what, int error) {
 std::string NewVersionPath(const std::string& directory) {
     const std::string stamp = TimeStampName();
     std::string path = Join(directory, stamp + ".txt");
-    struct stat info {};
-    for (int n = 1; ::lstat(path.c_str(), &info) == 0; ++n)
+    for (int n = 1; fs::Exists(path); ++n)
         path = Join(directory, stamp + '-' + std::to_string(n) + ".txt");
     return path;
 }
@@ -102,12 +114,15 @@ std::string NewVersionPath(const std::string& directory) {
 int KeepLocked(std::string_view folder, const std::string& bodyPath,
                std::vector<std::string>& created, std::string& versionPath) {
     versionPath.clear();
-    struct stat info {};
-    if (::lstat(bodyPath.c_str(), &info) != 0)
-        return errno == ENOENT ? 0 : errno;
-    if (S_ISDIR(info.st_mode))
+    const fs::Result<fs::Info> stat = fs::Stat(bodyPath, fs::Links::NoFollow);
+    if (!stat)
+        return stat.error();
+    const fs::Info& info = stat.value();
+    if (info.kind == Kind::Missing)
+        return 0;
+    if (info.kind == Kind::Directory)
         return EISDIR;
-    if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode))
+    if (info.kind != Kind::Regular && info.kind != Kind::Link)
         return ENODEV;
     const std::string relative = VersionsRelative(bodyPath);
     if (const int error = MakeDirectories(folder, relative, created))
@@ -119,8 +134,8 @@ int KeepLocked(std::string_view folder, const std::string& bodyPath,
         // puts a new file under the body's name, and the old one lives on as the version. Only
         // for a plain file of one name; a link or a file linked elsewhere too is copied.
         int error = EPERM;
-        if (S_ISREG(info.st_mode) && info.st_nlink == 1)
-            error = ::link(bodyPath.c_str(), path.c_str()) == 0 ? 0 : errno;
+        if (info.kind == Kind::Regular && info.hardLinks == 1)
+            error = fs::Link(bodyPath, path).error();
         if (error == EEXIST)
             continue;
         if (error != 0)
@@ -147,20 +162,16 @@ void PruneLocked(std::string_view folder, const std::string& bodyPath) {
     if (ListNames(directory, names) != 0)
         return;
     std::erase_if(names, [&](const std::string& n) {
-        struct stat info {};
-        return !EndsWith(n, kTxt) || ::lstat(Join(directory, n).c_str(), &info) != 0 ||
-               !S_ISREG(info.st_mode);
+        return !EndsWith(n, kTxt) || NameInfo(Join(directory, n)).kind != Kind::Regular;
     });
-    for (std::size_t i = 0; i + kVersionsKept < names.size(); ++i) {
-        ::unlink(Join(directory, names[i]).c_str());
-        PassStep();
-    }
+    for (std::size_t i = 0; i + kVersionsKept < names.size(); ++i)
+        (void)fs::Remove(Join(directory, names[i]));
 }
 
 bool BodyHolds(const std::string& bodyPath, std::string_view bytes) {
-    struct stat info {};
-    if (::stat(bodyPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        std::uint64_t(info.st_size) != bytes.size())
+    const fs::Result<fs::Info> info = fs::Stat(bodyPath);
+    if (!info || info.value().kind != Kind::Regular ||
+        std::uint64_t(info.value().size) != bytes.size())
         return false;
     std::string old;
     return ReadWholeFile(bodyPath, old) == 0 && old == bytes;
@@ -185,7 +196,7 @@ Status SaveLocked(std::string_view folder, const std::string& bodyPath, std::str
     PassStep();
     if (Status written = ReplaceBody(bodyPath, bytes); !written) {
         if (!versionPath.empty())
-            ::unlink(versionPath.c_str());
+            (void)fs::Remove(versionPath);
         RemoveCreated(created);
         return written;
     }
@@ -256,16 +267,15 @@ std::string FormatManifest(const Manifest& manifest) {
 
 // Writes the manifest whole, or removes it when it would hold nothing (and did not exist).
 int WriteManifest(const std::string& path, const Manifest& manifest) {
-    const base::FileResult written = base::ReplaceFileContents(path, FormatManifest(manifest));
-    return written.ok ? 0 : written.error;
+    return fs::Replace(path, FormatManifest(manifest)).error();
 }
 
 // Puts the manifest back as it was before an operation that failed half-way.
 void RestoreManifest(const std::string& path, bool existed, const std::string& oldBytes) {
     if (existed)
-        (void)base::ReplaceFileContents(path, oldBytes);
+        (void)fs::Replace(path, oldBytes);
     else
-        ::unlink(path.c_str());
+        (void)fs::Remove(path);
 }
 
 std::string TrashDirectory(std::string_view folder) {
@@ -293,8 +303,7 @@ std::string TrashedVersions(std::string_view folder, std::string_view id) {
 }
 
 bool IsDirectory(const std::string& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return NameInfo(path).kind == Kind::Directory;
 }
 
 // Moves a versions folder that no record owns into the trash, under a name of its own, where
@@ -303,7 +312,7 @@ int SetAsideLocked(std::string_view folder, const std::string& directory,
                    std::vector<std::string>& created) {
     if (const int error = MakeDirectories(folder, kTrashDirectory, created))
         return error;
-    std::string stem = BaseName(directory);
+    std::string stem = BaseNameOf(directory);
     if (EndsWith(stem, kTxt))
         stem.resize(stem.size() - kTxt.size());
     const std::string stamp = TimeStampName();
@@ -313,7 +322,7 @@ int SetAsideLocked(std::string_view folder, const std::string& directory,
             '.' + stamp + (n > 0 ? '-' + std::to_string(n) : std::string()) + ".txt";
         const std::string name =
             FitName(VisibleStem(stem), suffix, kNameMax - kVersionsSuffix.size());
-        error = base::RenameNoReplace(directory, TrashedVersions(folder, name));
+        error = fs::RenameNoReplace(directory, TrashedVersions(folder, name)).error();
         if (error == ENOTEMPTY)
             error = EEXIST;
     }
@@ -330,9 +339,8 @@ Status TakeOverVersions(std::string_view folder, std::string_view fromRelative,
     constexpr const char* kWhat = QT_TRANSLATE_NOOP("History", "не удалось перенести версии");
     const std::string from = fromRelative.empty() ? std::string() : Join(folder, fromRelative);
     const std::string to = Join(folder, toRelative);
-    struct stat info {};
     const bool carried = !from.empty() && IsDirectory(from);
-    const bool inTheWay = ::lstat(to.c_str(), &info) == 0;
+    const bool inTheWay = fs::Exists(to);
     if (!carried && !inTheWay)
         return Succeeded(); // no versions to carry, none to set aside
     if (const int outside = carried ? CheckInside(folder, fromRelative) : 0)
@@ -350,7 +358,7 @@ Status TakeOverVersions(std::string_view folder, std::string_view fromRelative,
     }
     if (!carried)
         return Succeeded();
-    if (const int error = base::RenameNoReplace(from, to))
+    if (const int error = fs::RenameNoReplace(from, to).error())
         return Fail<Done>(kWhat, error);
     SyncDirectoryOf(to);
     return Succeeded();
@@ -364,12 +372,11 @@ void RemoveTrashedVersions(const std::string& directory) {
         return;
     for (const std::string& name : names) {
         const std::string path = Join(directory, name);
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-            (EndsWith(name, kTxt) || base::IsTemporaryName(name)))
-            ::unlink(path.c_str());
+        if (NameInfo(path).kind == Kind::Regular &&
+            (EndsWith(name, kTxt) || fs::IsTemporaryName(name)))
+            (void)fs::Remove(path);
     }
-    ::rmdir(directory.c_str());
+    (void)fs::RemoveDirectory(directory);
 }
 
 } // namespace
@@ -383,8 +390,7 @@ std::vector<std::string> WriteFolders(std::string_view folder) {
     if (CheckInside(folder, kVersionsDirectory) == 0 && ListNames(versions, names, true) == 0) {
         for (const std::string& name : names) {
             const std::string path = Join(versions, name);
-            struct stat info {};
-            if (::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+            if (IsDirectory(path))
                 folders.push_back(path); // a link is nobody's versions folder
         }
     }
@@ -392,8 +398,7 @@ std::vector<std::string> WriteFolders(std::string_view folder) {
 }
 
 Result<std::string> KeepVersion(std::string_view folder, const std::string& bodyPath) {
-    struct stat info {};
-    if (::lstat(bodyPath.c_str(), &info) != 0 && errno == ENOENT)
+    if (!fs::Exists(bodyPath))
         return std::string();
     if (const int error = LinkLeadsOut(bodyPath))
         return Fail<std::string>(
@@ -415,7 +420,7 @@ Result<std::string> KeepVersion(std::string_view folder, const std::string& body
         return std::string();
     }
     PruneLocked(folder, bodyPath);
-    return BaseName(versionPath);
+    return BaseNameOf(versionPath);
 }
 
 Status DropVersion(std::string_view folder, const std::string& bodyPath, std::string_view id) {
@@ -424,21 +429,21 @@ Status DropVersion(std::string_view folder, const std::string& bodyPath, std::st
     if (const int outside = CheckInside(folder, VersionsRelative(bodyPath)))
         return Fail<Done>(QT_TRANSLATE_NOOP("History", "не удалось удалить версию"), outside);
     const std::string directory = Join(folder, VersionsRelative(bodyPath));
-    if (::unlink(Join(directory, id).c_str()) != 0)
-        return errno == ENOENT
+    if (const fs::Status removed = fs::Remove(Join(directory, id)); !removed)
+        return removed.error() == ENOENT
                    ? FailPlain<Done>(QT_TRANSLATE_NOOP("History", "версия не найдена"), ENOENT)
-                   : Fail<Done>(QT_TRANSLATE_NOOP("History", "не удалось удалить версию"), errno);
-    // Empty folders go; rmdir leaves any that still hold something.
-    ::rmdir(directory.c_str());
-    ::rmdir(Join(folder, kVersionsDirectory).c_str());
-    ::rmdir(Join(folder, kHistoryDirectory).c_str());
+                   : Fail<Done>(QT_TRANSLATE_NOOP("History", "не удалось удалить версию"),
+                                removed.error());
+    // Empty folders go; a folder that still holds something stays.
+    (void)fs::RemoveDirectory(directory);
+    (void)fs::RemoveDirectory(Join(folder, kVersionsDirectory));
+    (void)fs::RemoveDirectory(Join(folder, kHistoryDirectory));
     return Succeeded();
 }
 
 Status SaveWithVersion(std::string_view folder, const std::string& bodyPath,
                        std::string_view bytes) {
-    struct stat info {};
-    if (::lstat(bodyPath.c_str(), &info) != 0 && errno == ENOENT) {
+    if (!fs::Exists(bodyPath)) {
         // Nothing to keep: a plain save, and no .codalune/ made for it.
         return ReplaceBody(bodyPath, bytes);
     }
@@ -468,11 +473,11 @@ Result<std::vector<Version>> ListVersions(std::string_view folder, const std::st
             QT_TRANSLATE_NOOP("History", "не удалось прочитать список версий"), error);
     std::vector<Version> versions;
     for (auto it = names.rbegin(); it != names.rend(); ++it) {
-        struct stat info {};
-        if (!EndsWith(*it, kTxt) || ::lstat(Join(directory, *it).c_str(), &info) != 0 ||
-            !S_ISREG(info.st_mode))
+        if (!EndsWith(*it, kTxt))
             continue;
-        versions.push_back({*it, std::int64_t(info.st_mtim.tv_sec), std::int64_t(info.st_size)});
+        const fs::Info info = NameInfo(Join(directory, *it));
+        if (info.kind == Kind::Regular)
+            versions.push_back({*it, info.modifiedSeconds, info.size});
     }
     return versions;
 }
@@ -485,8 +490,8 @@ Result<std::string> ReadVersion(std::string_view folder, const std::string& body
         return Fail<std::string>(QT_TRANSLATE_NOOP("History", "не удалось прочитать версию"),
                                  outside);
     std::string bytes;
-    if (const int error =
-            ReadWholeFile(Join(Join(folder, VersionsRelative(bodyPath)), id), bytes, O_NOFOLLOW))
+    if (const int error = ReadWholeFile(Join(Join(folder, VersionsRelative(bodyPath)), id), bytes,
+                                        base::fs::Links::NoFollow))
         return error == ENOENT
                    ? FailPlain<std::string>(QT_TRANSLATE_NOOP("History", "версия не найдена"),
                                             error)
@@ -532,17 +537,20 @@ Result<TrashEntry> MoveToTrash(std::string_view folder, std::string_view group,
                                std::string_view name, const std::string& bodyPath) {
     constexpr const char* kWhat =
         QT_TRANSLATE_NOOP("History", "не удалось переместить запись в корзину");
-    struct stat info {};
-    bool bodyExists = true;
-    if (::lstat(bodyPath.c_str(), &info) != 0) {
-        if (errno != ENOENT)
-            return Fail<TrashEntry>(kWhat, errno);
-        bodyExists = false;
-    } else if (S_ISDIR(info.st_mode)) {
+    const fs::Result<fs::Info> bodyStat = fs::Stat(bodyPath, fs::Links::NoFollow);
+    if (!bodyStat)
+        return Fail<TrashEntry>(kWhat, bodyStat.error());
+    const fs::Info& info = bodyStat.value();
+    const bool bodyExists = info.kind != Kind::Missing;
+    // No body is no failure; no folder for it to be in (a file in its place) is.
+    if (const fs::Result<fs::Info> bodyFolder = fs::Stat(fs::DirectoryOf(bodyPath));
+        !bodyExists && bodyFolder && bodyFolder.value().kind != Kind::Missing &&
+        bodyFolder.value().kind != Kind::Directory)
+        return Fail<TrashEntry>(kWhat, ENOTDIR);
+    if (info.kind == Kind::Directory)
         return Fail<TrashEntry>(kWhat, EISDIR);
-    } else if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) {
+    if (bodyExists && info.kind != Kind::Regular && info.kind != Kind::Link)
         return Fail<TrashEntry>(kWhat, ENODEV);
-    }
 
     std::vector<std::string> created;
     FolderLock lock;
@@ -568,7 +576,7 @@ Result<TrashEntry> MoveToTrash(std::string_view folder, std::string_view group,
     TrashEntry entry;
     entry.group = std::string(group);
     entry.name = std::string(name);
-    entry.originalFile = BaseName(bodyPath);
+    entry.originalFile = BaseNameOf(bodyPath);
     entry.deleted = std::int64_t(::time(nullptr));
     std::string stem = entry.originalFile;
     if (EndsWith(stem, kTxt))
@@ -578,10 +586,10 @@ Result<TrashEntry> MoveToTrash(std::string_view folder, std::string_view group,
     // Room for the versions folder's name beside it.
     const std::size_t limit = kNameMax - kVersionsSuffix.size();
     entry.id = FitName(stem, '.' + stamp + ".txt", limit);
-    for (int n = 1; ::lstat(Join(directory, entry.id).c_str(), &info) == 0 ||
-                    ::lstat(TrashedVersions(folder, entry.id).c_str(), &info) == 0 ||
-                    std::any_of(manifest.entries.begin(), manifest.entries.end(),
-                                [&](const TrashEntry& e) { return e.id == entry.id; });
+    for (int n = 1;
+         fs::Exists(Join(directory, entry.id)) || fs::Exists(TrashedVersions(folder, entry.id)) ||
+         std::any_of(manifest.entries.begin(), manifest.entries.end(),
+                     [&](const TrashEntry& e) { return e.id == entry.id; });
          ++n)
         entry.id = FitName(stem, '.' + stamp + '-' + std::to_string(n) + ".txt", limit);
 
@@ -597,9 +605,7 @@ Result<TrashEntry> MoveToTrash(std::string_view folder, std::string_view group,
     if (bodyExists) {
         moveError = MoveNoReplace(bodyPath, trashPath);
     } else {
-        const base::FileResult written =
-            base::ReplaceFileContents(trashPath, {}, base::ReplaceMode::CreateOnly);
-        moveError = written.ok ? 0 : written.error;
+        moveError = fs::Replace(trashPath, {}, fs::ReplaceMode::CreateOnly).error();
     }
     if (moveError != 0) {
         RestoreManifest(manifestPath, readError == 0, oldManifest);
@@ -613,11 +619,11 @@ Result<TrashEntry> MoveToTrash(std::string_view folder, std::string_view group,
     // name sets them aside rather than taking them for its own.
     const std::string versions = Join(folder, VersionsRelative(bodyPath));
     if (IsDirectory(versions) && CheckInside(folder, VersionsRelative(bodyPath)) == 0 &&
-        base::RenameNoReplace(versions, TrashedVersions(folder, entry.id)) == 0) {
+        fs::RenameNoReplace(versions, TrashedVersions(folder, entry.id)).error() == 0) {
         SyncDirectoryOf(versions);
         PassStep();
     }
-    entry.size = bodyExists ? std::int64_t(info.st_size) : 0;
+    entry.size = bodyExists ? info.size : 0;
     return entry;
 }
 
@@ -637,9 +643,10 @@ Result<std::vector<TrashEntry>> ListTrash(std::string_view folder) {
 
     std::vector<TrashEntry> list;
     for (const std::string& name : names) {
-        struct stat info {};
-        if (::lstat(Join(directory, name).c_str(), &info) != 0)
+        const fs::Result<fs::Info> stat = fs::Stat(Join(directory, name), fs::Links::NoFollow);
+        if (!stat || stat.value().kind == Kind::Missing)
             continue;
+        const fs::Info& info = stat.value();
         const auto known = std::find_if(manifest.entries.begin(), manifest.entries.end(),
                                         [&](const TrashEntry& e) { return e.id == name; });
         TrashEntry entry;
@@ -647,10 +654,10 @@ Result<std::vector<TrashEntry>> ListTrash(std::string_view folder) {
             entry = *known;
         } else {
             entry.id = name;
-            entry.deleted = std::int64_t(info.st_ctim.tv_sec);
+            entry.deleted = info.changedSeconds;
             GuessFromFileName(entry);
         }
-        entry.size = std::int64_t(info.st_size);
+        entry.size = info.size;
         list.push_back(std::move(entry));
     }
     std::stable_sort(list.begin(), list.end(), [](const TrashEntry& a, const TrashEntry& b) {
@@ -675,8 +682,7 @@ Status RestoreFromTrash(std::string_view folder, std::string_view id,
     if (const int outside = CheckInside(folder, kTrashDirectory))
         return Fail<Done>(kWhat, outside);
     const std::string trashPath = Join(TrashDirectory(folder), id);
-    struct stat info {};
-    if (::lstat(trashPath.c_str(), &info) != 0)
+    if (!fs::Exists(trashPath))
         return FailPlain<Done>(QT_TRANSLATE_NOOP("History", "запись не найдена в корзине"), ENOENT);
     const std::string manifestPath = ManifestPath(folder);
     Manifest manifest;
@@ -708,7 +714,7 @@ Status RestoreFromTrash(std::string_view folder, std::string_view id,
     if (IsDirectory(versions) && CheckInside(folder, relative) == 0 &&
         MakeDirectories(folder, kVersionsDirectory, created) == 0 &&
         (!IsDirectory(target) || SetAsideLocked(folder, target, created) == 0) &&
-        base::RenameNoReplace(versions, target) == 0) {
+        fs::RenameNoReplace(versions, target).error() == 0) {
         SyncDirectoryOf(target);
         PassStep();
     }
@@ -717,8 +723,8 @@ Status RestoreFromTrash(std::string_view folder, std::string_view id,
 
 Status EmptyTrash(std::string_view folder) {
     const std::string directory = TrashDirectory(folder);
-    struct stat info {};
-    if (::stat(directory.c_str(), &info) != 0)
+    if (const fs::Result<fs::Info> trash = fs::Stat(directory);
+        !trash || trash.value().kind == Kind::Missing)
         return Succeeded(); // no trash
     if (const int outside = CheckInside(folder, kTrashDirectory))
         return Fail<Done>(QT_TRANSLATE_NOOP("History", "не удалось очистить корзину"), outside);
@@ -739,12 +745,11 @@ Status EmptyTrash(std::string_view folder) {
         }
         if (!IsPlainId(name) || IsDirectory(path))
             continue;
-        if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-            return Fail<Done>(QT_TRANSLATE_NOOP("History", "не удалось очистить корзину"), errno);
-        PassStep();
+        if (const int error = RemoveError(fs::Remove(path)))
+            return Fail<Done>(QT_TRANSLATE_NOOP("History", "не удалось очистить корзину"), error);
     }
-    if (::unlink(ManifestPath(folder).c_str()) != 0 && errno != ENOENT)
-        return Fail<Done>(QT_TRANSLATE_NOOP("History", "не удалось очистить корзину"), errno);
+    if (const int error = RemoveError(fs::Remove(ManifestPath(folder))))
+        return Fail<Done>(QT_TRANSLATE_NOOP("History", "не удалось очистить корзину"), error);
     SyncDirectoryOf(ManifestPath(folder));
     PassStep();
     return Succeeded();

@@ -1,19 +1,14 @@
 #include "store/index_file.h"
 
 #include "base/codepage.h"
+#include "base/file_system.h"
 #include "base/i18n.h"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <filesystem>
-#include <fstream>
 #include <new>
-#include <sys/stat.h>
-#include <system_error>
-#include <unistd.h>
 
 namespace store {
 namespace {
@@ -117,28 +112,25 @@ private:
 // False when the file at path, read now through its name, holds other bytes than these. A file
 // that cannot be opened holds nothing to lose: the write-back then answers for itself.
 bool HoldsBytes(const std::string& path, std::string_view bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
+    const base::fs::Result<base::fs::File> file = base::fs::Open(path);
+    if (!file)
         return true;
-    struct stat info {};
-    bool same = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-                std::uint64_t(info.st_size) == bytes.size();
+    const base::fs::Result<base::fs::Info> info = file.value().Stat();
+    if (!info || std::uint64_t(info.value().size) != bytes.size())
+        return false;
     char buffer[65536];
     std::size_t at = 0;
-    while (same) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            same = n == 0 && at == bytes.size();
-            break;
-        }
-        same = at + std::size_t(n) <= bytes.size() &&
-               std::memcmp(buffer, bytes.data() + at, std::size_t(n)) == 0;
-        at += std::size_t(n);
+    for (;;) {
+        const base::fs::Result<std::size_t> got = file.value().Read(buffer, sizeof buffer);
+        if (!got)
+            return false;
+        const std::size_t n = got.value();
+        if (at + n > bytes.size() || std::memcmp(buffer, bytes.data() + at, n) != 0)
+            return false;
+        at += n;
+        if (n < sizeof buffer)
+            return at == bytes.size();
     }
-    ::close(fd);
-    return same;
 }
 
 } // namespace
@@ -239,9 +231,9 @@ bool IndexDocument::OpenIndexWaiting(std::string_view fileName,
     const std::string name(CText(fileName));
     const std::string systemName = codepage::AnsiToUtf8(name);
     // Resolved now, so that the write-back goes where the file was read from.
-    std::error_code ec;
-    const std::filesystem::path absolute = std::filesystem::absolute(systemName, ec);
-    FilePath = ec ? systemName : absolute.string();
+    const base::fs::Result<std::string> here = base::fs::CurrentDirectory();
+    FilePath = systemName.starts_with('/') || !here ? systemName
+                                                    : base::fs::Join(here.value(), systemName);
 
     const int readWriteError =
         FileHandle.Open(FilePath, base::LockedFile::Access::ReadWrite, lockWait);
@@ -299,23 +291,25 @@ void IndexDocument::ReadContents() {
 
 bool IndexDocument::ReadSnapshot(std::string_view fileName) {
     CloseIndex();
-    std::ifstream in(codepage::AnsiToUtf8(std::string(CText(fileName))), std::ios::binary);
-    if (!in.seekg(0, std::ios::end))
+    const base::fs::Result<base::fs::File> file =
+        base::fs::Open(codepage::AnsiToUtf8(std::string(CText(fileName))));
+    if (!file)
         return false;
-    const std::streamoff size = in.tellg();
-    if (size < 0 || std::uint64_t(size) > kMaxOffset || !in.seekg(0))
+    const base::fs::Result<base::fs::Info> info = file.value().Stat();
+    if (!info || std::uint64_t(info.value().size) > kMaxOffset)
         return false;
-    Contents.reset(new (std::nothrow) char[std::size_t(size) + 2]);
+    const std::size_t size = std::size_t(info.value().size);
+    Contents.reset(new (std::nothrow) char[size + 2]);
     if (!Contents)
         return false;
-    in.read(Contents.get(), size);
-    if (in.bad()) {
+    const base::fs::Result<std::size_t> got = file.value().Read(Contents.get(), size);
+    if (!got) {
         Contents.reset();
         return false;
     }
     Snapshot = true;
     WriteRefusal = EROFS;
-    TakeContents(std::size_t(in.gcount()));
+    TakeContents(got.value());
     return true;
 }
 

@@ -13,10 +13,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <filesystem>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using codepage::Ansi;
 using i18n::Quoted;
@@ -204,31 +201,6 @@ bool SharesBody(const IndexDocument& doc, const Record& record) {
         if (r.id.entry != record.id.entry && r.name == record.name)
             return true;
     return false;
-}
-
-bool Exists(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
-// A second name for the body file, which never replaces a file: link(2) fails with EEXIST. A
-// file system without hard links gets a copy, written whole before it bears the name.
-int LinkNoReplace(const std::string& from, const std::string& to) {
-    if (::link(from.c_str(), to.c_str()) == 0)
-        return 0;
-    const int error = errno;
-    if (error != EPERM && error != EOPNOTSUPP && error != EXDEV && error != EMLINK)
-        return error;
-    if (!base::OpenFileRead(1, from))
-        return errno != 0 ? errno : EIO;
-    std::string bytes(std::size_t(std::max<std::int64_t>(base::FileLength(1), 0)), '\0');
-    const std::int64_t got = base::ReadData(1, bytes.data(), std::int64_t(bytes.size()));
-    base::CloseFile(1);
-    if (got != std::int64_t(bytes.size()))
-        return EIO;
-    const base::FileResult copied =
-        base::ReplaceFileContents(to, bytes, base::ReplaceMode::CreateOnly);
-    return copied.ok ? 0 : copied.error;
 }
 
 // Where an entry added to the section goes: before the group line after it (its ordinal + 1st
@@ -512,9 +484,11 @@ Result<FileStamp> Notebook::SaveBody(std::string_view name, std::string_view byt
     }
     // Only a plain file has a body to keep; anything else in its place (a directory) is refused
     // by the replace itself, with the reason that names it.
-    struct stat info {};
     std::string reason;
-    if (::lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    if (const base::fs::Result<base::fs::Info> info =
+            base::fs::Stat(path, base::fs::Links::NoFollow);
+        info && info.value().kind != base::fs::Kind::Missing &&
+        info.value().kind != base::fs::Kind::Regular) {
         const base::FileResult written = base::ReplaceFileContents(path, bytes);
         if (written.ok)
             return StampWritten(path, bytes);
@@ -601,7 +575,7 @@ Notebook::CreateWithBodiesOnce(std::string_view group, const std::vector<NewReco
         if (const auto clash = Clash(section, r.name))
             return Abandon<std::vector<RecordId>>(doc, Fault::NameTaken,
                                                   TakenReason(group, *clash));
-        if (Exists(BodyPath(r.name)))
+        if (base::fs::Exists(BodyPath(r.name)))
             return Abandon<std::vector<RecordId>>(doc, Fault::BodyInTheWay,
                                                   Tr("Notebook", "файл записи ") + Quoted(r.name) +
                                                       Tr("Notebook", " уже есть в папке files."));
@@ -732,19 +706,19 @@ Result<RecordId> Notebook::RenameOnce(const RecordId& id, std::string_view newNa
         return Abandon<RecordId>(doc, Fault::NameTaken,
                                  TakenReason(user->id.group, user->name) +
                                      Tr("Notebook", " У двух записей был бы один файл."));
-    if (Exists(newPath))
+    if (base::fs::Exists(newPath))
         return Abandon<RecordId>(
             doc, Fault::BodyInTheWay,
             Tr("Notebook", "файл ") + std::string(kRecordDirectory) + "/" + std::string(newName) +
                 kRecordFileSuffix +
                 Tr("Notebook", " уже есть (тело другой записи или чужой файл)."));
     const bool shared = SharesBody(doc, record);
-    const bool hasBody = Exists(oldPath);
+    const bool hasBody = base::fs::Exists(oldPath);
 
     // The body first gets its second name, then the index the new name, and only then does the
     // body lose the old one: at every point the index names a body file that is there.
     if (hasBody) {
-        if (const int error = LinkNoReplace(oldPath, newPath); error != 0)
+        if (const int error = base::fs::LinkOrCopy(oldPath, newPath).error(); error != 0)
             return Abandon<RecordId>(
                 doc, error == EEXIST ? Fault::BodyInTheWay : Fault::BodyNotMoved,
                 Tr("Notebook", "файл записи не переименован: ") + base::ErrorText(error) + ".");
@@ -752,14 +726,14 @@ Result<RecordId> Notebook::RenameOnce(const RecordId& id, std::string_view newNa
     const std::vector<EntryView> entries = doc.EntryList();
     if (!doc.ReplacePairAt(id.entry, entries[id.entry], newName, newName)) {
         if (hasBody)
-            ::unlink(newPath.c_str());
+            (void)base::fs::Remove(newPath);
         return Abandon<RecordId>(doc, Fault::KeyNotFound,
                                  Tr("Notebook", "её строку в codalune.cdl не удалось изменить."));
     }
     history::PassStep();
     if (Status written = WriteBack(doc); !written) {
         if (hasBody)
-            ::unlink(newPath.c_str());
+            (void)base::fs::Remove(newPath);
         return R::Failed(written.fault(), written.reason());
     }
     history::PassStep();
@@ -770,7 +744,7 @@ Result<RecordId> Notebook::RenameOnce(const RecordId& id, std::string_view newNa
         (void)history::CarryVersions(m_folder, oldPath, newPath);
         history::PassStep();
         if (hasBody)
-            ::unlink(oldPath.c_str());
+            (void)base::fs::Remove(oldPath);
     } else {
         // The body file is new to the record: versions found under its name are nobody's.
         (void)history::SetAsideVersions(m_folder, newPath);
@@ -995,7 +969,7 @@ Result<RecordId> Notebook::RestoreFromTrashOnce(const std::string& trashId,
         restored, groupExists, fallbackGroup, [&](std::string_view group, std::string_view name) {
             const std::size_t ordinal = placeOf(group);
             const std::string path = BodyPath(name);
-            return !CheckNewRecordName(name).empty() || path.empty() || Exists(path) ||
+            return !CheckNewRecordName(name).empty() || path.empty() || base::fs::Exists(path) ||
                    BodyUser(doc, name).has_value() ||
                    (ordinal != kNoSection && Clash(ReadSection(doc, ordinal), name).has_value());
         });
