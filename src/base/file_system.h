@@ -17,8 +17,6 @@
 
 #include "base/result.h"
 
-#include <sys/stat.h> // mode_t, struct stat: OpenRegular
-
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -291,12 +289,5 @@ std::string Reason(FileFault fault, int error);
 template <typename T> std::string Reason(const Result<T>& failed) {
     return Reason(failed.fault(), failed.error());
 }
-
-// Opens a regular file with the open(2) flags given (a FIFO under that name cannot hang it):
-// the descriptor, or -1 with the errno in error. For the code that still works on descriptors.
-int OpenRegular(const std::string& path, int flags, mode_t permissions, int& error,
-                struct stat* info);
-// Writes all of data to the descriptor, going on after EINTR: 0, or the errno.
-int WriteFully(int fd, const char* data, std::size_t size) noexcept;
 
 } // namespace base::fs
