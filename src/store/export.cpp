@@ -23,9 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Quoted(std::string_view text) {
-    return Tr("Export", "«") + std::string(text) + Tr("Export", "»");
-}
+using i18n::Format;
+using i18n::Quoted;
 
 std::string ShownPath(const std::string& path) {
     return codepage::FromQString(QString::fromStdString(path));
@@ -161,7 +160,7 @@ Result<std::vector<ExportRecord>> RecordsToExport(const Notebook& notebook,
         });
         if (found == list.end())
             return R::Failed(Fault::GroupGone,
-                             Tr("Export", "группы ") + Quoted(*group) + Tr("Export", " нет."));
+                             Format(Tr("Export", "группы %1 нет."), {Quoted(*group)}));
         ordinal = found->ordinal;
     }
     std::vector<ExportRecord> out;
@@ -177,7 +176,7 @@ Result<std::vector<ExportRecord>> RecordsToExport(const Notebook& notebook,
     }
     if (record && out.empty())
         return R::Failed(Fault::KeyNotFound,
-                         Tr("Export", "записи ") + Quoted(*record) + Tr("Export", " нет."));
+                         Format(Tr("Export", "записи %1 нет."), {Quoted(*record)}));
     return out;
 }
 
@@ -220,7 +219,7 @@ Status WriteExportFile(const std::string& path, std::string_view bytes, bool ove
         return Succeeded();
     if (written.error == EEXIST)
         return Refused(Fault::NameTaken,
-                       Quoted(ShownPath(path)) + Tr("Export", ": такой файл уже есть."));
+                       Format(Tr("Export", "%1: такой файл уже есть."), {Quoted(ShownPath(path))}));
     return Refused(Fault::BodyNotWritten, FileFault(path, written));
 }
 
@@ -241,8 +240,8 @@ Status WritePbFiles(const std::vector<ExportRecord>& records, const std::string&
         used.insert(QString::fromStdString(path.string()).toLower().toStdString());
         std::error_code error;
         if (!overwrite && fs::symlink_status(path, error).type() != fs::file_type::not_found)
-            return Refused(Fault::NameTaken, Quoted(ShownPath(path.string())) +
-                                                 Tr("Export", ": такой файл уже есть."));
+            return Refused(Fault::NameTaken, Format(Tr("Export", "%1: такой файл уже есть."),
+                                                    {Quoted(ShownPath(path.string()))}));
         paths.push_back(std::move(path));
     }
     for (std::size_t i = 0; i < records.size(); ++i) {
@@ -344,7 +343,7 @@ Status CopyNotebook(const Notebook& notebook, const std::string& folder) {
     std::error_code error;
     if (fs::exists(folder, error) && !fs::is_empty(folder, error))
         return Refused(Fault::NameTaken,
-                       Quoted(ShownPath(folder)) + Tr("Export", ": папка не пуста."));
+                       Format(Tr("Export", "%1: папка не пуста."), {Quoted(ShownPath(folder))}));
     const fs::path to(folder);
     fs::create_directories(to / kRecordDirectory, error);
     if (error)
@@ -358,8 +357,9 @@ Status CopyNotebook(const Notebook& notebook, const std::string& folder) {
         const std::int64_t got = base::ReadData(1, bytes.data(), std::int64_t(bytes.size()));
         base::CloseFile(1);
         if (got != std::int64_t(bytes.size()))
-            return Refused(Fault::BodyUnavailable,
-                           Quoted(ShownPath(from)) + Tr("Export", ": файл не удалось прочитать."));
+            return Refused(
+                Fault::BodyUnavailable,
+                Format(Tr("Export", "%1: файл не удалось прочитать."), {Quoted(ShownPath(from))}));
         return WriteExportFile(target.string(), bytes);
     };
     if (fs::is_regular_file(notebook.IndexPath(), error))

@@ -212,15 +212,15 @@ std::vector<std::string_view> SplitFields(std::string_view line) {
 }
 
 std::string Reason(const char* what, int error) {
-    std::string reason = i18n::Tr("History", what);
-    if (error == kLeadsOutOfNotebook) {
-        reason += i18n::Tr("History", ": папка в .codalune — символическая ссылка за пределы "
-                                      "записной книжки, Codalune не работает с файлами в ней");
-    } else if (error != 0) {
-        reason += ": ";
-        reason += base::fs::ErrorText(error);
-    }
-    return reason;
+    const std::string failed = i18n::Tr("History", what);
+    if (error == kLeadsOutOfNotebook)
+        return i18n::Format(i18n::Tr("History", "%1: папка в .codalune — символическая ссылка за "
+                                                "пределы записной книжки, Codalune не работает с "
+                                                "файлами в ней"),
+                            {failed});
+    if (error != 0)
+        return i18n::Format(i18n::Tr("History", "%1: %2"), {failed, base::fs::ErrorText(error)});
+    return failed;
 }
 
 int FolderLock::Acquire(std::string_view folder, bool create, std::vector<std::string>& created) {

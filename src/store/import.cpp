@@ -28,9 +28,8 @@ constexpr std::size_t kBatchSize = 100;
 // Room left in a cut name for a " (n)" that makes it unique.
 constexpr std::size_t kSuffixRoom = 8;
 
-std::string Quoted(std::string_view text) {
-    return Tr("Import", "«") + std::string(text) + Tr("Import", "»");
-}
+using i18n::Format;
+using i18n::Quoted;
 
 // A file-system name or path as a Windows-1251 text for the user ('?' where it cannot be).
 std::string Shown(const std::string& path) {
@@ -183,8 +182,8 @@ std::string AnsiName(const QString& name, std::string& why) {
     const QString lost = codepage::Unrepresentable(name);
     if (lost.isEmpty())
         return codepage::FromQString(name);
-    why = Tr("Import", "в имени файла знаки, которых нет в кодировке Windows-1251: ") +
-          codepage::CodePointList(lost);
+    why = Format(Tr("Import", "в имени файла знаки, которых нет в кодировке Windows-1251: %1"),
+                 {codepage::CodePointList(lost)});
     std::string out;
     for (const char32_t ch : name.toUcs4()) {
         const int b = codepage::FromUnicode(ch);
@@ -453,22 +452,25 @@ std::vector<std::string> DescribePlan(const ImportPlan& plan) {
         for (const auto& [ch, at] : chars) {
             if (!text.empty())
                 text += "; ";
-            text += codepage::CodePointList(QString::fromUcs4(&ch, 1));
-            text += at.size() == 1 ? Tr("Import", " в строке ") : Tr("Import", " в строках ");
+            std::string numbers;
             for (std::size_t i = 0; i < at.size(); ++i)
-                text += (i ? ", " : "") + std::to_string(at[i]);
+                numbers += (i ? ", " : "") + std::to_string(at[i]);
+            text += Format(at.size() == 1 ? Tr("Import", "%1 в строке %2")
+                                          : Tr("Import", "%1 в строках %2"),
+                           {codepage::CodePointList(QString::fromUcs4(&ch, 1)), numbers});
         }
-        lines.push_back(Quoted(Shown(item->source)) +
-                        Tr("Import", ": знаки, которых нет в кодировке Windows-1251: ") + text);
+        lines.push_back(Format(Tr("Import", "%1: знаки, которых нет в кодировке Windows-1251: %2"),
+                               {Quoted(Shown(item->source)), text}));
     }
     for (const ImportItem* item : plan.Unreadable())
         lines.push_back(Quoted(Shown(item->source)) + ": " + item->readError);
     for (const std::string& path : plan.notFound)
-        lines.push_back(Quoted(Shown(path)) + Tr("Import", ": нет такого файла или папки"));
+        lines.push_back(
+            Format(Tr("Import", "%1: нет такого файла или папки"), {Quoted(Shown(path))}));
     for (const ImportItem& item : plan.items)
         if (!item.renamed.empty() && item.text.lost.empty() && item.readError.empty())
-            lines.push_back(Quoted(Shown(item.source)) + Tr("Import", " — запись ") +
-                            Quoted(item.name) + ": " + item.renamed);
+            lines.push_back(Format(Tr("Import", "%1 — запись %2: %3"),
+                                   {Quoted(Shown(item.source)), Quoted(item.name), item.renamed}));
     return lines;
 }
 

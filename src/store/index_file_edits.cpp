@@ -308,11 +308,11 @@ bool IndexDocument::ReplacePairAt(std::size_t position, const EntryView& expecte
 std::string IndexDocument::DamageText() const {
     if (!DamageFound)
         return {};
-    return i18n::Tr("IndexFile", "файл повреждён: нулевой байт в позиции ") +
-           std::to_string(DamageFound->Offset) + i18n::Tr("IndexFile", " (строка ") +
-           std::to_string(DamageFound->Line) +
-           i18n::Tr("IndexFile", "); записи после этого места не прочитаны, при записи файла они "
-                                 "сохраняются без изменений");
+    return i18n::Format(
+        i18n::Tr("IndexFile", "файл повреждён: нулевой байт в позиции %1 (строка %2); записи после "
+                              "этого места не прочитаны, при записи файла они сохраняются без "
+                              "изменений"),
+        {std::to_string(DamageFound->Offset), std::to_string(DamageFound->Line)});
 }
 
 bool IndexDocument::SetOwnedTexts(IndexEntry& entry, std::string_view key, std::string_view text) {

@@ -17,6 +17,7 @@
 #include <optional>
 
 using codepage::Ansi;
+using i18n::Format;
 using i18n::Quoted;
 using i18n::Tr;
 
@@ -67,9 +68,7 @@ Result<std::vector<Record>> Notebook::Records(std::string_view group) const {
         return Result<std::vector<Record>>::Failed(opened.fault(), opened.reason());
     const std::size_t ordinal = SectionOrdinal(doc, group);
     if (ordinal == kNoSection)
-        return Abandon<std::vector<Record>>(doc, Fault::GroupGone,
-                                            Tr("Notebook", "группы ") + Quoted(group) +
-                                                Tr("Notebook", " больше нет в codalune.cdl."));
+        return Abandon<std::vector<Record>>(doc, Fault::GroupGone, GroupGoneReason(group));
     std::vector<Record> records = ReadSection(doc, ordinal);
     doc.CloseIndex();
     std::reverse(records.begin(), records.end());
@@ -147,13 +146,13 @@ Result<std::string> Notebook::ReadBody(std::string_view name, FileStamp* stamp) 
     // The reason as it is: a file that is not there could not be created (files/ read-only, a
     // file in its place, the disk full ...), one that is there could not be read.
     if (error == ENOENT && created != 0)
-        return Result<std::string>::Failed(Fault::BodyUnavailable,
-                                           Tr("Notebook", "файл не удалось создать: ") +
-                                               base::ErrorText(created) + ".");
+        return Result<std::string>::Failed(
+            Fault::BodyUnavailable,
+            Format(Tr("Notebook", "файл не удалось создать: %1."), {base::ErrorText(created)}));
     if (error != 0)
-        return Result<std::string>::Failed(Fault::BodyUnavailable,
-                                           Tr("Notebook", "файл не удалось открыть: ") +
-                                               base::ErrorText(error) + ".");
+        return Result<std::string>::Failed(
+            Fault::BodyUnavailable,
+            Format(Tr("Notebook", "файл не удалось открыть: %1."), {base::ErrorText(error)}));
     std::string body;
     const std::int64_t length = base::FileLength(1);
     if (length > 0) {
@@ -222,7 +221,7 @@ Result<FileStamp> Notebook::SaveBody(std::string_view name, std::string_view byt
         reason = saved.reason();
     }
     return R::Failed(Fault::BodyNotWritten,
-                     reason + Tr("Notebook", ". Прежнее содержимое файла не изменено."));
+                     Format(Tr("Notebook", "%1. Прежнее содержимое файла не изменено."), {reason}));
 }
 
 Result<std::vector<history::TrashEntry>> Notebook::Trash() const {

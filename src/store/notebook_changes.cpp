@@ -17,6 +17,7 @@
 #include <optional>
 
 using codepage::Ansi;
+using i18n::Format;
 using i18n::Quoted;
 using i18n::Tr;
 
@@ -37,9 +38,7 @@ Result<RecordId> Notebook::CreateOnce(std::string_view group, std::string_view n
         return R::Failed(opened.fault(), opened.reason());
     const std::size_t ordinal = SectionOrdinal(doc, group);
     if (ordinal == kNoSection)
-        return Abandon<RecordId>(doc, Fault::GroupGone,
-                                 Tr("Notebook", "группы ") + Quoted(group) +
-                                     Tr("Notebook", " больше нет в codalune.cdl."));
+        return Abandon<RecordId>(doc, Fault::GroupGone, GroupGoneReason(group));
     // With no group selected, WriteKey puts a key into the first group when the file begins
     // with one. The caller shows no group only for a file without groups; one that has gained
     // groups since cannot take the record where the list shows it.
@@ -55,11 +54,7 @@ Result<RecordId> Notebook::CreateOnce(std::string_view group, std::string_view n
     const std::string folded = codepage::Lower(name);
     for (const Record& r : ReadSection(doc, ordinal)) {
         if (codepage::Lower(r.key) == folded || codepage::Lower(r.name) == folded)
-            return Abandon<RecordId>(doc, Fault::NameTaken,
-                                     (group.empty() ? Tr("Notebook", "уже есть запись ")
-                                                    : Tr("Notebook", "в группе ") + Quoted(group) +
-                                                          Tr("Notebook", " уже есть запись ")) +
-                                         Quoted(r.name) + ".");
+            return Abandon<RecordId>(doc, Fault::NameTaken, TakenReason(group, r.name));
     }
     doc.SelectGroup(group);
     doc.WriteKey(name, name);
@@ -100,9 +95,9 @@ Notebook::CreateWithBodiesOnce(std::string_view group, const std::vector<NewReco
             return Abandon<std::vector<RecordId>>(doc, Fault::NameTaken,
                                                   TakenReason(group, *clash));
         if (base::fs::Exists(BodyPath(r.name)))
-            return Abandon<std::vector<RecordId>>(doc, Fault::BodyInTheWay,
-                                                  Tr("Notebook", "файл записи ") + Quoted(r.name) +
-                                                      Tr("Notebook", " уже есть в папке files."));
+            return Abandon<std::vector<RecordId>>(
+                doc, Fault::BodyInTheWay,
+                Format(Tr("Notebook", "файл записи %1 уже есть в папке files."), {Quoted(r.name)}));
         section.push_back({{ordinal, 0, std::string(group), r.name}, r.name, r.name});
     }
     // The bodies first: until the index lists them they are nobody's, and a failure or a stop
@@ -167,9 +162,7 @@ Result<bool> Notebook::DeleteOnce(const RecordId& id) const {
         return R::Failed(opened.fault(), opened.reason());
     const std::size_t ordinal = SectionOrdinal(doc, id.group);
     if (ordinal == kNoSection)
-        return Abandon<bool>(doc, Fault::GroupGone,
-                             Tr("Notebook", "группы ") + Quoted(id.group) +
-                                 Tr("Notebook", " больше нет в codalune.cdl."));
+        return Abandon<bool>(doc, Fault::GroupGone, GroupGoneReason(id.group));
     const std::vector<Record> section = ReadSection(doc, ordinal);
     const auto at = std::find_if(section.begin(), section.end(),
                                  [&](const Record& r) { return r.id.entry == id.entry; });
@@ -228,14 +221,14 @@ Result<RecordId> Notebook::RenameOnce(const RecordId& id, std::string_view newNa
     // records would show one text.
     if (const auto user = BodyUser(doc, newName, id.entry))
         return Abandon<RecordId>(doc, Fault::NameTaken,
-                                 TakenReason(user->id.group, user->name) +
-                                     Tr("Notebook", " У двух записей был бы один файл."));
+                                 Format(Tr("Notebook", "%1 У двух записей был бы один файл."),
+                                        {TakenReason(user->id.group, user->name)}));
     if (base::fs::Exists(newPath))
         return Abandon<RecordId>(
             doc, Fault::BodyInTheWay,
-            Tr("Notebook", "файл ") + std::string(kRecordDirectory) + "/" + std::string(newName) +
-                kRecordFileSuffix +
-                Tr("Notebook", " уже есть (тело другой записи или чужой файл)."));
+            Format(
+                Tr("Notebook", "файл %1 уже есть (тело другой записи или чужой файл)."),
+                {std::string(kRecordDirectory) + "/" + std::string(newName) + kRecordFileSuffix}));
     const bool shared = SharesBody(doc, record);
     const bool hasBody = base::fs::Exists(oldPath);
 
@@ -243,9 +236,10 @@ Result<RecordId> Notebook::RenameOnce(const RecordId& id, std::string_view newNa
     // body lose the old one: at every point the index names a body file that is there.
     if (hasBody) {
         if (const int error = base::fs::LinkOrCopy(oldPath, newPath).error(); error != 0)
-            return Abandon<RecordId>(
-                doc, error == EEXIST ? Fault::BodyInTheWay : Fault::BodyNotMoved,
-                Tr("Notebook", "файл записи не переименован: ") + base::ErrorText(error) + ".");
+            return Abandon<RecordId>(doc,
+                                     error == EEXIST ? Fault::BodyInTheWay : Fault::BodyNotMoved,
+                                     Format(Tr("Notebook", "файл записи не переименован: %1."),
+                                            {base::ErrorText(error)}));
     }
     const std::vector<EntryView> entries = doc.EntryList();
     if (!doc.ReplacePairAt(id.entry, entries[id.entry], newName, newName)) {
@@ -291,8 +285,9 @@ Result<RecordId> Notebook::MoveToGroupOnce(const RecordId& id, std::string_view 
     if (target == kNoSection)
         return Abandon<RecordId>(doc, Fault::GroupGone, GroupGoneReason(group));
     if (target == id.groupOrdinal)
-        return Abandon<RecordId>(doc, Fault::SamePlace,
-                                 Tr("Notebook", "запись уже в группе ") + Quoted(group) + ".");
+        return Abandon<RecordId>(
+            doc, Fault::SamePlace,
+            Format(Tr("Notebook", "запись уже в группе %1."), {Quoted(group)}));
     if (const auto taken = Clash(ReadSection(doc, target), record.name))
         return Abandon<RecordId>(doc, Fault::NameTaken, TakenReason(group, *taken));
 
@@ -319,9 +314,9 @@ Status Notebook::NewGroupOnce(std::string_view name) const {
     if (doc.ExamineGroups())
         while (doc.NextGroup())
             if (codepage::Lower(doc.GroupName()) == folded)
-                return Abandon<Done>(doc, Fault::NameTaken,
-                                     Tr("Notebook", "группа ") + Quoted(doc.GroupName()) +
-                                         Tr("Notebook", " уже есть."));
+                return Abandon<Done>(
+                    doc, Fault::NameTaken,
+                    Format(Tr("Notebook", "группа %1 уже есть."), {Quoted(doc.GroupName())}));
     if (!doc.AppendGroup(name))
         return Abandon<Done>(doc, Fault::IndexNotWritten, Tr("Notebook", "не хватило памяти."));
     return WriteBack(doc);
@@ -350,8 +345,7 @@ Status Notebook::RenameGroupOnce(std::string_view oldName, std::string_view newN
             position = i;
         else if (codepage::Lower(name) == folded)
             return Abandon<Done>(doc, Fault::NameTaken,
-                                 Tr("Notebook", "группа ") + Quoted(name) +
-                                     Tr("Notebook", " уже есть."));
+                                 Format(Tr("Notebook", "группа %1 уже есть."), {Quoted(name)}));
     }
     if (!doc.RenameGroupAt(position, entries[position], newName))
         return Abandon<Done>(doc, Fault::IndexNotWritten, Tr("Notebook", "не хватило памяти."));
@@ -386,9 +380,9 @@ Result<std::size_t> Notebook::DeleteGroupOnce(std::string_view name) const {
         const auto moved = history::MoveToTrash(m_folder, name, r.name, path);
         if (!moved) {
             putBack();
-            return Abandon<std::size_t>(doc, Fault::HistoryFailed,
-                                        Tr("Notebook", "запись ") + Quoted(r.name) + ": " +
-                                            moved.reason() + ".");
+            return Abandon<std::size_t>(
+                doc, Fault::HistoryFailed,
+                Format(Tr("Notebook", "запись %1: %2."), {Quoted(r.name), moved.reason()}));
         }
         trashed.emplace_back(moved.value().id, path);
         history::PassStep();

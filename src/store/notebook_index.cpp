@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+using i18n::Format;
 using i18n::Quoted;
 using i18n::Tr;
 
@@ -86,19 +87,17 @@ Status WriteBack(IndexDocument& doc) {
         return Succeeded();
     return Status::Failed(
         doc.ChangedSinceRead() ? Fault::IndexChangedOutside : Fault::IndexNotWritten,
-        Tr("Notebook", "не удалось записать codalune.cdl: ") + doc.LastIndexError() + ".");
+        Format(Tr("Notebook", "не удалось записать codalune.cdl: %1."), {doc.LastIndexError()}));
 }
 
 std::string GroupGoneReason(std::string_view group) {
-    return Tr("Notebook", "группы ") + Quoted(group) +
-           Tr("Notebook", " больше нет в codalune.cdl.");
+    return Format(Tr("Notebook", "группы %1 больше нет в codalune.cdl."), {Quoted(group)});
 }
 
 std::string TakenReason(std::string_view group, std::string_view name) {
-    return (group.empty() ? Tr("Notebook", "уже есть запись ")
-                          : Tr("Notebook", "в группе ") + Quoted(group) +
-                                Tr("Notebook", " уже есть запись ")) +
-           Quoted(name) + ".";
+    if (group.empty())
+        return Format(Tr("Notebook", "уже есть запись %1."), {Quoted(name)});
+    return Format(Tr("Notebook", "в группе %1 уже есть запись %2."), {Quoted(group), Quoted(name)});
 }
 
 // The record of the section that a record of that name would clash with: one whose key or name

@@ -12,6 +12,7 @@
 // The names of records and groups: which ones the index and the body files can hold, here and
 // on Windows.
 
+using i18n::Format;
 using i18n::Quoted;
 using i18n::Tr;
 
@@ -59,9 +60,10 @@ std::string CheckNewRecordName(std::string_view name) {
     if (RecordPath(name).empty())
         return Tr("Notebook", "Имена «.» и «..» не подходят для записи.");
     if (IsReservedOnWindows(name))
-        return Tr("Notebook", "Имя ") + Quoted(name) +
-               Tr("Notebook", " занято Windows для устройства (CON, PRN, AUX, NUL, COM1–COM9, "
-                              "LPT1–LPT9, также с любым расширением): такой файл там не создать.");
+        return Format(Tr("Notebook", "Имя %1 занято Windows для устройства (CON, PRN, AUX, NUL, "
+                                     "COM1–COM9, LPT1–LPT9, также с любым расширением): такой "
+                                     "файл там не создать."),
+                      {Quoted(name)});
     if (codepage::AnsiToUtf8(name).size() + std::string_view(kRecordFileSuffix).size() > NAME_MAX)
         return Tr("Notebook", "Имя записи слишком длинное для имени файла.");
     return {};
