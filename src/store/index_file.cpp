@@ -13,12 +13,7 @@
 
 namespace store {
 
-using codepage::EqualFoldingAscii;
-using codepage::FoldAscii;
-using codepage::IsBlank;
-using detail::CText;
-using detail::kMaxOffset;
-using detail::Utf8Decoder;
+using namespace detail;
 
 namespace {
 

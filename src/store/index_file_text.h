@@ -12,6 +12,10 @@
 
 namespace store::detail {
 
+using codepage::EqualFoldingAscii;
+using codepage::FoldAscii;
+using codepage::IsBlank;
+
 inline constexpr std::uint32_t kMaxOffset = 0xFFFFFFF0u;
 
 // Every text that comes in is a C string by nature: a NUL ends it. Letting one through would

@@ -1,7 +1,6 @@
 #include "store/notebook.h"
 
 #include "base/codepage.h"
-#include "base/file_service.h"
 #include "base/file_system.h"
 #include "base/i18n.h"
 #include "base/safe_file.h"
@@ -16,7 +15,6 @@
 #include <cstring>
 #include <optional>
 
-using codepage::Ansi;
 using i18n::Format;
 using i18n::Quoted;
 using i18n::Tr;
@@ -105,7 +103,7 @@ Notebook::CreateWithBodiesOnce(std::string_view group, const std::vector<NewReco
     std::vector<std::string> written;
     const auto takeBack = [&written] {
         for (const std::string& path : written)
-            base::DeleteFile(path);
+            (void)base::fs::Remove(path);
     };
     for (const NewRecord& r : records) {
         if (goOn && !goOn()) {
