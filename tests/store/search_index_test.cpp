@@ -6,6 +6,7 @@
 #include "base/codepage.h"
 #include "highlight/vocabulary.h"
 #include "store/search_index.h"
+#include "store/search_index_testing.h"
 
 #include <QDir>
 #include <QFile>
@@ -280,7 +281,7 @@ private:
 
 store::SearchResult FindWhenIndexed(SearchIndex& index, std::string_view query,
                                     const SearchOptions& options = {}) {
-    index.WaitUntilIdle();
+    store::SearchIndexTesting::WaitUntilIdle(index);
     return index.Find(query, options);
 }
 
@@ -551,7 +552,7 @@ private slots:
         if (cacheFilled) {
             SearchIndex index(notebook.Cache());
             index.Open(before);
-            index.WaitUntilIdle();
+            store::SearchIndexTesting::WaitUntilIdle(index);
         }
         SearchIndex index(notebook.Cache());
         std::promise<void> listRead;
@@ -592,7 +593,7 @@ private slots:
         {
             SearchIndex index(notebook.Cache());
             index.Open(notebook.List());
-            index.WaitUntilIdle();
+            store::SearchIndexTesting::WaitUntilIdle(index);
             QCOMPARE(index.Progress().Total, 60);
         }
         notebook.WriteBody(notebook.Records()[5].name, "changed outside, longer than before...");
@@ -625,7 +626,7 @@ private slots:
         {
             SearchIndex index(notebook.Cache());
             index.Open(notebook.List());
-            index.WaitUntilIdle();
+            store::SearchIndexTesting::WaitUntilIdle(index);
         }
         RewriteKeepingTimes(notebook.Path("one"), "omega beta");
         if (everyStamp) {
@@ -663,7 +664,7 @@ private slots:
         {
             SearchIndex index(notebook.Cache());
             index.Open(notebook.List());
-            index.WaitUntilIdle();
+            store::SearchIndexTesting::WaitUntilIdle(index);
         }
         const std::string lockName = notebook.Cache().string() + ".lock";
         const int other = ::open(lockName.c_str(), O_RDWR | O_CLOEXEC);
@@ -755,7 +756,7 @@ private slots:
         {
             SearchIndex index(notebook.Cache());
             index.Open(notebook.List());
-            index.WaitUntilIdle();
+            store::SearchIndexTesting::WaitUntilIdle(index);
         }
         const QString file = QString::fromStdString(notebook.Cache().string());
         QFile::remove(file + QStringLiteral("-wal"));
@@ -865,7 +866,7 @@ private slots:
         SearchIndex index(notebook.Cache());
         QVERIFY(!index.Find("a", {}).Complete);
         index.Open(notebook.List());
-        index.WaitUntilIdle();
+        store::SearchIndexTesting::WaitUntilIdle(index);
         const auto result = index.Find("a", {}, [] { return true; });
         QVERIFY(result.Cancelled);
     }
