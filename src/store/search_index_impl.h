@@ -37,10 +37,21 @@ inline constexpr int kCacheCopies = 4;
 // hashes compared, this many at a time.
 inline constexpr size_t kVerifyChunk = 1024;
 
-// A worker's run of indexing commits after this long, so that the queries meanwhile see the
-// records indexed so far. (A save does not wait for it: the run lets go at once for the
-// program's changes.)
+// A worker's run of indexing commits after this long at first, so that the queries meanwhile
+// see the first records soon, and then after kRunBatchTime: each commit writes the index's new
+// terms out as a segment of their own, and the fewer and larger the segments, the less merging
+// them costs (a first indexing commits a few dozen times rather than hundreds). A save does not
+// wait for it: the run lets go at once for the program's changes.
 inline constexpr auto kBatchTime = std::chrono::milliseconds(40);
+inline constexpr auto kRunBatchTime = std::chrono::milliseconds(1000);
+// The index's new terms kept in memory up to this many bytes before they are written out as a
+// segment (SQLite's own default is 1 MB); a segment is merged with this many others of its size.
+inline constexpr int kIndexHashBytes = 4 << 20;
+inline constexpr int kIndexMerge = 8;
+
+// The bodies a run of indexing reads and prepares at once, by a few threads, before it writes
+// them one by one.
+inline constexpr size_t kPreparedAtOnce = 256;
 
 // The bodies are scanned rather than narrowed down by the index when its rarest piece is in
 // one in kScanShare of them or more: the index would leave too many to save the time it costs.
@@ -120,6 +131,18 @@ CacheStamp StampOf(const std::string& path);
 std::string ReadBody(const std::string& path, CacheStamp& stamp);
 
 std::string KeyOf(std::string_view group, std::string_view name);
+
+// A body read for indexing, with what the index is given of it.
+struct PreparedBody {
+    std::string Path; // the file it was read from
+    std::string Body;
+    std::string Form; // SearchForm(Body)
+    std::string Text; // IndexText(Form)
+    CacheStamp Stamp;
+    std::uint64_t Hash = 0;
+};
+PreparedBody PrepareBody(const std::string& path);
+
 
 // The cache files this program uses now. Each is used by one SearchIndex at a time: a file
 // held by another program (its lock file taken) is given up for a copy beside it, while one
@@ -285,7 +308,9 @@ struct SearchIndex::Impl {
     void CreateSchema();
     void LoadCache();
     void Reconcile();
-    bool WriteOne(const std::string& key, std::unique_lock<std::mutex>& lock);
+    bool WriteOne(const std::string& key, std::unique_lock<std::mutex>& lock,
+                  search::PreparedBody* prepared = nullptr);
+    void IndexSome(std::chrono::steady_clock::time_point until, std::unique_lock<std::mutex>& lock);
     std::string RemoveRow(std::int64_t id);
     void CountPieces(std::string_view form, int change);
     bool LoadPieceDocs();

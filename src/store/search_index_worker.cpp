@@ -128,9 +128,21 @@ bool SearchIndex::Impl::LoadPieceDocs() {
     return PieceDocsLoading;
 }
 
+PreparedBody search::PrepareBody(const std::string& path) {
+    PreparedBody p;
+    p.Path = path;
+    p.Body = ReadBody(path, p.Stamp);
+    p.Form = SearchForm(p.Body);
+    p.Text = IndexText(p.Form);
+    p.Hash = BodyHash(p.Body);
+    return p;
+}
+
 // Brings one record's row up to date inside the open transaction; `lock` is held on entry and
-// on return, and let go while the file is read and the row written.
-bool SearchIndex::Impl::WriteOne(const std::string& key, std::unique_lock<std::mutex>& lock) {
+// on return, and let go while the file is read and the row written. prepared, when given, is
+// the record's body read already (used when it is still the record's file).
+bool SearchIndex::Impl::WriteOne(const std::string& key, std::unique_lock<std::mutex>& lock,
+                                 PreparedBody* prepared) {
     const auto it = Entries.find(key);
     if (it == Entries.end())
         return false;
@@ -148,9 +160,14 @@ bool SearchIndex::Impl::WriteOne(const std::string& key, std::unique_lock<std::m
     if (oldId != 0)
         oldForm = RemoveRow(oldId);
     if (listed) {
-        const std::string body = ReadBody(record.BodyPath, stamp);
-        form = SearchForm(body);
-        hash = BodyHash(body);
+        PreparedBody read;
+        if (!prepared || prepared->Path != record.BodyPath) {
+            read = PrepareBody(record.BodyPath);
+            prepared = &read;
+        }
+        const std::string& body = prepared->Body;
+        stamp = prepared->Stamp;
+        hash = prepared->Hash;
         Sql("INSERT INTO records(grp, name, size, mtime, ctime, inode, hash) "
             "VALUES(?,?,?,?,?,?,?)")
             .BindBlob(1, record.Group)
@@ -165,8 +182,9 @@ bool SearchIndex::Impl::WriteOne(const std::string& key, std::unique_lock<std::m
         Sql("INSERT INTO bodies(id, body) VALUES(?,?)").Bind(1, newId).BindBlob(2, body).Run();
         Sql("INSERT INTO pieces(rowid, text) VALUES(?,?)")
             .Bind(1, newId)
-            .BindText(2, IndexText(form))
+            .BindText(2, prepared->Text)
             .Run();
+        form = std::move(prepared->Form);
     }
 
     lock.lock();
@@ -189,6 +207,43 @@ bool SearchIndex::Impl::WriteOne(const std::string& key, std::unique_lock<std::m
             Entries.erase(now);
     }
     return true;
+}
+
+// Indexes records of Pending until the time given, the program's changes handed over or the
+// end: a few hundred bodies read at once by a few threads, then written one by one. `lock` is
+// held on entry and on return, and let go while the bodies are read.
+void SearchIndex::Impl::IndexSome(std::chrono::steady_clock::time_point until,
+                                  std::unique_lock<std::mutex>& lock) {
+    std::vector<std::string> keys;
+    std::vector<std::string> paths;
+    std::vector<PreparedBody> prepared;
+    while (!Pending.empty() && !Stop && Jobs.empty() && std::chrono::steady_clock::now() < until) {
+        keys.clear();
+        paths.clear();
+        while (!Pending.empty() && keys.size() < kPreparedAtOnce) {
+            const auto it = Entries.find(Pending.front());
+            paths.push_back(it == Entries.end() ? std::string() : it->second.Record.BodyPath);
+            keys.push_back(std::move(Pending.front()));
+            Pending.pop_front();
+        }
+        Indexing = true;
+        prepared.assign(keys.size(), {});
+        lock.unlock();
+        EachFile(keys.size(), Quitting, [&](size_t i) {
+            if (!paths[i].empty())
+                prepared[i] = PrepareBody(paths[i]);
+        });
+        lock.lock();
+        size_t i = 0;
+        for (; i < keys.size() && !Stop && Jobs.empty(); ++i) {
+            WriteOne(keys[i], lock, &prepared[i]);
+            prepared[i] = {};
+            ++RunDone;
+        }
+        // The program's changes come first: the rest waits in its place.
+        Pending.insert(Pending.begin(), std::make_move_iterator(keys.begin() + std::ptrdiff_t(i)),
+                       std::make_move_iterator(keys.end()));
+    }
 }
 
 // Reads the next few bodies whose stamps agreed with the cache at the start, by a few threads,
@@ -286,14 +341,7 @@ void SearchIndex::Impl::Run() {
                 countsRead = !LoadPieceDocs();
                 lock.lock();
             }
-            while (!Pending.empty() && !Stop && Jobs.empty() &&
-                   std::chrono::steady_clock::now() - begin < kBatchTime) {
-                const std::string key = std::move(Pending.front());
-                Pending.pop_front();
-                Indexing = true;
-                WriteOne(key, lock);
-                ++RunDone;
-            }
+            IndexSome(begin + (RunDone == 0 ? kBatchTime : kRunBatchTime), lock);
             const bool runEnded = hadPending && Pending.empty() && Unverified.empty();
             lock.unlock();
             Exec(Writer.Db, "COMMIT");
