@@ -45,9 +45,9 @@ inline constexpr size_t kVerifyChunk = 1024;
 inline constexpr auto kBatchTime = std::chrono::milliseconds(40);
 inline constexpr auto kRunBatchTime = std::chrono::milliseconds(1000);
 // The index's new terms kept in memory up to this many bytes before they are written out as a
-// segment (SQLite's own default is 1 MB); a segment is merged with this many others of its size.
+// segment (SQLite's own default is 1 MB). (Its merging is left as it is: merging more segments
+// at once makes a first indexing no faster and a save dearer.)
 inline constexpr int kIndexHashBytes = 4 << 20;
-inline constexpr int kIndexMerge = 8;
 
 // The bodies a run of indexing reads and prepares at once, by a few threads, before it writes
 // them one by one.
@@ -142,7 +142,6 @@ struct PreparedBody {
     std::uint64_t Hash = 0;
 };
 PreparedBody PrepareBody(const std::string& path);
-
 
 // The cache files this program uses now. Each is used by one SearchIndex at a time: a file
 // held by another program (its lock file taken) is given up for a copy beside it, while one
