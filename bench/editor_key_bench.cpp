@@ -15,7 +15,12 @@
 // rest follows in idle slices). OpenLoaded: until the whole text is in the document too; its
 // counter memory_MB is the growth of the resident set that the loaded record keeps.
 // OpenThenKey: a key typed at once after the open, which waits for the rest of the text.
+//
+// With CODALUNE_BENCH_CODE=1 in the environment, the editor runs as NoteEditor runs with every
+// code feature on: line numbers, the current line's band, bracket marks (the editor/code_editor.h
+// features) and the full colouring; compare its figures with a run without.
 
+#include "editor/code_editor.h"
 #include "editor/editor_gadget.h"
 #include "editor/highlight_cycle.h"
 #include "editor/rich_edit.h"
@@ -251,6 +256,12 @@ int main(int argc, char** argv) {
     editor::EditorGadget(kNoteEditor, 285, 95, 650, 500);
     tk::LoadFont(kFont, "Courier", 10, tk::kFontHighQuality);
     tk::SetGadgetFont(kNoteEditor, kFont);
+    const bool code = qEnvironmentVariableIntValue("CODALUNE_BENCH_CODE") == 1;
+    if (code) {
+        new editor::CodeEditor(Editor());
+        editor::SetColouring(kNoteEditor, true, highlight::SchemeKind::Light);
+    }
+    std::printf("code features: %s\n", code ? "on" : "off");
     window->show();
     Editor()->setFocus();
     PaintCounter counter;

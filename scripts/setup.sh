@@ -8,6 +8,7 @@ PACKAGES=(
     qt6-base-dev libpng-dev zlib1g-dev libsqlite3-dev
     libbenchmark-dev libxtst-dev libxdamage-dev
     xvfb xauth xdotool x11-utils x11-xkb-utils imagemagick xclip openbox python3-xlib poppler-utils
+    at-spi2-core gir1.2-atspi-2.0 python3-gi dbus
     fonts-dejavu-core fonts-liberation
     desktop-file-utils appstream
     qt6-l10n-tools qt6-translations-l10n

@@ -585,6 +585,22 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
         <source>Имя отсутствует</source>
         <translation>No record open</translation>
     </message>
+    <message>
+        <source>Группа</source>
+        <translation>Group</translation>
+    </message>
+    <message>
+        <source>Записи группы</source>
+        <translation>Records of the group</translation>
+    </message>
+    <message>
+        <source>О программе</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>Шрифт редактора Courier New вместо Courier (Ctrl+M)</source>
+        <translation>Editor font Courier New instead of Courier (Ctrl+M)</translation>
+    </message>
 </context>
 <context>
     <name>MenuBar</name>
@@ -713,6 +729,66 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
         <translation>Search the &amp;notebook…</translation>
     </message>
     <message>
+        <source>Сп&amp;исок или текст</source>
+        <translation>List or T&amp;ext</translation>
+    </message>
+    <message>
+        <source>Следу&amp;ющее поле</source>
+        <translation>Ne&amp;xt Field</translation>
+    </message>
+    <message>
+        <source>П&amp;редыдущее поле</source>
+        <translation>P&amp;revious Field</translation>
+    </message>
+    <message>
+        <source>&amp;Номера строк</source>
+        <translation>&amp;Line Numbers</translation>
+    </message>
+    <message>
+        <source>&amp;Полная раскраска</source>
+        <translation>&amp;Full Colouring</translation>
+    </message>
+    <message>
+        <source>&amp;Дополнять по трём буквам</source>
+        <translation>Complete After &amp;Three Letters</translation>
+    </message>
+    <message>
+        <source>Оформление: &amp;светлое</source>
+        <translation>Scheme: Lig&amp;ht</translation>
+    </message>
+    <message>
+        <source>Оформление: &amp;тёмное</source>
+        <translation>Scheme: &amp;Dark</translation>
+    </message>
+    <message>
+        <source>&amp;Крупнее</source>
+        <translation>Zoom &amp;In</translation>
+    </message>
+    <message>
+        <source>&amp;Обычный размер</source>
+        <translation>&amp;Normal Size</translation>
+    </message>
+    <message>
+        <source>Зако&amp;мментировать / раскомментировать</source>
+        <translation>Co&amp;mment / Uncomment</translation>
+    </message>
+    <message>
+        <source>К парной ско&amp;бке</source>
+        <translation>Matching Brac&amp;ket</translation>
+    </message>
+    <message>
+        <source>Допо&amp;лнить слово</source>
+        <translation>Complete &amp;Word</translation>
+    </message>
+    <message>
+        <source>Оформление: как в систе&amp;ме</source>
+        <translation>Scheme: As in the &amp;System</translation>
+    </message>
+    <message>
+        <source>Ме&amp;льче</source>
+        <translation>Zoom &amp;Out</translation>
+    </message>
+    <message>
         <source>&amp;Импорт файлов…</source>
         <translation>&amp;Import Files…</translation>
     </message>
@@ -751,6 +827,10 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
         <source>Нет</source>
         <translation>No</translation>
     </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
 </context>
 <context>
     <name>NewRecordWindow</name>
@@ -765,6 +845,10 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
     <message>
         <source>В имени есть знаки, которых нет в кодировке Windows-1251: %1.</source>
         <translation>The name has characters that are not in the Windows-1251 code page: %1.</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>
@@ -1307,6 +1391,18 @@ The records before that point are listed. The rest of the file (%3 bytes) is kep
         <source>Других групп нет. Создайте группу: Группа › Новая…</source>
         <translation>There are no other groups. Create one: Group › New…</translation>
     </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Новая запись…</source>
+        <translation>New record…</translation>
+    </message>
+    <message>
+        <source>Удалить запись</source>
+        <translation>Delete record</translation>
+    </message>
 </context>
 <context>
     <name>SafeFile</name>
@@ -1638,12 +1734,12 @@ Import the other files without them?</translation>
         <translation>Export to PDF</translation>
     </message>
     <message>
-        <source>Текст</source>
-        <translation>Text</translation>
+        <source>строка </source>
+        <translation>line </translation>
     </message>
     <message>
-        <source>не удалось записать временный файл.</source>
-        <translation>a temporary file could not be written.</translation>
+        <source>Запись не создана: в тексте есть знаки, которых нет в кодировке Windows-1251: </source>
+        <translation>No record made: the text holds characters that Windows-1251 cannot hold: </translation>
     </message>
 </context>
 <context>

@@ -39,6 +39,7 @@ void OpenAboutWindow() {
     DecodeEmbeddedImage(embedded::AboutImage);
     tk::OpenWindow(AboutWindow, 0, 0, 320, 320, Tr("AboutWindow", "Информация о программе"));
     SetTiledBackground(tk::WindowID(AboutWindow), tk::ImageBitmap(AboutImageNumber));
+    tk::SetDialogKeys(AboutWindow, -1); // Esc closes it
 
     tk::TextGadget(SiteLabel, 20, 295, 95, 15, Tr("AboutWindow", "Сайт программы :"));
     tk::HyperLinkGadget(AuthorSiteLink, 140, 295, 150, 15, AuthorSiteAddress(), kLinkHover);

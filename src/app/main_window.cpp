@@ -2,6 +2,7 @@
 #include "editor/editor_gadget.h"
 
 #include "app/about_window.h"
+#include "app/code_view.h"
 #include "app/embedded_images.h"
 #include "app/menu_bar.h"
 #include "app/new_record_window.h"
@@ -12,8 +13,8 @@
 #include "app/record_actions.h"
 #include "app/record_manage_actions.h"
 #include "app/search_actions.h"
-#include "app/transfer_actions.h"
 #include "app/tiled_background.h"
+#include "app/transfer_actions.h"
 #include "base/codepage.h"
 #include "base/file_service.h"
 #include "base/i18n.h"
@@ -48,6 +49,22 @@ void LoadEditorFont() {
                  tk::kFontHighQuality);
 }
 
+// Everything reached by Tab in reading order, each with the name a screen reader says; the
+// record list opens a record on Enter or a click, not as the keys move through it.
+void PrepareForKeyboard() {
+    tk::SetListPicksOnEnter(RecordList);
+    tk::SetTabOrder({GroupCombo, RecordList, NameField, NoteEditor, FontToggle, DeleteButton,
+                     NewButton, SaveButton, CommunityLink, AboutLink});
+    tk::SetGadgetLabel(NameLabel, NameField);
+    tk::SetGadgetLabel(BodyLabel, NoteEditor);
+    tk::SetGadgetAccessibleName(GroupCombo, Tr("MainWindow", "Группа"));
+    tk::SetGadgetAccessibleName(RecordList, Tr("MainWindow", "Записи группы"));
+    tk::SetGadgetAccessibleName(AboutLink, Tr("MainWindow", "О программе"));
+    tk::SetGadgetToolTip(AboutLink, Tr("MainWindow", "О программе"));
+    tk::SetGadgetToolTip(FontToggle,
+                         Tr("MainWindow", "Шрифт редактора Courier New вместо Courier (Ctrl+M)"));
+}
+
 void CreateGadgets() {
     tk::ImageGadget(BannerImage, 380, 5, 60, 47, BannerImageNumber);
     tk::ImageGadget(FolderImage, 845, 5, 60, 47, FolderImageNumber);
@@ -67,10 +84,12 @@ void CreateGadgets() {
     tk::HyperLinkGadget(CommunityLink, 50, 625, 100, 15, kCommunityLinkText, kLinkHover);
     tk::HyperLinkGadget(AboutLink, 925, 5, 10, 15, "?", kLinkHover);
     tk::StringGadget(NameField, 360, 54, 470, 20, NoRecordName());
+    // The open record's name, to read and copy; renaming is F2's (the selected row's).
+    tk::SetGadgetReadOnly(NameField, true);
+    PrepareForKeyboard();
 }
 
-// How the gadgets follow a larger client area; the rest keep their place and size. NameField
-// keeps its width: FolderImage, which stays, begins right after it.
+// How the gadgets follow a larger client area; the rest keep their place and size.
 enum Follow : unsigned {
     MoveRight = 1,  // keeps its distance from the right edge
     MoveDown = 2,   // keeps its distance from the bottom edge
@@ -90,6 +109,9 @@ constexpr Stretch kStretch[] = {
     {SaveButton, QRect(740, 610, 130, 20), MoveRight | MoveDown},
     {CommunityLink, QRect(50, 625, 100, 15), MoveDown},
     {AboutLink, QRect(925, 5, 10, 15), MoveRight},
+    // The name field widens with the window, the folder picture after it keeping its place.
+    {NameField, QRect(360, 54, 470, 20), GrowWidth},
+    {FolderImage, QRect(845, 5, 80, 80), MoveRight},
 };
 
 // Gadget events after which the open record, or its saved state, may be another.
@@ -106,6 +128,10 @@ bool DispatchGadget(int gadget) {
         RefreshRecordList();
         break;
     case RecordList:
+        // A right click selects its row for the record menu; it opens nothing.
+        if (tk::EventType() == tk::GadgetEventType::RightClick ||
+            tk::EventType() == tk::GadgetEventType::RightDoubleClick)
+            break;
         if (OpenRecord() == AfterOpen::EndProgram)
             return false;
         if (tk::EventType() == tk::GadgetEventType::LeftDoubleClick)
@@ -122,6 +148,9 @@ bool DispatchGadget(int gadget) {
         break;
     case ConfirmButton:
         ConfirmNewRecord();
+        break;
+    case NewRecordCancelButton:
+        tk::CloseWindow(NewRecordWindow);
         break;
     case FontToggle:
         ToggleEditorFont();
@@ -191,7 +220,8 @@ void BuildMainWindow() {
     editor::CreateEditorMenu(EditorMenu);
     CreateRecordMenu();
     CreateSearchGadgets();
-    AcceptDropsOnRecordList();
+    SetUpCodeEditor();
+    AcceptDragAndDrop();
     tk::RestoreWindowGeometry(MainWindow, settings::MainWindowGeometry());
     PlaceGadgets(tk::WindowClientWidth(MainWindow), tk::WindowClientHeight(MainWindow));
     LoadGroups();

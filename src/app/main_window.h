@@ -40,7 +40,8 @@ inline constexpr int kMainClientWidth = 940;
 inline constexpr int kMainClientHeight = 645;
 // Places the gadgets for a client area of that size: RecordList grows in height, NoteEditor in
 // both directions; the buttons keep their distance from the bottom and right edges, "?" from the
-// right edge, CommunityLink from the bottom; everything else stays where it is.
+// right edge, CommunityLink from the bottom, NameField widens and FolderImage keeps its distance
+// from the right edge; everything else stays where it is.
 void PlaceGadgets(int clientWidth, int clientHeight);
 
 // "Codalune — <notebook folder>", with "*" first while the open record has unsaved edits.

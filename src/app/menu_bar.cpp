@@ -1,9 +1,11 @@
 #include "app/menu_bar.h"
 
 #include "app/about_window.h"
+#include "app/code_view.h"
 #include "app/main_window.h"
 #include "app/new_record_window.h"
 #include "app/notebook_location_ui.h"
+#include "app/program_state.h"
 #include "app/record_actions.h"
 #include "app/record_manage_actions.h"
 #include "app/search_actions.h"
@@ -63,7 +65,7 @@ constexpr int EditItem(EditorCommand command) {
 // "Записная книжка" and "Запись" both begin with З: the first one's accelerator is К.
 constexpr MenuRow kMenuRows[] = {
     Title(QT_TRANSLATE_NOOP("MenuBar", "Записная &книжка")),
-    Item(NewNotebookItem, QT_TRANSLATE_NOOP("MenuBar", "&Новая…")),
+    Keys(NewNotebookItem, QT_TRANSLATE_NOOP("MenuBar", "&Новая…"), "Ctrl+Shift+N"),
     Item(OpenNotebookItem, QT_TRANSLATE_NOOP("MenuBar", "&Открыть…"), QKeySequence::Open),
     Separator(),
     {Row::RecentNotebooks},
@@ -80,20 +82,20 @@ constexpr MenuRow kMenuRows[] = {
     Title(QT_TRANSLATE_NOOP("MenuBar", "&Запись")),
     Item(NewRecordItem, QT_TRANSLATE_NOOP("MenuBar", "&Новая"), QKeySequence::New),
     Item(SaveRecordItem, QT_TRANSLATE_NOOP("MenuBar", "&Сохранить"), QKeySequence::Save),
-    Item(DeleteRecordItem, QT_TRANSLATE_NOOP("MenuBar", "&Удалить")),
+    Keys(DeleteRecordItem, QT_TRANSLATE_NOOP("MenuBar", "&Удалить"), "Ctrl+Shift+D"),
     Separator(),
     Keys(RenameRecordItem, QT_TRANSLATE_NOOP("MenuBar", "&Переименовать…"), "F2"),
-    Item(MoveRecordItem, QT_TRANSLATE_NOOP("MenuBar", "Пере&местить в группу…")),
+    Keys(MoveRecordItem, QT_TRANSLATE_NOOP("MenuBar", "Пере&местить в группу…"), "Ctrl+Shift+M"),
     Separator(),
-    Item(RecordVersionsItem, QT_TRANSLATE_NOOP("MenuBar", "&Версии…")),
-    Item(TrashItem, QT_TRANSLATE_NOOP("MenuBar", "&Корзина…")),
+    Keys(RecordVersionsItem, QT_TRANSLATE_NOOP("MenuBar", "&Версии…"), "Ctrl+Shift+H"),
+    Keys(TrashItem, QT_TRANSLATE_NOOP("MenuBar", "&Корзина…"), "Ctrl+Shift+T"),
     Separator(),
     Item(ExportRecordItem, QT_TRANSLATE_NOOP("MenuBar", "&Экспорт…")),
 
     Title(QT_TRANSLATE_NOOP("MenuBar", "&Группа")),
-    Item(NewGroupItem, QT_TRANSLATE_NOOP("MenuBar", "&Новая…")),
-    Item(RenameGroupItem, QT_TRANSLATE_NOOP("MenuBar", "&Переименовать…")),
-    Item(DeleteGroupItem, QT_TRANSLATE_NOOP("MenuBar", "&Удалить")),
+    Keys(NewGroupItem, QT_TRANSLATE_NOOP("MenuBar", "&Новая…"), "Ctrl+Shift+G"),
+    Keys(RenameGroupItem, QT_TRANSLATE_NOOP("MenuBar", "&Переименовать…"), "Shift+F2"),
+    Keys(DeleteGroupItem, QT_TRANSLATE_NOOP("MenuBar", "&Удалить"), "Ctrl+Alt+D"),
     Separator(),
     Item(ExportGroupItem, QT_TRANSLATE_NOOP("MenuBar", "&Экспорт…")),
 
@@ -120,20 +122,41 @@ constexpr MenuRow kMenuRows[] = {
     Keys(FindNextItem, QT_TRANSLATE_NOOP("MenuBar", "Найти &далее"), "F3"),
     Keys(FindPreviousItem, QT_TRANSLATE_NOOP("MenuBar", "Найти &ранее"), "Shift+F3"),
     Keys(GoToLineItem, QT_TRANSLATE_NOOP("MenuBar", "Перейти к &строке…"), "Ctrl+G"),
+    Separator(),
+    Keys(CommentItem, QT_TRANSLATE_NOOP("MenuBar", "Зако&мментировать / раскомментировать"),
+         "Ctrl+/"),
+    Keys(MatchingBracketItem, QT_TRANSLATE_NOOP("MenuBar", "К парной ско&бке"), "Ctrl+B"),
+    Keys(CompleteItem, QT_TRANSLATE_NOOP("MenuBar", "Допо&лнить слово"), "Ctrl+Space"),
 
     Title(QT_TRANSLATE_NOOP("MenuBar", "П&оиск")),
     Keys(SearchNotebookItem, QT_TRANSLATE_NOOP("MenuBar", "&Поиск по записной книжке…"),
          "Ctrl+Shift+F"),
 
     Title(QT_TRANSLATE_NOOP("MenuBar", "&Вид")),
-    Item(MaxFontItem, QT_TRANSLATE_NOOP("MenuBar", "&Max")),
+    Keys(MaxFontItem, QT_TRANSLATE_NOOP("MenuBar", "&Max"), "Ctrl+M"),
+    Separator(),
+    Keys(LineNumbersItem, QT_TRANSLATE_NOOP("MenuBar", "&Номера строк"), "Ctrl+Shift+L"),
+    Keys(FullColouringItem, QT_TRANSLATE_NOOP("MenuBar", "&Полная раскраска"), "Ctrl+Shift+K"),
+    Keys(AutoCompletionItem, QT_TRANSLATE_NOOP("MenuBar", "&Дополнять по трём буквам"),
+         "Ctrl+Shift+Space"),
+    Separator(),
+    Keys(SchemeLightItem, QT_TRANSLATE_NOOP("MenuBar", "Оформление: &светлое"), "Ctrl+Alt+1"),
+    Keys(SchemeDarkItem, QT_TRANSLATE_NOOP("MenuBar", "Оформление: &тёмное"), "Ctrl+Alt+2"),
+    Keys(SchemeSystemItem, QT_TRANSLATE_NOOP("MenuBar", "Оформление: как в систе&ме"),
+         "Ctrl+Alt+3"),
+    Separator(),
+    Keys(ZoomInItem, QT_TRANSLATE_NOOP("MenuBar", "&Крупнее"), "Ctrl++"),
+    Keys(ZoomOutItem, QT_TRANSLATE_NOOP("MenuBar", "Ме&льче"), "Ctrl+-"),
+    Keys(ZoomResetItem, QT_TRANSLATE_NOOP("MenuBar", "&Обычный размер"), "Ctrl+0"),
+    Separator(),
+    // The editor keeps Tab for itself; these leave it.
+    Keys(SwitchFocusItem, QT_TRANSLATE_NOOP("MenuBar", "Сп&исок или текст"), "F6"),
+    Keys(NextFieldItem, QT_TRANSLATE_NOOP("MenuBar", "Следу&ющее поле"), "Ctrl+Tab"),
+    Keys(PreviousFieldItem, QT_TRANSLATE_NOOP("MenuBar", "П&редыдущее поле"), "Ctrl+Shift+Tab"),
 
     Title(QT_TRANSLATE_NOOP("MenuBar", "&Справка")),
-    Item(AboutItem, QT_TRANSLATE_NOOP("MenuBar", "&О программе")),
+    Keys(AboutItem, QT_TRANSLATE_NOOP("MenuBar", "&О программе"), "F1"),
 };
-
-// The folders the last notebooks' items stand for, as shown.
-QStringList g_recentShown;
 
 void AddRow(const MenuRow& row) {
     switch (row.kind) {
@@ -172,11 +195,12 @@ std::string RecentItemText(int index, const QString& folder) {
 }
 
 bool OpenRecentNotebook(int index) {
-    if (index < 0 || index >= g_recentShown.size())
+    if (index < 0 || index >= State().windows.recentShown.size())
         return true;
     const NotebookPrompts prompts = DesktopPrompts();
     // The folder may have lost its notebook since: the same question as at start.
-    if (const std::optional<QString> folder = SettleNotebookFolder(g_recentShown[index], prompts))
+    if (const std::optional<QString> folder =
+            SettleNotebookFolder(State().windows.recentShown[index], prompts))
         SwitchNotebook(*folder);
     return true;
 }
@@ -193,11 +217,12 @@ void CreateMainMenuBar() {
 }
 
 void UpdateRecentNotebooksMenu() {
-    g_recentShown = settings::RecentNotebooks();
+    State().windows.recentShown = settings::RecentNotebooks();
     for (int i = 0; i < settings::kRecentNotebookCount; ++i) {
-        const bool used = i < g_recentShown.size();
+        const bool used = i < State().windows.recentShown.size();
         tk::SetMenuItemText(MainMenuBar, RecentNotebookItem + i,
-                            used ? RecentItemText(i, g_recentShown[i]) : std::string());
+                            used ? RecentItemText(i, State().windows.recentShown[i])
+                                 : std::string());
         tk::HideMenuItem(MainMenuBar, RecentNotebookItem + i, !used);
     }
 }
@@ -213,6 +238,10 @@ bool IsMenuBarItem(int item) {
 bool RunMenuBarItem(int item) {
     if (item >= RecentNotebookItem && item < RecentNotebookItem + settings::kRecentNotebookCount)
         return OpenRecentNotebook(item - RecentNotebookItem);
+    if (IsCodeViewItem(item)) {
+        RunCodeViewItem(item);
+        return true;
+    }
     if (item > kEditItemBase && item <= EditItem(EditorCommand::SelectAll)) {
         editor::RunEditorCommand(NoteEditor, item - kEditItemBase);
         return true;
@@ -286,6 +315,13 @@ bool RunMenuBarItem(int item) {
         break;
     case MaxFontItem:
         ToggleEditorFont();
+        break;
+    case SwitchFocusItem:
+        tk::SetActiveGadget(tk::GetActiveGadget() == RecordList ? NoteEditor : RecordList);
+        break;
+    case NextFieldItem:
+    case PreviousFieldItem:
+        tk::FocusNextGadget(MainWindow, item == PreviousFieldItem);
         break;
     case AboutItem:
         OpenAboutWindow();

@@ -8,16 +8,39 @@
 #include "toolkit/toolkit.h"
 
 #include <QLineEdit>
+#include <utility>
 
 using i18n::Tr;
 
 namespace app {
+namespace {
+
+// The body the record NewRecordWindow asks a name for is to hold; none for an empty record.
+std::optional<std::string> g_body;
+
+} // namespace
+
+void OpenNameDialog(int window, std::string_view title, int field, std::string_view text,
+                    int confirm, std::string_view confirmText, int cancel) {
+    tk::OpenWindow(window, 0, 0, 450, 70, title);
+    tk::StringGadget(field, 10, 10, 430, 20, text);
+    tk::SetGadgetAccessibleName(field, title); // the question it answers
+    tk::DialogButtonGadgets(confirm, confirmText, cancel, Tr("NewRecordWindow", "Отмена"), 40, 130,
+                            20);
+    tk::SetActiveGadget(field);
+    if (auto* edit = qobject_cast<QLineEdit*>(tk::GadgetID(field)))
+        edit->selectAll();
+}
 
 void OpenNewRecordWindow() {
-    tk::OpenWindow(NewRecordWindow, 0, 0, 450, 70,
-                   Tr("NewRecordWindow", "Набери новое имя записи"));
-    tk::StringGadget(NewNameField, 10, 10, 430, 20, "");
-    tk::ButtonGadget(ConfirmButton, 140, 40, 130, 20, Tr("NewRecordWindow", "Согласны ?"));
+    OpenNewRecordWindow("", std::nullopt);
+}
+
+void OpenNewRecordWindow(std::string_view proposedName, std::optional<std::string> body) {
+    g_body = std::move(body);
+    OpenNameDialog(NewRecordWindow, Tr("NewRecordWindow", "Набери новое имя записи"), NewNameField,
+                   proposedName, ConfirmButton, Tr("NewRecordWindow", "Согласны ?"),
+                   NewRecordCancelButton);
 }
 
 std::optional<std::string> NameFromField(int field) {
@@ -41,10 +64,17 @@ void ConfirmNewRecord() {
     const std::optional<std::string> name = NameFromField(NewNameField);
     if (!name)
         return;
-    if (CreateRecord(*name))
-        tk::CloseWindow(NewRecordWindow);
-    else
+    if (!CreateRecord(*name)) {
         tk::SetActiveGadget(NewNameField);
+        return;
+    }
+    tk::CloseWindow(NewRecordWindow);
+    if (std::optional<std::string> body = std::exchange(g_body, std::nullopt)) {
+        // Opened as a click on its new row opens it (the open record's edits settled first),
+        // the body as its edits, then saved: every listener hears of it as of a typed record.
+        if (RestoreRecoveredText(tk::GetGadgetText(GroupCombo), *name, *body, std::string()))
+            SaveRecord();
+    }
 }
 
 } // namespace app

@@ -43,6 +43,7 @@ struct NumberSpan {
     MAKE(NewButton, 9)                                                                             \
     MAKE(DeleteButton, 10)                                                                         \
     MAKE(ConfirmButton, 11)                                                                        \
+    MAKE(NewRecordCancelButton, 16)                                                                \
     MAKE(FolderImage, 12)                                                                          \
     MAKE(BannerImage, 15)                                                                          \
     MAKE(FontToggle, 18)                                                                           \
@@ -76,7 +77,9 @@ struct NumberSpan {
     MAKE(VersionCurrentText, 309)                                                                  \
     MAKE(VersionRestoreButton, 310)                                                                \
     MAKE(VersionShownLabel, 311)                                                                   \
-    MAKE(VersionCurrentLabel, 312)
+    MAKE(VersionCurrentLabel, 312)                                                                 \
+    MAKE(NameCancelButton, 313)                                                                    \
+    MAKE(MoveCancelButton, 314)
 
 // Popup menus and the menu bar share one range.
 #define CODALUNE_MENUS(MAKE, SPAN)                                                                 \
@@ -114,6 +117,9 @@ struct NumberSpan {
     MAKE(GoToLineItem, 152)     /* Перейти к строке (Ctrl+G) */                      \
     MAKE(FindNextItem, 153)     /* F3 */                                                           \
     MAKE(FindPreviousItem, 154) /* Shift+F3 */                                                     \
+    MAKE(CommentItem, 155)         /* Закомментировать / раскомментировать (Ctrl+/) */ \
+    MAKE(MatchingBracketItem, 156) /* К парной скобке (Ctrl+B) */                     \
+    MAKE(CompleteItem, 157)        /* Дополнить слово (Ctrl+Space) */                \
     MAKE(CopyHtmlItem, 158)     /* Копировать как HTML */                             \
     MAKE(CopyBbCodeItem, 159)   /* Копировать как BBCode */                           \
     /* Группа */                                                                             \
@@ -124,6 +130,18 @@ struct NumberSpan {
     /* Поиск, Вид, Справка */                                                       \
     MAKE(SearchNotebookItem, 160) /* Ctrl+Shift+F */                                               \
     MAKE(MaxFontItem, 170)                                                                         \
+    MAKE(SwitchFocusItem, 171)   /* F6: between the record list and the editor */                  \
+    MAKE(NextFieldItem, 172)     /* Ctrl+Tab: the next gadget, also out of the editor */           \
+    MAKE(PreviousFieldItem, 173) /* Ctrl+Shift+Tab */                                              \
+    MAKE(LineNumbersItem, 174)    /* Номера строк */                                    \
+    MAKE(FullColouringItem, 175)  /* Полная раскраска */                            \
+    MAKE(SchemeLightItem, 176)    /* Оформление: светлое */                       \
+    MAKE(SchemeDarkItem, 177)     /*             тёмное */                                   \
+    MAKE(SchemeSystemItem, 178)   /*             как в системе */                       \
+    MAKE(ZoomInItem, 179)         /* Ctrl++ */                                                     \
+    MAKE(ZoomOutItem, 181)        /* Ctrl+- */                                                     \
+    MAKE(ZoomResetItem, 182)      /* Ctrl+0 */                                                     \
+    MAKE(AutoCompletionItem, 183) /* Дополнять по трём буквам */              \
     MAKE(AboutItem, 180)                                                                           \
     /* the record menu */                                                                          \
     MAKE(ListRenameItem, 200)                                                                      \
@@ -132,7 +150,9 @@ struct NumberSpan {
     MAKE(ListVersionsItem, 203)                                                                    \
     MAKE(ListNewGroupItem, 204)                                                                    \
     MAKE(ListRenameGroupItem, 205)                                                                 \
-    MAKE(ListDeleteGroupItem, 206)
+    MAKE(ListDeleteGroupItem, 206)                                                                 \
+    MAKE(ListNewItem, 207)                                                                         \
+    MAKE(ListDeleteItem, 208)
 
 #define CODALUNE_IMAGES(MAKE, SPAN)                                                                \
     MAKE(BannerImageNumber, 13)                                                                    \

@@ -70,15 +70,30 @@ SelectedRow Selected() {
     return selected;
 }
 
+// With no record open the editor takes no typing: there is nothing its text could be saved to.
+void LetEditorTakeText(bool open) {
+    tk::SetGadgetReadOnly(NoteEditor, !open);
+}
+
 // The gadgets once no record is open.
 void ShowNoRecord() {
     tk::SetGadgetText(NameField, NoRecordName());
     tk::SetGadgetText(NoteEditor, "");
+    LetEditorTakeText(false);
 }
 
 void CloseOpenRecord() {
     Session().Close();
     ShowNoRecord();
+}
+
+// The row of the open record, when RecordList shows it; -1 otherwise.
+int OpenRecordRow() {
+    const std::vector<store::RecordId>& rows = State().rowIds;
+    for (std::size_t row = 0; row < rows.size(); ++row)
+        if (Session().IsOpen() && rows[row].name == Session().Name())
+            return int(row);
+    return -1;
 }
 
 bool SameRows(const std::vector<store::Record>& records) {
@@ -176,6 +191,7 @@ void ReloadGroupsAndRows() {
 
 void LoadGroups() {
     WatchNotebook(); // first, so that a change made while the lists are read is seen
+    LetEditorTakeText(Session().IsOpen());
     if (const auto groups = Session().Notebook().Groups()) {
         for (const store::Group& group : groups.value())
             tk::AddGadgetItem(GroupCombo, -1, group.name);
@@ -212,7 +228,9 @@ bool SettleUnsavedEdits() {
         kTitle,
         Format(Tr("RecordActions", "В записи %1 есть несохранённые изменения. Сохранить их?"),
                {Quoted(Session().Name())}),
-        tk::MB_YESNO | tk::MB_ICONQUESTION);
+        tk::MB_YESNOCANCEL | tk::MB_ICONQUESTION);
+    if (answer == tk::IDCANCEL)
+        return false; // the user goes back to the record and its edits
     if (answer == tk::IDYES)
         return SaveRecord();
     Session().DropRecovery(); // the user gave the edits up
@@ -221,6 +239,10 @@ bool SettleUnsavedEdits() {
 
 AfterOpen OpenRecord() {
     editor::RichEdit* editor = Editor();
+    // A click beside the rows, or a selection that went, names no record: nothing opens, and
+    // the open record stays as it is.
+    if (tk::GetGadgetState(RecordList) < 0)
+        return AfterOpen::Continue;
     const std::string name = tk::GetGadgetText(RecordList);
 
     // A click on a row raises the row's selection and then the click itself. When the first
@@ -232,12 +254,12 @@ AfterOpen OpenRecord() {
             return AfterOpen::Continue;
     }
     if (!SettleUnsavedEdits()) {
-        // The edits could not be saved: they stay, and so does the open record. Without a
-        // selection, the next click on any row raises a fresh selection event, so the held-back
-        // state never swallows a later, deliberate click.
+        // Kept (the user went back) or not saved: the edits stay, and so does the open record,
+        // its row selected again. Any other row's next click raises a fresh selection event, so
+        // the held-back state never swallows a later, deliberate click.
         State().heldBack = true;
         State().heldRevision = editor ? editor->Revision() : 0;
-        tk::SetGadgetState(RecordList, -1);
+        tk::SetGadgetState(RecordList, OpenRecordRow());
         return AfterOpen::Continue;
     }
 
@@ -266,6 +288,7 @@ AfterOpen OpenRecord() {
         return AfterOpen::EndProgram;
     }
     tk::SetGadgetText(NoteEditor, body.value());
+    LetEditorTakeText(true);
     if (editor)
         editor->MarkUnmodified();
     return AfterOpen::Continue;
@@ -439,6 +462,10 @@ void DeleteRecord() {
     const int row = selected.row;
     const store::RecordId& id = selected.id;
     const std::string& name = id.name;
+    // The open record's unsaved edits are offered for saving first: saved, they go into the
+    // trash with the body.
+    if (Session().IsOpen() && Session().Name() == name && !SettleUnsavedEdits())
+        return;
 
     const bool wasOpen = Session().IsOpen();
     const auto deleted = Session().Delete(id);
@@ -668,6 +695,9 @@ void DeleteGroupAsked() {
                    {Quoted(group), std::to_string(records.value().size())}),
             tk::MB_YESNO | tk::MB_ICONQUESTION) != tk::IDYES)
         return;
+    for (const store::Record& r : records.value())
+        if (Session().IsOpen() && Session().Name() == r.name && !SettleUnsavedEdits())
+            return;
     const bool wasOpen = Session().IsOpen();
     const auto deleted = Session().DeleteGroup(group, records.value());
     if (!deleted) {

@@ -29,7 +29,8 @@ void RefreshRecordList();
 enum class AfterOpen { Continue, EndProgram };
 
 // Opens the record of RecordList's selected row: its name into NameField, its body into
-// NoteEditor. Unsaved edits of the open record are offered for saving first. A body file that
+// NoteEditor; with no row selected nothing happens. NoteEditor takes typing only while a record
+// is open. Unsaved edits of the open record are offered for saving first. A body file that
 // is a link leading out of files/ is neither read nor created: that is told, and no record is
 // open. Any other body file that cannot be opened is told in an error box, after which the
 // program is to end: EndProgram.
@@ -59,7 +60,8 @@ void ShowBodyFromDisk(std::string_view bytes, const store::FileStamp& stamp);
 void ReloadGroupsAndRows();
 
 // Removes the selected row's record: exactly that entry of the group GroupCombo shows, its body
-// file and its row. With no row selected it does nothing. Deleting the open record closes it.
+// file and its row. With no row selected it does nothing. Deleting the open record closes it;
+// its unsaved edits are settled first (SettleUnsavedEdits), and going back deletes nothing.
 void DeleteRecord();
 
 // Adds a record of that name to the group GroupCombo shows and its row to the top of
@@ -86,7 +88,8 @@ bool CreateGroup(std::string_view name);
 bool RenameShownGroup(std::string_view newName);
 
 // Deletes the group GroupCombo shows, asking first when it holds records; its records go to
-// the trash. The open record, when it was one of them, is closed.
+// the trash. The open record, when it was one of them, is closed, its unsaved edits settled
+// first.
 void DeleteGroupAsked();
 
 // Puts a trashed record back (see store::Notebook::RestoreFromTrash), into the group
@@ -111,8 +114,10 @@ std::string CurrentRecordFile();
 bool HasUnsavedEdits();
 
 // Before the open record's edits would be thrown away (another record opened, the program
-// closed): asks whether to save them. True when the caller may go on: there were none, the user
-// declined, or they were saved. False when saving them failed; the edits are then still there.
+// closed, the record deleted): asks whether to save them, with "Отмена" (also Esc and the close
+// box) as the way back. True when the caller may go on: there were none, the user declined, or
+// they were saved. False when the user went back or saving them failed; the edits are then
+// still there and the caller does nothing.
 bool SettleUnsavedEdits();
 
 // The session ends under the program (SIGTERM, SIGHUP): the open record's unsaved text goes to

@@ -2,6 +2,7 @@
 
 #include "app/main_window.h"
 #include "app/new_record_window.h"
+#include "app/program_state.h"
 #include "app/record_actions.h"
 #include "app/trash_window.h"
 #include "app/versions_window.h"
@@ -12,7 +13,9 @@
 #include "toolkit/toolkit_testing.h"
 
 #include <QAction>
-#include <QLineEdit>
+#include <QDateTime>
+#include <QLocale>
+#include <QRegularExpression>
 #include <string>
 
 using i18n::Tr;
@@ -26,6 +29,7 @@ constexpr char kRenameTitle[] = QT_TRANSLATE_NOOP("RecordManageActions", "Нов
 constexpr char kNewGroupTitle[] = QT_TRANSLATE_NOOP("RecordManageActions", "Имя новой группы");
 constexpr char kRenameGroupTitle[] = QT_TRANSLATE_NOOP("RecordManageActions", "Новое имя группы");
 constexpr char kConfirm[] = QT_TRANSLATE_NOOP("RecordManageActions", "Согласны ?");
+constexpr char kCancel[] = QT_TRANSLATE_NOOP("RecordManageActions", "Отмена");
 constexpr char kMoveTitle[] = QT_TRANSLATE_NOOP("RecordManageActions", "Переместить в группу");
 constexpr char kMoveColumn[] = QT_TRANSLATE_NOOP("RecordManageActions", "Группы:");
 constexpr char kMoveButton[] = QT_TRANSLATE_NOOP("RecordManageActions", "Переместить");
@@ -34,6 +38,8 @@ constexpr char kNoRowSelected[] =
 constexpr char kNoOtherGroup[] =
     QT_TRANSLATE_NOOP("RecordManageActions", "Других групп нет. Создайте группу: Группа › Новая…");
 constexpr char kNoGroupShown[] = QT_TRANSLATE_NOOP("RecordManageActions", "Группа не выбрана.");
+constexpr char kMenuNew[] = QT_TRANSLATE_NOOP("RecordManageActions", "Новая запись…");
+constexpr char kMenuDelete[] = QT_TRANSLATE_NOOP("RecordManageActions", "Удалить запись");
 constexpr char kMenuRename[] = QT_TRANSLATE_NOOP("RecordManageActions", "Переименовать…");
 constexpr char kMenuMove[] = QT_TRANSLATE_NOOP("RecordManageActions", "Переместить в группу…");
 constexpr char kMenuTrash[] = QT_TRANSLATE_NOOP("RecordManageActions", "Корзина…");
@@ -46,25 +52,16 @@ constexpr char kMenuDeleteGroup[] = QT_TRANSLATE_NOOP("RecordManageActions", "У
 
 constexpr std::string_view kTitle = "Codalune";
 
-// What NameWindow's answer is for.
-enum class NameFor { Record, NewGroup, GroupRename };
-NameFor g_nameFor = NameFor::Record;
-
 void Tell(const char* message) {
     tk::MessageRequester(kTitle, Tr("RecordManageActions", message),
                          tk::MB_OK | tk::MB_ICONINFORMATION);
 }
 
-// NameWindow has NewRecordWindow's look: one field, one button.
+// NameWindow has NewRecordWindow's look: one field, its two buttons.
 void OpenNameWindow(NameFor purpose, const char* title, std::string_view name) {
-    g_nameFor = purpose;
-    tk::OpenWindow(NameWindow, 0, 0, 450, 70, Tr("RecordManageActions", title));
-    tk::StringGadget(NameEntryField, 10, 10, 430, 20, name);
-    tk::ButtonGadget(NameConfirmButton, 140, 40, 130, 20,
-                     Tr("RecordManageActions", text::kConfirm));
-    tk::SetActiveGadget(NameEntryField);
-    if (auto* field = qobject_cast<QLineEdit*>(tk::GadgetID(NameEntryField)))
-        field->selectAll();
+    State().windows.nameFor = purpose;
+    OpenNameDialog(NameWindow, Tr("RecordManageActions", title), NameEntryField, name,
+                   NameConfirmButton, Tr("RecordManageActions", text::kConfirm), NameCancelButton);
 }
 
 void ConfirmName() {
@@ -73,7 +70,7 @@ void ConfirmName() {
         return;
     const std::string& name = *typed;
     bool done = false;
-    switch (g_nameFor) {
+    switch (State().windows.nameFor) {
     case NameFor::Record:
         done = RenameRecord(name);
         break;
@@ -101,17 +98,32 @@ void ConfirmMove() {
 
 } // namespace
 
+std::string ShownDateTime(std::int64_t seconds) {
+    const QLocale locale;
+    // The short date and the time with its seconds (two saves a minute apart stay apart), without
+    // the time zone the long form adds.
+    QString time = locale.timeFormat(QLocale::LongFormat);
+    time.remove(QRegularExpression(QStringLiteral("\\s*t+")));
+    const QString format = locale.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') + time;
+    return codepage::FromQString(
+        locale.toString(QDateTime::fromSecsSinceEpoch(seconds), format.trimmed()));
+}
+
 void AddRecordMenuItems() {
+    tk::MenuItem(ListNewItem, Tr("RecordManageActions", text::kMenuNew), QKeySequence::New);
     tk::MenuItem(ListRenameItem, Tr("RecordManageActions", text::kMenuRename), "F2");
-    tk::MenuItem(ListMoveItem, Tr("RecordManageActions", text::kMenuMove));
+    tk::MenuItem(ListMoveItem, Tr("RecordManageActions", text::kMenuMove), "Ctrl+Shift+M");
+    tk::MenuItem(ListDeleteItem, Tr("RecordManageActions", text::kMenuDelete), "Ctrl+Shift+D");
     tk::MenuBar();
-    tk::MenuItem(ListVersionsItem, Tr("RecordManageActions", text::kMenuVersions));
-    tk::MenuItem(ListTrashItem, Tr("RecordManageActions", text::kMenuTrash));
+    tk::MenuItem(ListVersionsItem, Tr("RecordManageActions", text::kMenuVersions), "Ctrl+Shift+H");
+    tk::MenuItem(ListTrashItem, Tr("RecordManageActions", text::kMenuTrash), "Ctrl+Shift+T");
     tk::MenuBar();
     tk::OpenSubMenu(Tr("RecordManageActions", text::kMenuGroup));
-    tk::MenuItem(ListNewGroupItem, Tr("RecordManageActions", text::kMenuNewGroup));
-    tk::MenuItem(ListRenameGroupItem, Tr("RecordManageActions", text::kMenuRenameGroup));
-    tk::MenuItem(ListDeleteGroupItem, Tr("RecordManageActions", text::kMenuDeleteGroup));
+    tk::MenuItem(ListNewGroupItem, Tr("RecordManageActions", text::kMenuNewGroup), "Ctrl+Shift+G");
+    tk::MenuItem(ListRenameGroupItem, Tr("RecordManageActions", text::kMenuRenameGroup),
+                 "Shift+F2");
+    tk::MenuItem(ListDeleteGroupItem, Tr("RecordManageActions", text::kMenuDeleteGroup),
+                 "Ctrl+Alt+D");
     tk::CloseSubMenu();
 }
 
@@ -131,6 +143,12 @@ void ShowRecordMenu() {
 
 bool DispatchRecordMenu(int item) {
     switch (item) {
+    case ListNewItem:
+        OpenNewRecordWindow();
+        return true;
+    case ListDeleteItem:
+        DeleteRecord();
+        return true;
     case ListRenameItem:
         OpenRenameRecordWindow();
         return true;
@@ -169,6 +187,12 @@ bool DispatchManageGadget(int gadget) {
         if (tk::EventType() == tk::GadgetEventType::LeftDoubleClick)
             ConfirmMove();
         return true;
+    case NameCancelButton:
+        tk::CloseWindow(NameWindow);
+        return true;
+    case MoveCancelButton:
+        tk::CloseWindow(MoveWindow);
+        return true;
     default:
         return DispatchTrashGadget(gadget) || DispatchVersionsGadget(gadget);
     }
@@ -204,8 +228,10 @@ void OpenMoveWindow() {
     for (const std::string& group : others)
         tk::AddGadgetItem(MoveGroupList, -1, group);
     tk::SetGadgetState(MoveGroupList, 0);
-    tk::ButtonGadget(MoveConfirmButton, 85, 230, 130, 20,
-                     Tr("RecordManageActions", text::kMoveButton));
+    tk::DialogButtonGadgets(MoveConfirmButton, Tr("RecordManageActions", text::kMoveButton),
+                            MoveCancelButton, Tr("RecordManageActions", text::kCancel), 230, 130,
+                            20);
+    tk::SetGadgetAccessibleName(MoveGroupList, Tr("RecordManageActions", text::kMoveTitle));
     tk::SetActiveGadget(MoveGroupList);
 }
 

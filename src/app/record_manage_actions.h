@@ -7,15 +7,17 @@
 
 #include "app/numbers.h"
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace app {
 
 // Their window, gadget, menu and item numbers: app/numbers.h.
 
-// The items of the record menu into the menu being built (after tk::MenuTitle): Переименовать…
-// (F2), Переместить в группу…, Корзина…, Версии…, and the submenu Группа with Новая…,
-// Переименовать…, Удалить.
+// The items of the record menu into the menu being built (after tk::MenuTitle): Новая запись,
+// Переименовать… (F2), Переместить в группу…, Удалить запись, Версии…, Корзина…, and the submenu
+// Группа with Новая…, Переименовать…, Удалить; each shows the key of the bar's item.
 void AddRecordMenuItems();
 
 // RecordPopupMenu with the items of AddRecordMenuItems, shown by a right-button release over
@@ -23,6 +25,9 @@ void AddRecordMenuItems();
 void CreateRecordMenu();
 // On a right-button release: RecordPopupMenu when the pointer is over RecordList.
 void ShowRecordMenu();
+
+// A moment (seconds since 1970) as the user's locale writes a date and a time.
+std::string ShownDateTime(std::int64_t seconds);
 
 // The action of a record menu item; false for an item that is not one of them.
 bool DispatchRecordMenu(int item);

@@ -1,6 +1,7 @@
 #include "app/transfer_actions.h"
 
 #include "app/main_window.h"
+#include "app/new_record_window.h"
 #include "app/print_pages.h"
 #include "app/record_actions.h"
 #include "base/codepage.h"
@@ -11,19 +12,26 @@
 #include "store/import.h"
 #include "toolkit/toolkit.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QDrag>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <memory>
+#include <optional>
 
 using i18n::Tr;
 
@@ -116,27 +124,125 @@ QString FileFilter() {
     return Q(Tr("Transfer", "Файлы PureBasic и текст (*.pb *.pbi *.pbf *.txt);;Все файлы (*)"));
 }
 
-// A dropped text imported as a file named after its first line, so that it is read, named and
-// refused as an imported file is.
-void ImportText(const QString& text) {
-    QString name = text.section(u'\n', 0, 0).trimmed().left(80);
-    name.replace(u'/', u'_');
-    if (name.isEmpty())
-        name = Q(Tr("Transfer", "Текст"));
-    QTemporaryDir dir;
-    QFile file(dir.filePath(name + QStringLiteral(".txt")));
-    if (!dir.isValid() || !file.open(QIODevice::WriteOnly) ||
-        file.write("\xEF\xBB\xBF" + text.toUtf8()) < 0) {
-        Tell(Tr("Transfer", "Импорт не выполнен: ") +
-                 Tr("Transfer", "не удалось записать временный файл."),
+// A dropped text as a new record: read as an imported file is (UTF-8, CR LF), a character
+// Windows-1251 cannot hold refused with its line, and a name proposed from its first line, to
+// be confirmed or changed as Новая запись asks it.
+void NewRecordOfText(const QString& text) {
+    store::DecodedText decoded = store::DecodeText("\xEF\xBB\xBF" + text.toUtf8().toStdString());
+    if (!decoded.lost.empty()) {
+        std::string where;
+        for (const store::LostCharacter& lost : decoded.lost)
+            where += (where.empty() ? "" : ", ") +
+                     codepage::CodePointList(QString::fromUcs4(&lost.character, 1)) + " (" +
+                     Tr("Transfer", "строка ") + std::to_string(lost.line) + ")";
+        Tell(Tr("Transfer", "Запись не создана: в тексте есть знаки, которых нет в кодировке "
+                            "Windows-1251: ") +
+                 where + ".",
              true);
         return;
     }
-    file.close();
-    Import({Native(file.fileName())},
-           store::ImportOptions{tk::GetGadgetText(GroupCombo), false, false});
+    QString first;
+    for (const QString& line : text.split(u'\n'))
+        if (first = line.trimmed(); !first.isEmpty())
+            break;
+    OpenNewRecordWindow(store::AcceptableRecordName(codepage::FromQString(first.left(80))),
+                        std::move(decoded.body));
 }
 
+// What a dragged record carries for a drop inside this program: the process, so that another
+// Codalune's record is never taken for one of this notebook, then its group and name.
+constexpr char kRecordFormat[] = "application/x-codalune-record";
+
+struct DraggedRecord {
+    std::string group;
+    std::string name;
+};
+
+std::optional<DraggedRecord> DraggedFrom(const QMimeData* data) {
+    if (!data || !data->hasFormat(QLatin1String(kRecordFormat)))
+        return std::nullopt;
+    const QList<QByteArray> parts = data->data(QLatin1String(kRecordFormat)).split('\n');
+    if (parts.size() != 3 || parts[0] != QByteArray::number(QCoreApplication::applicationPid()))
+        return std::nullopt;
+    return DraggedRecord{parts[1].toStdString(), parts[2].toStdString()};
+}
+
+// What a drop does runs once the drop is over: the program that dragged hears at once that it
+// was taken, and no box of ours holds its drag up while it waits.
+template <typename Action> void AfterTheDrop(Action action) {
+    QMetaObject::invokeMethod(qApp, std::move(action), Qt::QueuedConnection);
+}
+
+// The folder of the files the last drag carried out: a file manager may copy them after the
+// drop, so it stays until the next drag (or the program's end).
+std::unique_ptr<QTemporaryDir> g_dragFolder;
+
+QComboBox* GroupBox() {
+    return qobject_cast<QComboBox*>(tk::GadgetID(GroupCombo));
+}
+
+// The group box, its list opened by a drag: a drop on a group's name moves the dragged record
+// there, as Переместить в группу… does.
+class GroupDrops : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        QComboBox* box = GroupBox();
+        if (!box || (event->type() != QEvent::DragEnter && event->type() != QEvent::DragMove &&
+                     event->type() != QEvent::Drop))
+            return QObject::eventFilter(watched, event);
+        auto* drop = static_cast<QDropEvent*>(event);
+        const std::optional<DraggedRecord> record = DraggedFrom(drop->mimeData());
+        if (!record) {
+            drop->ignore();
+            return true;
+        }
+        if (watched == box) {
+            // The box shows the record's own group: its list opens, to drop on another one.
+            if (event->type() == QEvent::DragEnter && !box->view()->isVisible())
+                box->showPopup();
+            drop->ignore();
+            return true;
+        }
+        // Taken on entering the list, so that each move over it is asked about (a refused
+        // enter would be the last event the list hears of this drag).
+        if (event->type() == QEvent::DragEnter) {
+            drop->setDropAction(Qt::MoveAction);
+            drop->accept();
+            return true;
+        }
+        const QModelIndex at = box->view()->indexAt(drop->position().toPoint());
+        const std::string group = at.isValid() ? tk::GetGadgetItemText(GroupCombo, at.row()) : "";
+        if (!at.isValid() || group == record->group) {
+            drop->ignore();
+            return true;
+        }
+        box->view()->setCurrentIndex(at);
+        drop->setDropAction(Qt::MoveAction);
+        drop->accept();
+        if (event->type() == QEvent::Drop) {
+            box->hidePopup();
+            AfterTheDrop([record = *record, group] {
+                // Its row, found again: the list may have been filled anew under the drag (the
+                // group box's list opening and closing shows the group again).
+                if (tk::GetGadgetText(GroupCombo) != record.group)
+                    return;
+                for (int row = 0; row < tk::CountGadgetItems(RecordList); ++row)
+                    if (tk::GetGadgetItemText(RecordList, row) == record.name) {
+                        tk::SetGadgetState(RecordList, row);
+                        MoveRecord(group);
+                        return;
+                    }
+            });
+        }
+        return true;
+    }
+};
+
+// RecordList: files and folders dropped are imported, a text dropped becomes a new record, a
+// row dragged carries its record out.
 class RecordListDrops : public QObject {
 public:
     using QObject::QObject;
@@ -144,19 +250,50 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            auto* list = qobject_cast<QTableWidget*>(watched->parent());
+            m_pressedOnRow = mouse->button() == Qt::LeftButton && list &&
+                             list->indexAt(mouse->position().toPoint()).isValid();
+            m_pressedAt = mouse->position().toPoint();
+            return false;
+        }
+        case QEvent::MouseButtonRelease:
+            m_pressedOnRow = false;
+            return false;
+        case QEvent::MouseMove: {
+            // A move with the button held drags the row pressed (already selected and opened)
+            // instead of selecting the rows it crosses.
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (!m_pressedOnRow || !(mouse->buttons() & Qt::LeftButton))
+                return false;
+            if ((mouse->position().toPoint() - m_pressedAt).manhattanLength() >=
+                QApplication::startDragDistance()) {
+                m_pressedOnRow = false;
+                DragSelectedRecord(static_cast<QWidget*>(watched));
+            }
+            return true;
+        }
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto* drag = static_cast<QDragMoveEvent*>(event);
-            if (drag->mimeData()->hasUrls() || drag->mimeData()->hasText()) {
+            // A record dragged from this list stays where it is.
+            if (!DraggedFrom(drag->mimeData()) &&
+                (drag->mimeData()->hasUrls() || drag->mimeData()->hasText())) {
                 drag->setDropAction(Qt::CopyAction);
                 drag->accept();
-                return true;
+            } else {
+                drag->ignore();
             }
-            return false;
+            return true;
         }
         case QEvent::Drop: {
             auto* drop = static_cast<QDropEvent*>(event);
             const QMimeData* data = drop->mimeData();
+            if (DraggedFrom(data)) {
+                drop->ignore();
+                return true;
+            }
             std::vector<std::string> paths;
             for (const QUrl& url : data->urls())
                 if (url.isLocalFile())
@@ -164,25 +301,77 @@ protected:
             drop->setDropAction(Qt::CopyAction);
             drop->accept();
             if (!paths.empty())
-                Import(paths, store::ImportOptions{tk::GetGadgetText(GroupCombo), false, false});
+                AfterTheDrop([paths] {
+                    Import(paths,
+                           store::ImportOptions{tk::GetGadgetText(GroupCombo), false, false});
+                });
             else if (data->hasText())
-                ImportText(data->text());
+                AfterTheDrop([text = data->text()] { NewRecordOfText(text); });
             return true;
         }
         default:
             return QObject::eventFilter(watched, event);
         }
     }
+
+private:
+    static void DragSelectedRecord(QWidget* source) {
+        QMimeData* data = RecordDragData();
+        if (!data)
+            return;
+        auto* drag = new QDrag(source);
+        drag->setMimeData(data);
+        drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
+        // The group box's list opened for the drag closes with it.
+        if (QComboBox* box = GroupBox(); box && box->view()->isVisible())
+            box->hidePopup();
+    }
+
+    bool m_pressedOnRow = false;
+    QPoint m_pressedAt;
 };
 
 } // namespace
 
-void AcceptDropsOnRecordList() {
-    auto* list = qobject_cast<QTableWidget*>(tk::GadgetID(RecordList));
-    if (!list)
-        return;
-    list->viewport()->setAcceptDrops(true);
-    list->viewport()->installEventFilter(new RecordListDrops(list));
+QMimeData* RecordDragData() {
+    const std::string name = SelectedRecordName();
+    if (name.empty())
+        return nullptr;
+    const std::string group = tk::GetGadgetText(GroupCombo);
+    auto* data = new QMimeData;
+    data->setData(QLatin1String(kRecordFormat),
+                  QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
+                      QByteArray::fromStdString(group) + '\n' + QByteArray::fromStdString(name));
+    // Out of the program: the record as a .pb file, in the bytes Экспорт writes by default.
+    auto found = store::RecordsToExport(CurrentNotebook(), group, name);
+    auto folder = std::make_unique<QTemporaryDir>();
+    if (!found || !folder->isValid())
+        return data;
+    std::vector<store::ExportRecord> records = std::move(found).value();
+    for (store::ExportRecord& record : records)
+        record.group.clear(); // straight into the folder
+    if (!store::WritePbFiles(records, Native(folder->path()), store::PbEncoding::Utf8WithMark))
+        return data;
+    QList<QUrl> files;
+    for (const QFileInfo& file : QDir(folder->path()).entryInfoList(QDir::Files))
+        files << QUrl::fromLocalFile(file.absoluteFilePath());
+    data->setUrls(files);
+    g_dragFolder = std::move(folder);
+    return data;
+}
+
+void AcceptDragAndDrop() {
+    if (auto* list = qobject_cast<QTableWidget*>(tk::GadgetID(RecordList))) {
+        list->viewport()->setAcceptDrops(true);
+        list->viewport()->installEventFilter(new RecordListDrops(list));
+    }
+    if (QComboBox* box = GroupBox()) {
+        auto* drops = new GroupDrops(box);
+        box->setAcceptDrops(true);
+        box->installEventFilter(drops);
+        box->view()->viewport()->setAcceptDrops(true);
+        box->view()->viewport()->installEventFilter(drops);
+    }
 }
 
 void ImportFilesWithDialog() {
@@ -251,6 +440,11 @@ void ExportWithDialog(ExportScope scope) {
                                      filters.join(QStringLiteral(";;")), &chosen);
     if (path.isEmpty())
         return;
+    // A name typed with the suffix of a format is that format, whichever filter is shown.
+    for (const auto& [suffix, format] :
+         {std::pair{".html", html}, {".htm", html}, {".md", md}, {".pdf", pdf}})
+        if (path.endsWith(QLatin1String(suffix), Qt::CaseInsensitive))
+            chosen = format;
     const std::string to = Native(path);
     auto withSuffix = [&](const char* suffix) {
         return path.endsWith(QLatin1String(suffix)) ? to : to + suffix;

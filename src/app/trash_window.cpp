@@ -1,6 +1,7 @@
 #include "app/trash_window.h"
 
 #include "app/error_box.h"
+#include "app/program_state.h"
 #include "app/record_actions.h"
 #include "app/record_manage_actions.h"
 #include "base/codepage.h"
@@ -8,7 +9,6 @@
 #include "toolkit/list_columns.h"
 #include "toolkit/toolkit.h"
 
-#include <QDateTime>
 #include <string>
 #include <vector>
 
@@ -38,17 +38,9 @@ constexpr char kNotEmptied[] = QT_TRANSLATE_NOOP("TrashWindow", "Корзина 
 
 constexpr std::string_view kBoxTitle = "Codalune";
 
-// The trash ids behind TrashList's rows.
-std::vector<std::string> g_trashIds;
-
-std::string ShownDate(std::int64_t seconds) {
-    return codepage::FromQString(
-        QDateTime::fromSecsSinceEpoch(seconds).toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
-}
-
 void FillTrashList() {
     tk::ClearGadgetItems(TrashList);
-    g_trashIds.clear();
+    State().windows.trashIds.clear();
     const auto trash = CurrentNotebook().Trash();
     if (!trash) {
         ShowError(Format(Tr("TrashWindow", text::kNotRead), {trash.reason()}));
@@ -61,19 +53,22 @@ void FillTrashList() {
                         entry.orphan          ? Tr("TrashWindow", text::kUnknownGroup)
                         : entry.group.empty() ? Tr("TrashWindow", text::kTopSection)
                                               : entry.group);
-        tk::SetListCell(TrashList, row, 2, ShownDate(entry.deleted));
-        g_trashIds.push_back(entry.id);
+        tk::SetListCell(TrashList, row, 2, ShownDateTime(entry.deleted));
+        State().windows.trashIds.push_back(entry.id);
     }
-    if (!g_trashIds.empty())
+    if (!State().windows.trashIds.empty())
         tk::SetGadgetState(TrashList, 0);
+    // An empty trash has nothing to restore or to empty.
+    tk::DisableGadget(TrashRestoreButton, State().windows.trashIds.empty());
+    tk::DisableGadget(TrashEmptyButton, State().windows.trashIds.empty());
 }
 
 void RestoreChosen() {
     const int row = tk::GetGadgetState(TrashList);
-    if (row < 0 || std::size_t(row) >= g_trashIds.size())
+    if (row < 0 || std::size_t(row) >= State().windows.trashIds.size())
         return;
     const std::string trashed = tk::GetGadgetItemText(TrashList, row);
-    const auto restored = RestoreTrashed(g_trashIds[std::size_t(row)]);
+    const auto restored = RestoreTrashed(State().windows.trashIds[std::size_t(row)]);
     if (!restored)
         return;
     if (restored->name != trashed)
@@ -85,7 +80,7 @@ void RestoreChosen() {
 }
 
 void EmptyAsked() {
-    if (g_trashIds.empty())
+    if (State().windows.trashIds.empty())
         return;
     if (tk::MessageRequester(kBoxTitle, Tr("TrashWindow", text::kEmptyQuestion),
                              tk::MB_YESNO | tk::MB_ICONQUESTION) != tk::IDYES)
@@ -105,6 +100,9 @@ void OpenTrashWindow() {
                                    {Tr("TrashWindow", text::kDateColumn), 140}});
     tk::ButtonGadget(TrashRestoreButton, 10, 330, 160, 20, Tr("TrashWindow", text::kRestore));
     tk::ButtonGadget(TrashEmptyButton, 390, 330, 160, 20, Tr("TrashWindow", text::kEmpty));
+    tk::SetGadgetAccessibleName(TrashList, Tr("TrashWindow", text::kTitle));
+    // Enter restores the chosen record, Esc closes the window.
+    tk::SetDialogKeys(TrashWindow, TrashRestoreButton);
     FillTrashList();
     tk::SetActiveGadget(TrashList);
 }

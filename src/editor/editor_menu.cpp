@@ -1,11 +1,14 @@
 #include "editor/editor_menu.h"
 
+#include "base/codepage.h"
 #include "base/i18n.h"
 #include "editor/editor_primitives.h"
 #include "editor/rich_edit.h"
 #include "toolkit/toolkit.h"
 
+#include <QKeySequence>
 #include <QPoint>
+#include <QTextDocument>
 
 namespace editor {
 
@@ -15,22 +18,50 @@ bool CreateEditorMenu(int menu) {
     struct Item {
         EditorCommand command;
         const char* text; // Russian, UTF-8; shown in the program's language
+        QKeySequence::StandardKey key;
         bool separatorAfter;
     };
     static constexpr Item kItems[] = {
-        {EditorCommand::Undo, QT_TRANSLATE_NOOP("EditorMenu", "Отменить"), false},
-        {EditorCommand::Redo, QT_TRANSLATE_NOOP("EditorMenu", "Повторить"), true},
-        {EditorCommand::Cut, QT_TRANSLATE_NOOP("EditorMenu", "Вырезать"), false},
-        {EditorCommand::Copy, QT_TRANSLATE_NOOP("EditorMenu", "Копировать"), false},
-        {EditorCommand::Paste, QT_TRANSLATE_NOOP("EditorMenu", "Вставить"), true},
-        {EditorCommand::SelectAll, QT_TRANSLATE_NOOP("EditorMenu", "Выделить всё"), false},
+        {EditorCommand::Undo, QT_TRANSLATE_NOOP("EditorMenu", "Отменить"), QKeySequence::Undo,
+         false},
+        {EditorCommand::Redo, QT_TRANSLATE_NOOP("EditorMenu", "Повторить"), QKeySequence::Redo,
+         true},
+        {EditorCommand::Cut, QT_TRANSLATE_NOOP("EditorMenu", "Вырезать"), QKeySequence::Cut, false},
+        {EditorCommand::Copy, QT_TRANSLATE_NOOP("EditorMenu", "Копировать"), QKeySequence::Copy,
+         false},
+        {EditorCommand::Paste, QT_TRANSLATE_NOOP("EditorMenu", "Вставить"), QKeySequence::Paste,
+         true},
+        {EditorCommand::SelectAll, QT_TRANSLATE_NOOP("EditorMenu", "Выделить всё"),
+         QKeySequence::SelectAll, false},
     };
     for (const Item& item : kItems) {
-        tk::MenuItem(int(item.command), i18n::Tr("EditorMenu", item.text));
+        // The key the editor takes for it, shown as the menu bar shows it: its first binding.
+        const QKeySequence key(item.key);
+        tk::MenuItem(int(item.command), i18n::Tr("EditorMenu", item.text),
+                     codepage::FromQString(key.toString(QKeySequence::PortableText)));
         if (item.separatorAfter)
             tk::MenuBar();
     }
     return true;
+}
+
+void UpdateEditorMenu(int menu, int editorGadget) {
+    const auto* note = qobject_cast<const editor::RichEdit*>(tk::GadgetID(editorGadget));
+    const bool editable = note && !note->isReadOnly();
+    const bool selected = note && note->textCursor().hasSelection();
+    const auto disable = [menu](EditorCommand command, bool off) {
+        tk::DisableMenuItem(menu, int(command), off);
+    };
+    // Whether a step is there to take back or do again, read as the control's own signals
+    // report it (QPlainTextEdit's undo availability); nothing is changed through it.
+    const QTextDocument* steps =
+        note ? static_cast<const QPlainTextEdit*>(note)->document() : nullptr;
+    disable(EditorCommand::Undo, !editable || !steps->isUndoAvailable());
+    disable(EditorCommand::Redo, !editable || !steps->isRedoAvailable());
+    disable(EditorCommand::Cut, !editable || !selected);
+    disable(EditorCommand::Copy, !selected);
+    disable(EditorCommand::Paste, !editable);
+    disable(EditorCommand::SelectAll, !note || note->TextLength() == 0);
 }
 
 void ShowEditorMenu(const EditorMenuNumbers& numbers) {
@@ -38,6 +69,7 @@ void ShowEditorMenu(const EditorMenuNumbers& numbers) {
     if (!IsMouseOver(tk::GadgetID(numbers.editor)))
         return;
     const QPoint cursor = tk::CursorPos();
+    UpdateEditorMenu(numbers.menu, numbers.editor);
     // Brings the window to the front first; shows nothing when the menu was never made.
     tk::DisplayPopupMenu(numbers.menu, tk::WindowID(numbers.window), cursor - QPoint(1, 1));
 }

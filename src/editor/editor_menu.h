@@ -15,9 +15,13 @@ struct EditorMenuNumbers {
     int menu = 0;
 };
 
-// Makes the popup menu of that number with its six items, a separator after Redo and after
-// Paste. False when the menu could not be made.
+// Makes the popup menu of that number with its six items, each showing the editor's key for it,
+// a separator after Redo and after Paste. False when the menu could not be made.
 bool CreateEditorMenu(int menu);
+
+// Enables the items that can act on the editor now: undo and redo when there is something to
+// take back or do again, cut and copy over a selection, nothing that edits a read-only editor.
+void UpdateEditorMenu(int menu, int editorGadget);
 
 // Run by the event loop for every right-button release, before the highlight cycle. Shows the
 // menu with its top-left corner one pixel above and left of the cursor when the cursor lies in

@@ -3,6 +3,7 @@
 #include "base/codepage.h"
 #include "editor/editor_primitives.h"
 #include "editor/rich_edit.h"
+#include "highlight/full_colouring.h"
 #include "highlight/highlight_engine.h"
 #include "highlight/vocabulary.h"
 #include "toolkit/toolkit.h"
@@ -40,14 +41,32 @@ editor::RichEdit* Control(int editor) {
     return qobject_cast<editor::RichEdit*>(tk::GadgetID(editor));
 }
 
+bool g_full = false;
+highlight::SchemeKind g_scheme = highlight::SchemeKind::Light;
+
 CycleState* StateOf(editor::RichEdit* e) {
     auto* state = e->findChild<CycleState*>(QString(), Qt::FindDirectChildrenOnly);
     return state ? state : new CycleState(e);
 }
 
 void UseEngine(editor::RichEdit* e) {
-    e->SetLineRule([](std::string_view line, std::vector<base::Colour>& colours) {
-        highlight::HighlightEngine::Vocabulary().ColourLine(line, colours);
+    if (!g_full && g_scheme == highlight::SchemeKind::Light) {
+        e->SetLineRule([](std::string_view line, std::vector<base::Colour>& colours) {
+            highlight::HighlightEngine::Vocabulary().ColourLine(line, colours);
+        });
+        return;
+    }
+    const highlight::ColourScheme* shown =
+        g_scheme == highlight::SchemeKind::Light ? nullptr : &highlight::SchemeOf(g_scheme);
+    const bool full = g_full;
+    e->SetLineRule([shown, full](std::string_view line, std::vector<base::Colour>& colours) {
+        if (full)
+            highlight::FullColourLine(line, colours);
+        else
+            highlight::HighlightEngine::Vocabulary().ColourLine(line, colours);
+        if (shown)
+            for (base::Colour& c : colours)
+                c = shown->Show(c);
     });
 }
 
@@ -146,6 +165,22 @@ std::optional<std::string> LastHighlightedText(int editor) {
     if (DiffersFromColoured(e))
         return std::nullopt;
     return e->GetText();
+}
+
+void SetColouring(int editor, bool full, highlight::SchemeKind scheme) {
+    if (full == g_full && scheme == g_scheme)
+        return;
+    g_full = full;
+    g_scheme = scheme;
+    if (editor::RichEdit* e = Control(editor)) {
+        UseEngine(e);
+        e->RuleAllLines();
+        e->viewport()->update();
+    }
+}
+
+bool FullColouringOn() {
+    return g_full;
 }
 
 void ResetHighlightState() {

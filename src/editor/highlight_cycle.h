@@ -16,6 +16,7 @@
 // the line is shown or its colours are read.
 
 #include "editor/highlight_pass.h"
+#include "highlight/colour_scheme.h"
 
 #include <optional>
 #include <string>
@@ -39,6 +40,13 @@ void MarkTextHighlighted(int editor);
 // editor while its text is still that one. Once the text was edited away from it, only the
 // lines' fingerprints are kept, and the answer is empty (nullopt).
 std::optional<std::string> LastHighlightedText(int editor);
+
+// Which colouring the cycle gives from now on: the vocabulary's (the default, exactly the passes')
+// or the full one (full_colouring.h), shown in the light scheme (the colours as computed) or the
+// dark one (each class in its dark colour, black text in the dark scheme's text colour). The
+// editor's lines are coloured anew at once; nothing of the text or its undo history changes.
+void SetColouring(int editor, bool full, highlight::SchemeKind scheme);
+bool FullColouringOn();
 
 // The text last highlighted empty and TextChanged clear for every editor: the state at start-up.
 void ResetHighlightState();

@@ -116,6 +116,8 @@ public:
 
     // EM_SETCHARFORMAT with SCF_SELECTION and CFM_COLOR: colours the selected characters.
     void SetSelectionColour(Colour colour);
+    // Room at the left of the viewport for the line numbers' gutter.
+    void SetLeftMargin(int width) { setViewportMargins(width, 0, 0, 0); }
     // WM_SETREDRAW: while off, the control does not repaint.
     void SetRedraw(bool on);
 
@@ -147,6 +149,21 @@ public:
     void MarkLines(const std::vector<int>& lines, Colour background);
     // The marked ranges (text positions; for marked lines, where each row of them begins).
     std::vector<CharRange> Marks() const;
+    // The code editor's marks, kept apart from those above and painted under them: the band of
+    // the caret's row (kAutoColour: none) and ranges of the text with their own backgrounds
+    // (a bracket and its partner), moved with edits as the marks above are.
+    struct RangeMark {
+        CharRange range;
+        Colour background = kAutoColour;
+    };
+    void SetCodeMarks(Colour caretLine, const std::vector<RangeMark>& marks);
+    Colour CaretLineBand() const { return m_caretBand; }
+    std::vector<RangeMark> CodeMarks() const; // text positions
+
+    // The view: the caret's rectangle at a position of the text (viewport coordinates), and the
+    // line shown at a height of the viewport (the first one shown for 0).
+    QRect PositionRect(int position);
+    int LineAtHeight(int y);
 
     // Colours of whole lines, for the highlighter. `colours` holds one colour per character of
     // the line (its length must equal the line's length).
@@ -288,6 +305,8 @@ private:
     void UpdateBlocks(int first, int oldLast, int newLast);
     void FindAllBlocks();
     void SetLayoutLineCounts(QTextBlock from, int last);
+    // The same without telling the scroll bar: whether any count changed.
+    bool TellLineCounts(QTextBlock from, int last);
     void LayoutResized(); // tells the scroll bar of new line counts
     // The text of a line one byte per character position; the rule's colours of a block (each
     // of its lines coloured whole, over all its blocks); what a block shows (see ShownColours).
@@ -304,6 +323,9 @@ private:
     std::vector<CharRange> m_marks;
     Colour m_marksBackground = kAutoColour;
     bool m_marksWholeLines = false;
+    // The code editor's: the caret row's band and its ranges (sorted, document positions).
+    Colour m_caretBand = kAutoColour;
+    std::vector<RangeMark> m_codeMarks;
     QElapsedTimer m_doubleClick;
     QPoint m_doubleClickAt;
     // Where the edits since the last repaint of an edited block lie (document positions).
@@ -337,6 +359,10 @@ private:
     std::size_t m_firstSlice = 128 * 1024;
     std::size_t m_slice = 256 * 1024;
     QTimer* m_loader = nullptr;
+    // While a text loads, the scroll bar hears of the lines put in at most every
+    // kScrollBarInterval ms (and once all are in).
+    static constexpr int kScrollBarInterval = 250;
+    QElapsedTimer m_linesTold;
     bool m_redraw = true;
     bool m_paintSkipped = false;
     bool m_inPaint = false;

@@ -406,54 +406,118 @@ std::vector<RichEdit::CharRange> RichEdit::Marks() const {
     return marks;
 }
 
-// Each mark on screen as a background: a range over the rows it covers, from its first
-// character to its last; a marked line the whole width of its row.
+void RichEdit::SetCodeMarks(Colour caretLine, const std::vector<RangeMark>& marks) {
+    m_caretBand = caretLine;
+    m_codeMarks.clear();
+    for (const RangeMark& mark : marks)
+        m_codeMarks.push_back(
+            {{DocumentPosition(mark.range.cpMin), DocumentPosition(mark.range.cpMax)},
+             mark.background});
+    std::sort(m_codeMarks.begin(), m_codeMarks.end(),
+              [](const RangeMark& a, const RangeMark& b) { return a.range.cpMin < b.range.cpMin; });
+    viewport()->update();
+}
+
+std::vector<RichEdit::RangeMark> RichEdit::CodeMarks() const {
+    std::vector<RangeMark> marks;
+    for (const RangeMark& mark : m_codeMarks)
+        marks.push_back(
+            {{PositionOf(mark.range.cpMin), PositionOf(mark.range.cpMax)}, mark.background});
+    return marks;
+}
+
+namespace {
+
+QColor QColourOf(base::Colour c) {
+    return QColor(base::RedOf(c), base::GreenOf(c), base::BlueOf(c));
+}
+
+// Backgrounds of sorted marks over one block on screen: a range over the rows it covers, from
+// its first character to its last; a marked line (wholeLines) the whole width of its row.
+// `longest` is the longest mark's length: those that begin that far before the block may reach
+// into it.
+template <class Mark, class RangeOf, class ColourOf>
+void PaintBlockMarks(QPainter& painter, const QTextBlock& block, const QRectF& r, qreal x0,
+                     qreal width, const std::vector<Mark>& marks, int longest, bool wholeLines,
+                     RangeOf rangeOf, ColourOf colourOf) {
+    const QTextLayout* layout = block.layout();
+    const int start = block.position();
+    const int end = start + block.length() - 1; // its break excluded
+    auto it = std::lower_bound(marks.begin(), marks.end(), start - longest,
+                               [&](const Mark& mark, int at) { return rangeOf(mark).cpMin < at; });
+    for (; it != marks.end() && rangeOf(*it).cpMin <= end; ++it) {
+        const RichEdit::CharRange range = rangeOf(*it);
+        if (wholeLines) {
+            if (range.cpMin < start)
+                continue;
+            const QTextLine line = layout->lineForTextPosition(range.cpMin - start);
+            if (line.isValid())
+                painter.fillRect(QRectF(0, r.top() + line.y(), width, line.height()),
+                                 colourOf(*it));
+            continue;
+        }
+        const int from = std::max(range.cpMin, start) - start;
+        const int to = std::min(range.cpMax, end) - start;
+        if (range.cpMax < start || from >= to)
+            continue;
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const int a = std::max(from, line.textStart());
+            const int b = std::min(to, line.textStart() + line.textLength());
+            if (a >= b)
+                continue;
+            const qreal x1 = line.cursorToX(a);
+            const qreal x2 = line.cursorToX(b);
+            painter.fillRect(QRectF(x0 + x1, r.top() + line.y(), x2 - x1, line.height()),
+                             colourOf(*it));
+        }
+    }
+}
+
+} // namespace
+
+// The caret row's band, the code editor's ranges over it, the found words or changed lines on
+// top: each on screen as a background under the text.
 void RichEdit::PaintMarks() {
-    if (m_marks.empty())
+    if (m_marks.empty() && m_codeMarks.empty() && m_caretBand == kAutoColour)
         return;
     QPainter painter(viewport());
-    const QColor colour(base::RedOf(m_marksBackground), base::GreenOf(m_marksBackground),
-                        base::BlueOf(m_marksBackground));
     const QPointF offset = contentOffset();
     const qreal width = viewport()->width();
-    // The longest mark: those that begin that far before a block may reach into it.
+    if (m_caretBand != kAutoColour) {
+        const QTextCursor caret = textCursor();
+        const QTextBlock block = caret.block();
+        const QTextLayout* layout = block.layout();
+        if (block.isVisible() && layout && layout->lineCount() > 0) {
+            const QTextLine line = layout->lineForTextPosition(caret.positionInBlock());
+            const QRectF r = blockBoundingGeometry(block).translated(offset);
+            if (line.isValid())
+                painter.fillRect(QRectF(0, r.top() + line.y(), width, line.height()),
+                                 QColourOf(m_caretBand));
+        }
+    }
+    if (m_marks.empty() && m_codeMarks.empty())
+        return;
+    int longestCode = 0;
+    for (const RangeMark& mark : m_codeMarks)
+        longestCode = std::max(longestCode, mark.range.cpMax - mark.range.cpMin);
     int longest = 0;
     for (const CharRange& mark : m_marks)
         longest = std::max(longest, mark.cpMax - mark.cpMin);
+    const QColor background = QColourOf(m_marksBackground);
     ForEachVisibleBlock([&](const QTextBlock& block) {
         const QTextLayout* layout = block.layout();
         if (!layout || layout->lineCount() == 0)
             return;
         const QRectF r = blockBoundingGeometry(block).translated(offset);
-        const int start = block.position();
-        const int end = start + block.length() - 1; // its break excluded
-        auto it = std::lower_bound(m_marks.begin(), m_marks.end(), start - longest,
-                                   [](const CharRange& mark, int at) { return mark.cpMin < at; });
-        for (; it != m_marks.end() && it->cpMin <= end; ++it) {
-            if (m_marksWholeLines) {
-                if (it->cpMin < start)
-                    continue;
-                const QTextLine line = layout->lineForTextPosition(it->cpMin - start);
-                if (line.isValid())
-                    painter.fillRect(QRectF(0, r.top() + line.y(), width, line.height()), colour);
-                continue;
-            }
-            const int from = std::max(it->cpMin, start) - start;
-            const int to = std::min(it->cpMax, end) - start;
-            if (it->cpMax < start || from >= to)
-                continue;
-            for (int i = 0; i < layout->lineCount(); ++i) {
-                const QTextLine line = layout->lineAt(i);
-                const int a = std::max(from, line.textStart());
-                const int b = std::min(to, line.textStart() + line.textLength());
-                if (a >= b)
-                    continue;
-                const qreal x1 = line.cursorToX(a);
-                const qreal x2 = line.cursorToX(b);
-                painter.fillRect(
-                    QRectF(offset.x() + x1, r.top() + line.y(), x2 - x1, line.height()), colour);
-            }
-        }
+        PaintBlockMarks(
+            painter, block, r, offset.x(), width, m_codeMarks, longestCode, false,
+            [](const RangeMark& mark) { return mark.range; },
+            [](const RangeMark& mark) { return QColourOf(mark.background); });
+        PaintBlockMarks(
+            painter, block, r, offset.x(), width, m_marks, longest, m_marksWholeLines,
+            [](const CharRange& mark) { return mark; },
+            [&](const CharRange&) { return background; });
     });
 }
 

@@ -48,6 +48,17 @@ void RichEdit::RepaintEdited(const QTextBlock& block) {
     viewport()->update(LinesRect(block, from, to));
 }
 
+QRect RichEdit::PositionRect(int position) {
+    EnsurePosition(position);
+    QTextCursor c(document());
+    c.setPosition(DocumentPosition(position));
+    return cursorRect(c);
+}
+
+int RichEdit::LineAtHeight(int y) {
+    return LineAt(cursorForPosition(QPoint(0, y)).position());
+}
+
 void RichEdit::contextMenuEvent(QContextMenuEvent* event) {
     // The program shows its own menu on the button's release; the control's built-in one
     // (which Qt would open on the press) never appears.

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <algorithm>
 #include <memory>
 
 namespace app::settings {
@@ -13,6 +14,11 @@ const QString kLastNotebook = QStringLiteral("notebook/last");
 const QString kRecentNotebooks = QStringLiteral("notebook/recent");
 const QString kFontToggleState = QStringLiteral("editor/fontToggleState");
 const QString kMainWindowGeometry = QStringLiteral("mainWindow/geometry");
+const QString kLineNumbers = QStringLiteral("editor/lineNumbers");
+const QString kFullColouring = QStringLiteral("editor/fullColouring");
+const QString kScheme = QStringLiteral("editor/scheme");
+const QString kZoom = QStringLiteral("editor/zoom");
+const QString kAutoCompletion = QStringLiteral("editor/autoCompletion");
 
 std::unique_ptr<QSettings> g_store;
 
@@ -25,6 +31,11 @@ void Write(const QString& key, const QVariant& value) {
 
 QVariant Read(const QString& key) {
     return g_store ? g_store->value(key) : QVariant();
+}
+
+bool ReadFlag(const QString& key, bool byDefault) {
+    const QVariant value = Read(key);
+    return value.isValid() ? value.toBool() : byDefault;
 }
 
 QStringList StoredRecent() {
@@ -92,6 +103,48 @@ int FontToggleState() {
 
 void SetFontToggleState(int state) {
     Write(kFontToggleState, state == 1 ? 1 : 0);
+}
+
+bool LineNumbersShown() {
+    return ReadFlag(kLineNumbers, true);
+}
+
+void SetLineNumbersShown(bool on) {
+    Write(kLineNumbers, on);
+}
+
+bool FullColouring() {
+    return ReadFlag(kFullColouring, false);
+}
+
+void SetFullColouring(bool on) {
+    Write(kFullColouring, on);
+}
+
+Scheme EditorScheme() {
+    const int stored = Read(kScheme).toInt();
+    return stored == int(Scheme::Dark) || stored == int(Scheme::System) ? Scheme(stored)
+                                                                        : Scheme::Light;
+}
+
+void SetEditorScheme(Scheme scheme) {
+    Write(kScheme, int(scheme));
+}
+
+int EditorZoom() {
+    return std::clamp(Read(kZoom).toInt(), -kZoomRange, kZoomRange);
+}
+
+void SetEditorZoom(int points) {
+    Write(kZoom, std::clamp(points, -kZoomRange, kZoomRange));
+}
+
+bool AutoCompletion() {
+    return ReadFlag(kAutoCompletion, false);
+}
+
+void SetAutoCompletion(bool on) {
+    Write(kAutoCompletion, on);
 }
 
 QByteArray MainWindowGeometry() {

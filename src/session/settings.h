@@ -34,6 +34,23 @@ void RememberNotebook(const QString& folder);
 int FontToggleState();
 void SetFontToggleState(int state);
 
+// The code editor's choices (each the first run's value when nothing is remembered):
+//   line numbers shown (on), full colouring (off), the scheme (light), the zoom in points added
+//   to the font of both faces of the font toggle (0, kept within kZoomRange), completion that
+//   opens by itself after three letters (off).
+enum class Scheme { Light = 0, Dark = 1, System = 2 };
+inline constexpr int kZoomRange = 20;
+bool LineNumbersShown();
+void SetLineNumbersShown(bool on);
+bool FullColouring();
+void SetFullColouring(bool on);
+Scheme EditorScheme();
+void SetEditorScheme(Scheme scheme);
+int EditorZoom();
+void SetEditorZoom(int points);
+bool AutoCompletion();
+void SetAutoCompletion(bool on);
+
 // What QWidget::saveGeometry gave; empty when nothing is remembered.
 QByteArray MainWindowGeometry();
 void SetMainWindowGeometry(const QByteArray& geometry);

@@ -63,12 +63,14 @@ enum class GadgetEventType {
 
 // Message box flags and answers (Win32 values).
 constexpr int MB_OK = 0x00;
+constexpr int MB_YESNOCANCEL = 0x03;
 constexpr int MB_YESNO = 0x04;
 constexpr int MB_ICONERROR = 0x10;
 constexpr int MB_ICONQUESTION = 0x20;
 constexpr int MB_ICONWARNING = 0x30;
 constexpr int MB_ICONINFORMATION = 0x40;
 constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 
@@ -121,10 +123,27 @@ int WindowClientHeight(int window);
 QByteArray WindowGeometry(int window);
 bool RestoreWindowGeometry(int window, const QByteArray& geometry);
 
+// Dialog keys for the window: Enter raises `enterGadget`'s event (a button that has the focus
+// raises its own instead), Esc raises `escGadget`'s, or the window's close request (as its close
+// box does) when that is -1. An enter gadget that is a button is drawn as the default button.
+// Windows without dialog keys leave Enter and Esc to their gadgets.
+void SetDialogKeys(int window, int enterGadget, int escGadget = -1);
+// A dialog's confirm and cancel buttons in the order of the desktop's dialogs (cancel first
+// where the desktop puts it first), each width x height, side by side with a gap of 10, centred
+// in the current window's client width at y; the window's dialog keys are set to them.
+void DialogButtonGadgets(int confirm, std::string_view confirmText, int cancel,
+                         std::string_view cancelText, int y, int width, int height);
+// True when the desktop's dialogs put the cancel button before the confirm button.
+bool CancelButtonFirst();
+
 // --- gadgets ---------------------------------------------------------------------------------
 QWidget* ComboBoxGadget(int number, int x, int y, int width, int height, int listHeight);
 QWidget* ListIconGadget(int number, int x, int y, int width, int height,
                         std::string_view columnTitle, int columnWidth);
+// The list's keys move the selection without a change event; Enter or Space picks the selected
+// row (a change event), as a click does. A right button press selects its row without one, for
+// a context menu. For a list whose pick is costly or asks (the record list opens a record).
+void SetListPicksOnEnter(int gadget);
 // LVM_SETCOLUMNWIDTH with LVSCW_AUTOSIZE_USEHEADER for the only column: it fills the list.
 void FitListColumn(int gadget);
 QWidget* ButtonGadget(int number, int x, int y, int width, int height, std::string_view text);
@@ -154,7 +173,21 @@ void SetGadgetState(int gadget, int state); // raises no event
 std::string GetGadgetText(int gadget);
 void SetGadgetText(int gadget, std::string_view text);
 void DisableGadget(int gadget, bool disabled);
+// A string gadget or an editor that shows its text, to select and copy, and takes no typing.
+void SetGadgetReadOnly(int gadget, bool readOnly);
 void SetActiveGadget(int gadget);
+int GetActiveGadget(); // the gadget with the keyboard focus, -1 when none of them has it
+// Moves the focus to the next (or previous) gadget of the window in its Tab order, as Tab does
+// where the gadget with the focus takes Tab itself (the editor).
+void FocusNextGadget(int window, bool backwards);
+// The Tab order of these gadgets, first to last.
+void SetTabOrder(const std::vector<int>& gadgets);
+// The name a screen reader says for the gadget.
+void SetGadgetAccessibleName(int gadget, std::string_view name);
+// The label gadget names the field gadget: its mnemonic focuses the field, and a screen reader
+// says the label's text as the field's name.
+void SetGadgetLabel(int label, int field);
+void SetGadgetToolTip(int gadget, std::string_view text);
 
 enum class ColourRole { Front, Back };
 void SetGadgetColour(int gadget, ColourRole role, Colour colour);

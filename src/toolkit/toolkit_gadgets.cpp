@@ -6,19 +6,26 @@
 #include "toolkit/toolkit_internal.h"
 
 #include <QAbstractItemView>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFont>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <QTableWidget>
 #include <QTextDocument>
+#include <QToolTip>
 #include <cmath>
 
 namespace tk {
@@ -71,6 +78,10 @@ public:
     explicit ListView(int number) : QTableWidget(0, 1), m_number(number) {
         viewport()->installEventFilter(this);
     }
+    // See SetListPicksOnEnter.
+    void SetPicksOnEnter() { m_picksOnEnter = true; }
+    // A selection made without a change event (keys and a right click in that mode).
+    bool Quiet() const { return m_quiet; }
 
 protected:
     // Keyboard focus alone selects nothing and makes no row current, so the first arrow key
@@ -81,7 +92,73 @@ protected:
             selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     }
 
+    void keyPressEvent(QKeyEvent* event) override {
+        if (!m_picksOnEnter) {
+            QTableWidget::keyPressEvent(event);
+            return;
+        }
+        const int key = event->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+            // The row the keys moved to is picked: told as a change, as a click on it is.
+            if (currentIndex().isValid()) {
+                SelectQuietly(currentIndex().row());
+                QueueGadget(m_number, GadgetEventType::Change);
+            }
+            event->accept();
+            return;
+        }
+        m_quiet = true;
+        QTableWidget::keyPressEvent(event);
+        m_quiet = false;
+    }
+
+    // A cut name shows itself whole in a tool tip.
+    bool viewportEvent(QEvent* event) override {
+        if (event->type() == QEvent::ToolTip) {
+            auto* help = static_cast<QHelpEvent*>(event);
+            const QModelIndex index = indexAt(help->pos());
+            const QString text = index.data().toString();
+            if (index.isValid() &&
+                viewport()->fontMetrics().horizontalAdvance(text) + 8 > visualRect(index).width())
+                QToolTip::showText(help->globalPos(), text, viewport(), visualRect(index));
+            else
+                QToolTip::hideText();
+            return true;
+        }
+        return QTableWidget::viewportEvent(event);
+    }
+
     bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        // In the pick-on-Enter mode a right button press selects its row for the context menu
+        // without picking it.
+        if (m_picksOnEnter && watched == viewport() && type == QEvent::MouseButtonPress &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+            const QModelIndex index =
+                indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+            if (index.isValid()) {
+                setFocus(Qt::MouseFocusReason);
+                SelectQuietly(index.row());
+                return true;
+            }
+        }
+        const bool press = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
+        if (watched == viewport() && (press || type == QEvent::MouseButtonRelease) &&
+            !indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()).isValid()) {
+            // A click beside the rows picks nothing: the selection stays as it was and no click
+            // is told. The list still takes the focus. A release there after a press on a row
+            // (a drag) is the view's, but no click either.
+            if (press) {
+                m_pressedBeside = true;
+                setFocus(Qt::MouseFocusReason);
+                return true;
+            }
+            const bool swallow = m_pressedBeside;
+            m_pressedBeside = false;
+            return swallow ? true : QTableWidget::eventFilter(watched, event);
+        }
+        if (type == QEvent::MouseButtonRelease)
+            m_pressedBeside = false;
         if (watched == viewport() && (event->type() == QEvent::MouseButtonRelease ||
                                       event->type() == QEvent::MouseButtonDblClick)) {
             auto* mouse = static_cast<QMouseEvent*>(event);
@@ -98,7 +175,18 @@ protected:
     }
 
 private:
+    void SelectQuietly(int row) {
+        m_quiet = true;
+        selectionModel()->setCurrentIndex(model()->index(row, 0),
+                                          QItemSelectionModel::ClearAndSelect |
+                                              QItemSelectionModel::Rows);
+        m_quiet = false;
+    }
+
     int m_number;
+    bool m_pressedBeside = false;
+    bool m_picksOnEnter = false;
+    bool m_quiet = false;
 };
 
 // The hyperlink: plain text at its top left, drawn over whatever the window painted beneath.
@@ -109,12 +197,18 @@ public:
         setCursor(Qt::PointingHandCursor);
         setMouseTracking(true);
         setAttribute(Qt::WA_Hover);
-        setFocusPolicy(Qt::NoFocus);
+        // Reached by Tab and followed by Enter or Space, as a link of a dialog is.
+        setFocusPolicy(Qt::StrongFocus);
+        setAccessibleName(m_text);
     }
     void SetText(QString text) {
         m_text = std::move(text);
+        if (accessibleName().isEmpty() || accessibleName() == m_text)
+            setAccessibleName(m_text);
         update();
     }
+    // What a screen reader's "press" of the link does: the click.
+    void Follow() { QueueGadget(m_number, GadgetEventType::LeftClick); }
     QString Text() const { return m_text; }
     void SetFront(Colour c) {
         m_front = c;
@@ -136,6 +230,22 @@ protected:
         p.setPen(ToQColor(CurrentColour()));
         p.setFont(font());
         p.drawText(rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, m_text);
+        if (hasFocus()) {
+            // The focus shows as the desktop's focus frame around the text.
+            QStyleOptionFocusRect frame;
+            frame.initFrom(this);
+            frame.rect = rect();
+            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &p, this);
+        }
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        if (e->modifiers() == Qt::NoModifier &&
+            (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter ||
+             e->key() == Qt::Key_Space)) {
+            Follow();
+            return;
+        }
+        QWidget::keyPressEvent(e);
     }
     void enterEvent(QEnterEvent*) override { SetHovered(true); }
     void leaveEvent(QEvent*) override { SetHovered(false); }
@@ -168,6 +278,40 @@ private:
     bool m_hasBack = false;
     bool m_hovered = false;
 };
+
+// What a screen reader is told of a link: its role, its name and its one action.
+class HyperLinkAccessible : public QAccessibleWidget {
+public:
+    explicit HyperLinkAccessible(HyperLink* link)
+        : QAccessibleWidget(link, QAccessible::Link), m_link(link) {}
+    QString text(QAccessible::Text t) const override {
+        return t == QAccessible::Name ? widget()->accessibleName() : QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& action) override {
+        if (action == pressAction() && m_link)
+            m_link->Follow();
+    }
+
+private:
+    QPointer<HyperLink> m_link;
+};
+
+QAccessibleInterface* AccessibleFactory(const QString&, QObject* object) {
+    if (auto* link = dynamic_cast<HyperLink*>(object))
+        return new HyperLinkAccessible(link);
+    if (auto* window = dynamic_cast<ToolkitWindow*>(object))
+        return new ToolkitWindowAccessible(window);
+    return nullptr;
+}
+
+void InstallFactoryOnce() {
+    static const bool installed = [] {
+        QAccessible::installFactory(AccessibleFactory);
+        return true;
+    }();
+    (void)installed;
+}
 
 void ApplyLabelColours(QLabel* label, const QColor& front, const QColor& back, bool hasBack) {
     QPalette pal = label->palette();
@@ -349,6 +493,11 @@ Widget* Register(int number, Widget* widget, int x, int y, int width, int height
 }
 
 } // namespace
+
+void InstallAccessibleFactory() {
+    InstallFactoryOnce();
+}
+
 } // namespace detail
 
 using namespace detail;
@@ -391,9 +540,16 @@ QWidget* ListIconGadget(int number, int x, int y, int width, int height,
     pal.setColor(QPalette::Inactive, QPalette::HighlightedText,
                  pal.color(QPalette::Active, QPalette::HighlightedText));
     list->setPalette(pal);
-    QObject::connect(list, &QTableWidget::itemSelectionChanged, list,
-                     [number] { QueueGadget(number, GadgetEventType::Change); });
+    QObject::connect(list, &QTableWidget::itemSelectionChanged, list, [number, list] {
+        if (!list->Quiet())
+            QueueGadget(number, GadgetEventType::Change);
+    });
     return Register<ListAdapter, QTableWidget>(number, list, x, y, width, height);
+}
+
+void SetListPicksOnEnter(int gadget) {
+    if (auto* list = dynamic_cast<ListView*>(GadgetID(gadget)))
+        list->SetPicksOnEnter();
 }
 
 void FitListColumn(int gadget) {
@@ -431,6 +587,7 @@ QWidget* StringGadget(int number, int x, int y, int width, int height, std::stri
 
 QWidget* HyperLinkGadget(int number, int x, int y, int width, int height, std::string_view text,
                          Colour hoverColour) {
+    InstallFactoryOnce();
     auto* link = new HyperLink(number, codepage::ToQString(text), hoverColour);
     return Register<HyperLinkAdapter>(number, link, x, y, width, height);
 }
@@ -521,9 +678,82 @@ void DisableGadget(int gadget, bool disabled) {
         g->widget->setEnabled(!disabled);
 }
 
+void SetGadgetReadOnly(int gadget, bool readOnly) {
+    Gadget* g = Find(gadget);
+    if (!g)
+        return;
+    if (auto* field = qobject_cast<QLineEdit*>(g->widget.data())) {
+        field->setReadOnly(readOnly);
+    } else if (auto* text = qobject_cast<QPlainTextEdit*>(g->widget.data())) {
+        text->setReadOnly(readOnly);
+        // Read-only, its text can still be selected and copied by the keyboard.
+        if (readOnly)
+            text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    }
+}
+
 void SetActiveGadget(int gadget) {
     if (Gadget* g = Find(gadget))
         g->widget->setFocus(Qt::OtherFocusReason);
+}
+
+int GetActiveGadget() {
+    const QWidget* focus = QApplication::focusWidget();
+    for (const auto& [number, g] : S().gadgets)
+        if (g.widget && (g.widget == focus || g.widget->isAncestorOf(focus)))
+            return number;
+    return -1;
+}
+
+void FocusNextGadget(int window, bool backwards) {
+    ToolkitWindow* w = FindWindow(window);
+    if (!w)
+        return;
+    QWidget* from = w->focusWidget() ? w->focusWidget() : w;
+    // Along the window's focus chain to the next widget that Tab would stop at.
+    QWidget* next = from;
+    do {
+        next = backwards ? next->previousInFocusChain() : next->nextInFocusChain();
+    } while (next != from && !(next->window() == w && next->isVisible() && next->isEnabled() &&
+                               (next->focusPolicy() & Qt::TabFocus) && !next->focusProxy()));
+    if (next != from)
+        next->setFocus(backwards ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+}
+
+void SetTabOrder(const std::vector<int>& gadgets) {
+    QWidget* before = nullptr;
+    for (int number : gadgets) {
+        QWidget* widget = GadgetID(number);
+        if (!widget)
+            continue;
+        if (before)
+            QWidget::setTabOrder(before, widget);
+        before = widget;
+    }
+}
+
+void SetGadgetAccessibleName(int gadget, std::string_view name) {
+    if (QWidget* widget = GadgetID(gadget))
+        widget->setAccessibleName(codepage::ToQString(name));
+}
+
+void SetGadgetLabel(int label, int field) {
+    auto* text = qobject_cast<QLabel*>(GadgetID(label));
+    QWidget* target = GadgetID(field);
+    if (!text || !target)
+        return;
+    text->setBuddy(target);
+    // "Имя темы :" is said as "Имя темы".
+    QString name = text->text();
+    name.remove(QLatin1Char('&'));
+    while (name.endsWith(QLatin1Char(':')) || name.endsWith(QLatin1Char(' ')))
+        name.chop(1);
+    target->setAccessibleName(name);
+}
+
+void SetGadgetToolTip(int gadget, std::string_view text) {
+    if (QWidget* widget = GadgetID(gadget))
+        widget->setToolTip(codepage::ToQString(text));
 }
 
 void SetGadgetColour(int gadget, ColourRole role, Colour colour) {

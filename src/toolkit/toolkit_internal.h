@@ -6,6 +6,7 @@
 #include "toolkit/gadget_adapter.h"
 #include "toolkit/toolkit_testing.h"
 
+#include <QAccessibleWidget>
 #include <QColor>
 #include <QPointer>
 #include <QWidget>
@@ -46,10 +47,13 @@ public:
     // Puts the bar on top; gadgets already placed move into a client area below it.
     void SetMenuBar(QMenuBar* bar);
     void MenuBarChanged(); // menus added: the bar's height may have changed
+    void SetDialogKeys(int enterGadget, int escGadget);
+    bool IsDialog() const { return m_dialogKeys && m_escGadget >= 0; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     int BarHeight() const;
@@ -60,8 +64,21 @@ private:
     QSize m_clientSize;
     QSize m_minimum;
     bool m_resizable = false;
+    bool m_dialogKeys = false;
+    int m_enterGadget = -1;
+    int m_escGadget = -1;
     QPointer<QMenuBar> m_bar;
     QPointer<QWidget> m_client;
+};
+
+// A window as a screen reader sees it: a dialog once it has dialog keys, else a window, named
+// by its title.
+class ToolkitWindowAccessible : public QAccessibleWidget {
+public:
+    explicit ToolkitWindowAccessible(ToolkitWindow* window)
+        : QAccessibleWidget(window, QAccessible::Window) {}
+    QAccessible::Role role() const override;
+    QString text(QAccessible::Text t) const override;
 };
 
 // A popup menu or a menu bar with its items by number, and where the next item goes.
@@ -90,6 +107,8 @@ void Queue(Event e);
 void QueueGadget(int number, GadgetEventType type);
 int WindowOf(const QWidget* widget);
 void InstallFilter();
+// The screen reader's view of the program's windows and links.
+void InstallAccessibleFactory();
 // Deletes the widget and drops what it queued while being torn down (a combo box closes its
 // list as its window goes); those events would land on whatever takes its number next.
 void DeleteQuietly(QWidget* widget);

@@ -95,15 +95,24 @@ int MessageRequester(std::string_view title, std::string_view text, int flags) {
         return BoxHook()(title, text, flags);
     QMessageBox box;
     PrepareBox(box, title, text, flags);
-    if ((flags & 0x0F) == MB_YESNO) {
+    const int kind = flags & 0x0F;
+    if (kind == MB_YESNO || kind == MB_YESNOCANCEL) {
         QAbstractButton* yes =
             box.addButton(codepage::ToQString(i18n::Tr("MessageBox", "Да")), QMessageBox::YesRole);
         QAbstractButton* no =
             box.addButton(codepage::ToQString(i18n::Tr("MessageBox", "Нет")), QMessageBox::NoRole);
+        QAbstractButton* cancel =
+            kind == MB_YESNOCANCEL
+                ? box.addButton(codepage::ToQString(i18n::Tr("MessageBox", "Отмена")),
+                                QMessageBox::RejectRole)
+                : nullptr;
         box.setDefaultButton(static_cast<QPushButton*>(yes));
-        box.setEscapeButton(no);
+        // Esc and the close box: the way back where there is one.
+        box.setEscapeButton(cancel ? cancel : no);
         box.exec();
-        return box.clickedButton() == yes ? IDYES : IDNO;
+        if (box.clickedButton() == yes)
+            return IDYES;
+        return cancel && box.clickedButton() != no ? IDCANCEL : IDNO;
     }
     box.setDefaultButton(box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole));
     box.exec();

@@ -4,11 +4,17 @@
 #include "base/codepage.h"
 #include "toolkit/toolkit_internal.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QWindow>
 
 namespace tk {
@@ -113,6 +119,61 @@ void ToolkitWindow::resizeEvent(QResizeEvent* event) {
     Queue(e);
 }
 
+void ToolkitWindow::SetDialogKeys(int enterGadget, int escGadget) {
+    m_dialogKeys = true;
+    if (auto* old = qobject_cast<QPushButton*>(GadgetID(m_enterGadget)))
+        old->setDefault(false);
+    m_enterGadget = enterGadget;
+    m_escGadget = escGadget;
+    if (auto* button = qobject_cast<QPushButton*>(GadgetID(enterGadget)))
+        button->setDefault(true);
+}
+
+// Enter and Esc reach the window when the gadget with the focus leaves them (a field, a list, a
+// button that is not the default one).
+void ToolkitWindow::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (!m_dialogKeys || modifiers != Qt::NoModifier ||
+        (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Escape)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (key == Qt::Key_Escape) {
+        if (m_escGadget >= 0 && IsGadget(m_escGadget)) {
+            QueueGadget(m_escGadget, GadgetEventType::LeftClick);
+        } else {
+            Event e;
+            e.code = kEventCloseWindow;
+            e.window = m_number;
+            Queue(e);
+        }
+        return;
+    }
+    if (auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
+        button && isAncestorOf(button) && button->isEnabled()) {
+        button->click();
+        return;
+    }
+    if (m_enterGadget < 0)
+        return;
+    // A disabled default button cannot act.
+    if (QWidget* gadget = GadgetID(m_enterGadget); gadget && gadget->isEnabled())
+        QueueGadget(m_enterGadget, GadgetEventType::LeftClick);
+}
+
+QAccessible::Role ToolkitWindowAccessible::role() const {
+    const auto* window = static_cast<const ToolkitWindow*>(widget());
+    return window->IsDialog() ? QAccessible::Dialog : QAccessible::Window;
+}
+
+QString ToolkitWindowAccessible::text(QAccessible::Text t) const {
+    if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+        return widget()->windowTitle();
+    return QAccessibleWidget::text(t);
+}
+
 ToolkitWindow* FindWindow(int number) {
     auto it = S().windows.find(number);
     return it != S().windows.end() ? it->second.data() : nullptr;
@@ -146,6 +207,7 @@ void CloseAllWindows() {
 QWidget* OpenWindow(int number, int, int, int width, int height, std::string_view title) {
     CloseWindow(number);
     InstallFilter();
+    InstallAccessibleFactory();
     auto* w = new ToolkitWindow(number, QSize(width, height));
     w->setWindowTitle(codepage::ToQString(title));
     S().windows[number] = w;
@@ -233,6 +295,34 @@ QByteArray WindowGeometry(int window) {
 bool RestoreWindowGeometry(int window, const QByteArray& geometry) {
     ToolkitWindow* w = FindWindow(window);
     return w && !geometry.isEmpty() && w->restoreGeometry(geometry);
+}
+
+void SetDialogKeys(int window, int enterGadget, int escGadget) {
+    if (ToolkitWindow* w = FindWindow(window))
+        w->SetDialogKeys(enterGadget, escGadget);
+}
+
+bool CancelButtonFirst() {
+    // The style answers with the platform theme's layout (QDialogButtonBox's own choice).
+    const int layout = QApplication::style()->styleHint(QStyle::SH_DialogButtonLayout);
+    return layout == QDialogButtonBox::GnomeLayout || layout == QDialogButtonBox::MacLayout;
+}
+
+void DialogButtonGadgets(int confirm, std::string_view confirmText, int cancel,
+                         std::string_view cancelText, int y, int width, int height) {
+    ToolkitWindow* w = FindWindow(S().gadgetList);
+    if (!w)
+        return;
+    constexpr int kGap = 10;
+    const int left = (w->ClientSize().width() - 2 * width - kGap) / 2;
+    const bool cancelFirst = CancelButtonFirst();
+    ButtonGadget(confirm, cancelFirst ? left + width + kGap : left, y, width, height, confirmText);
+    ButtonGadget(cancel, cancelFirst ? left : left + width + kGap, y, width, height, cancelText);
+    // Tab goes from the field to the buttons in the order they are shown.
+    QWidget* first = GadgetID(cancelFirst ? cancel : confirm);
+    QWidget* second = GadgetID(cancelFirst ? confirm : cancel);
+    QWidget::setTabOrder(first, second);
+    w->SetDialogKeys(confirm, cancel);
 }
 
 QRect WindowRect(const QWidget* window) {

@@ -585,7 +585,7 @@ void AboutWindowTest::linkShowsTheHandAndNoUnderline() {
         QWidget* link = tk::GadgetID(gadget);
         QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
         QVERIFY(!link->font().underline());
-        QCOMPARE(link->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(link->focusPolicy(), Qt::StrongFocus); // reached by Tab, followed by Enter
     }
     // No underline drawn either: the row under the letters' baseline stays black.
     QWidget* window = tk::WindowID(app::AboutWindow);

@@ -282,7 +282,7 @@ private slots:
         const int dy = client.height() - 645;
         const QList<std::pair<int, QRect>> expected = {
             {app::BannerImage, QRect(380, 5, 390, 40)},
-            {app::FolderImage, QRect(845, 5, 80, 80)},
+            {app::FolderImage, QRect(845 + dx, 5, 80, 80)},
             {app::GroupCombo, QRect(5, 10, 275, 20)},
             {app::DeleteButton, QRect(340 + dx, 610 + dy, 130, 20)},
             {app::NewButton, QRect(540 + dx, 610 + dy, 130, 20)},
@@ -294,7 +294,7 @@ private slots:
             {app::FontToggle, QRect(290, 33, 40, 20)},
             {app::CommunityLink, QRect(50, 625 + dy, 100, 15)},
             {app::AboutLink, QRect(925 + dx, 5, 10, 15)},
-            {app::NameField, QRect(360, 54, 470, 20)},
+            {app::NameField, QRect(360, 54, 470 + dx, 20)},
         };
         const QRect area(0, 0, client.width(), client.height());
         for (const auto& [number, rect] : expected) {
@@ -331,7 +331,8 @@ private slots:
         QVERIFY(editor);
         QCOMPARE(editor->lineWrapMode(), QPlainTextEdit::NoWrap);
         QVERIFY(!editor->tabChangesFocus());
-        QVERIFY(!editor->isReadOnly());
+        QVERIFY(editor->isReadOnly()); // no record open yet: it takes no text
+        tk::SetGadgetReadOnly(app::NoteEditor, false);
         QWidget* window = tk::WindowID(app::MainWindow);
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window));
@@ -342,7 +343,8 @@ private slots:
         QTest::keyClick(editor, Qt::Key_Return);
         QTest::keyClick(editor, Qt::Key_B);
         QVERIFY(editor->hasFocus());
-        QCOMPARE(tk::GetGadgetText(app::NoteEditor), std::string("\ta\r\nb"));
+        // Enter keeps the indentation of the line it ends.
+        QCOMPARE(tk::GetGadgetText(app::NoteEditor), std::string("\ta\r\n\tb"));
         TakeAll();
     }
 

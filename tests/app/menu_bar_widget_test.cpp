@@ -144,12 +144,14 @@ private slots:
             << int(app::SaveRecordItem) << QKeySequence(QKeySequence::Save) << int(app::SaveButton);
         QTest::newRow("Запись > Новая, Ctrl+N: NewButton")
             << int(app::NewRecordItem) << QKeySequence(QKeySequence::New) << int(app::NewButton);
-        QTest::newRow("Запись > Удалить: DeleteButton")
-            << int(app::DeleteRecordItem) << QKeySequence() << int(app::DeleteButton);
-        QTest::newRow("Вид > Max: FontToggle")
-            << int(app::MaxFontItem) << QKeySequence() << int(app::FontToggle);
-        QTest::newRow("Справка > О программе: the ? link")
-            << int(app::AboutItem) << QKeySequence() << int(app::AboutLink);
+        QTest::newRow("Запись > Удалить, Ctrl+Shift+D: DeleteButton")
+            << int(app::DeleteRecordItem) << QKeySequence(QStringLiteral("Ctrl+Shift+D"))
+            << int(app::DeleteButton);
+        QTest::newRow("Вид > Max, Ctrl+M: FontToggle")
+            << int(app::MaxFontItem) << QKeySequence(QStringLiteral("Ctrl+M"))
+            << int(app::FontToggle);
+        QTest::newRow("Справка > О программе, F1: the ? link")
+            << int(app::AboutItem) << QKeySequence(QStringLiteral("F1")) << int(app::AboutLink);
     }
     void itemsDoWhatTheirButtonsDo() {
         QFETCH(int, item);

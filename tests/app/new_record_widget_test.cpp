@@ -31,7 +31,6 @@ private slots:
     void refusedNameKeepsDialogOpen();
     void indexMissingKeepsDialogOpen();
     void closeBoxCreatesNothing();
-    void enterInFieldCreatesNothing();
     void textsInBothLanguages_data();
     void textsInBothLanguages();
 
@@ -75,7 +74,8 @@ void NewRecordTest::opensEmptyAndReplacesItself() {
     auto* button = qobject_cast<QPushButton*>(tk::GadgetID(app::ConfirmButton));
     QVERIFY(button);
     QCOMPARE(button->text(), U(u8"Согласны ?"));
-    QCOMPARE(button->geometry(), QRect(140, 40, 130, 20));
+    // Beside "Отмена", the two centred under the field.
+    QCOMPARE(button->geometry(), QRect(tk::CancelButtonFirst() ? 230 : 90, 40, 130, 20));
     QCOMPARE(tk::WindowNumberOf(button), int(app::NewRecordWindow));
 
     QTest::keyClicks(Field(), QStringLiteral("typed"));
@@ -233,19 +233,6 @@ void NewRecordTest::closeBoxCreatesNothing() {
     QCOMPARE(Get(QStringLiteral("codalune.cdl")), index);
     QCOMPARE(Rows(), QStringList{QStringLiteral("a")});
     QVERIFY(m_boxes.isEmpty());
-}
-
-void NewRecordTest::enterInFieldCreatesNothing() {
-    const QByteArray index("[g]\r\na = a\r\n");
-    Start(index);
-    app::OpenNewRecordWindow();
-    QTest::keyClicks(Field(), QStringLiteral("b"));
-    QTest::keyClick(Field(), Qt::Key_Return);
-    Field()->clearFocus();
-    Drain();
-    QVERIFY(tk::IsWindow(app::NewRecordWindow));
-    QCOMPARE(Get(QStringLiteral("codalune.cdl")), index);
-    QCOMPARE(Rows(), QStringList{QStringLiteral("a")});
 }
 
 void NewRecordTest::textsInBothLanguages_data() {

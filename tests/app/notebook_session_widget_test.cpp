@@ -300,11 +300,16 @@ void NotebookSessionTest::editsOfARunningCodaluneAreNotOffered() {
     QCOMPARE(m_questions, QStringList());
     QCOMPARE(Recoveries().size(), 1);
 
-    ::kill(pid_t(child.processId()), SIGKILL);
+    const qint64 childPid = child.processId();
+    ::kill(pid_t(childPid), SIGKILL);
     QVERIFY(child.waitForFinished(30000));
     AnswerQuestionsWith(U(u8"Позже"));
     app::ReportNotebookAtStart();
-    QCOMPARE(m_questions.size(), 1);
+    // (Once seen failing on a loaded machine: the names and boxes say what was there.)
+    QVERIFY2(m_questions.size() == 1,
+             qPrintable(QStringLiteral("child %1, recoveries: %2; boxes: %3")
+                            .arg(childPid)
+                            .arg(Recoveries().join(u", "), QString::number(m_boxes.size()))));
     QVERIFY2(m_questions[0].contains(U(u8"в записи «a» группы «g»")), qPrintable(m_questions[0]));
 }
 

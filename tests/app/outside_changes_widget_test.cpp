@@ -114,7 +114,9 @@ void OutsideChangesTest::init() {
     tk::SetMessageBoxHook([this](std::string_view title, std::string_view text, int flags) {
         m_boxes.push_back({Q(title), Q(text), flags});
         if (!(flags & tk::kQuestionBox))
-            return (flags & 0x0F) == tk::MB_YESNO ? m_answer : tk::IDOK;
+            return (flags & 0x0F) == tk::MB_YESNO || (flags & 0x0F) == tk::MB_YESNOCANCEL
+                       ? m_answer
+                       : tk::IDOK;
         m_buttons << tk::QuestionButtons();
         if (flags & tk::kCompareBox)
             m_compared << tk::ComparedTexts();

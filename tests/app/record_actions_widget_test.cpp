@@ -3,6 +3,7 @@
 
 #include "app/main_window.h"
 #include "app/record_actions.h"
+#include "app/record_manage_actions.h"
 #include "editor/rich_edit.h"
 #include "store/index_file.h"
 #include "support/file_size_limit.h"
@@ -11,9 +12,11 @@
 #include "toolkit/toolkit_testing.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTableWidget>
 #include <QTest>
@@ -58,7 +61,12 @@ private slots:
 
     void open_data();
     void open();
+    void openWithNoRowSelected_data();
     void openWithNoRowSelected();
+    void editorAndNameFieldTakeNoStrayText();
+    void listPicksOnEnterOrClick();
+    void focusKeysAndTabOrder_data();
+    void focusKeysAndTabOrder();
     void openFailureEndsProgram_data();
     void openFailureEndsProgram();
     void openFailureTellsTheRealReason_data();
@@ -80,6 +88,7 @@ private slots:
     void deleteRemovesSelectedRecordOfShownGroup();
     void deleteWithoutSelectionDoesNothing();
     void deleteActsOnRowNotOpenRecord();
+    void deleteOfOpenRecordClosesIt_data();
     void deleteOfOpenRecordClosesIt();
     void deleteFindsEntryWhoseKeyDiffers();
     void deleteKeepsBodySharedWithOtherGroup();
@@ -142,8 +151,10 @@ void RecordActionsTest::Type(const QString& text) {
 }
 
 int RecordActionsTest::Questions() const {
-    return int(std::count_if(m_boxes.begin(), m_boxes.end(),
-                             [](const Box& b) { return (b.flags & 0x0F) == tk::MB_YESNO; }));
+    return int(std::count_if(m_boxes.begin(), m_boxes.end(), [](const Box& b) {
+        const int kind = b.flags & 0x0F;
+        return kind == tk::MB_YESNO || kind == tk::MB_YESNOCANCEL;
+    }));
 }
 
 QList<Box> RecordActionsTest::Errors() const {
@@ -246,13 +257,46 @@ void RecordActionsTest::open() {
     QVERIFY(m_boxes.isEmpty());
 }
 
+// A click beside the rows (below the last one) names no record: nothing opens, the open record
+// stays as it was with its edits, and a files/.txt stays untouched.
+void RecordActionsTest::openWithNoRowSelected_data() {
+    QTest::addColumn<bool>("recordOpen");
+    QTest::addColumn<bool>("dotTxt"); // files/.txt exists
+    QTest::newRow("none open") << false << false;
+    QTest::newRow("none open, files/.txt there") << false << true;
+    QTest::newRow("a open with edits") << true << false;
+    QTest::newRow("a open with edits, files/.txt there") << true << true;
+}
+
 void RecordActionsTest::openWithNoRowSelected() {
+    QFETCH(bool, recordOpen);
+    QFETCH(bool, dotTxt);
+    if (dotTxt)
+        Put(QStringLiteral("files/.txt"), "dot\r\n");
+    Put(QStringLiteral("files/a.txt"), "A\r\n");
     Start("[g]\r\na = a\r\n");
-    tk::PostGadgetEvent(app::RecordList, tk::GadgetEventType::LeftClick);
+    if (recordOpen) {
+        ClickRow(0);
+        Type(QStringLiteral("!"));
+    }
+    const std::string open = app::CurrentRecordFile();
+    const QString text = Editor()->toPlainText();
+    auto* list = qobject_cast<QTableWidget*>(tk::GadgetID(app::RecordList));
+    const QPoint below(10, list->visualRect(list->model()->index(0, 0)).bottom() + 40);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, below);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, below);
     Drain();
-    QCOMPARE(tk::GetGadgetText(app::NameField), std::string());
-    QCOMPARE(app::CurrentRecordFile(), std::string(".txt"));
-    QVERIFY(QFileInfo(QStringLiteral("files/.txt")).isFile());
+    tk::PostGadgetEvent(app::RecordList, tk::GadgetEventType::LeftClick); // no row selected
+    tk::SetGadgetState(app::RecordList, -1);
+    Drain();
+    QCOMPARE(app::CurrentRecordFile(), open);
+    QCOMPARE(Editor()->toPlainText(), text);
+    QCOMPARE(app::HasUnsavedEdits(), recordOpen);
+    QCOMPARE(QFileInfo::exists(QStringLiteral("files/.txt")), dotTxt);
+    if (dotTxt)
+        QCOMPARE(Get(QStringLiteral("files/.txt")), QByteArray("dot\r\n"));
+    QVERIFY(!tk::IsWindow(app::NameWindow)); // the double-click renamed nothing either
+    QVERIFY(m_boxes.isEmpty());
 }
 
 // The failure path ends the process, so it runs in a child: this test program started again
@@ -466,6 +510,13 @@ void RecordActionsTest::unsavedEditsAskOnce_data() {
         << "close" << tk::IDNO << QByteArray("A body\r\n") << "";
     QTest::newRow("closing MainWindow, Yes: saved, then closes")
         << "close" << tk::IDYES << QByteArray("A body\r\n!\r\n") << "";
+    // Отмена (also Esc and the close box): nothing happens, A stays open with its edits.
+    QTest::newRow("other row, Cancel: A stays open, edited")
+        << "other" << tk::IDCANCEL << QByteArray("A body\r\n") << "A body\n!";
+    QTest::newRow("same row, Cancel: A stays open, edited")
+        << "same" << tk::IDCANCEL << QByteArray("A body\r\n") << "A body\n!";
+    QTest::newRow("closing MainWindow, Cancel: stays open, edited")
+        << "close" << tk::IDCANCEL << QByteArray("A body\r\n") << "A body\n!";
 }
 
 void RecordActionsTest::unsavedEditsAskOnce() {
@@ -482,6 +533,22 @@ void RecordActionsTest::unsavedEditsAskOnce() {
     QVERIFY(app::HasUnsavedEdits());
     m_answer = answer;
 
+    if (answer == tk::IDCANCEL) {
+        if (action == QLatin1String("close")) {
+            tk::WindowID(app::MainWindow)->close();
+            QVERIFY(app::HandleEvent(tk::WindowEvent())); // the loop goes on
+            QVERIFY(tk::IsWindow(app::MainWindow));
+        } else {
+            ClickRow(action == QLatin1String("other") ? 1 : 0);
+        }
+        QCOMPARE(Questions(), 1);
+        QCOMPARE(Q(app::CurrentRecordFile()), QStringLiteral("A.txt"));
+        QCOMPARE(tk::GetGadgetState(app::RecordList), 0); // A's row, selected again
+        QCOMPARE(Editor()->toPlainText(), editor);
+        QVERIFY(app::HasUnsavedEdits());
+        QCOMPARE(Get(QStringLiteral("files/A.txt")), fileA);
+        return;
+    }
     if (action == QLatin1String("close")) {
         tk::WindowID(app::MainWindow)->close(); // the close box: a close request
         const int event = tk::WindowEvent();
@@ -609,34 +676,212 @@ void RecordActionsTest::deleteActsOnRowNotOpenRecord() {
 
 // Open b, edit it, delete it: nothing is asked, no record is open any more, and a save after it
 // brings no body file back.
-void RecordActionsTest::deleteOfOpenRecordClosesIt() {
+// The record list takes the focus and the arrow keys without opening anything; Enter (or
+// Space) opens the selected row, as a click does. A right click selects its row for the record
+// menu and opens nothing either.
+void RecordActionsTest::listPicksOnEnterOrClick() {
     Put(QStringLiteral("files/a.txt"), "A\r\n");
     Put(QStringLiteral("files/b.txt"), "B\r\n");
     Start("[g]\r\na = a\r\nb = b\r\n"); // rows b, a
+    QWidget* window = tk::WindowID(app::MainWindow);
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QWidget* list = tk::GadgetID(app::RecordList);
+    tk::SetActiveGadget(app::RecordList);
+    Drain();
+    QTest::keyClick(list, Qt::Key_Down);
+    Drain();
+    QCOMPARE(tk::GetGadgetState(app::RecordList), 0);
+    QTest::keyClick(list, Qt::Key_Down);
+    Drain();
+    QCOMPARE(tk::GetGadgetState(app::RecordList), 1);
+    QCOMPARE(app::CurrentRecordFile(), std::string()); // nothing opened yet
+    QTest::keyClick(list, Qt::Key_Return);
+    Drain();
+    QCOMPARE(app::CurrentRecordFile(), std::string("a.txt"));
+    QCOMPARE(Editor()->toPlainText(), QStringLiteral("A\n"));
+
+    // Away from the list, so that no menu opens over it: the right click alone is tested.
+    QCursor::setPos(window->geometry().bottomRight() + QPoint(50, 50));
+    auto* table = qobject_cast<QTableWidget*>(list);
+    const QPoint row0 = table->visualRect(table->model()->index(0, 0)).center();
+    QTest::mouseClick(table->viewport(), Qt::RightButton, {}, row0);
+    Drain();
+    QCOMPARE(tk::GetGadgetState(app::RecordList), 0);
+    QCOMPARE(app::CurrentRecordFile(), std::string("a.txt"));
+    QCOMPARE(Editor()->toPlainText(), QStringLiteral("A\n"));
+    // The record menu's items act on that row: b is renamed, a stays open.
+    QVERIFY(app::DispatchRecordMenu(app::ListRenameItem));
+    QCOMPARE(Q(tk::GetGadgetText(app::NameEntryField)), QStringLiteral("b"));
+    tk::CloseWindow(app::NameWindow);
+    QVERIFY(app::DispatchRecordMenu(app::ListDeleteItem));
+    Drain();
+    QCOMPARE(Get(QStringLiteral("codalune.cdl")), QByteArray("[g]\r\na = a\r\n"));
+    QCOMPARE(app::CurrentRecordFile(), std::string("a.txt"));
+    QVERIFY(app::DispatchRecordMenu(app::ListNewItem));
+    QVERIFY(tk::IsWindow(app::NewRecordWindow));
+    QVERIFY(m_boxes.isEmpty());
+}
+
+// Tab runs over every gadget in reading order; the editor keeps Tab as text, so Ctrl+Tab and
+// Ctrl+Shift+Tab leave it, and F6 goes between the list and the editor.
+void RecordActionsTest::focusKeysAndTabOrder_data() {
+    QTest::addColumn<int>("from");
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<int>("to");
+    QTest::newRow("F6 from the list")
+        << int(app::RecordList) << QKeySequence(Qt::Key_F6) << int(app::NoteEditor);
+    QTest::newRow("F6 from the editor")
+        << int(app::NoteEditor) << QKeySequence(Qt::Key_F6) << int(app::RecordList);
+    QTest::newRow("F6 from the group box")
+        << int(app::GroupCombo) << QKeySequence(Qt::Key_F6) << int(app::RecordList);
+    QTest::newRow("Ctrl+Tab out of the editor")
+        << int(app::NoteEditor) << QKeySequence(QStringLiteral("Ctrl+Tab")) << int(app::FontToggle);
+    QTest::newRow("Ctrl+Shift+Tab out of the editor")
+        << int(app::NoteEditor) << QKeySequence(QStringLiteral("Ctrl+Shift+Tab"))
+        << int(app::NameField);
+    QTest::newRow("Tab in the list")
+        << int(app::RecordList) << QKeySequence(Qt::Key_Tab) << int(app::NameField);
+}
+
+void RecordActionsTest::focusKeysAndTabOrder() {
+    QFETCH(int, from);
+    QFETCH(QKeySequence, keys);
+    QFETCH(int, to);
+    Put(QStringLiteral("files/a.txt"), "A\r\n");
+    Start("[g]\r\na = a\r\n");
+    ClickRow(0);
+    QWidget* window = tk::WindowID(app::MainWindow);
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    tk::SetActiveGadget(from);
+    QCOMPARE(tk::GetActiveGadget(), from);
+    QTest::keySequence(QApplication::focusWidget(), keys);
+    Drain();
+    QCOMPARE(tk::GetActiveGadget(), to);
+    QCOMPARE(Editor()->toPlainText(), QStringLiteral("A\n")); // no key became text
+
+    // The whole Tab order, from the group box round to it again.
+    const QList<int> order = {
+        app::GroupCombo,   app::RecordList, app::NameField,  app::NoteEditor,    app::FontToggle,
+        app::DeleteButton, app::NewButton,  app::SaveButton, app::CommunityLink, app::AboutLink};
+    QList<int> seen;
+    QWidget* w = tk::GadgetID(app::GroupCombo);
+    for (int i = 0; i < order.size(); ++i) {
+        for (const int g : order)
+            if (tk::GadgetID(g) == w)
+                seen << g;
+        do {
+            w = w->nextInFocusChain();
+        } while (
+            !(w->focusPolicy() & Qt::TabFocus) || !w->isVisible() ||
+            tk::WindowNumberOf(w) != app::MainWindow ||
+            std::none_of(order.begin(), order.end(), [w](int g) { return tk::GadgetID(g) == w; }));
+    }
+    QCOMPARE(seen, order);
+}
+
+// Deleting the open record, or its group, with unsaved edits asks first: Да saves them (they go
+// into the trash with the body), Нет gives them up, Отмена deletes nothing.
+void RecordActionsTest::deleteOfOpenRecordClosesIt_data() {
+    QTest::addColumn<bool>("group"); // the group deleted, not the record
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<qint64>("trashed"); // the trashed body's size; -1: nothing deleted
+    for (bool group : {false, true}) {
+        const char* what = group ? "group" : "record";
+        QTest::addRow("%s, Нет: edits given up", what) << group << tk::IDNO << qint64(3);
+        QTest::addRow("%s, Да: edits trashed with the body", what)
+            << group << tk::IDYES << qint64(10);
+        QTest::addRow("%s, Отмена: nothing deleted", what) << group << tk::IDCANCEL << qint64(-1);
+    }
+}
+
+void RecordActionsTest::deleteOfOpenRecordClosesIt() {
+    QFETCH(bool, group);
+    QFETCH(int, answer);
+    QFETCH(qint64, trashed);
+    Put(QStringLiteral("files/a.txt"), "A\r\n");
+    Put(QStringLiteral("files/b.txt"), "B\r\n");
+    const QByteArray index("[g]\r\na = a\r\nb = b\r\n[h]\r\n");
+    Start(index); // rows b, a
     ClickRow(0);
     Type(QStringLiteral("typed"));
     QVERIFY(app::HasUnsavedEdits());
-    tk::PostGadgetEvent(app::DeleteButton, tk::GadgetEventType::LeftClick);
+    // The group's own question is answered Да; the edits' one with `answer`.
+    tk::SetMessageBoxHook([this, answer](std::string_view title, std::string_view text, int flags) {
+        m_boxes.push_back({Q(title), Q(text), flags});
+        const int kind = flags & 0x0F;
+        return kind == tk::MB_YESNOCANCEL ? answer : kind == tk::MB_YESNO ? tk::IDYES : tk::IDOK;
+    });
+    if (group)
+        app::DeleteGroupAsked();
+    else
+        tk::PostGadgetEvent(app::DeleteButton, tk::GadgetEventType::LeftClick);
     Drain();
-    QCOMPARE(Get(QStringLiteral("codalune.cdl")), QByteArray("[g]\r\na = a\r\n"));
+    const auto asked = std::find_if(m_boxes.begin(), m_boxes.end(), [](const Box& b) {
+        return (b.flags & 0x0F) == tk::MB_YESNOCANCEL && b.text.contains(U(u8"«b»"));
+    });
+    QVERIFY(asked != m_boxes.end());
+    if (trashed < 0) {
+        QCOMPARE(Get(QStringLiteral("codalune.cdl")), index);
+        QCOMPARE(Q(app::CurrentRecordFile()), QStringLiteral("b.txt"));
+        QCOMPARE(Editor()->toPlainText(), QStringLiteral("B\ntyped"));
+        QVERIFY(app::HasUnsavedEdits());
+        QCOMPARE(Get(QStringLiteral("files/b.txt")), QByteArray("B\r\n"));
+        return;
+    }
+    QCOMPARE(Get(QStringLiteral("codalune.cdl")),
+             group ? QByteArray("[h]\r\n") : QByteArray("[g]\r\na = a\r\n[h]\r\n"));
     QVERIFY(!QFileInfo::exists(QStringLiteral("files/b.txt")));
-    QCOMPARE(Rows(), Ls({"a"}));
+    const auto trash = app::CurrentNotebook().Trash();
+    QVERIFY(trash);
+    const auto entry = std::find_if(trash.value().begin(), trash.value().end(),
+                                    [](const auto& e) { return e.name == "b"; });
+    QVERIFY(entry != trash.value().end());
+    QCOMPARE(qint64(entry->size), trashed);
     QCOMPARE(app::CurrentRecordFile(), std::string());
     QCOMPARE(Q(tk::GetGadgetText(app::NameField)), U(u8"Имя отсутствует"));
     QCOMPARE(Editor()->toPlainText(), QString());
     QVERIFY(!app::HasUnsavedEdits());
-    QVERIFY(m_boxes.isEmpty());
 
+    const qsizetype errors = Errors().size();
     QVERIFY(!app::SaveRecord());
-    QCOMPARE(Errors().size(), 1);
-    QVERIFY2(Errors()[0].text.contains(U(u8"Запись не открыта")), qPrintable(Errors()[0].text));
+    QCOMPARE(Errors().size(), errors + 1);
+    QVERIFY2(Errors().back().text.contains(U(u8"Запись не открыта")),
+             qPrintable(Errors().back().text));
     QVERIFY(!QFileInfo::exists(QStringLiteral("files/b.txt")));
-    QCOMPARE(QDir(QStringLiteral("files")).entryList(QDir::Files | QDir::Hidden), Ls({"a.txt"}));
+}
 
-    // Closing the program asks nothing either.
-    tk::WindowID(app::MainWindow)->close();
-    QVERIFY(!app::HandleEvent(tk::WindowEvent()));
-    QCOMPARE(Questions(), 0);
+// With no record open the editor takes no typing (there is nothing to save it to); the name
+// field shows the open record's name and takes none ever: renaming is F2's.
+void RecordActionsTest::editorAndNameFieldTakeNoStrayText() {
+    Put(QStringLiteral("files/a.txt"), "A\r\n");
+    Start("[g]\r\na = a\r\n");
+    auto* name = qobject_cast<QLineEdit*>(tk::GadgetID(app::NameField));
+    QVERIFY(name);
+    QTest::keyClicks(Editor(), QStringLiteral("stray"));
+    QTest::keyClicks(name, QStringLiteral("stray"));
+    Drain();
+    QCOMPARE(Editor()->toPlainText(), QString());
+    QCOMPARE(name->text(), U(u8"Имя отсутствует"));
+
+    ClickRow(0);
+    Type(QStringLiteral("kept"));
+    QCOMPARE(Editor()->toPlainText(), QStringLiteral("A\nkept"));
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("other"));
+    QTest::keyClick(name, Qt::Key_Return);
+    Drain();
+    QCOMPARE(name->text(), QStringLiteral("a"));
+    QCOMPARE(Get(QStringLiteral("codalune.cdl")), QByteArray("[g]\r\na = a\r\n"));
+
+    m_answer = tk::IDNO;
+    tk::PostGadgetEvent(app::DeleteButton, tk::GadgetEventType::LeftClick);
+    Drain();
+    QCOMPARE(app::CurrentRecordFile(), std::string());
+    QTest::keyClicks(Editor(), QStringLiteral("stray"));
+    Drain();
+    QCOMPARE(Editor()->toPlainText(), QString());
 }
 
 void RecordActionsTest::deleteFindsEntryWhoseKeyDiffers() {
@@ -765,7 +1010,7 @@ void RecordActionsTest::messagesInBothLanguages_data() {
         {"nothing to save", "Codalune", error,
          u8"Запись не открыта, сохранять нечего. Выберите запись в списке.",
          u8"No record is open, so there is nothing to save. Choose a record in the list."},
-        {"unsaved edits", "Codalune", tk::MB_YESNO | tk::MB_ICONQUESTION,
+        {"unsaved edits", "Codalune", tk::MB_YESNOCANCEL | tk::MB_ICONQUESTION,
          u8"В записи «A» есть несохранённые изменения. Сохранить их?",
          u8"The record “A” has unsaved changes. Save them?"},
         {"a character the code page cannot hold", "Codalune", error,

@@ -2,7 +2,9 @@
 // the trash window and the versions window, on a temporary notebook with the real MainWindow,
 // events through the loop and message boxes answered by a hook.
 
+#include "app/about_window.h"
 #include "app/main_window.h"
+#include "app/new_record_window.h"
 #include "app/record_actions.h"
 #include "app/record_manage_actions.h"
 #include "app/versions_window.h"
@@ -39,6 +41,12 @@ private slots:
     void renameByKeyOrDoubleClick_data();
     void renameByKeyOrDoubleClick();
     void refusedNameKeepsWindow();
+    void dialogKeys_data();
+    void dialogKeys();
+    void windowsCloseOnEsc_data();
+    void windowsCloseOnEsc();
+    void datesFollowTheLocale_data();
+    void datesFollowTheLocale();
     void moveListsOtherGroups();
     void groupsNewRenameDelete();
     void trashWindowRestoresAndEmpties();
@@ -130,6 +138,157 @@ void RecordManageTest::refusedNameKeepsWindow() {
     app::OpenRenameRecordWindow(); // no row selected: told, nothing opened
     QVERIFY(!tk::IsWindow(app::NameWindow));
     QCOMPARE(m_boxes.size(), 2);
+}
+
+// Every dialog that asks for a name or a group: the text shown is selected (typing replaces it),
+// Enter confirms as the confirm button does, Esc, "Отмена" and the close box close it having
+// done nothing.
+void RecordManageTest::dialogKeys_data() {
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QByteArray>("after"); // codalune.cdl afterwards
+    const QByteArray before("[g]\r\na = a\r\n[h]\r\n");
+    const struct {
+        const char* dialog;
+        QByteArray done;
+    } dialogs[] = {
+        {"new record", "[g]\r\na = a\r\nb = b\r\n[h]\r\n"},
+        {"rename", "[g]\r\nb = b\r\n[h]\r\n"},
+        {"new group", "[g]\r\na = a\r\n[h]\r\n[b]\r\n"},
+        {"rename group", "[b]\r\na = a\r\n[h]\r\n"},
+        {"move", "[g]\r\n[h]\r\na = a\r\n"},
+    };
+    for (const auto& d : dialogs) {
+        for (const char* way : {"Return", "Enter", "confirm button"})
+            QTest::addRow("%s: %s", d.dialog, way) << d.dialog << way << d.done;
+        for (const char* way : {"Esc", "cancel button", "close box"})
+            QTest::addRow("%s: %s", d.dialog, way) << d.dialog << way << before;
+    }
+}
+
+void RecordManageTest::dialogKeys() {
+    QFETCH(QString, dialog);
+    QFETCH(QString, way);
+    QFETCH(QByteArray, after);
+    Start("[g]\r\na = a\r\n[h]\r\n");
+    ClickRow(0);
+    int window = app::NameWindow;
+    int field = app::NameEntryField;
+    int confirm = app::NameConfirmButton;
+    int cancel = app::NameCancelButton;
+    if (dialog == QLatin1String("new record")) {
+        app::OpenNewRecordWindow();
+        window = app::NewRecordWindow;
+        field = app::NewNameField;
+        confirm = app::ConfirmButton;
+        cancel = app::NewRecordCancelButton;
+    } else if (dialog == QLatin1String("rename")) {
+        app::DispatchRecordMenu(app::ListRenameItem);
+    } else if (dialog == QLatin1String("new group")) {
+        app::DispatchRecordMenu(app::ListNewGroupItem);
+    } else if (dialog == QLatin1String("rename group")) {
+        app::DispatchRecordMenu(app::ListRenameGroupItem);
+    } else {
+        app::DispatchRecordMenu(app::ListMoveItem);
+        window = app::MoveWindow;
+        field = app::MoveGroupList;
+        confirm = app::MoveConfirmButton;
+        cancel = app::MoveCancelButton;
+    }
+    Drain();
+    QVERIFY(tk::IsWindow(window));
+    QWidget* input = tk::GadgetID(field);
+    if (auto* edit = qobject_cast<QLineEdit*>(input)) {
+        QCOMPARE(edit->selectedText(), edit->text());
+        QTest::keyClicks(edit, QStringLiteral("b")); // replaces what the field showed
+    }
+    // The confirm button is the default one, beside "Отмена" in the desktop's order.
+    auto* yes = qobject_cast<QPushButton*>(tk::GadgetID(confirm));
+    auto* no = qobject_cast<QPushButton*>(tk::GadgetID(cancel));
+    QVERIFY(yes && no);
+    QVERIFY(yes->isDefault());
+    QCOMPARE(no->text(), U(u8"Отмена"));
+    QCOMPARE(no->x() < yes->x(), tk::CancelButtonFirst());
+    QCOMPARE(yes->y(), no->y());
+
+    if (way == QLatin1String("Return"))
+        QTest::keyClick(input, Qt::Key_Return);
+    else if (way == QLatin1String("Enter"))
+        QTest::keyClick(input, Qt::Key_Enter, Qt::KeypadModifier);
+    else if (way == QLatin1String("Esc"))
+        QTest::keyClick(input, Qt::Key_Escape);
+    else if (way == QLatin1String("confirm button"))
+        QTest::mouseClick(yes, Qt::LeftButton);
+    else if (way == QLatin1String("cancel button"))
+        QTest::mouseClick(no, Qt::LeftButton);
+    else
+        tk::WindowID(window)->close();
+    Drain();
+    QVERIFY(!tk::IsWindow(window));
+    QVERIFY(tk::IsWindow(app::MainWindow));
+    QCOMPARE(Get(QStringLiteral("codalune.cdl")), after);
+    QVERIFY(m_boxes.isEmpty());
+}
+
+// The windows that show things close on Esc, whatever of theirs has the focus.
+void RecordManageTest::windowsCloseOnEsc_data() {
+    QTest::addColumn<int>("window");
+    QTest::newRow("Корзина") << int(app::TrashWindow);
+    QTest::newRow("Версии") << int(app::VersionsWindow);
+    QTest::newRow("About") << int(app::AboutWindow);
+}
+
+void RecordManageTest::windowsCloseOnEsc() {
+    QFETCH(int, window);
+    Put(QStringLiteral("files/a.txt"), "one\r\n");
+    Start("[g]\r\na = a\r\n");
+    ClickRow(0);
+    Pane(app::NoteEditor)->setPlainText(QStringLiteral("two")); // a version to show
+    QVERIFY(app::SaveRecord());
+    if (window == app::TrashWindow)
+        app::DispatchRecordMenu(app::ListTrashItem);
+    else if (window == app::VersionsWindow)
+        app::DispatchRecordMenu(app::ListVersionsItem);
+    else
+        app::OpenAboutWindow();
+    Drain();
+    QWidget* shown = tk::WindowID(window);
+    QVERIFY(shown);
+    QWidget* focus = shown->focusWidget() ? shown->focusWidget() : shown;
+    QTest::keyClick(focus, Qt::Key_Escape);
+    Drain();
+    QVERIFY(!tk::IsWindow(window));
+    QVERIFY(tk::IsWindow(app::MainWindow));
+    if (window == app::TrashWindow) {
+        // An empty trash offers nothing to restore or to empty.
+        app::DispatchRecordMenu(app::ListTrashItem);
+        QVERIFY(!tk::GadgetID(app::TrashRestoreButton)->isEnabled());
+        QVERIFY(!tk::GadgetID(app::TrashEmptyButton)->isEnabled());
+    }
+}
+
+// The trash's and the versions' dates as the user's locale writes them, seconds kept.
+void RecordManageTest::datesFollowTheLocale_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("date");
+    QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates)
+                           << QStringLiteral("12/25/26");
+    QTest::newRow("ru_RU") << QLocale(QLocale::Russian, QLocale::Russia)
+                           << QStringLiteral("25.12.2026");
+    QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany)
+                           << QStringLiteral("25.12.26");
+}
+
+void RecordManageTest::datesFollowTheLocale() {
+    QFETCH(QLocale, locale);
+    QFETCH(QString, date);
+    const QLocale before;
+    QLocale::setDefault(locale);
+    // 2026-12-25 12:00:07 UTC: the same day in every time zone of a working day's hours.
+    const QString shown = Q(app::ShownDateTime(1798200007));
+    QLocale::setDefault(before);
+    QVERIFY2(shown.startsWith(date + QLatin1Char(' ')), qPrintable(shown));
+    QVERIFY2(shown.contains(QStringLiteral(":07")), qPrintable(shown)); // the seconds
 }
 
 void RecordManageTest::moveListsOtherGroups() {

@@ -31,7 +31,7 @@ trap finish EXIT
 xs_start || exit 1
 export HOME="$work/home" XDG_RUNTIME_DIR="$work" XDG_CONFIG_HOME="$work/config"
 mkdir -p "$HOME" "$work/notebook/files"
-printf '[Group]\r\n' >"$work/notebook/codalune.cdl"
+printf '[Group]\r\nNote = Note\r\n' >"$work/notebook/codalune.cdl"
 # A manager that keeps a text only when it is handed over, never by reading the clipboard itself.
 /usr/bin/python3 "$here/clipboard_manager.py" >"$work/manager.log" 2>&1 &
 manager=$!
@@ -44,16 +44,19 @@ fi
 
 clipboard() { xclip -o -selection clipboard 2>/dev/null; }
 
-# copy_in_program TEXT: starts the program in a notebook without records, types TEXT into the
-# editor and copies it with Ctrl+A, Ctrl+C. Sets $pid and $main.
+# copy_in_program TEXT: starts the program in a notebook whose one record holds TEXT, opens the
+# record (the editor takes text only with a record open) and copies its text with Ctrl+A,
+# Ctrl+C. Sets $pid and $main.
 copy_in_program() {
+    printf '%s' "$1" >"$work/notebook/files/Note.txt"
     (cd "$work/notebook" && exec "$program") >>"$work/program.log" 2>&1 &
     pid=$!
     xs_wait_main || { echo "FAIL: MainWindow did not appear" >&2; exit 1; }
     main=$XS_MAIN
     sleep 0.5
+    xs_click "$main" 60 62 # the record's row
+    sleep 0.3
     xs_click "$main" 600 300
-    xdotool type --delay 60 "$1"
     sleep 0.3
     xdotool key --clearmodifiers ctrl+a ctrl+c
     sleep 0.5

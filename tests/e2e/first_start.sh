@@ -85,7 +85,7 @@ sleep 0.5
 xs_click "$dialog" 200 20
 xdotool type --delay 120 "Первая"
 sleep 0.3
-xs_click "$dialog" 205 50
+sleep 0.5 && xdotool key --clearmodifiers Return # Enter confirms, once typing is done
 sleep 0.5
 check "codalune.cdl holds the new record" file_is "$notebook/codalune.cdl" '[Мои записи]\r\nПервая = Первая\r\n'
 xs_click "$main" 60 62 # its row

@@ -87,7 +87,7 @@ dialog=$(window "Новое имя записи") || fail "the rename window did
 if [ -n "${dialog:-}" ]; then
     sleep 0.4
     type_text "Рамка" # the old name is selected in the field: typing replaces it
-    xs_click "$dialog" 205 50
+    sleep 0.5 && xdotool key --clearmodifiers Return # Enter confirms, once typing is done
     sleep 0.4
     check "codalune.cdl names Рамка in place of Окно" in_group "Мои записи" "Рамка = Рамка"
     check "no key Окно any more" bash -c "! iconv -f WINDOWS-1251 -t UTF-8 <'$nb/codalune.cdl' | grep -q 'Окно ='"
@@ -97,11 +97,11 @@ if [ -n "${dialog:-}" ]; then
 fi
 
 begin "the record menu moves a record to another group"
-record_menu 2
+record_menu 3
 mover=$(window "Переместить в группу") || fail "the move window did not appear"
 if [ -n "${mover:-}" ]; then
     sleep 0.4
-    xs_click "$mover" 150 240
+    xdotool key --clearmodifiers Return # Enter moves to the group selected, the first
     sleep 0.4
     check "Рамка stands in Графика" in_group "Графика" "Рамка = Рамка"
     check "and not in Мои записи" bash -c "! iconv -f WINDOWS-1251 -t UTF-8 <'$nb/codalune.cdl' | tr -d '\r' | sed -n '/^\[Мои записи\]/,/^\[Графика\]/p' | grep -q Рамка"
@@ -109,12 +109,12 @@ if [ -n "${mover:-}" ]; then
 fi
 
 begin "a new group"
-record_menu 5 sub
+record_menu 7 sub
 namer=$(window "Имя новой группы") || fail "the group window did not appear"
 if [ -n "${namer:-}" ]; then
     sleep 0.4
     type_text "Проекты"
-    xs_click "$namer" 205 50
+    sleep 0.5 && xdotool key --clearmodifiers Return # Enter confirms, once typing is done
     sleep 0.4
     check "codalune.cdl ends with the group [Проекты]" [ "$(index_lines | tail -n 1)" = "[Проекты]" ]
     check "the other groups stay" in_group "Графика" "Спрайт = Спрайт"
@@ -130,7 +130,7 @@ sleep 0.4
 check "its key is gone" bash -c "! iconv -f WINDOWS-1251 -t UTF-8 <'$nb/codalune.cdl' | grep -q 'Пауза ='"
 check "its body file left files/" [ ! -e "$nb/files/Пауза.txt" ]
 check "its body is in the trash" trash_holds 'Delay(500)\r\n'
-record_menu 4
+record_menu 6
 trash=$(window "Корзина") || fail "the trash window did not appear"
 if [ -n "${trash:-}" ]; then
     sleep 0.4
@@ -155,7 +155,7 @@ for n in 1 2 3; do
 done
 check "the body holds the third save" file_is "$nb/files/Пауза.txt" 'Delay(500)\r\nBeep(1)Beep(2)Beep(3)\r\n'
 check "three versions are kept" [ "$(ls "$nb"/.codalune/versions/Пауза.txt/ | wc -l)" -eq 3 ]
-record_menu 3
+record_menu 5
 versions=$(window "Версии записи «Пауза»") || fail "the versions window did not appear"
 if [ -n "${versions:-}" ]; then
     sleep 0.4

@@ -112,15 +112,20 @@ check "Окно: digits blue" editor_has "$s" "${blue[@]}"
 check "Окно: Russian text in its blue" editor_has "$s" "${cyrillic[@]}"
 
 begin "a record opened by keyboard is shown coloured"
-# Into the list with the keyboard: GroupCombo, then Tab past the three buttons.
-click 100 20
-keys Escape
-keys Tab Tab Tab Tab Down
+# Into the list with the keyboard: from the editor, F6. Пауза is open first, so that the keys
+# are seen to open another record; Up alone opens nothing.
+click 60 79
+click 600 400
+keys F6 Up
+sleep 0.3
+check "Up opened nothing yet" [ "$(name_field)" = "Пауза" ]
+keys F6 # back into the list from the name field, the row still selected
+keys Return
 xdotool mousemove --window "$main" 600 400
 sleep 0.3
 s=$(shot open-keyboard)
 opened=$(name_field)
-check "Down opened the first row, Окно ($opened)" [ "$opened" = "Окно" ]
+check "Enter opened the first row, Окно ($opened)" [ "$opened" = "Окно" ]
 check "$opened: keywords green" editor_has "$s" "${green[@]}"
 check "$opened: Russian text in its blue" editor_has "$s" "${cyrillic[@]}"
 click 60 79
@@ -148,7 +153,7 @@ if [ -n "${dialog:-}" ]; then
     sleep 0.5 # placed and framed
     xs_click "$dialog" 200 20
     type_text "Новая"
-    xs_click "$dialog" 205 50
+    keys Return # Enter confirms, as the button does
     sleep 0.4
     check "the dialog closed" bash -c "! xdotool search --onlyvisible --name '^Набери новое имя записи\$' >/dev/null"
     check "codalune.cdl holds the new record" index_has "Новая = Новая"
@@ -274,7 +279,12 @@ click 600 300
 keys ctrl+End
 type_text " unsaved"
 xs_close "$main"
-check "the question comes" answer_box Escape # Нет: the edits are dropped
+check "the question comes" answer_box Escape # Отмена: nothing happens
+sleep 0.5
+check "Esc went back: the program runs on" alive
+check "the record is still edited (the title shows *)" bash -c "xdotool getwindowname '$main' | grep -q '^[*]'"
+xs_close "$main"
+check "the question comes again" xs_answer_box "$pid" "$main" Tab Return # Нет: the edits are dropped
 code=0
 for i in $(seq 50); do alive || break; sleep 0.1; done
 if alive; then

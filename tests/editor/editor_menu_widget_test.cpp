@@ -73,6 +73,8 @@ public:
     int shown = 0;
     QPoint topLeft;
     QStringList entries; // item texts, "-" for a separator
+    QStringList enabled; // the texts of the enabled items
+    QStringList keys;    // each item's shortcut as shown, in order
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -86,8 +88,16 @@ protected:
             ++shown;
             topLeft = menu->pos();
             entries.clear();
-            for (QAction* a : menu->actions())
+            enabled.clear();
+            keys.clear();
+            for (QAction* a : menu->actions()) {
                 entries << (a->isSeparator() ? QStringLiteral("-") : a->text());
+                if (a->isSeparator())
+                    continue;
+                if (a->isEnabled())
+                    enabled << a->text();
+                keys << a->shortcut().toString(QKeySequence::PortableText);
+            }
             QTimer::singleShot(0, menu, [this, menu] { Act(menu); });
         }
         return false;
@@ -141,6 +151,8 @@ private slots:
     void rightReleaseShowsMenuOnlyOverEditor_data();
     void rightReleaseShowsMenuOnlyOverEditor();
     void rightPressShowsNoMenu();
+    void menuShowsKeysAndEnablesWhatCanAct_data();
+    void menuShowsKeysAndEnablesWhatCanAct();
     void eitherButtonChoosesAnItem_data();
     void eitherButtonChoosesAnItem();
 
@@ -184,6 +196,8 @@ void EditorMenuWidgetTest::init() {
     while (tk::WindowEvent() != tk::kEventNone) {
     }
     PutOnClipboard(QString());
+    // As when a record is open: with none, the editor takes no text.
+    tk::SetGadgetReadOnly(kNoteEditor, false);
 }
 
 void EditorMenuWidgetTest::cleanup() {
@@ -513,6 +527,53 @@ void EditorMenuWidgetTest::rightReleaseShowsMenuOnlyOverEditor() {
     QCOMPARE(m_editor->GetText(), std::string("alpha beta"));
     QCOMPARE(m_editor->GetSelection().cpMax, 5);
     QCOMPARE(ClipboardText(), QStringLiteral("clip"));
+}
+
+// The menu shows the editor's keys, and only what can act is enabled: cut and copy over a
+// selection, undo and redo with a step to take, nothing that edits while no record is open.
+void EditorMenuWidgetTest::menuShowsKeysAndEnablesWhatCanAct_data() {
+    QTest::addColumn<bool>("selection");
+    QTest::addColumn<bool>("typed"); // one undoable edit made
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<QStringList>("enabled");
+    const QString undo = QString::fromUtf8(u8"Отменить");
+    const QString cut = QString::fromUtf8(u8"Вырезать");
+    const QString copy = QString::fromUtf8(u8"Копировать");
+    const QString paste = QString::fromUtf8(u8"Вставить");
+    const QString all = QString::fromUtf8(u8"Выделить всё");
+    QTest::newRow("nothing selected, nothing typed")
+        << false << false << false << QStringList{paste, all};
+    QTest::newRow("selection") << true << false << false << QStringList{cut, copy, paste, all};
+    QTest::newRow("typed") << false << true << false << QStringList{undo, paste, all};
+    QTest::newRow("no record open, selection") << true << true << true << QStringList{copy, all};
+}
+
+void EditorMenuWidgetTest::menuShowsKeysAndEnablesWhatCanAct() {
+    QFETCH(bool, selection);
+    QFETCH(bool, typed);
+    QFETCH(bool, readOnly);
+    QFETCH(QStringList, enabled);
+    SetText("alpha beta");
+    if (typed) {
+        Select(m_editor, 10, 10);
+        QTest::keyClicks(m_editor, QStringLiteral("!"));
+    }
+    RunQueuedEvents(); // the text's own events first, as the loop has them before a click
+    Select(m_editor, 0, selection ? 5 : 0);
+    tk::SetGadgetReadOnly(kNoteEditor, readOnly);
+
+    MenuWatch watch;
+    RightReleaseAt(tk::WindowRect(m_editor).topLeft() + QPoint(20, 30));
+    RunQueuedEvents();
+    QCOMPARE(watch.shown, 1);
+    QCOMPARE(watch.enabled, enabled);
+    QStringList keys;
+    for (QKeySequence::StandardKey key :
+         {QKeySequence::Undo, QKeySequence::Redo, QKeySequence::Cut, QKeySequence::Copy,
+          QKeySequence::Paste, QKeySequence::SelectAll})
+        keys << QKeySequence(key).toString(QKeySequence::PortableText);
+    QCOMPARE(watch.keys, keys);
+    QVERIFY(!keys.contains(QString()));
 }
 
 void EditorMenuWidgetTest::rightPressShowsNoMenu() {

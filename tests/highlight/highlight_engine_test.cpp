@@ -1,5 +1,6 @@
 #include "base/codepage.h"
 #include "highlight/highlight_engine.h"
+#include "support/colour_classes.h"
 #include "support/random_lines.h"
 
 #include <QDir>
@@ -15,90 +16,10 @@ using highlight::HighlightEngine;
 
 namespace {
 
-// One letter per character: '.' black, 'o' command, 'g' keyword, 'b' constant, 'c' Cyrillic.
-QString Classes(const std::vector<Colour>& colours) {
-    QString out;
-    for (Colour c : colours) {
-        if (c == 0)
-            out += QLatin1Char('.');
-        else if (c == highlight::CommandColour)
-            out += QLatin1Char('o');
-        else if (c == highlight::KeywordColour)
-            out += QLatin1Char('g');
-        else if (c == highlight::ConstantColour)
-            out += QLatin1Char('b');
-        else if (c == highlight::CyrillicColour)
-            out += QLatin1Char('c');
-        else
-            out += QLatin1Char('?');
-    }
-    return out;
-}
-
-std::vector<std::string> Fields(const std::string& words) {
-    std::vector<std::string> out;
-    size_t from = 0;
-    while (true) {
-        const size_t comma = words.find(',', from);
-        out.push_back(words.substr(from, comma == std::string::npos ? comma : comma - from));
-        if (comma == std::string::npos)
-            return out;
-        from = comma + 1;
-    }
-}
-
-// The lists applied one after the other the plain way, on a string instead of the editor:
-// every field up to the first empty one, every occurrence found again one column further on.
-std::vector<Colour> ListByList(std::span<const highlight::WordList> lists,
-                               const std::string& line) {
-    std::vector<Colour> colours(line.size(), 0);
-    const std::string t = codepage::Lower(line);
-    for (const auto& list : lists) {
-        const std::string chars = codepage::Lower(list.WordChars);
-        const auto isWordChar = [&](char c) { return chars.find(c) != std::string::npos; };
-        for (const std::string& w : Fields(codepage::Lower(list.Words))) {
-            if (w.empty())
-                break;
-            for (size_t j = t.find(w); j != std::string::npos; j = t.find(w, j + 1)) {
-                const bool before = j == 0 || !isWordChar(t[j - 1]);
-                const bool after = j + w.size() == t.size() || !isWordChar(t[j + w.size()]);
-                if (before && after)
-                    std::fill_n(colours.begin() + long(j), w.size(), list.Colour);
-            }
-        }
-    }
-    return colours;
-}
-
 std::vector<Colour> Engine(const std::string& line) {
     std::vector<Colour> colours;
     HighlightEngine::Vocabulary().ColourLine(line, colours);
     return colours;
-}
-
-// The corpus: data/*.txt, Windows-1251 PureBasic snippets, split into lines without their CR LF.
-struct CorpusFile {
-    QString name;
-    QList<std::string> lines;
-};
-
-QList<CorpusFile> Corpus() {
-    const QDir dir(QStringLiteral(CODALUNE_TEST_DATA));
-    QList<CorpusFile> corpus;
-    for (const QString& name : dir.entryList({QStringLiteral("*.txt")}, QDir::Files)) {
-        QFile file(dir.filePath(name));
-        CorpusFile read{name, {}};
-        // A file that cannot be read stays without lines (a read one has at least one).
-        if (file.open(QIODevice::ReadOnly)) {
-            for (QByteArray line : file.readAll().split('\n')) {
-                if (line.endsWith('\r'))
-                    line.chop(1);
-                read.lines.push_back(line.toStdString());
-            }
-        }
-        corpus.push_back(std::move(read));
-    }
-    return corpus;
 }
 
 } // namespace
@@ -256,39 +177,13 @@ void HighlightEngineTest::agreesWithListByListOnRandomLines() {
     }
 }
 
-// The colours of the corpus against reference files written once and read by a reviewer: the
-// engine and the list-by-list pass above read the same VocabularyTable, so a wrong entry there
-// passes both; it shows here as a changed class letter. data/<name>.ref holds, for each line of
-// data/<name>.txt, the line (as UTF-8) and under it one class letter per character. After a
-// deliberate change of the table, tests/highlight/data/regenerate.sh rewrites them; read the diff.
+// The colours of the corpus against reference files: the engine and the list-by-list pass above
+// read the same VocabularyTable, so a wrong entry there passes both; it shows here as a changed
+// class letter in data/<name>.ref.
 void HighlightEngineTest::coloursMatchReferenceFiles() {
-    const QDir dir(QStringLiteral(CODALUNE_TEST_DATA));
-    const QList<CorpusFile> corpus = Corpus();
-    QVERIFY(!corpus.isEmpty());
-    for (const CorpusFile& file : corpus) {
-        QVERIFY2(!file.lines.isEmpty(), qPrintable(file.name));
-        QString reference;
-        for (const std::string& line : file.lines) {
-            reference += codepage::ToQString(line) + QLatin1Char('\n');
-            reference += Classes(Engine(line)) + QLatin1Char('\n');
-        }
-        QFile golden(
-            dir.filePath(QFileInfo(file.name).completeBaseName() + QStringLiteral(".ref")));
-        if (qEnvironmentVariableIsSet("CODALUNE_REGENERATE_GOLDEN")) {
-            QVERIFY(golden.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            golden.write(reference.toUtf8());
-            continue;
-        }
-        QVERIFY2(golden.open(QIODevice::ReadOnly), qPrintable(golden.fileName()));
-        const QStringList want = QString::fromUtf8(golden.readAll()).split(QLatin1Char('\n'));
-        const QStringList got = reference.split(QLatin1Char('\n'));
-        for (qsizetype i = 0; i < std::max(want.size(), got.size()); ++i)
-            QVERIFY2(want.value(i) == got.value(i),
-                     qPrintable(QStringLiteral("%1 line %2:\n  reference %3\n  engine    %4")
-                                    .arg(golden.fileName())
-                                    .arg(i + 1)
-                                    .arg(want.value(i), got.value(i))));
-    }
+    CompareWithReferenceFiles(QStringLiteral(".ref"), [](const std::string& line, auto& colours) {
+        HighlightEngine::Vocabulary().ColourLine(line, colours);
+    });
 }
 
 QTEST_GUILESS_MAIN(HighlightEngineTest)

@@ -54,13 +54,15 @@ run() {
     [ "$class" = "WM_CLASS(STRING) = \"codalune\", \"$wm_class\"" ] ||
         fail "LANG=$1: $class, the desktop entry says StartupWMClass=$wm_class"
     # The icon property may follow the window's mapping by a moment.
-    local i
+    # (Read whole before the match: grep -q leaves at the first line, and under pipefail the
+    # writer's broken pipe would fail the check.)
+    local i icons=""
     for i in $(seq 50); do
-        xprop -id "$main" _NET_WM_ICON 2>/dev/null | grep -q 'Icon (16 x 16)' && break
+        icons=$(xprop -id "$main" _NET_WM_ICON 2>/dev/null)
+        [[ $icons == *'Icon (16 x 16)'* ]] && break
         sleep 0.1
     done
-    xprop -id "$main" _NET_WM_ICON | grep -q 'Icon (16 x 16)' ||
-        fail "LANG=$1: the window carries no 16 x 16 icon"
+    [[ $icons == *'Icon (16 x 16)'* ]] || fail "LANG=$1: the window carries no 16 x 16 icon"
     xs_click "$main" 605 620 # NewButton
     dialog=$(wait_title "$2") || fail "LANG=$1: no dialog titled \"$2\""
     xs_close "$dialog"

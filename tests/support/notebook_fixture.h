@@ -134,8 +134,8 @@ inline QStringList Rows() {
 class NotebookTest : public QObject {
 protected:
     // A fresh working directory, and the hook that stands for the user: every box is kept in
-    // m_boxes, a Yes/No question is answered with m_answer (`answer` until the test changes
-    // it), every other box with OK.
+    // m_boxes, a Yes/No (or Yes/No/Cancel) question is answered with m_answer (`answer` until the
+    // test changes it), every other box with OK.
     void EnterNotebook(int answer) {
         m_dir.Enter();
         if (QTest::currentTestFailed())
@@ -144,7 +144,8 @@ protected:
         m_answer = answer;
         tk::SetMessageBoxHook([this](std::string_view title, std::string_view text, int flags) {
             m_boxes.push_back({Q(title), Q(text), flags});
-            return (flags & 0x0F) == tk::MB_YESNO ? m_answer : tk::IDOK;
+            const int kind = flags & 0x0F;
+            return kind == tk::MB_YESNO || kind == tk::MB_YESNOCANCEL ? m_answer : tk::IDOK;
         });
     }
 

@@ -333,27 +333,38 @@ private slots:
     }
 
     void yesNoBoxAnswers_data() {
+        QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("action");
         QTest::addColumn<int>("answer");
-        QTest::newRow("Да") << "yes" << tk::IDYES;
-        QTest::newRow("Нет") << "no" << tk::IDNO;
-        QTest::newRow("Esc is Нет") << "esc" << tk::IDNO;
+        QTest::newRow("Да") << tk::MB_YESNO << "Да" << tk::IDYES;
+        QTest::newRow("Нет") << tk::MB_YESNO << "Нет" << tk::IDNO;
+        QTest::newRow("Esc is Нет") << tk::MB_YESNO << "esc" << tk::IDNO;
+        QTest::newRow("Enter is Да") << tk::MB_YESNO << "enter" << tk::IDYES;
+        QTest::newRow("with Отмена: Да") << tk::MB_YESNOCANCEL << "Да" << tk::IDYES;
+        QTest::newRow("with Отмена: Нет") << tk::MB_YESNOCANCEL << "Нет" << tk::IDNO;
+        QTest::newRow("with Отмена: Отмена") << tk::MB_YESNOCANCEL << "Отмена" << tk::IDCANCEL;
+        QTest::newRow("with Отмена: Esc") << tk::MB_YESNOCANCEL << "esc" << tk::IDCANCEL;
+        QTest::newRow("with Отмена: close box") << tk::MB_YESNOCANCEL << "close" << tk::IDCANCEL;
     }
     void yesNoBoxAnswers() {
+        QFETCH(int, kind);
         QFETCH(QString, action);
         QFETCH(int, answer);
         AnswerNextBox([action](QMessageBox* box) {
-            if (action == QLatin1String("esc")) {
-                QTest::keyClick(box, Qt::Key_Escape);
+            if (action == QLatin1String("esc") || action == QLatin1String("enter")) {
+                QTest::keyClick(box,
+                                action == QLatin1String("esc") ? Qt::Key_Escape : Qt::Key_Return);
                 return;
             }
-            const QString label =
-                action == QLatin1String("yes") ? QStringLiteral("Да") : QStringLiteral("Нет");
+            if (action == QLatin1String("close")) {
+                box->close();
+                return;
+            }
             for (QAbstractButton* b : box->buttons())
-                if (b->text() == label)
+                if (b->text() == action)
                     b->click();
         });
-        QCOMPARE(tk::MessageRequester("T", "Q", tk::MB_YESNO | tk::MB_ICONQUESTION), answer);
+        QCOMPARE(tk::MessageRequester("T", "Q", kind | tk::MB_ICONQUESTION), answer);
     }
 
     void yesNoBoxSpeaksTheProgramsLanguage_data() {
