@@ -8,13 +8,19 @@
 #          repaints with each: settled is the whole text in), and the memory the open record
 #          costs (resident set after the open, less before it);
 #   keys:  median key -> first repaint and key -> settled repaint, processor time per key.
+# Beside each, KWrite (the peer, when installed; CODALUNE_PEER=none leaves it out) on the same
+# file in the same session: its start on the file to its repaints settled, less its start on the
+# 100-line file (that is its cost of the file itself), with its processor time likewise, and its
+# keys as above; then Codalune's figure over KWrite's for the open (settled, and processor time)
+# and for a key (settled). The peer's open is the best of CODALUNE_PEER_ROUNDS starts (3).
 #
 #   bench/measure_typing.sh [KEYS]      (KEYS per record, 40 unless given)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 keys=${1:-40}
 build=${CODALUNE_BUILD_DIR:-$root/build}
-program="$build/src/codalune"
+# CODALUNE_PROGRAM: another build of the program to measure (an older one, say).
+program=${CODALUNE_PROGRAM:-$build/src/app/codalune}
 [ -x "$program" ] || "$root/scripts/build.sh"
 . "$root/scripts/xsession.sh"
 xs_start
@@ -58,9 +64,51 @@ make_body() { # make_body lines|bytes|line VALUE FILE
 }
 
 rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
+# The processor time of a process so far, in milliseconds.
+cpu_ms() { awk -v tick="$(getconf CLK_TCK)" '{sub(/.*\) /, ""); print ($12 + $13) * 1000 / tick}' "/proc/$1/stat"; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 
-printf '%-12s %10s %10s %12s %10s %10s %10s\n' record open_ms settled_ms memory_MB \
-    key_first key_settled cpu_per_key
+peer=${CODALUNE_PEER:-kwrite}
+peer_rounds=${CODALUNE_PEER_ROUNDS:-3}
+command -v "$peer" >/dev/null 2>&1 || peer=none
+# peer_run FILE KEYS -> "open_ms cpu_ms key_first key_settled cpu_per_key" of the peer on the file:
+# from its start to its repaints settled (its window's, seen through XDamage), then KEYS keys.
+peer_run() {
+    local t0 kpid kwin last cpu
+    t0=$(date +%s%N)
+    HOME="$work/peer_home" XDG_CONFIG_HOME="$work/peer_home/config" \
+        XDG_DATA_HOME="$work/peer_home/data" XDG_CACHE_HOME="$work/peer_home/cache" \
+        "$peer" "$1" >"$work/peer_log" 2>&1 &
+    kpid=$!
+    kwin=
+    for _ in $(seq 1200); do
+        kwin=$(xdotool search --all --onlyvisible --pid "$kpid" --name 'r\.txt' 2>/dev/null |
+            head -n 1 || true)
+        [ -n "$kwin" ] && break
+        sleep 0.05
+    done
+    last=$("$probe" watch "$kwin" 200)
+    cpu=$(cpu_ms "$kpid")
+    kfirst=- ksettled=- kcpu=-
+    if [ "$2" -gt 0 ]; then
+        xdotool windowactivate --sync "$kwin" 2>/dev/null || true
+        sleep 0.3
+        read -r kfirst ksettled kcpu < <("$probe" keys "$kwin" "$kpid" "$2")
+    fi
+    # Killed outright: it would ask whether to save the keys' edits.
+    kill -9 "$kpid" 2>/dev/null || true
+    wait "$kpid" 2>/dev/null || true
+    rm -rf "$work/peer_home"
+    awk -v last="$last" -v t0="$t0" -v cpu="$cpu" -v f="$kfirst" -v s="$ksettled" -v k="$kcpu" \
+        'BEGIN { printf "%.1f %.0f %s %s %s\n", last - t0 / 1e6, cpu, f, s, k }'
+}
+
+printf '%-12s %10s %10s %10s %12s %10s %10s %10s\n' record open_ms settled_ms open_cpu \
+    memory_MB key_first key_settled cpu_per_key >"$work/ours"
+printf '%-12s %10s %10s %10s %10s %10s | %9s %9s %9s\n' record open_ms open_cpu key_first \
+    key_settled cpu_per_key settled/ cpu/ key/ >"$work/peers"
+base_open=
+base_cpu=
 for record in "lines 100 100_lines" "lines 10000 10000_lines" "bytes 1048576 1MB" \
     "bytes 20971520 20MB" "line 1048576 1MB_one_line" "line 10485760 10MB_one_line"; do
     set -- $record
@@ -74,14 +122,44 @@ for record in "lines 100 100_lines" "lines 10000 10000_lines" "bytes 1048576 1MB
     win=$XS_MAIN
     sleep 1
     before=$(rss_kb "$pid")
+    cpu_before=$(cpu_ms "$pid")
     # The probe clicks in window coordinates: the first row lies below the menu bar.
     read -r open settled < <("$probe" click "$win" 60 $((62 + XS_BAR)) 300)
+    open_cpu=$(awk -v a="$(cpu_ms "$pid")" -v b="$cpu_before" 'BEGIN { printf "%.0f", a - b }')
     sleep 0.5
     after=$(rss_kb "$pid")
     read -r first settled_key cpu < <("$probe" keys "$win" "$pid" "$keys")
-    printf '%-12s %10s %10s %12s %10s %10s %10s\n' "$3" "$open" "$settled" \
-        "$(( (after - before) / 1024 ))" "$first" "$settled_key" "$cpu"
+    printf '%-12s %10s %10s %10s %12s %10s %10s %10s\n' "$3" "$open" "$settled" "$open_cpu" \
+        "$(( (after - before) / 1024 ))" "$first" "$settled_key" "$cpu" >>"$work/ours"
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
     pid=
+    [ "$peer" = none ] && continue
+    # Its start varies from run to run: the best of a few starts, keys after the last.
+    best_open= best_cpu=
+    for round in $(seq "$peer_rounds"); do
+        read -r popen pcpu pfirst psettled pkey < <(peer_run "$nb/files/r.txt" \
+            "$([ "$round" = "$peer_rounds" ] && echo "$keys" || echo 0)")
+        best_open=$(awk -v a="$popen" -v b="${best_open:-$popen}" 'BEGIN { print (a < b ? a : b) }')
+        best_cpu=$(awk -v a="$pcpu" -v b="${best_cpu:-$pcpu}" 'BEGIN { print (a < b ? a : b) }')
+    done
+    popen=$best_open
+    pcpu=$best_cpu
+    if [ -z "$base_open" ]; then
+        # The 100-line file: the peer's start itself, taken off every open after it.
+        base_open=$popen
+        base_cpu=$pcpu
+    fi
+    popen=$(awk -v a="$popen" -v b="$base_open" 'BEGIN { printf "%.1f", a - b }')
+    pcpu=$(awk -v a="$pcpu" -v b="$base_cpu" 'BEGIN { printf "%.0f", a - b }')
+    printf '%-12s %10s %10s %10s %10s %10s | %9s %9s %9s\n' "$3" "$popen" "$pcpu" "$pfirst" \
+        "$psettled" "$pkey" "$(ratio "$settled" "$popen")" "$(ratio "$open_cpu" "$pcpu")" \
+        "$(ratio "$settled_key" "$psettled")" >>"$work/peers"
 done
+echo "Codalune (open: click on the record; memory: the open record's)"
+cat "$work/ours"
+if [ "$peer" != none ]; then
+    echo
+    echo "$peer on the same files (open: its start less its start on 100 lines), and Codalune / $peer"
+    cat "$work/peers"
+fi

@@ -7,7 +7,11 @@
  *   damage_probe keys WINDOW PID COUNT
  *       COUNT keys into the focused widget, "x" and BackSpace in turn, each once the repaints
  *       of the one before have settled; prints the median milliseconds from a key to its first
- *       and to its settled repaint, and the processor time of process PID per key. */
+ *       and to its settled repaint, and the processor time of process PID per key.
+ *   damage_probe watch WINDOW QUIET_MS
+ *       waits until the window's repaints have settled (none for QUIET_MS) and prints when the
+ *       last one came, in milliseconds of the real-time clock (when the watch began if none
+ *       came): a program started with the window's text still to come is shown by then. */
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
@@ -97,7 +101,14 @@ int main(int argc, char** argv) {
     Damage damage = XDamageCreate(d, w, XDamageReportNonEmpty);
     XSync(d, False);
     double first, last;
-    settle(d, damage, now_ms(), 200, 0, &first, &last); /* whatever was pending */
+    double began = 0; /* the watch's start, on the real-time clock */
+    if (strcmp(argv[1], "watch") == 0) {
+        struct timespec t;
+        clock_gettime(CLOCK_REALTIME, &t);
+        began = t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+    } else {
+        settle(d, damage, now_ms(), 200, 0, &first, &last); /* whatever was pending */
+    }
 
     if (strcmp(argv[1], "click") == 0 && argc >= 6) {
         int rx, ry;
@@ -114,6 +125,11 @@ int main(int argc, char** argv) {
         XFlush(d);
         settle(d, damage, start, atof(argv[5]), 1, &first, &last);
         printf("%.1f %.1f\n", first, last);
+        return 0;
+    }
+    if (strcmp(argv[1], "watch") == 0 && argc >= 4) {
+        settle(d, damage, now_ms(), atof(argv[3]), 0, &first, &last);
+        printf("%.1f\n", began + (last > 0 ? last : 0));
         return 0;
     }
     if (strcmp(argv[1], "keys") == 0 && argc >= 5) {

@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app/new_record_window.h"
 #include "app/notebook_location_ui.h"
+#include "app/program_state.h"
 #include "app/record_actions.h"
 #include "app/record_manage_actions.h"
 #include "app/search_actions.h"
@@ -157,9 +158,6 @@ constexpr MenuRow kMenuRows[] = {
     Keys(AboutItem, QT_TRANSLATE_NOOP("MenuBar", "&О программе"), "F1"),
 };
 
-// The folders the last notebooks' items stand for, as shown.
-QStringList g_recentShown;
-
 void AddRow(const MenuRow& row) {
     switch (row.kind) {
     case Row::Title:
@@ -197,11 +195,12 @@ std::string RecentItemText(int index, const QString& folder) {
 }
 
 bool OpenRecentNotebook(int index) {
-    if (index < 0 || index >= g_recentShown.size())
+    if (index < 0 || index >= State().windows.recentShown.size())
         return true;
     const NotebookPrompts prompts = DesktopPrompts();
     // The folder may have lost its notebook since: the same question as at start.
-    if (const std::optional<QString> folder = SettleNotebookFolder(g_recentShown[index], prompts))
+    if (const std::optional<QString> folder =
+            SettleNotebookFolder(State().windows.recentShown[index], prompts))
         SwitchNotebook(*folder);
     return true;
 }
@@ -218,11 +217,12 @@ void CreateMainMenuBar() {
 }
 
 void UpdateRecentNotebooksMenu() {
-    g_recentShown = settings::RecentNotebooks();
+    State().windows.recentShown = settings::RecentNotebooks();
     for (int i = 0; i < settings::kRecentNotebookCount; ++i) {
-        const bool used = i < g_recentShown.size();
+        const bool used = i < State().windows.recentShown.size();
         tk::SetMenuItemText(MainMenuBar, RecentNotebookItem + i,
-                            used ? RecentItemText(i, g_recentShown[i]) : std::string());
+                            used ? RecentItemText(i, State().windows.recentShown[i])
+                                 : std::string());
         tk::HideMenuItem(MainMenuBar, RecentNotebookItem + i, !used);
     }
 }

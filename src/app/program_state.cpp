@@ -66,6 +66,7 @@ void ResetProgram(const std::string& folder) {
     state.keptRevision = 0;
     delete state.keepTimer;
     state.keepTimer = nullptr;
+    state.windows = SideWindows{};
     editor::ResetHighlightState();
     state.record.UseNotebook(folder); // heard by the search, which follows a running index
 }

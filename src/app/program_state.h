@@ -10,6 +10,7 @@
 #include "store/file_stamp.h"
 #include "store/notebook.h"
 
+#include <QStringList>
 #include <QtGlobal>
 
 #include <string>
@@ -18,6 +19,18 @@
 class QTimer;
 
 namespace app {
+
+// What NameWindow's answer is for.
+enum class NameFor { Record, NewGroup, GroupRename };
+
+// What the windows beside MainWindow stand for, row by row.
+struct SideWindows {
+    std::vector<std::string> trashIds;   // Корзина's rows: the entries of the trash
+    std::vector<std::string> versionIds; // Версии's rows: the versions of versionsOf
+    std::string versionsOf;
+    QStringList recentShown; // the menu's last notebooks, as the items show them
+    NameFor nameFor = NameFor::Record;
+};
 
 struct ProgramState {
     session::RecordSession record;
@@ -51,6 +64,8 @@ struct ProgramState {
     // The read end of the pipe SIGTERM and SIGHUP write into; once made, it stays for the
     // process.
     int sessionEndFd = -1;
+
+    SideWindows windows;
 };
 
 ProgramState& State();

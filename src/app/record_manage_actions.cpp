@@ -2,6 +2,7 @@
 
 #include "app/main_window.h"
 #include "app/new_record_window.h"
+#include "app/program_state.h"
 #include "app/record_actions.h"
 #include "app/trash_window.h"
 #include "app/versions_window.h"
@@ -51,10 +52,6 @@ constexpr char kMenuDeleteGroup[] = QT_TRANSLATE_NOOP("RecordManageActions", "У
 
 constexpr std::string_view kTitle = "Codalune";
 
-// What NameWindow's answer is for.
-enum class NameFor { Record, NewGroup, GroupRename };
-NameFor g_nameFor = NameFor::Record;
-
 void Tell(const char* message) {
     tk::MessageRequester(kTitle, Tr("RecordManageActions", message),
                          tk::MB_OK | tk::MB_ICONINFORMATION);
@@ -62,7 +59,7 @@ void Tell(const char* message) {
 
 // NameWindow has NewRecordWindow's look: one field, its two buttons.
 void OpenNameWindow(NameFor purpose, const char* title, std::string_view name) {
-    g_nameFor = purpose;
+    State().windows.nameFor = purpose;
     OpenNameDialog(NameWindow, Tr("RecordManageActions", title), NameEntryField, name,
                    NameConfirmButton, Tr("RecordManageActions", text::kConfirm), NameCancelButton);
 }
@@ -73,7 +70,7 @@ void ConfirmName() {
         return;
     const std::string& name = *typed;
     bool done = false;
-    switch (g_nameFor) {
+    switch (State().windows.nameFor) {
     case NameFor::Record:
         done = RenameRecord(name);
         break;

@@ -1,6 +1,7 @@
 #include "app/trash_window.h"
 
 #include "app/error_box.h"
+#include "app/program_state.h"
 #include "app/record_actions.h"
 #include "app/record_manage_actions.h"
 #include "base/codepage.h"
@@ -37,12 +38,9 @@ constexpr char kNotEmptied[] = QT_TRANSLATE_NOOP("TrashWindow", "Корзина 
 
 constexpr std::string_view kBoxTitle = "Codalune";
 
-// The trash ids behind TrashList's rows.
-std::vector<std::string> g_trashIds;
-
 void FillTrashList() {
     tk::ClearGadgetItems(TrashList);
-    g_trashIds.clear();
+    State().windows.trashIds.clear();
     const auto trash = CurrentNotebook().Trash();
     if (!trash) {
         ShowError(Format(Tr("TrashWindow", text::kNotRead), {trash.reason()}));
@@ -56,21 +54,21 @@ void FillTrashList() {
                         : entry.group.empty() ? Tr("TrashWindow", text::kTopSection)
                                               : entry.group);
         tk::SetListCell(TrashList, row, 2, ShownDateTime(entry.deleted));
-        g_trashIds.push_back(entry.id);
+        State().windows.trashIds.push_back(entry.id);
     }
-    if (!g_trashIds.empty())
+    if (!State().windows.trashIds.empty())
         tk::SetGadgetState(TrashList, 0);
     // An empty trash has nothing to restore or to empty.
-    tk::DisableGadget(TrashRestoreButton, g_trashIds.empty());
-    tk::DisableGadget(TrashEmptyButton, g_trashIds.empty());
+    tk::DisableGadget(TrashRestoreButton, State().windows.trashIds.empty());
+    tk::DisableGadget(TrashEmptyButton, State().windows.trashIds.empty());
 }
 
 void RestoreChosen() {
     const int row = tk::GetGadgetState(TrashList);
-    if (row < 0 || std::size_t(row) >= g_trashIds.size())
+    if (row < 0 || std::size_t(row) >= State().windows.trashIds.size())
         return;
     const std::string trashed = tk::GetGadgetItemText(TrashList, row);
-    const auto restored = RestoreTrashed(g_trashIds[std::size_t(row)]);
+    const auto restored = RestoreTrashed(State().windows.trashIds[std::size_t(row)]);
     if (!restored)
         return;
     if (restored->name != trashed)
@@ -82,7 +80,7 @@ void RestoreChosen() {
 }
 
 void EmptyAsked() {
-    if (g_trashIds.empty())
+    if (State().windows.trashIds.empty())
         return;
     if (tk::MessageRequester(kBoxTitle, Tr("TrashWindow", text::kEmptyQuestion),
                              tk::MB_YESNO | tk::MB_ICONQUESTION) != tk::IDYES)

@@ -3,6 +3,7 @@
 
 #include "app/error_box.h"
 #include "app/main_window.h"
+#include "app/program_state.h"
 #include "app/record_actions.h"
 #include "app/record_manage_actions.h"
 #include "base/codepage.h"
@@ -37,10 +38,6 @@ constexpr char kNone[] = QT_TRANSLATE_NOOP(
 
 constexpr std::string_view kBoxTitle = "Codalune";
 
-// The ids behind VersionList's rows, and the record they are of.
-std::vector<std::string> g_versionIds;
-std::string g_versionsOf;
-
 editor::RichEdit* Pane(int gadget) {
     return qobject_cast<editor::RichEdit*>(tk::GadgetID(gadget));
 }
@@ -68,13 +65,14 @@ void ShowChosen() {
     if (!version || !current)
         return;
     current->SetText(tk::GetGadgetText(NoteEditor));
-    if (row < 0 || std::size_t(row) >= g_versionIds.size()) {
+    if (row < 0 || std::size_t(row) >= State().windows.versionIds.size()) {
         version->SetText("");
         MarkLines(version, {}, base::kAutoColour);
         MarkLines(current, {}, base::kAutoColour);
         return;
     }
-    const auto body = CurrentNotebook().ReadVersion(g_versionsOf, g_versionIds[std::size_t(row)]);
+    const auto body = CurrentNotebook().ReadVersion(State().windows.versionsOf,
+                                                    State().windows.versionIds[std::size_t(row)]);
     version->SetText(body ? body.value() : body.reason());
     const LineChanges changes = DiffLines(LinesOf(version), LinesOf(current));
     MarkLines(version, changes.before, base::Rgb(255, 220, 220));
@@ -83,8 +81,8 @@ void ShowChosen() {
 
 void FillVersionList() {
     tk::ClearGadgetItems(VersionList);
-    g_versionIds.clear();
-    const auto versions = CurrentNotebook().Versions(g_versionsOf);
+    State().windows.versionIds.clear();
+    const auto versions = CurrentNotebook().Versions(State().windows.versionsOf);
     if (!versions) {
         ShowError(i18n::Format(Tr("VersionsWindow", text::kNotRead), {versions.reason()}));
         return;
@@ -94,18 +92,19 @@ void FillVersionList() {
         tk::AddGadgetItem(VersionList, -1, ShownDateTime(v.modified));
         tk::SetListCell(VersionList, row, 1,
                         codepage::FromQString(QLocale().toString(qlonglong(v.size))));
-        g_versionIds.push_back(v.id);
+        State().windows.versionIds.push_back(v.id);
     }
-    if (!g_versionIds.empty())
+    if (!State().windows.versionIds.empty())
         tk::SetGadgetState(VersionList, 0);
     ShowChosen();
 }
 
 void RestoreChosen() {
     const int row = tk::GetGadgetState(VersionList);
-    if (row < 0 || std::size_t(row) >= g_versionIds.size() || OpenRecordName() != g_versionsOf)
+    if (row < 0 || std::size_t(row) >= State().windows.versionIds.size() ||
+        OpenRecordName() != State().windows.versionsOf)
         return;
-    if (RestoreOpenRecordVersion(g_versionIds[std::size_t(row)]))
+    if (RestoreOpenRecordVersion(State().windows.versionIds[std::size_t(row)]))
         FillVersionList();
 }
 
@@ -162,7 +161,7 @@ void OpenVersionsWindow() {
                              tk::MB_OK | tk::MB_ICONINFORMATION);
         return;
     }
-    g_versionsOf = name;
+    State().windows.versionsOf = name;
     tk::OpenWindow(VersionsWindow, 0, 0, 900, 520,
                    i18n::Format(Tr("VersionsWindow", text::kTitle), {i18n::Quoted(name)}));
     tk::ListIconGadget(VersionList, 10, 10, 230, 470, Tr("VersionsWindow", text::kSavedColumn),
@@ -187,7 +186,7 @@ void OpenVersionsWindow() {
     // Enter restores the chosen version, Esc closes the window.
     tk::SetDialogKeys(VersionsWindow, VersionRestoreButton);
     FillVersionList();
-    if (g_versionIds.empty())
+    if (State().windows.versionIds.empty())
         tk::MessageRequester(kBoxTitle, Tr("VersionsWindow", text::kNone),
                              tk::MB_OK | tk::MB_ICONINFORMATION);
 }

@@ -233,11 +233,21 @@ void RichEdit::UpdateBlocks(int first, int oldLast, int newLast) {
 }
 
 void RichEdit::SetLayoutLineCounts(QTextBlock b, int last) {
+    if (!TellLineCounts(b, last))
+        return;
+    LayoutResized();
+}
+
+// The line map knows how many lines each block shows (the lines that begin in it, and the one a
+// row continues): reading it spares a copy of every block's text.
+bool RichEdit::TellLineCounts(QTextBlock b, int last) {
     bool changed = false;
-    for (; b.isValid() && b.blockNumber() <= last; b = b.next())
-        changed = TellLineCount(b, LinesShown(b)) || changed;
-    if (changed)
-        LayoutResized();
+    for (int n = b.isValid() ? b.blockNumber() : 0; b.isValid() && n <= last; b = b.next(), ++n) {
+        const int shown =
+            n < BlockCount() ? m_lines.StartsIn(n) + (IsRow(n) ? 1 : 0) : LinesShown(b);
+        changed = TellLineCount(b, shown) || changed;
+    }
+    return changed;
 }
 
 void RichEdit::LayoutResized() {
@@ -343,23 +353,42 @@ void RichEdit::LoadSlice() {
 void RichEdit::AppendToDocument(std::size_t end) {
     const QString slice = m_pending.Take(end);
     const int lastBefore = document()->blockCount() - 1;
-    const QTextCursor caret = textCursor();
-    const int anchor = caret.anchor();
-    const int position = caret.position();
+    // The caret's place as numbers: a cursor kept here would be one more that the document
+    // moves at every block put in.
+    int anchor = 0;
+    int position = 0;
+    {
+        const QTextCursor caret = textCursor();
+        anchor = caret.anchor();
+        position = caret.position();
+    }
+    const QTextBlock last = document()->findBlockByNumber(lastBefore);
+    // Text put in below the view repaints nothing, and the scroll bar hears of the new lines a
+    // few times a second (see below): the layout would repaint the whole view and the scroll bar
+    // at every slice.
+    const bool shown = IsOnScreen(last);
     // The document's listeners hear of the load once, at its end: to them the text is the one
     // that was set, and a slice is no change of it.
     m_applying = true;
     {
         const QSignalBlocker quiet(document());
+        const QSignalBlocker still(document()->documentLayout());
         QTextCursor c(document());
         c.movePosition(QTextCursor::End);
         if (HasLongLine(slice))
             InsertLines(c, slice);
         else
             c.insertText(slice);
+        TellLineCounts(last, document()->blockCount());
     }
     m_applying = false;
-    SetLayoutLineCounts(document()->findBlockByNumber(lastBefore), document()->blockCount());
+    // The new blocks, whatever their line counts, reach the scroll bar.
+    if (!IsLoading() || !m_linesTold.isValid() || m_linesTold.elapsed() >= kScrollBarInterval) {
+        m_linesTold.start();
+        LayoutResized();
+    }
+    if (shown)
+        viewport()->update();
     QTextCursor moved = textCursor();
     if (moved.anchor() != anchor || moved.position() != position) {
         // A caret at the end moved with the text put in after it: back, and the view with it.
@@ -555,6 +584,7 @@ void RichEdit::SetText(std::string_view ansi) {
         for (int block = document()->blockCount(); block < BlockCount(); ++block)
             rest += shape.lengths[size_t(block)] + m_lines.StartsIn(block) + (IsRow(block) ? 0 : 1);
         m_pending.SetLength(int(rest));
+        m_linesTold.start();
         m_loader->start();
     }
     m_colours.Reset(shape.lengths);

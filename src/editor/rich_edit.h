@@ -305,6 +305,8 @@ private:
     void UpdateBlocks(int first, int oldLast, int newLast);
     void FindAllBlocks();
     void SetLayoutLineCounts(QTextBlock from, int last);
+    // The same without telling the scroll bar: whether any count changed.
+    bool TellLineCounts(QTextBlock from, int last);
     void LayoutResized(); // tells the scroll bar of new line counts
     // The text of a line one byte per character position; the rule's colours of a block (each
     // of its lines coloured whole, over all its blocks); what a block shows (see ShownColours).
@@ -357,6 +359,10 @@ private:
     std::size_t m_firstSlice = 128 * 1024;
     std::size_t m_slice = 256 * 1024;
     QTimer* m_loader = nullptr;
+    // While a text loads, the scroll bar hears of the lines put in at most every
+    // kScrollBarInterval ms (and once all are in).
+    static constexpr int kScrollBarInterval = 250;
+    QElapsedTimer m_linesTold;
     bool m_redraw = true;
     bool m_paintSkipped = false;
     bool m_inPaint = false;

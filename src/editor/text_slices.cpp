@@ -3,6 +3,7 @@
 #include "base/codepage.h"
 
 #include <algorithm>
+#include <array>
 
 namespace editor {
 
@@ -28,27 +29,41 @@ int LineLengthAt(std::string_view ansi, size_t from) {
     return int(end - from);
 }
 
+// What the document holds for each byte: the code page's character, the placeholder for NUL.
+// A table, one load a character.
+const std::array<char16_t, 256>& DocumentUnits() {
+    static const std::array<char16_t, 256> units = [] {
+        std::array<char16_t, 256> table{};
+        for (int b = 0; b < 256; ++b)
+            table[size_t(b)] = b == 0 ? codepage::kNulPlaceholder
+                                      : codepage::ToUnicode(static_cast<unsigned char>(b));
+        return table;
+    }();
+    return units;
+}
+
 } // namespace
 
 // Line breaks in any of the three conventions become the document's own ('\n'); a NUL byte
 // becomes the placeholder that shows it. One pass: QString::replace on a large record with a
 // line break every few dozen characters costs far more than the conversion itself.
 QString FromAnsiText(std::string_view ansi) {
+    const std::array<char16_t, 256>& units = DocumentUnits();
     QString text(qsizetype(ansi.size()), Qt::Uninitialized);
-    QChar* d = text.data();
-    for (size_t i = 0; i < ansi.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(ansi[i]);
-        if (c == '\r') {
-            if (i + 1 < ansi.size() && ansi[i + 1] == '\n')
-                ++i;
-            *d++ = QLatin1Char('\n');
-        } else if (c == 0) {
-            *d++ = QChar(codepage::kNulPlaceholder);
+    char16_t* d = reinterpret_cast<char16_t*>(text.data());
+    char16_t* const start = d;
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(ansi.data());
+    const unsigned char* const end = s + ansi.size();
+    for (; s < end; ++s) {
+        if (*s == '\r') {
+            if (s + 1 < end && s[1] == '\n')
+                ++s;
+            *d++ = u'\n';
         } else {
-            *d++ = QChar(codepage::ToUnicode(c));
+            *d++ = units[*s];
         }
     }
-    text.truncate(d - text.constData());
+    text.truncate(d - start);
     return text;
 }
 
@@ -63,26 +78,34 @@ bool HasLongLine(QStringView text) {
 }
 
 void GroupLines(QString& text, Grouping& at) {
+    // One pass: a break is settled once the line after it has ended (or the text has), when the
+    // lengths of the lines on both sides of it are known.
     QChar* d = text.data();
     const qsizetype n = text.size();
-    int length = at.length;
+    qsizetype pending = -1; // the break not settled yet
+    int before = 0;         // the length of the line before it
+    int length = at.length; // of the line so far
+    auto settle = [&] {
+        if (pending >= 0 && JoinsLines(at, at.line, before, length))
+            d[pending] = QChar(QChar::LineSeparator);
+    };
     for (qsizetype i = 0; i < n; ++i) {
         if (d[i] != QLatin1Char('\n')) {
             ++length;
             continue;
         }
-        qsizetype end = i + 1;
-        while (end < n && d[end] != QLatin1Char('\n'))
-            ++end;
-        ++at.line;
-        if (JoinsLines(at, at.line, length, int(end - i - 1)))
-            d[i] = QChar(QChar::LineSeparator);
+        settle();
+        pending = i;
+        before = length;
         length = 0;
+        ++at.line;
     }
+    settle();
     at.length = length;
 }
 
 TextShape ShapeOf(std::string_view ansi, const Grouping& grouping) {
+    const std::array<char16_t, 256>& units = DocumentUnits();
     TextShape shape;
     TextMark::Hasher h;
     int length = 0;     // of the block so far
@@ -119,7 +142,7 @@ TextShape ShapeOf(std::string_view ansi, const Grouping& grouping) {
                 starts = 0;
                 shape.rows.push_back(int(shape.lengths.size()));
             }
-            h.Add(c == 0 ? codepage::kNulPlaceholder : codepage::ToUnicode(c));
+            h.Add(units[c]);
             ++length;
             ++lineLength;
         }

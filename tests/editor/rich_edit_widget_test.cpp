@@ -33,6 +33,20 @@ RichEdit* Editor() {
     return qobject_cast<RichEdit*>(tk::GadgetID(kEditor));
 }
 
+// Counts the paint events a widget receives.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
 // Twelve lines with NULs and line breaks of all three kinds; loaded in slices of a few bytes, so
 // that slices end on every kind of character, a CR LF break included.
 const std::string kLoading("alpha\r\nbeta\0x\r\n\r\ngamma delta\ndelta\repsilon\r\nzeta\r\n"
@@ -597,6 +611,47 @@ private slots:
         QVERIFY(editor::RichEditProbe::Document(e)->blockCount() < 150);
         QVERIFY(!e->IsModified());
         QVERIFY(!editor::RichEditProbe::Document(e)->isUndoAvailable());
+    }
+
+    // Slices that go in below the view repaint neither the view nor the scroll bar each (the
+    // scroll bar hears of them a few times a second); once all are in, the scroll bar reaches
+    // the last line, also when every block holds one line and no line count changed.
+    void loadingBelowTheViewRepaintsLittle_data() {
+        QTest::addColumn<int>("longer"); // how many characters each line has after its number
+        QTest::newRow("lines sharing blocks") << 0;
+        QTest::newRow("a block a line") << 300;
+    }
+    void loadingBelowTheViewRepaintsLittle() {
+        QFETCH(int, longer);
+        RichEdit* e = Editor();
+        std::string text;
+        for (int i = 0; i < 3000; ++i)
+            text += "line " + std::to_string(i) + std::string(size_t(longer), 'w') + "\r\n";
+        e->SetLoadSlices(8 * 1024, text.size() / 60);
+        QCoreApplication::processEvents();
+        PaintCount view(e->viewport());
+        PaintCount bar(e->verticalScrollBar());
+        int slices = 0;
+        e->SetText(text);
+        QVERIFY(e->IsLoading());
+        QCoreApplication::processEvents(); // the first lines shown
+        view.paints = bar.paints = 0;
+        while (e->IsLoading()) {
+            QCoreApplication::processEvents();
+            ++slices;
+        }
+        QCoreApplication::processEvents();
+        QVERIFY2(slices > 20, qPrintable(QString::number(slices)));
+        QVERIFY2(view.paints < slices / 4, qPrintable(QString::number(view.paints)));
+        QVERIFY2(bar.paints < slices / 4, qPrintable(QString::number(bar.paints)));
+        QScrollBar* scroll = e->verticalScrollBar();
+        scroll->setValue(scroll->maximum());
+        QCoreApplication::processEvents();
+        QCOMPARE(e->LineFromChar(editor::RichEditProbe::PositionOf(
+                     e, e->cursorForPosition(QPoint(2, e->viewport()->height() - 30)).position())) >
+                     2900,
+                 true);
+        QCOMPARE(e->GetText(), text);
     }
 
     // Slices of a text with long lines put their rows in as SetText planned them.
