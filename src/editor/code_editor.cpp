@@ -147,14 +147,16 @@ void CodeEditor::UpdateMarks() {
                 mark(*pair->Partner);
         }
     }
-    // The band follows the caret by itself within its line (its cursor moves with the text):
-    // while the line and the bracket marks stay, a key sets nothing again.
+    // The band is painted at the caret's row as it is: while the line, the row of a line held
+    // in rows (a block each) and the bracket marks stay, a key sets nothing again.
     std::vector<int> key;
     for (const RichEdit::RangeMark& m : marks)
         key.push_back(m.range.cpMin);
-    if (line == m_markedLine && key == m_markedBrackets)
+    const int block = m_edit->textCursor().blockNumber();
+    if (line == m_markedLine && block == m_markedBlock && key == m_markedBrackets)
         return;
     m_markedLine = line;
+    m_markedBlock = block;
     m_markedBrackets = std::move(key);
     m_edit->SetCodeMarks(s.CurrentLine, marks);
 }

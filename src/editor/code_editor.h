@@ -99,8 +99,9 @@ private:
     int m_zoom = 0;
     bool m_settingFont = false;
     bool m_autoCompletion = false;
-    // The caret's line and the bracket marks (their starts) last set on the control.
+    // The caret's line, its block and the bracket marks (their starts) last set on the control.
     int m_markedLine = -1;
+    int m_markedBlock = -1;
     std::vector<int> m_markedBrackets;
     QPointer<QListWidget> m_completion;
 };
