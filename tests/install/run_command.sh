@@ -8,9 +8,10 @@ root=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+status=0
 env -u DISPLAY -u CODALUNE_NOTEBOOK -u XDG_CONFIG_HOME HOME="$work/home" CODALUNE_BUILD_DIR="$2" \
-    CODALUNE_SCREENSHOT="$work/shot.png" "$root/scripts/run.sh" >"$work/out" 2>&1 ||
-    { cat "$work/out" >&2; fail "scripts/run.sh ended with $?"; }
+    CODALUNE_SCREENSHOT="$work/shot.png" "$root/scripts/run.sh" >"$work/out" 2>&1 || status=$?
+[ "$status" -eq 0 ] || { cat "$work/out" >&2; fail "scripts/run.sh ended with $status"; }
 [ -f "$work/home/Codalune/codalune.cdl" ] || fail "the sample notebook was not copied"
 size=$(identify -format '%w %h' "$work/shot.png" 2>/dev/null) || fail "no screenshot was written"
 [ "$size" = "940 645" ] || fail "the screenshot is $size, not the main window's 940 x 645"
