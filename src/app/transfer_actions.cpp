@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "app/new_record_window.h"
 #include "app/print_pages.h"
+#include "app/program_state.h"
 #include "app/record_actions.h"
 #include "base/codepage.h"
 #include "base/i18n.h"
@@ -107,6 +108,8 @@ void Import(const std::vector<std::string>& paths, store::ImportOptions options)
                                      return !progress.wasCanceled();
                                  });
     progress.reset();
+    // Whole batches may be in even when the import failed or was cancelled.
+    Session().RecordsAdded();
     ReloadGroups(tk::GetGadgetText(GroupCombo));
     if (!done) {
         Tell(Tr("Transfer", "Импорт не выполнен: ") + done.reason(), true);
