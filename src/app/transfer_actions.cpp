@@ -46,6 +46,13 @@ std::string Native(const QString& path) {
     return QFile::encodeName(path).toStdString();
 }
 
+// A body as the plain text other programs take: Unicode, LF line breaks.
+QString PlainText(std::string_view body) {
+    QString plain = Q(body);
+    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return plain;
+}
+
 void Tell(const std::string& text, bool error) {
     tk::MessageRequester(Tr("Transfer", "Codalune"), text,
                          tk::MB_OK | (error ? tk::MB_ICONERROR : 0));
@@ -351,6 +358,9 @@ QMimeData* RecordDragData() {
     if (!found || !folder->isValid())
         return data;
     std::vector<store::ExportRecord> records = std::move(found).value();
+    // Into an editor (this one too), as its text.
+    if (!records.empty())
+        data->setText(PlainText(records.front().body));
     for (store::ExportRecord& record : records)
         record.group.clear(); // straight into the folder
     if (!store::WritePbFiles(records, Native(folder->path()), store::PbEncoding::Utf8WithMark))
@@ -507,9 +517,7 @@ void CopyAsHtml() {
         return;
     auto* data = new QMimeData;
     data->setHtml(QString::fromStdString(store::HtmlOfBody(shown->body)));
-    QString plain = Q(shown->body);
-    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    data->setText(plain);
+    data->setText(PlainText(shown->body));
     QGuiApplication::clipboard()->setMimeData(data);
 }
 
