@@ -13,6 +13,7 @@
 #include "editor/rich_edit.h"
 #include "session/notebook_location.h"
 #include "store/search_index.h"
+#include "store/search_index_testing.h"
 #include "toolkit/toolkit.h"
 
 #include <QApplication>
@@ -390,7 +391,7 @@ void UseSearchCacheFolder(const std::filesystem::path& folder) {
 
 void WaitForSearchIndex() {
     if (const auto index = CurrentIndex())
-        index->WaitUntilIdle();
+        store::SearchIndexTesting::WaitUntilIdle(*index);
 }
 
 void SearchHears(const session::RecordChange& change) {
