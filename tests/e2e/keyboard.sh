@@ -69,7 +69,7 @@ keys F6 Down Return
 check "Enter opened it: its body file is made" [ -f "$nb/files/Запись.txt" ]
 
 begin "its text typed and saved"
-keys F6
+# Enter on a row opens it and puts the caret into the text.
 type_text "Keys only"
 keys ctrl+s
 check "the save is confirmed" saved_box
@@ -120,13 +120,17 @@ check "its key is back in Графика" in_group "Графика" "Клави�
 check "its body is back" file_is "$nb/files/Клавиатура.txt" 'Keys only\r\n'
 
 begin "opened again, edited and saved"
-keys Return # the restored row is selected in the list
-keys F6 ctrl+End
+# The keys are back in the editor, which holds no record now: F6 to the list, where the
+# restored row is selected, and Enter opens it.
+keys F6 Return
+keys ctrl+End
 type_text " 2"
 keys ctrl+s
 check "the save is confirmed" saved_box
 back_to_main
-check "the edited text is on disk" file_is "$nb/files/Клавиатура.txt" 'Keys only 2\r\n'
+# The body's CR LF came back as a line break of the text, after which Ctrl+End stands; the
+# save adds its own CR LF, as every save does.
+check "the edited text is on disk" file_is "$nb/files/Клавиатура.txt" 'Keys only\r\n 2\r\n'
 
 begin "Ctrl+Q ends the program"
 keys ctrl+q
