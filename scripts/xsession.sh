@@ -7,7 +7,8 @@
 # MainWindow's title: "Codalune — <notebook folder>", "*" first while edits are unsaved. Message
 # boxes titled "Codalune" alone do not match.
 XS_MAIN_TITLE='^[*]?Codalune .+'
-declare -A XS_TOP=() # rows above the client area (the menu bar), by window id
+declare -A XS_TOP=()    # rows above the client area (the menu bar), by window id
+declare -A XS_BOTTOM=() # rows below it (the status line), by window id
 XS_BAR=""            # the menu bar's height, learnt on the first MainWindow seen
 
 xs_start() {
@@ -92,6 +93,7 @@ xs_wait_main() {
         XS_BAR=$(((height - 645) / 2))
     fi
     XS_TOP[$id]=$XS_BAR
+    XS_BOTTOM[$id]=$XS_BAR
     XS_MAIN=$id
 }
 
@@ -104,8 +106,9 @@ xs_click() {
 # xs_shot WINDOW FILE: a screenshot of the window's client area.
 xs_shot() {
     import -window "$1" "$2"
-    local top=${XS_TOP[$1]:-0}
+    local top=${XS_TOP[$1]:-0} bottom=${XS_BOTTOM[$1]:-0}
     [ "$top" -gt 0 ] && convert "$2" -chop "0x$top" +repage "$2"
+    [ "$bottom" -gt 0 ] && convert "$2" -gravity South -chop "0x$bottom" +repage "$2"
     return 0
 }
 

@@ -68,4 +68,5 @@ start_program() {
     # Clicks are in client coordinates, below the menu bar (the status line under the client
     # area is as tall as the bar).
     XS_TOP[$main]=$((($(xdotool getwindowgeometry --shell "$main" | sed -n 's/^HEIGHT=//p') - 645) / 2))
+    XS_BOTTOM[$main]=${XS_TOP[$main]}
 }
