@@ -338,32 +338,8 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
 <context>
     <name>Export</name>
     <message>
-        <source>«</source>
-        <translation>“</translation>
-    </message>
-    <message>
-        <source>»</source>
-        <translation>”</translation>
-    </message>
-    <message>
         <source>в названии недопустимый знак.</source>
         <translation>the name contains a character that is not allowed.</translation>
-    </message>
-    <message>
-        <source>группы </source>
-        <translation>group </translation>
-    </message>
-    <message>
-        <source> нет.</source>
-        <translation> does not exist.</translation>
-    </message>
-    <message>
-        <source>записи </source>
-        <translation>record </translation>
-    </message>
-    <message>
-        <source>: такой файл уже есть.</source>
-        <translation>: the file already exists.</translation>
     </message>
     <message>
         <source>Без группы</source>
@@ -374,12 +350,24 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
         <translation>Contents</translation>
     </message>
     <message>
-        <source>: папка не пуста.</source>
-        <translation>: the folder is not empty.</translation>
+        <source>группы %1 нет.</source>
+        <translation>group %1 does not exist.</translation>
     </message>
     <message>
-        <source>: файл не удалось прочитать.</source>
-        <translation>: the file could not be read.</translation>
+        <source>записи %1 нет.</source>
+        <translation>record %1 does not exist.</translation>
+    </message>
+    <message>
+        <source>%1: такой файл уже есть.</source>
+        <translation>%1: the file already exists.</translation>
+    </message>
+    <message>
+        <source>%1: папка не пуста.</source>
+        <translation>%1: the folder is not empty.</translation>
+    </message>
+    <message>
+        <source>%1: файл не удалось прочитать.</source>
+        <translation>%1: the file could not be read.</translation>
     </message>
 </context>
 <context>
@@ -453,28 +441,20 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
         <translation>could not delete the text for recovery</translation>
     </message>
     <message>
-        <source>: папка в .codalune — символическая ссылка за пределы записной книжки, Codalune не работает с файлами в ней</source>
-        <translation>: a folder in .codalune is a symbolic link leading outside the notebook; Codalune does not work with the files in it</translation>
-    </message>
-    <message>
         <source>текст для восстановления — символическая ссылка, Codalune по ней не читает</source>
         <translation>the text for recovery is a symbolic link, which Codalune does not read through</translation>
+    </message>
+    <message>
+        <source>%1: папка в .codalune — символическая ссылка за пределы записной книжки, Codalune не работает с файлами в ней</source>
+        <translation>%1: a folder in .codalune is a symbolic link leading outside the notebook; Codalune does not work with the files in it</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
     </message>
 </context>
 <context>
     <name>Import</name>
-    <message>
-        <source>«</source>
-        <translation>“</translation>
-    </message>
-    <message>
-        <source>»</source>
-        <translation>”</translation>
-    </message>
-    <message>
-        <source>в имени файла знаки, которых нет в кодировке Windows-1251: </source>
-        <translation>the file name has characters that the Windows-1251 code page cannot hold: </translation>
-    </message>
     <message>
         <source>файл не удалось открыть</source>
         <translation>the file could not be opened</translation>
@@ -504,24 +484,28 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
         <translation>not every file can be imported (see the list).</translation>
     </message>
     <message>
-        <source> в строке </source>
-        <translation> on line </translation>
+        <source>в имени файла знаки, которых нет в кодировке Windows-1251: %1</source>
+        <translation>the file name has characters that the Windows-1251 code page cannot hold: %1</translation>
     </message>
     <message>
-        <source> в строках </source>
-        <translation> on lines </translation>
+        <source>%1 в строке %2</source>
+        <translation>%1 on line %2</translation>
     </message>
     <message>
-        <source>: знаки, которых нет в кодировке Windows-1251: </source>
-        <translation>: characters that the Windows-1251 code page cannot hold: </translation>
+        <source>%1 в строках %2</source>
+        <translation>%1 on lines %2</translation>
     </message>
     <message>
-        <source>: нет такого файла или папки</source>
-        <translation>: no such file or folder</translation>
+        <source>%1: знаки, которых нет в кодировке Windows-1251: %2</source>
+        <translation>%1: characters that the Windows-1251 code page cannot hold: %2</translation>
     </message>
     <message>
-        <source> — запись </source>
-        <translation> becomes the record </translation>
+        <source>%1: нет такого файла или папки</source>
+        <translation>%1: no such file or folder</translation>
+    </message>
+    <message>
+        <source>%1 — запись %2: %3</source>
+        <translation>%1 becomes the record %2: %3</translation>
     </message>
 </context>
 <context>
@@ -535,20 +519,12 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
         <translation>another program created the file meanwhile</translation>
     </message>
     <message>
-        <source>файл повреждён: нулевой байт в позиции </source>
-        <translation>the file is damaged: a zero byte at offset </translation>
-    </message>
-    <message>
-        <source> (строка </source>
-        <translation> (line </translation>
-    </message>
-    <message>
-        <source>); записи после этого места не прочитаны, при записи файла они сохраняются без изменений</source>
-        <translation>); the records after that point were not read, and they are kept unchanged when the file is written</translation>
-    </message>
-    <message>
         <source>файл изменён другой программой во время изменения</source>
         <translation>another program changed the file during the change</translation>
+    </message>
+    <message>
+        <source>файл повреждён: нулевой байт в позиции %1 (строка %2); записи после этого места не прочитаны, при записи файла они сохраняются без изменений</source>
+        <translation>the file is damaged: a zero byte at offset %1 (line %2); the records after that point were not read, and they are kept unchanged when the file is written</translation>
     </message>
 </context>
 <context>
@@ -600,6 +576,10 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
     <message>
         <source>Шрифт редактора Courier New вместо Courier (Ctrl+M)</source>
         <translation>Editor font Courier New instead of Courier (Ctrl+M)</translation>
+    </message>
+    <message>
+        <source>Граница списка и текста</source>
+        <translation>Border between the list and the text</translation>
     </message>
 </context>
 <context>
@@ -854,10 +834,6 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
 <context>
     <name>Notebook</name>
     <message>
-        <source>не удалось записать codalune.cdl: </source>
-        <translation>could not write codalune.cdl: </translation>
-    </message>
-    <message>
         <source>Введите имя записи: пустое имя не подходит.</source>
         <translation>Enter a record name: an empty name will not do.</translation>
     </message>
@@ -886,24 +862,8 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
         <translation>“.” and “..” cannot be record names.</translation>
     </message>
     <message>
-        <source>Имя </source>
-        <translation>The name </translation>
-    </message>
-    <message>
-        <source> занято Windows для устройства (CON, PRN, AUX, NUL, COM1–COM9, LPT1–LPT9, также с любым расширением): такой файл там не создать.</source>
-        <translation> is reserved by Windows for a device (CON, PRN, AUX, NUL, COM1–COM9, LPT1–LPT9, with any extension too): no such file can be made there.</translation>
-    </message>
-    <message>
         <source>Имя записи слишком длинное для имени файла.</source>
         <translation>The record name is too long for a file name.</translation>
-    </message>
-    <message>
-        <source>группы </source>
-        <translation>group </translation>
-    </message>
-    <message>
-        <source> больше нет в codalune.cdl.</source>
-        <translation> is no longer in codalune.cdl.</translation>
     </message>
     <message>
         <source>в названии недопустимый знак.</source>
@@ -916,18 +876,6 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
     <message>
         <source>в codalune.cdl появились группы. Перезапустите программу.</source>
         <translation>codalune.cdl now has groups. Restart the program.</translation>
-    </message>
-    <message>
-        <source>уже есть запись </source>
-        <translation>there is already a record </translation>
-    </message>
-    <message>
-        <source>в группе </source>
-        <translation>group </translation>
-    </message>
-    <message>
-        <source> уже есть запись </source>
-        <translation> already has a record </translation>
     </message>
     <message>
         <source>в названии недопустимый знак. Удалите её вручную из codalune.cdl.</source>
@@ -970,36 +918,12 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
         <translation>the record already has this name.</translation>
     </message>
     <message>
-        <source>файл </source>
-        <translation>file </translation>
-    </message>
-    <message>
-        <source> уже есть (тело другой записи или чужой файл).</source>
-        <translation> already exists (another record&apos;s body or a foreign file).</translation>
-    </message>
-    <message>
-        <source>файл записи не переименован: </source>
-        <translation>the record&apos;s file was not renamed: </translation>
-    </message>
-    <message>
         <source>её строку в codalune.cdl не удалось изменить.</source>
         <translation>its line in codalune.cdl could not be changed.</translation>
     </message>
     <message>
-        <source>запись уже в группе </source>
-        <translation>the record is already in group </translation>
-    </message>
-    <message>
         <source>её строку в codalune.cdl не удалось перенести.</source>
         <translation>its line in codalune.cdl could not be moved.</translation>
-    </message>
-    <message>
-        <source>группа </source>
-        <translation>group </translation>
-    </message>
-    <message>
-        <source> уже есть.</source>
-        <translation> already exists.</translation>
     </message>
     <message>
         <source>не хватило памяти.</source>
@@ -1008,10 +932,6 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
     <message>
         <source>у группы уже это имя.</source>
         <translation>the group already has this name.</translation>
-    </message>
-    <message>
-        <source>запись </source>
-        <translation>record </translation>
     </message>
     <message>
         <source>записи больше нет в корзине.</source>
@@ -1030,24 +950,64 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
         <translation>another Codalune is using codalune.cdl.</translation>
     </message>
     <message>
-        <source>файл не удалось создать: </source>
-        <translation>the file could not be created: </translation>
+        <source>файл не удалось создать: %1.</source>
+        <translation>the file could not be created: %1.</translation>
     </message>
     <message>
-        <source>файл не удалось открыть: </source>
-        <translation>the file could not be opened: </translation>
+        <source>файл не удалось открыть: %1.</source>
+        <translation>the file could not be opened: %1.</translation>
     </message>
     <message>
-        <source> У двух записей был бы один файл.</source>
-        <translation> The two records would share one file.</translation>
+        <source>%1. Прежнее содержимое файла не изменено.</source>
+        <translation>%1. The file&apos;s previous contents are unchanged.</translation>
     </message>
     <message>
-        <source>файл записи </source>
-        <translation>the record file </translation>
+        <source>файл записи %1 уже есть в папке files.</source>
+        <translation>the record file %1 already exists in the files folder.</translation>
     </message>
     <message>
-        <source> уже есть в папке files.</source>
-        <translation> already exists in the files folder.</translation>
+        <source>%1 У двух записей был бы один файл.</source>
+        <translation>%1 The two records would share one file.</translation>
+    </message>
+    <message>
+        <source>файл %1 уже есть (тело другой записи или чужой файл).</source>
+        <translation>file %1 already exists (another record&apos;s body or a foreign file).</translation>
+    </message>
+    <message>
+        <source>файл записи не переименован: %1.</source>
+        <translation>the record&apos;s file was not renamed: %1.</translation>
+    </message>
+    <message>
+        <source>запись уже в группе %1.</source>
+        <translation>the record is already in group %1.</translation>
+    </message>
+    <message>
+        <source>группа %1 уже есть.</source>
+        <translation>group %1 already exists.</translation>
+    </message>
+    <message>
+        <source>запись %1: %2.</source>
+        <translation>record %1: %2.</translation>
+    </message>
+    <message>
+        <source>не удалось записать codalune.cdl: %1.</source>
+        <translation>could not write codalune.cdl: %1.</translation>
+    </message>
+    <message>
+        <source>группы %1 больше нет в codalune.cdl.</source>
+        <translation>group %1 is no longer in codalune.cdl.</translation>
+    </message>
+    <message>
+        <source>уже есть запись %1.</source>
+        <translation>there is already a record %1.</translation>
+    </message>
+    <message>
+        <source>в группе %1 уже есть запись %2.</source>
+        <translation>group %1 already has a record %2.</translation>
+    </message>
+    <message>
+        <source>Имя %1 занято Windows для устройства (CON, PRN, AUX, NUL, COM1–COM9, LPT1–LPT9, также с любым расширением): такой файл там не создать.</source>
+        <translation>The name %1 is reserved by Windows for a device (CON, PRN, AUX, NUL, COM1–COM9, LPT1–LPT9, with any extension too): no such file can be made there.</translation>
     </message>
 </context>
 <context>
@@ -1103,6 +1063,26 @@ Create a new notebook there, choose another folder, or quit?</translation>
     <message>
         <source>Не удалось открыть записную книжку в папке %1: %2.</source>
         <translation>Could not open the notebook in the folder %1: %2.</translation>
+    </message>
+    <message>
+        <source>Папка новой записной книжки</source>
+        <translation>Folder of the new notebook</translation>
+    </message>
+    <message>
+        <source>Создать</source>
+        <translation>Create</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>В папке %1 уже есть файлы. Сделать её записной книжкой? Файлы останутся на месте.</source>
+        <translation>The folder %1 already holds files. Make it a notebook? The files stay where they are.</translation>
+    </message>
+    <message>
+        <source>Мои записи</source>
+        <translation>My notes</translation>
     </message>
 </context>
 <context>

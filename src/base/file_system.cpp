@@ -1,5 +1,7 @@
 #include "base/file_system.h"
 
+#include "base/file_system_private.h"
+
 #include "base/file_system_testing.h"
 #include "base/i18n.h"
 
@@ -18,48 +20,10 @@
 #include <utility>
 
 namespace base::fs {
+
+using namespace detail;
+
 namespace {
-
-Status Failure(int error, const std::string& path) {
-    return Status::Failed(FileFault::System, error == 0 ? EIO : error, {path});
-}
-
-template <typename T> Result<T> FailureOf(int error, const std::string& path) {
-    return Result<T>::Failed(FileFault::System, error == 0 ? EIO : error, {path});
-}
-
-Kind KindOf(mode_t mode) {
-    if (S_ISREG(mode))
-        return Kind::Regular;
-    if (S_ISDIR(mode))
-        return Kind::Directory;
-    if (S_ISLNK(mode))
-        return Kind::Link;
-    return Kind::Other;
-}
-
-Info InfoOf(const struct stat& st) {
-    Info info;
-    info.kind = KindOf(st.st_mode);
-    info.size = std::int64_t(st.st_size);
-    info.modifiedSeconds = std::int64_t(st.st_mtim.tv_sec);
-    info.modifiedNanoseconds = std::int64_t(st.st_mtim.tv_nsec);
-    info.changedSeconds = std::int64_t(st.st_ctim.tv_sec);
-    info.changedNanoseconds = std::int64_t(st.st_ctim.tv_nsec);
-    info.device = std::uint64_t(st.st_dev);
-    info.inode = std::uint64_t(st.st_ino);
-    info.permissions = std::uint32_t(st.st_mode & 07777);
-    info.owner = std::uint32_t(st.st_uid);
-    info.ownerGroup = std::uint32_t(st.st_gid);
-    info.hardLinks = std::uint64_t(st.st_nlink);
-    return info;
-}
-
-// close() can report a failed write-out (NFS, some quotas); that must count as a failed write.
-// Linux closes the descriptor even when it reports EINTR, so it is never retried.
-int CloseChecked(int fd) {
-    return ::close(fd) == 0 || errno == EINTR ? 0 : errno;
-}
 
 int FlagsOf(const OpenMode& mode) {
     int flags = mode.access == Access::Read    ? O_RDONLY
@@ -138,14 +102,9 @@ bool LockTemporary(int fd, const std::string& name) {
            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
-// One step done: the crash tests' hook, where there is one.
-template <typename R> R Stepped(R result) {
-    if (result.ok())
-        PassStep();
-    return result;
-}
-
 } // namespace
+
+namespace detail {
 
 int WriteFully(int fd, const char* data, std::size_t size) noexcept {
     while (size > 0) {
@@ -188,6 +147,8 @@ int OpenRegular(const std::string& path, int flags, mode_t permissions, int& err
     error = 0;
     return fd;
 }
+
+} // namespace detail
 
 // ---- status
 
@@ -522,265 +483,46 @@ int RemoveStaleTemporaries(const std::string& directory) {
     return removed;
 }
 
-// ---- names
+// ---- where nothing may allocate
 
-Status Rename(const std::string& from, const std::string& to) {
-    if (::rename(from.c_str(), to.c_str()) != 0)
-        return Failure(errno, from);
-    return Stepped(Succeeded());
+int MakeDirectoryNow(const char* path) noexcept {
+    if (::mkdir(path, 0777) == 0 || errno == EEXIST)
+        return 0;
+    return errno;
 }
 
-Status RenameNoReplace(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return Stepped(Succeeded());
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-        return Failure(errno, from);
-    if (::link(from.c_str(), to.c_str()) != 0)
-        return Failure(errno, from);
-    PassStep();
-    ::unlink(from.c_str());
-    return Stepped(Succeeded());
-}
-
-Status Link(const std::string& from, const std::string& to) {
-    if (::link(from.c_str(), to.c_str()) != 0)
-        return Failure(errno, from);
-    return Stepped(Succeeded());
-}
-
-Status LinkOrCopy(const std::string& from, const std::string& to) {
-    const Status linked = Link(from, to);
-    if (linked || linked.fault() != FileFault::System)
-        return linked;
-    const int error = linked.error();
-    if (error != EPERM && error != EOPNOTSUPP && error != EXDEV && error != EMLINK)
-        return linked;
-    const Result<std::string> bytes = ReadAll(from);
-    if (!bytes)
-        return Status::FailedAs(bytes);
-    return Replace(to, bytes.value(), ReplaceMode::CreateOnly);
-}
-
-Status Remove(const std::string& path) {
-    if (::unlink(path.c_str()) != 0)
-        return Failure(errno, path);
-    return Stepped(Succeeded());
-}
-
-Status RemoveDirectory(const std::string& path) {
-    if (::rmdir(path.c_str()) != 0)
-        return Failure(errno, path);
-    return Stepped(Succeeded());
-}
-
-Status MakeDirectory(const std::string& path, std::uint32_t permissions) {
-    if (::mkdir(path.c_str(), mode_t(permissions)) != 0)
-        return Failure(errno, path);
-    return Stepped(Succeeded());
-}
-
-Status MakeDirectories(std::string_view folder, std::string_view relative,
-                       std::vector<std::string>& created, Links links) {
-    std::size_t start = 0;
-    while (start < relative.size()) {
-        std::size_t end = relative.find('/', start);
-        if (end == std::string_view::npos)
-            end = relative.size();
-        const std::string path = Join(folder, relative.substr(0, end));
-        if (::mkdir(path.c_str(), 0777) == 0) {
-            created.push_back(path);
-            SyncDirectoryOf(path);
-            PassStep();
-        } else if (errno == EEXIST) {
-            const Result<Info> info = Stat(path, links);
-            if (!info)
-                return Status::FailedAs(info);
-            if (info.value().kind == Kind::Link)
-                return Failure(ELOOP, path);
-            if (info.value().kind != Kind::Directory)
-                return Failure(ENOTDIR, path);
-        } else {
-            return Failure(errno, path);
-        }
-        start = end + 1;
-    }
-    return Succeeded();
-}
-
-void RemoveCreated(const std::vector<std::string>& created) {
-    for (auto it = created.rbegin(); it != created.rend(); ++it)
-        if (::rmdir(it->c_str()) == 0)
-            PassStep();
-}
-
-Status SetModified(const std::string& path, std::int64_t seconds, std::int64_t nanoseconds) {
-    const timespec times[2] = {{time_t(seconds), long(nanoseconds)},
-                               {time_t(seconds), long(nanoseconds)}};
-    if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0)
-        return Failure(errno, path);
-    return Stepped(Succeeded());
-}
-
-Result<std::vector<Entry>> List(const std::string& directory) {
-    DIR* dir = ::opendir(directory.c_str());
-    if (!dir)
-        return FailureOf<std::vector<Entry>>(errno, directory);
-    std::vector<Entry> entries;
-    const int dirFd = ::dirfd(dir);
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
-        Kind kind = Kind::Missing;
-        switch (entry->d_type) {
-        case DT_REG:
-            kind = Kind::Regular;
-            break;
-        case DT_DIR:
-            kind = Kind::Directory;
-            break;
-        case DT_LNK:
-            kind = Kind::Link;
-            break;
-        case DT_UNKNOWN: {
-            // Some file systems do not tell the kind in the listing.
-            struct stat st {};
-            if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
-                kind = KindOf(st.st_mode);
-            break;
-        }
-        default:
-            kind = Kind::Other;
-        }
-        entries.push_back({std::string(name), kind});
-    }
-    ::closedir(dir);
-    std::sort(entries.begin(), entries.end(),
-              [](const Entry& a, const Entry& b) { return a.name < b.name; });
-    return entries;
-}
-
-void SyncDirectory(const std::string& directory) {
-    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-int SyncFolder(const std::string& directory) {
-    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+int ReplaceNow(const char* temporary, const char* path, const char* directory,
+               const std::string_view* parts, std::size_t count) noexcept {
+    const int fd =
+        ::open(temporary, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0600);
     if (fd < 0)
         return errno;
-    int error = ::syncfs(fd) == 0 ? 0 : errno;
+    int error = 0;
+    for (std::size_t i = 0; i < count && error == 0; ++i)
+        error = WriteFully(fd, parts[i].data(), parts[i].size());
     if (error == 0 && ::fsync(fd) != 0)
         error = errno;
-    ::close(fd);
-    return error;
-}
-
-void SyncDirectoryOf(const std::string& path) {
-    SyncDirectory(DirectoryOf(path));
-}
-
-// ---- paths
-
-std::string DirectoryOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
-
-std::string BaseNameOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string Join(std::string_view folder, std::string_view relative) {
-    if (folder.empty())
-        return std::string(relative);
-    std::string path(folder);
-    if (path.back() != '/')
-        path += '/';
-    path += relative;
-    return path;
-}
-
-Result<std::string> RealPath(const std::string& path) {
-    char* real = ::realpath(path.c_str(), nullptr);
-    if (!real)
-        return FailureOf<std::string>(errno, path);
-    std::string resolved = real;
-    std::free(real);
-    return resolved;
-}
-
-Result<std::string> ResolveInside(const std::string& root, const std::string& path) {
-    using R = Result<std::string>;
-    const R realRoot = RealPath(root);
-    if (!realRoot)
-        return realRoot;
-    std::string base = realRoot.value();
-    if (base.back() != '/')
-        base += '/';
-
-    const R outside = R::Failed(FileFault::Outside, 0, {path});
-    auto inside = [&](std::string resolved) {
-        if (resolved.size() > base.size() && resolved.starts_with(base))
-            return R(std::move(resolved));
-        return outside;
-    };
-
-    std::string current = path;
-    // As many links as the kernel follows in one path.
-    for (int hop = 0; hop <= 40; ++hop) {
-        struct stat info {};
-        if (::lstat(current.c_str(), &info) != 0) {
-            if (errno != ENOENT)
-                return FailureOf<std::string>(errno, path);
-            // Not there (yet): where it would be created.
-            const std::string last = BaseNameOf(current);
-            if (last.empty() || last == "." || last == "..")
-                return outside;
-            const R folder = RealPath(DirectoryOf(current));
-            if (!folder)
-                return FailureOf<std::string>(folder.error(), path);
-            return inside(Join(folder.value(), last));
-        }
-        if (!S_ISLNK(info.st_mode)) {
-            const R real = RealPath(current);
-            if (!real)
-                return FailureOf<std::string>(real.error(), path);
-            return inside(real.value());
-        }
-        std::string target(std::size_t(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
-        const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
-        if (n < 0)
-            return FailureOf<std::string>(errno, path);
-        if (std::size_t(n) >= target.size())
-            return FailureOf<std::string>(ENAMETOOLONG, path); // the link grew while it was read
-        target.resize(std::size_t(n));
-        current = target.starts_with('/') ? target : Join(DirectoryOf(current), target);
+    if (const int closed = CloseChecked(fd); error == 0)
+        error = closed;
+    if (error == 0 && ::rename(temporary, path) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(temporary);
+        return error;
     }
-    return FailureOf<std::string>(ELOOP, path);
+    PassStep();
+    if (const int dirFd = ::open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC); dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return 0;
 }
 
-Result<std::string> CurrentDirectory() {
-    char* here = ::getcwd(nullptr, 0);
-    if (!here)
-        return FailureOf<std::string>(errno, ".");
-    std::string path = here;
-    std::free(here);
-    return path;
-}
-
-Status ChangeDirectory(const std::string& path) {
-    if (::chdir(path.c_str()) != 0)
-        return Failure(errno, path);
-    return Succeeded();
+int RemoveNow(const char* path) noexcept {
+    if (::unlink(path) != 0)
+        return errno;
+    PassStep();
+    return 0;
 }
 
 // ---- the steps of an operation

@@ -17,8 +17,6 @@
 
 #include "base/result.h"
 
-#include <sys/stat.h> // mode_t, struct stat: OpenRegular
-
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -210,6 +208,10 @@ Status MakeDirectories(std::string_view folder, std::string_view relative,
                        std::vector<std::string>& created, Links links = Links::Follow);
 // Removes the directories MakeDirectories created, deepest first, where they are still empty.
 void RemoveCreated(const std::vector<std::string>& created);
+// The target that the symbolic link path holds, as it stands (relative or absolute).
+Result<std::string> ReadLink(const std::string& path);
+// A symbolic link at path to target; EEXIST when the name is taken.
+Status MakeSymbolicLink(const std::string& target, const std::string& path);
 // Sets a file's modification time (and its access time to the same).
 Status SetModified(const std::string& path, std::int64_t seconds, std::int64_t nanoseconds);
 
@@ -252,6 +254,21 @@ Result<std::string> ResolveInside(const std::string& root, const std::string& pa
 Result<std::string> CurrentDirectory();
 Status ChangeDirectory(const std::string& path);
 
+// ---- where nothing may allocate
+
+// For the one write that must work from a signal handler or with no memory left: C strings in,
+// 0 or the errno out, nothing allocated and only async-signal-safe calls made.
+
+// Makes a directory; one that is there already is no failure.
+int MakeDirectoryNow(const char* path) noexcept;
+// Writes the count parts in turn to a new file temporary (no link there is followed; the file
+// is the user's alone), flushes it, renames it to path and syncs directory (the one that holds
+// both): path holds all the parts, or stays as it was and the temporary file is gone.
+int ReplaceNow(const char* temporary, const char* path, const char* directory,
+               const std::string_view* parts, std::size_t count) noexcept;
+// Removes a name (a link as a link).
+int RemoveNow(const char* path) noexcept;
+
 // ---- the steps of an operation
 
 // Marks the point between two atomic steps of an operation made of several: the crash tests
@@ -275,12 +292,5 @@ std::string Reason(FileFault fault, int error);
 template <typename T> std::string Reason(const Result<T>& failed) {
     return Reason(failed.fault(), failed.error());
 }
-
-// Opens a regular file with the open(2) flags given (a FIFO under that name cannot hang it):
-// the descriptor, or -1 with the errno in error. For the code that still works on descriptors.
-int OpenRegular(const std::string& path, int flags, mode_t permissions, int& error,
-                struct stat* info);
-// Writes all of data to the descriptor, going on after EINTR: 0, or the errno.
-int WriteFully(int fd, const char* data, std::size_t size) noexcept;
 
 } // namespace base::fs

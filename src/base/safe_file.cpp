@@ -3,13 +3,9 @@
 #include "base/file_system.h"
 
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
-// The calls of the store that have not moved to base/file_system.h yet, answered through it
-// where they can be; WriteFully and OpenRegularFile hand out descriptors and stay as they were.
+// The calls of the store that have not moved to base/file_system.h yet, answered through it.
 
 namespace base {
 namespace {
@@ -29,16 +25,8 @@ std::string ErrorText(int error) {
     return fs::ErrorText(error);
 }
 
-int WriteFully(int fd, const char* data, std::size_t size) noexcept {
-    return fs::WriteFully(fd, data, size);
-}
-
 int RenameNoReplace(const std::string& from, const std::string& to) {
     return fs::RenameNoReplace(from, to).error();
-}
-
-int OpenRegularFile(const std::string& path, int flags, int& error, struct stat* info) {
-    return fs::OpenRegular(path, flags, 0, error, info);
 }
 
 FileResult ReplaceFileContents(const std::string& path, std::string_view bytes, ReplaceMode mode) {

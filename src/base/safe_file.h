@@ -15,8 +15,6 @@
 #include <string>
 #include <string_view>
 
-struct stat;
-
 namespace base {
 
 struct FileResult {
@@ -30,20 +28,9 @@ struct FileResult {
 // created cannot be missing itself) ...
 std::string ErrorText(int error);
 
-// Writes all of size bytes to fd, going on after short writes (a write that hits a size limit or
-// a full disk half-way comes back short first and fails only on the next call). Answers 0 or
-// the errno. Only write(2): safe in a signal handler.
-int WriteFully(int fd, const char* data, std::size_t size) noexcept;
-
 // Renames from to to unless to exists (EEXIST then). renameat2's RENAME_NOREPLACE is not known
 // to every file system; link() + unlink() gives the same guarantee where it is not.
 int RenameNoReplace(const std::string& from, const std::string& to);
-
-// Opens an existing regular file with the open(2) flags given (a FIFO under the name cannot
-// hang the open). Answers the descriptor, or -1 with the errno in error: EISDIR for a
-// directory, ENODEV for anything else that is not a regular file. info, when given, receives
-// the opened file's fstat.
-int OpenRegularFile(const std::string& path, int flags, int& error, struct stat* info = nullptr);
 
 enum class ReplaceMode {
     ReplaceOrCreate, // an existing file is replaced, a missing one created

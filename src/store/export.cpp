@@ -2,6 +2,7 @@
 
 #include "base/codepage.h"
 #include "base/file_service.h"
+#include "base/file_system.h"
 #include "base/i18n.h"
 #include "base/safe_file.h"
 #include "highlight/highlight_engine.h"
@@ -11,20 +12,30 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <map>
 #include <set>
-#include <system_error>
 
 using i18n::Tr;
 
 namespace store {
 namespace {
 
-namespace fs = std::filesystem;
+namespace fs = base::fs;
 
-std::string Quoted(std::string_view text) {
-    return Tr("Export", "«") + std::string(text) + Tr("Export", "»");
+using i18n::Format;
+using i18n::Quoted;
+
+// Makes the folder at path and whatever is missing above it.
+fs::Status MakeFolder(const std::string& path) {
+    std::vector<std::string> created;
+    const bool absolute = path.starts_with('/');
+    return fs::MakeDirectories(absolute ? "/" : "",
+                               absolute ? std::string_view(path).substr(1) : path, created);
+}
+
+bool IsRegularFile(const std::string& path) {
+    const fs::Result<fs::Info> info = fs::Stat(path);
+    return info && info.value().kind == fs::Kind::Regular;
 }
 
 std::string ShownPath(const std::string& path) {
@@ -161,7 +172,7 @@ Result<std::vector<ExportRecord>> RecordsToExport(const Notebook& notebook,
         });
         if (found == list.end())
             return R::Failed(Fault::GroupGone,
-                             Tr("Export", "группы ") + Quoted(*group) + Tr("Export", " нет."));
+                             Format(Tr("Export", "группы %1 нет."), {Quoted(*group)}));
         ordinal = found->ordinal;
     }
     std::vector<ExportRecord> out;
@@ -177,7 +188,7 @@ Result<std::vector<ExportRecord>> RecordsToExport(const Notebook& notebook,
     }
     if (record && out.empty())
         return R::Failed(Fault::KeyNotFound,
-                         Tr("Export", "записи ") + Quoted(*record) + Tr("Export", " нет."));
+                         Format(Tr("Export", "записи %1 нет."), {Quoted(*record)}));
     return out;
 }
 
@@ -220,40 +231,34 @@ Status WriteExportFile(const std::string& path, std::string_view bytes, bool ove
         return Succeeded();
     if (written.error == EEXIST)
         return Refused(Fault::NameTaken,
-                       Quoted(ShownPath(path)) + Tr("Export", ": такой файл уже есть."));
+                       Format(Tr("Export", "%1: такой файл уже есть."), {Quoted(ShownPath(path))}));
     return Refused(Fault::BodyNotWritten, FileFault(path, written));
 }
 
 Status WritePbFiles(const std::vector<ExportRecord>& records, const std::string& folder,
                     PbEncoding encoding, bool overwrite) {
     // Every file's path first, so that nothing is written when one of them is in the way.
-    std::vector<fs::path> paths;
+    std::vector<std::string> paths;
     std::set<std::string> used; // lower-cased, as Windows would see two names
     for (const ExportRecord& r : records) {
-        fs::path dir = fs::path(folder);
-        if (!r.group.empty())
-            dir /= SafeFileName(r.group);
+        const std::string dir = r.group.empty() ? folder : fs::Join(folder, SafeFileName(r.group));
         const std::string stem = SafeFileName(r.name);
-        fs::path path = dir / (stem + ".pb");
-        for (int n = 2;
-             used.contains(QString::fromStdString(path.string()).toLower().toStdString()); ++n)
-            path = dir / (stem + " (" + std::to_string(n) + ").pb");
-        used.insert(QString::fromStdString(path.string()).toLower().toStdString());
-        std::error_code error;
-        if (!overwrite && fs::symlink_status(path, error).type() != fs::file_type::not_found)
-            return Refused(Fault::NameTaken, Quoted(ShownPath(path.string())) +
-                                                 Tr("Export", ": такой файл уже есть."));
+        std::string path = fs::Join(dir, stem + ".pb");
+        for (int n = 2; used.contains(QString::fromStdString(path).toLower().toStdString()); ++n)
+            path = fs::Join(dir, stem + " (" + std::to_string(n) + ").pb");
+        used.insert(QString::fromStdString(path).toLower().toStdString());
+        if (!overwrite && fs::Exists(path))
+            return Refused(Fault::NameTaken, Format(Tr("Export", "%1: такой файл уже есть."),
+                                                    {Quoted(ShownPath(path))}));
         paths.push_back(std::move(path));
     }
     for (std::size_t i = 0; i < records.size(); ++i) {
-        std::error_code error;
-        fs::create_directories(paths[i].parent_path(), error);
-        if (error)
+        const std::string dir = fs::DirectoryOf(paths[i]);
+        if (const fs::Status made = MakeFolder(dir); !made)
             return Refused(Fault::BodyNotWritten,
-                           Quoted(ShownPath(paths[i].parent_path().string())) + ": " +
-                               base::ErrorText(error.value()) + ".");
-        if (Status written = WriteExportFile(paths[i].string(),
-                                             PbFileBytes(records[i].body, encoding), overwrite);
+                           Quoted(ShownPath(dir)) + ": " + base::ErrorText(made.error()) + ".");
+        if (Status written =
+                WriteExportFile(paths[i], PbFileBytes(records[i].body, encoding), overwrite);
             !written)
             return written;
     }
@@ -341,41 +346,45 @@ std::string MarkdownText(const std::vector<ExportRecord>& records, std::string_v
 }
 
 Status CopyNotebook(const Notebook& notebook, const std::string& folder) {
-    std::error_code error;
-    if (fs::exists(folder, error) && !fs::is_empty(folder, error))
-        return Refused(Fault::NameTaken,
-                       Quoted(ShownPath(folder)) + Tr("Export", ": папка не пуста."));
-    const fs::path to(folder);
-    fs::create_directories(to / kRecordDirectory, error);
-    if (error)
+    if (const fs::Result<fs::Info> there = fs::Stat(folder);
+        there && there.value().kind != fs::Kind::Missing) {
+        const fs::Result<std::vector<fs::Entry>> entries = fs::List(folder);
+        const bool empty = there.value().kind == fs::Kind::Directory
+                               ? entries && entries.value().empty()
+                               : there.value().size == 0;
+        if (!empty)
+            return Refused(Fault::NameTaken, Format(Tr("Export", "%1: папка не пуста."),
+                                                    {Quoted(ShownPath(folder))}));
+    }
+    if (const fs::Status made = MakeFolder(fs::Join(folder, kRecordDirectory)); !made)
         return Refused(Fault::BodyNotWritten,
-                       Quoted(ShownPath(folder)) + ": " + base::ErrorText(error.value()) + ".");
-    const auto copy = [&](const std::string& from, const fs::path& target) {
-        if (base::OpenFileRead(1, from) == false)
+                       Quoted(ShownPath(folder)) + ": " + base::ErrorText(made.error()) + ".");
+    const auto copy = [&](const std::string& from, const std::string& target) {
+        const fs::Result<fs::File> file = fs::Open(from);
+        if (!file)
             return Refused(Fault::BodyUnavailable,
-                           Quoted(ShownPath(from)) + ": " + base::ErrorText(errno) + ".");
-        std::string bytes(std::size_t(std::max<std::int64_t>(base::FileLength(1), 0)), '\0');
-        const std::int64_t got = base::ReadData(1, bytes.data(), std::int64_t(bytes.size()));
-        base::CloseFile(1);
-        if (got != std::int64_t(bytes.size()))
-            return Refused(Fault::BodyUnavailable,
-                           Quoted(ShownPath(from)) + Tr("Export", ": файл не удалось прочитать."));
-        return WriteExportFile(target.string(), bytes);
+                           Quoted(ShownPath(from)) + ": " + base::ErrorText(file.error()) + ".");
+        const fs::Result<std::string> bytes = file.value().ReadRest();
+        if (!bytes)
+            return Refused(
+                Fault::BodyUnavailable,
+                Format(Tr("Export", "%1: файл не удалось прочитать."), {Quoted(ShownPath(from))}));
+        return WriteExportFile(target, bytes.value());
     };
-    if (fs::is_regular_file(notebook.IndexPath(), error))
-        if (Status done = copy(notebook.IndexPath(), to / kIndexFileName); !done)
+    if (IsRegularFile(notebook.IndexPath()))
+        if (Status done = copy(notebook.IndexPath(), fs::Join(folder, kIndexFileName)); !done)
             return done;
     const std::string root = notebook.PathOf(kRecordDirectory);
-    std::vector<fs::path> bodies;
-    for (const fs::directory_entry& e : fs::directory_iterator(root, error))
-        bodies.push_back(e.path());
-    std::sort(bodies.begin(), bodies.end());
-    for (const fs::path& body : bodies) {
-        const base::ResolvedPath real = base::ResolveInside(root, body.string());
-        if (real.error != 0 || !fs::is_regular_file(real.path, error) ||
-            base::IsTemporaryName(body.filename().string()))
+    const fs::Result<std::vector<fs::Entry>> bodies = fs::List(root);
+    if (!bodies)
+        return Succeeded();
+    for (const fs::Entry& body : bodies.value()) {
+        const fs::Result<std::string> real = fs::ResolveInside(root, fs::Join(root, body.name));
+        if (!real || !IsRegularFile(real.value()) || fs::IsTemporaryName(body.name))
             continue;
-        if (Status done = copy(real.path, to / kRecordDirectory / body.filename()); !done)
+        if (Status done =
+                copy(real.value(), fs::Join(fs::Join(folder, kRecordDirectory), body.name));
+            !done)
             return done;
     }
     return Succeeded();

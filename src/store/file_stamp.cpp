@@ -1,12 +1,10 @@
 #include "store/file_stamp.h"
 
+#include "base/file_system.h"
+
 #include <cerrno>
-#include <climits>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace store {
 namespace {
@@ -62,12 +60,12 @@ private:
     std::size_t m_pending = 0;
 };
 
-void TakeInfo(FileStamp& stamp, const struct stat& info) {
-    stamp.size = std::int64_t(info.st_size);
-    stamp.modifiedSeconds = std::int64_t(info.st_mtim.tv_sec);
-    stamp.modifiedNanoseconds = std::int64_t(info.st_mtim.tv_nsec);
-    stamp.device = std::uint64_t(info.st_dev);
-    stamp.inode = std::uint64_t(info.st_ino);
+void TakeInfo(FileStamp& stamp, const base::fs::Info& info) {
+    stamp.size = info.size;
+    stamp.modifiedSeconds = info.modifiedSeconds;
+    stamp.modifiedNanoseconds = info.modifiedNanoseconds;
+    stamp.device = info.device;
+    stamp.inode = info.inode;
 }
 
 FileStamp Unreadable(int error) {
@@ -75,11 +73,6 @@ FileStamp Unreadable(int error) {
     stamp.kind = FileStamp::Kind::Unreadable;
     stamp.error = error;
     return stamp;
-}
-
-bool SameInfo(const struct stat& a, const struct stat& b) {
-    return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
-           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ino == b.st_ino && a.st_dev == b.st_dev;
 }
 
 } // namespace
@@ -91,66 +84,54 @@ std::uint64_t ContentHash(std::string_view bytes) {
 }
 
 FileStamp StampFile(const std::string& path) {
+    namespace fs = base::fs;
     for (int attempt = 0;; ++attempt) {
-        // O_NONBLOCK only so that a FIFO under that name cannot hang the open.
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-        if (fd < 0) {
-            if (errno == ENOENT || errno == ENOTDIR)
+        const fs::Result<fs::File> file = fs::Open(path);
+        if (!file) {
+            if (file.error() == ENOENT || file.error() == ENOTDIR)
                 return FileStamp{};
-            return Unreadable(errno);
+            return Unreadable(file.error());
         }
-        struct stat before {};
-        if (::fstat(fd, &before) != 0) {
-            const int error = errno;
-            ::close(fd);
-            return Unreadable(error);
-        }
-        if (!S_ISREG(before.st_mode)) {
-            ::close(fd);
-            return Unreadable(S_ISDIR(before.st_mode) ? EISDIR : ENODEV);
-        }
+        const fs::Result<fs::Info> before = file.value().Stat();
+        if (!before)
+            return Unreadable(before.error());
         Hasher hasher;
         char buffer[64 * 1024];
-        int readError = 0;
         for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                readError = errno;
+            const fs::Result<std::size_t> got = file.value().Read(buffer, sizeof buffer);
+            if (!got)
+                return Unreadable(got.error());
+            hasher.Add(buffer, got.value());
+            if (got.value() < sizeof buffer)
                 break;
-            }
-            if (n == 0)
-                break;
-            hasher.Add(buffer, std::size_t(n));
         }
-        struct stat after {};
-        const bool settled = ::fstat(fd, &after) == 0 && SameInfo(before, after);
-        ::close(fd);
-        if (readError != 0)
-            return Unreadable(readError);
-        struct stat named {};
+        const fs::Result<fs::Info> after = file.value().Stat();
+        const bool settled = after && after.value().SameState(before.value());
         // Written meanwhile, or replaced under its name: read what stands there now.
-        if ((!settled || ::stat(path.c_str(), &named) != 0 || !SameInfo(named, after)) &&
-            attempt < 8)
-            continue;
+        if (attempt < 8) {
+            const fs::Result<fs::Info> named = fs::Stat(path);
+            if (!settled || !named || !named.value().SameState(after.value()))
+                continue;
+        }
         FileStamp stamp;
         stamp.kind = FileStamp::Kind::Regular;
-        TakeInfo(stamp, after);
+        TakeInfo(stamp, after ? after.value() : before.value());
         stamp.hash = hasher.Finish();
         return stamp;
     }
 }
 
 FileStamp StampWritten(const std::string& path, std::string_view bytes) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
-        return errno == ENOENT ? FileStamp{} : Unreadable(errno);
-    if (!S_ISREG(info.st_mode))
-        return Unreadable(S_ISDIR(info.st_mode) ? EISDIR : ENODEV);
+    const base::fs::Result<base::fs::Info> info = base::fs::Stat(path);
+    if (!info)
+        return Unreadable(info.error());
+    if (info.value().kind == base::fs::Kind::Missing)
+        return FileStamp{};
+    if (info.value().kind != base::fs::Kind::Regular)
+        return Unreadable(info.value().kind == base::fs::Kind::Directory ? EISDIR : ENODEV);
     FileStamp stamp;
     stamp.kind = FileStamp::Kind::Regular;
-    TakeInfo(stamp, info);
+    TakeInfo(stamp, info.value());
     stamp.hash = ContentHash(bytes);
     // A size on the disk that is not ours means another writer came in between.
     if (stamp.size != std::int64_t(bytes.size()))

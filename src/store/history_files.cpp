@@ -1,19 +1,13 @@
 #include "store/history_files.h"
 
-#include "base/codepage.h"
-#include "base/i18n.h"
-#include "base/safe_file.h"
+#include "store/history_files_testing.h"
 
-#include <algorithm>
+#include "base/i18n.h"
+
 #include <cerrno>
-#include <climits>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace store::history {
 namespace {
@@ -22,83 +16,36 @@ detail::RenameFunction g_rename = nullptr;
 
 namespace detail {
 
-std::string Join(std::string_view folder, std::string_view relative) {
-    if (folder.empty())
-        return std::string(relative);
-    std::string path(folder);
-    if (path.back() != '/')
-        path += '/';
-    path += relative;
-    return path;
-}
-
-std::string BaseName(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+// 0 or the errno of a failed file-system call; Outside (a link leading out) as
+// kLeadsOutOfNotebook.
+template <typename T> int ErrorOf(const base::fs::Result<T>& result) {
+    if (result)
+        return 0;
+    return result.fault() == base::FileFault::Outside ? kLeadsOutOfNotebook : result.error();
 }
 
 int MakeDirectories(std::string_view folder, std::string_view relative,
                     std::vector<std::string>& created) {
     if (const int error = CheckInside(folder, relative))
         return error;
-    std::size_t start = 0;
-    while (start < relative.size()) {
-        std::size_t end = relative.find('/', start);
-        if (end == std::string_view::npos)
-            end = relative.size();
-        const std::string path = Join(folder, relative.substr(0, end));
-        if (::mkdir(path.c_str(), 0777) == 0) {
-            created.push_back(path);
-            SyncDirectoryOf(path);
-        } else if (errno == EEXIST) {
-            struct stat info {};
-            if (::stat(path.c_str(), &info) != 0)
-                return errno;
-            if (!S_ISDIR(info.st_mode))
-                return ENOTDIR;
-        } else {
-            return errno;
-        }
-        start = end + 1;
-    }
-    return 0;
+    return ErrorOf(base::fs::MakeDirectories(folder, relative, created));
 }
 
-void RemoveCreated(const std::vector<std::string>& created) {
-    for (auto it = created.rbegin(); it != created.rend(); ++it)
-        ::rmdir(it->c_str());
-}
-
-int ReadWholeFile(const std::string& path, std::string& bytes, int flags) {
-    base::fs::Result<std::string> read = base::fs::ReadAll(
-        path, (flags & O_NOFOLLOW) != 0 ? base::fs::Links::NoFollow : base::fs::Links::Follow);
+int ReadWholeFile(const std::string& path, std::string& bytes, base::fs::Links links) {
+    base::fs::Result<std::string> read = base::fs::ReadAll(path, links);
     bytes = read ? std::move(read).value() : std::string();
     return read.error();
 }
 
-void SyncDirectoryOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    const std::string directory =
-        slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
-    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 int ListNames(const std::string& directory, std::vector<std::string>& names, bool hidden) {
     names.clear();
-    DIR* dir = ::opendir(directory.c_str());
-    if (!dir)
-        return errno == ENOENT ? 0 : errno;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != ".." && (hidden || !name.starts_with('.')))
-            names.emplace_back(name);
+    const base::fs::Result<std::vector<base::fs::Entry>> entries = base::fs::List(directory);
+    if (!entries)
+        return entries.error() == ENOENT ? 0 : ErrorOf(entries);
+    for (const base::fs::Entry& entry : entries.value()) {
+        if (hidden || !entry.name.starts_with('.'))
+            names.push_back(entry.name);
     }
-    ::closedir(dir);
-    std::sort(names.begin(), names.end());
     return 0;
 }
 
@@ -141,13 +88,14 @@ int CheckInside(std::string_view folder, std::string_view relative) {
         if (end == std::string_view::npos)
             end = relative.size();
         const std::string path = Join(root, relative.substr(0, end));
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0)
+        const base::fs::Result<base::fs::Info> info =
+            base::fs::Stat(path, base::fs::Links::NoFollow);
+        if (!info || info.value().kind == base::fs::Kind::Missing)
             return 0; // made afresh from here on: mkdir follows no link
-        if (!S_ISLNK(info.st_mode))
+        if (info.value().kind != base::fs::Kind::Link)
             continue;
-        const int error = base::ResolveInside(root, path).error;
-        if (error == base::kOutsideRoot || error == ELOOP)
+        const base::fs::Result<std::string> resolved = base::fs::ResolveInside(root, path);
+        if (resolved.fault() == base::FileFault::Outside || resolved.error() == ELOOP)
             return kLeadsOutOfNotebook;
     }
     return 0;
@@ -158,50 +106,51 @@ void SetRenameForTest(RenameFunction rename) {
 }
 
 int CopyNoReplace(const std::string& from, const std::string& to) {
-    std::string bytes;
-    if (const int error = ReadWholeFile(from, bytes))
+    base::fs::Info info;
+    const base::fs::Result<std::string> bytes =
+        base::fs::ReadAll(from, base::fs::Links::Follow, &info);
+    if (!bytes)
+        return ErrorOf(bytes);
+    if (const int error =
+            ErrorOf(base::fs::Replace(to, bytes.value(), base::fs::ReplaceMode::CreateOnly)))
         return error;
-    struct stat info {};
-    if (::stat(from.c_str(), &info) != 0)
-        return errno;
-    const base::FileResult written =
-        base::ReplaceFileContents(to, bytes, base::ReplaceMode::CreateOnly);
-    if (!written.ok)
-        return written.error;
-    const timespec times[2] = {info.st_atim, info.st_mtim};
-    ::utimensat(AT_FDCWD, to.c_str(), times, 0);
+    (void)base::fs::SetModified(to, info.modifiedSeconds, info.modifiedNanoseconds);
     return 0;
 }
 
 int MoveNoReplace(const std::string& from, const std::string& to) {
-    const int error = g_rename ? g_rename(from, to) : base::RenameNoReplace(from, to);
+    const int error = g_rename ? g_rename(from, to) : ErrorOf(base::fs::RenameNoReplace(from, to));
     if (error != EXDEV)
         return error;
     // Another file system: a copy, on the disk with the original's times, under the new name
     // (never over a file there), and only then the original goes.
-    struct stat info {};
-    if (::lstat(from.c_str(), &info) != 0)
-        return errno;
-    if (S_ISLNK(info.st_mode)) {
+    const base::fs::Result<base::fs::Info> info = base::fs::Stat(from, base::fs::Links::NoFollow);
+    if (!info)
+        return ErrorOf(info);
+    switch (info.value().kind) {
+    case base::fs::Kind::Missing:
+        return ENOENT;
+    case base::fs::Kind::Link: {
         // A link moves as a link: the same target under the new name.
-        std::string target(std::size_t(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
-        const ssize_t n = ::readlink(from.c_str(), target.data(), target.size());
-        if (n < 0)
-            return errno;
-        target.resize(std::size_t(n));
-        if (::symlink(target.c_str(), to.c_str()) != 0)
-            return errno;
-    } else if (!S_ISREG(info.st_mode)) {
-        return S_ISDIR(info.st_mode) ? EISDIR : ENODEV;
+        const base::fs::Result<std::string> target = base::fs::ReadLink(from);
+        if (!target)
+            return ErrorOf(target);
+        if (const int linkError = ErrorOf(base::fs::MakeSymbolicLink(target.value(), to)))
+            return linkError;
+        break;
     }
-    if (S_ISREG(info.st_mode)) {
+    case base::fs::Kind::Regular:
         if (const int copyError = CopyNoReplace(from, to))
             return copyError;
+        break;
+    case base::fs::Kind::Directory:
+        return EISDIR;
+    case base::fs::Kind::Other:
+        return ENODEV;
     }
-    if (::unlink(from.c_str()) != 0) {
-        const int unlinkError = errno;
-        ::unlink(to.c_str()); // the original stays where it was, alone
-        return unlinkError;
+    if (const int removeError = ErrorOf(base::fs::Remove(from))) {
+        (void)base::fs::Remove(to); // the original stays where it was, alone
+        return removeError;
     }
     SyncDirectoryOf(from);
     return 0;
@@ -263,20 +212,15 @@ std::vector<std::string_view> SplitFields(std::string_view line) {
 }
 
 std::string Reason(const char* what, int error) {
-    std::string reason = i18n::Tr("History", what);
-    if (error == kLeadsOutOfNotebook) {
-        reason += i18n::Tr("History", ": папка в .codalune — символическая ссылка за пределы "
-                                      "записной книжки, Codalune не работает с файлами в ней");
-    } else if (error != 0) {
-        reason += ": ";
-        reason += base::ErrorText(error);
-    }
-    return reason;
-}
-
-FolderLock::~FolderLock() {
-    if (m_fd >= 0)
-        ::close(m_fd);
+    const std::string failed = i18n::Tr("History", what);
+    if (error == kLeadsOutOfNotebook)
+        return i18n::Format(i18n::Tr("History", "%1: папка в .codalune — символическая ссылка за "
+                                                "пределы записной книжки, Codalune не работает с "
+                                                "файлами в ней"),
+                            {failed});
+    if (error != 0)
+        return i18n::Format(i18n::Tr("History", "%1: %2"), {failed, base::fs::ErrorText(error)});
+    return failed;
 }
 
 int FolderLock::Acquire(std::string_view folder, bool create, std::vector<std::string>& created) {
@@ -286,25 +230,17 @@ int FolderLock::Acquire(std::string_view folder, bool create, std::vector<std::s
     } else if (const int error = CheckInside(folder, kHistoryDirectory)) {
         return error;
     }
-    const std::string path = Join(folder, kHistoryDirectory);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
+    base::fs::Result<base::fs::File> directory =
+        base::fs::OpenDirectory(Join(folder, kHistoryDirectory));
+    if (!directory)
+        return ErrorOf(directory);
     // A few seconds at most: another Codalune holds it only for one short operation.
-    for (int attempt = 0;; ++attempt) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            break;
-        if (errno == EINTR)
-            continue;
-        if (errno != EWOULDBLOCK)
-            break; // a file system without locks: go on unlocked rather than not at all
-        if (attempt == 300) {
-            ::close(fd);
-            return EWOULDBLOCK;
-        }
-        ::usleep(10000);
-    }
-    m_fd = fd;
+    const base::fs::Status locked =
+        directory.value().Lock(base::fs::LockKind::Exclusive, std::chrono::seconds(3));
+    if (!locked && locked.error() == EWOULDBLOCK)
+        return EWOULDBLOCK;
+    // Any other failure: a file system without locks, used unlocked rather than not at all.
+    m_directory = std::move(directory).value();
     return 0;
 }
 

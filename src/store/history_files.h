@@ -57,9 +57,10 @@ inline void PassStep() {
 
 namespace detail {
 
-// folder joined with a relative path; "" is the working directory and leaves the path relative.
-std::string Join(std::string_view folder, std::string_view relative);
-std::string BaseName(std::string_view path);
+using base::fs::BaseNameOf;
+using base::fs::Join; // "" is the working directory and leaves the path relative
+using base::fs::RemoveCreated;
+using base::fs::SyncDirectoryOf;
 
 // Creates the directories of relative (a/b/c) under folder that do not exist yet and answers
 // them, deepest last, in created (so that a failed operation can take them away again). Answers
@@ -67,14 +68,11 @@ std::string BaseName(std::string_view path);
 // is a link that leads out.
 int MakeDirectories(std::string_view folder, std::string_view relative,
                     std::vector<std::string>& created);
-// Removes the directories MakeDirectories created, deepest first, where they are still empty.
-void RemoveCreated(const std::vector<std::string>& created);
 
 // The whole file; answers 0 or the errno (ENODEV for something that is not a regular file).
-// flags go to the open besides O_RDONLY: O_NOFOLLOW reads no file through a link (ELOOP).
-int ReadWholeFile(const std::string& path, std::string& bytes, int flags = 0);
-
-void SyncDirectoryOf(const std::string& path);
+// Links::NoFollow reads no file through a link (ELOOP).
+int ReadWholeFile(const std::string& path, std::string& bytes,
+                  base::fs::Links links = base::fs::Links::Follow);
 
 // The names in a directory, "." and ".." and, unless hidden, names starting with "." (temporary
 // files) left out, sorted. A missing directory has none.
@@ -107,10 +105,6 @@ int CopyNoReplace(const std::string& from, const std::string& to);
 // file systems (files/ on one, .codalune/ on another) by a copy that reaches the disk before the
 // original goes. Answers 0 or the errno.
 int MoveNoReplace(const std::string& from, const std::string& to);
-// For tests: the rename MoveNoReplace tries first (base::RenameNoReplace when null), to stand
-// for a file system that answers as another would.
-using RenameFunction = int (*)(const std::string& from, const std::string& to);
-void SetRenameForTest(RenameFunction rename);
 
 // Manifest fields: every byte below 0x20, 0x7F and "%" becomes %XX, so that a field never
 // holds a tab or a line break whatever the name.
@@ -128,14 +122,13 @@ std::string Reason(const char* what, int error);
 class FolderLock {
 public:
     FolderLock() = default;
-    ~FolderLock();
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
     // Creates .codalune/ when create is true (then it lands in created); answers 0 or the errno.
     int Acquire(std::string_view folder, bool create, std::vector<std::string>& created);
 
 private:
-    int m_fd = -1;
+    base::fs::File m_directory; // the lock goes with it
 };
 
 } // namespace detail

@@ -1,6 +1,7 @@
 #include "store/import.h"
 
 #include "base/codepage.h"
+#include "base/file_system.h"
 #include "base/i18n.h"
 
 #include <QFile>
@@ -9,10 +10,8 @@
 #include <algorithm>
 #include <climits>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
-#include <system_error>
 
 using i18n::Tr;
 
@@ -28,9 +27,8 @@ constexpr std::size_t kBatchSize = 100;
 // Room left in a cut name for a " (n)" that makes it unique.
 constexpr std::size_t kSuffixRoom = 8;
 
-std::string Quoted(std::string_view text) {
-    return Tr("Import", "«") + std::string(text) + Tr("Import", "»");
-}
+using i18n::Format;
+using i18n::Quoted;
 
 // A file-system name or path as a Windows-1251 text for the user ('?' where it cannot be).
 std::string Shown(const std::string& path) {
@@ -183,8 +181,8 @@ std::string AnsiName(const QString& name, std::string& why) {
     const QString lost = codepage::Unrepresentable(name);
     if (lost.isEmpty())
         return codepage::FromQString(name);
-    why = Tr("Import", "в имени файла знаки, которых нет в кодировке Windows-1251: ") +
-          codepage::CodePointList(lost);
+    why = Format(Tr("Import", "в имени файла знаки, которых нет в кодировке Windows-1251: %1"),
+                 {codepage::CodePointList(lost)});
     std::string out;
     for (const char32_t ch : name.toUcs4()) {
         const int b = codepage::FromUnicode(ch);
@@ -194,15 +192,36 @@ std::string AnsiName(const QString& name, std::string& why) {
 }
 
 Result<std::string> ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    const base::fs::Result<base::fs::File> file = base::fs::Open(path);
+    if (!file)
         return Result<std::string>::Failed(Fault::BodyUnavailable,
                                            Tr("Import", "файл не удалось открыть"));
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
+    base::fs::Result<std::string> bytes = file.value().ReadRest();
+    if (!bytes)
         return Result<std::string>::Failed(Fault::BodyUnavailable,
                                            Tr("Import", "файл не удалось прочитать"));
-    return bytes;
+    return std::move(bytes).value();
+}
+
+// The kind of what path names, a link followed.
+base::fs::Kind KindOf(const std::string& path) {
+    const base::fs::Result<base::fs::Info> info = base::fs::Stat(path);
+    return info ? info.value().kind : base::fs::Kind::Missing;
+}
+
+// The importable files in folder and below it, by the folder that holds them. Links to files
+// are taken; links to folders are not followed (a loop of them would never end).
+void CollectFiles(const std::string& folder, std::map<fs::path, std::vector<fs::path>>& byFolder) {
+    const base::fs::Result<std::vector<base::fs::Entry>> entries = base::fs::List(folder);
+    if (!entries)
+        return;
+    for (const base::fs::Entry& entry : entries.value()) {
+        const std::string path = base::fs::Join(folder, entry.name);
+        if (entry.kind == base::fs::Kind::Directory)
+            CollectFiles(path, byFolder);
+        else if (KindOf(path) == base::fs::Kind::Regular && IsImportableName(entry.name))
+            byFolder[fs::path(folder)].push_back(fs::path(path));
+    }
 }
 
 // The names a new record cannot take, lower-cased: those of every record and key of the
@@ -214,10 +233,10 @@ std::set<std::string> TakenNames(const Notebook& notebook) {
             taken.insert(codepage::Lower(r.record.name));
             taken.insert(codepage::Lower(r.record.key));
         }
-    std::error_code error;
-    for (const fs::directory_entry& e :
-         fs::directory_iterator(notebook.PathOf(kRecordDirectory), error)) {
-        const std::string file = e.path().filename().string();
+    const base::fs::Result<std::vector<base::fs::Entry>> files =
+        base::fs::List(notebook.PathOf(kRecordDirectory));
+    for (const base::fs::Entry& e : files ? files.value() : std::vector<base::fs::Entry>()) {
+        const std::string& file = e.name;
         if (!file.ends_with(kRecordFileSuffix))
             continue;
         const QString stem = QString::fromStdString(
@@ -351,24 +370,19 @@ Result<ImportPlan> PlanImport(const Notebook& notebook, const std::vector<std::s
     };
 
     for (const std::string& path : paths) {
-        std::error_code error;
         const fs::path given_path(path);
-        if (fs::is_regular_file(given_path, error)) {
+        const base::fs::Kind kind = KindOf(path);
+        if (kind == base::fs::Kind::Regular) {
             add(given_path, given);
             continue;
         }
-        if (!fs::is_directory(given_path, error)) {
+        if (kind != base::fs::Kind::Directory) {
             plan.notFound.push_back(path);
             continue;
         }
-        // A folder's files, in name order, each folder's own before its subfolders'; links to
-        // folders are not followed (a loop of them would never end).
+        // A folder's files, in name order, each folder's own before its subfolders'.
         std::map<fs::path, std::vector<fs::path>> byFolder;
-        for (auto it = fs::recursive_directory_iterator(given_path, error);
-             !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-            if (it->is_regular_file(error) && IsImportableName(it->path().filename().string()))
-                byFolder[it->path().parent_path()].push_back(it->path());
-        }
+        CollectFiles(path, byFolder);
         for (auto& [folder, files] : byFolder) {
             std::sort(files.begin(), files.end());
             std::string group = given;
@@ -453,22 +467,25 @@ std::vector<std::string> DescribePlan(const ImportPlan& plan) {
         for (const auto& [ch, at] : chars) {
             if (!text.empty())
                 text += "; ";
-            text += codepage::CodePointList(QString::fromUcs4(&ch, 1));
-            text += at.size() == 1 ? Tr("Import", " в строке ") : Tr("Import", " в строках ");
+            std::string numbers;
             for (std::size_t i = 0; i < at.size(); ++i)
-                text += (i ? ", " : "") + std::to_string(at[i]);
+                numbers += (i ? ", " : "") + std::to_string(at[i]);
+            text += Format(at.size() == 1 ? Tr("Import", "%1 в строке %2")
+                                          : Tr("Import", "%1 в строках %2"),
+                           {codepage::CodePointList(QString::fromUcs4(&ch, 1)), numbers});
         }
-        lines.push_back(Quoted(Shown(item->source)) +
-                        Tr("Import", ": знаки, которых нет в кодировке Windows-1251: ") + text);
+        lines.push_back(Format(Tr("Import", "%1: знаки, которых нет в кодировке Windows-1251: %2"),
+                               {Quoted(Shown(item->source)), text}));
     }
     for (const ImportItem* item : plan.Unreadable())
         lines.push_back(Quoted(Shown(item->source)) + ": " + item->readError);
     for (const std::string& path : plan.notFound)
-        lines.push_back(Quoted(Shown(path)) + Tr("Import", ": нет такого файла или папки"));
+        lines.push_back(
+            Format(Tr("Import", "%1: нет такого файла или папки"), {Quoted(Shown(path))}));
     for (const ImportItem& item : plan.items)
         if (!item.renamed.empty() && item.text.lost.empty() && item.readError.empty())
-            lines.push_back(Quoted(Shown(item.source)) + Tr("Import", " — запись ") +
-                            Quoted(item.name) + ": " + item.renamed);
+            lines.push_back(Format(Tr("Import", "%1 — запись %2: %3"),
+                                   {Quoted(Shown(item.source)), Quoted(item.name), item.renamed}));
     return lines;
 }
 

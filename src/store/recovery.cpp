@@ -1,16 +1,13 @@
 #include "store/recovery.h"
 
 #include "base/codepage.h"
-#include "base/safe_file.h"
+#include "base/file_system.h"
 
 #include <QString>
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <iterator>
 #include <unistd.h>
 
 namespace store::history {
@@ -29,12 +26,6 @@ bool IsRecoveryId(std::string_view id) {
 }
 
 constexpr std::string_view kTemporaryEnd = ".tmp";
-
-int MakeDirectory(const std::string& path) noexcept {
-    if (::mkdir(path.c_str(), 0777) == 0 || errno == EEXIST)
-        return 0;
-    return errno;
-}
 
 // Takes the group and name lines after the header; false when the file is not one of ours.
 bool ParseRecovery(std::string_view text, RecoveredText& out) {
@@ -88,23 +79,13 @@ bool IsStaleTemporary(std::string_view file) {
 }
 
 void RemoveStaleTemporaries(const std::string& directory) {
-    DIR* dir = ::opendir(directory.c_str());
-    if (!dir)
+    const base::fs::Result<std::vector<base::fs::Entry>> entries = base::fs::List(directory);
+    if (!entries)
         return;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (IsStaleTemporary(entry->d_name))
-            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    for (const base::fs::Entry& entry : entries.value()) {
+        if (IsStaleTemporary(entry.name))
+            (void)base::fs::Remove(Join(directory, entry.name));
     }
-    ::closedir(dir);
-}
-
-int g_sessionEndPipe[2] = {-1, -1};
-
-void OnSessionEnd(int signal) {
-    const int saved = errno;
-    const char byte = char(signal);
-    [[maybe_unused]] const ssize_t n = ::write(g_sessionEndPipe[1], &byte, 1);
-    errno = saved;
 }
 
 } // namespace
@@ -113,7 +94,7 @@ void RecoverySlot::Prepare(std::string_view folder, std::string_view group, std:
                            const std::string& bodyPath) {
     m_historyDirectory = Join(folder, kHistoryDirectory);
     m_recoveryDirectory = Join(folder, kRecoveryDirectory);
-    std::string stem = BaseName(bodyPath);
+    std::string stem = BaseNameOf(bodyPath);
     if (stem.size() >= 4 && stem.compare(stem.size() - 4, 4, ".txt") == 0)
         stem.resize(stem.size() - 4);
     // The name is only a hint (the record's own is inside); it is cut so that the temporary
@@ -134,35 +115,13 @@ int RecoverySlot::Write(const char* bytes, std::size_t size) const noexcept {
     if (m_outside != 0)
         return m_outside;
     const int saved = errno;
-    int error = MakeDirectory(m_historyDirectory);
+    int error = base::fs::MakeDirectoryNow(m_historyDirectory.c_str());
     if (error == 0)
-        error = MakeDirectory(m_recoveryDirectory);
+        error = base::fs::MakeDirectoryNow(m_recoveryDirectory.c_str());
     if (error == 0) {
-        const int fd =
-            ::open(m_temporary.c_str(),
-                   O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0600);
-        if (fd < 0) {
-            error = errno;
-        } else {
-            error = base::WriteFully(fd, m_header.data(), m_header.size());
-            if (error == 0)
-                error = base::WriteFully(fd, bytes, size);
-            if (error == 0 && ::fsync(fd) != 0)
-                error = errno;
-            if (::close(fd) != 0 && error == 0 && errno != EINTR)
-                error = errno;
-            if (error == 0 && ::rename(m_temporary.c_str(), m_path.c_str()) != 0)
-                error = errno;
-            if (error != 0)
-                ::unlink(m_temporary.c_str());
-        }
-    }
-    if (error == 0) {
-        const int dirFd = ::open(m_recoveryDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dirFd >= 0) {
-            ::fsync(dirFd);
-            ::close(dirFd);
-        }
+        const std::string_view parts[] = {m_header, std::string_view(bytes, size)};
+        error = base::fs::ReplaceNow(m_temporary.c_str(), m_path.c_str(),
+                                     m_recoveryDirectory.c_str(), parts, std::size(parts));
     }
     errno = saved;
     return error;
@@ -170,7 +129,7 @@ int RecoverySlot::Write(const char* bytes, std::size_t size) const noexcept {
 
 void RecoverySlot::Clear() const noexcept {
     if (!m_path.empty())
-        ::unlink(m_path.c_str());
+        (void)base::fs::RemoveNow(m_path.c_str());
 }
 
 Status WriteRecovery(std::string_view folder, std::string_view group, std::string_view name,
@@ -202,11 +161,12 @@ Result<std::vector<Recovery>> ListRecoveries(std::string_view folder) {
         if (!IsRecoveryId(name))
             continue;
         Result<RecoveredText> text = ReadRecovery(folder, name);
-        struct stat info {};
-        if (!text || ::lstat(Join(directory, name).c_str(), &info) != 0)
+        const base::fs::Result<base::fs::Info> info =
+            base::fs::Stat(Join(directory, name), base::fs::Links::NoFollow);
+        if (!text || !info || info.value().kind == base::fs::Kind::Missing)
             continue;
-        list.push_back({name, text.value().group, text.value().name,
-                        std::int64_t(info.st_mtim.tv_sec), std::int64_t(text.value().body.size())});
+        list.push_back({name, text.value().group, text.value().name, info.value().modifiedSeconds,
+                        std::int64_t(text.value().body.size())});
     }
     std::stable_sort(list.begin(), list.end(),
                      [](const Recovery& a, const Recovery& b) { return a.written < b.written; });
@@ -222,7 +182,7 @@ Result<RecoveredText> ReadRecovery(std::string_view folder, std::string_view id)
     // No link is followed: a recovery file is one of ours, never a file elsewhere.
     int error = CheckInside(folder, kRecoveryDirectory);
     if (error == 0)
-        error = ReadWholeFile(path, bytes, O_NOFOLLOW);
+        error = ReadWholeFile(path, bytes, base::fs::Links::NoFollow);
     if (error == ELOOP)
         return Result<RecoveredText>::Failed(
             error, Reason(QT_TRANSLATE_NOOP("History", "текст для восстановления — символическая "
@@ -258,8 +218,8 @@ Status DiscardRecovery(std::string_view folder, std::string_view id) {
         return Status::Failed(
             ENOENT, Reason(QT_TRANSLATE_NOOP("History", "текст для восстановления не найден"), 0));
     const std::string path = Join(Join(folder, kRecoveryDirectory), id);
-    if (::unlink(path.c_str()) != 0) {
-        const int error = errno;
+    if (const base::fs::Status removed = base::fs::Remove(path); !removed) {
+        const int error = removed.error();
         return Status::Failed(
             error,
             error == ENOENT
@@ -270,37 +230,6 @@ Status DiscardRecovery(std::string_view folder, std::string_view id) {
     }
     SyncDirectoryOf(path);
     return Succeeded();
-}
-
-int WatchSessionEnd() {
-    if (g_sessionEndPipe[0] >= 0)
-        return g_sessionEndPipe[0];
-    if (::pipe2(g_sessionEndPipe, O_NONBLOCK | O_CLOEXEC) != 0) {
-        g_sessionEndPipe[0] = g_sessionEndPipe[1] = -1;
-        return -1;
-    }
-    struct sigaction action {};
-    action.sa_handler = OnSessionEnd;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGHUP, &action, nullptr);
-    return g_sessionEndPipe[0];
-}
-
-int TakeSessionEndSignal(int fd) {
-    int last = 0;
-    char buffer[64];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n > 0) {
-            last = static_cast<unsigned char>(buffer[n - 1]);
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        return last;
-    }
 }
 
 } // namespace store::history

@@ -12,9 +12,11 @@
 // signal handler writes one byte into; a socket notifier on it runs, inside the event loop,
 // RecoverySlot::Write with the editor's text, and then closes the program without a question.
 // The handler itself does nothing but that one write(2). Should the loop be unable to run,
-// RecoverySlot::Write is still safe from a handler (it allocates nothing and calls only mkdir,
-// open, write, fsync, close and rename), given bytes the handler may read.
+// RecoverySlot::Write is still safe from a handler (it allocates nothing and calls only the file
+// system's async-signal-safe steps: base::fs::MakeDirectoryNow, ReplaceNow), given bytes the
+// handler may read.
 
+#include "base/session_end.h"
 #include "store/history_files.h"
 
 #include <cstddef>
@@ -77,11 +79,8 @@ Result<RecoveredText> ReadRecovery(std::string_view folder, std::string_view id)
 Result<RecoveredText> TakeRecovery(std::string_view folder, std::string_view id);
 Status DiscardRecovery(std::string_view folder, std::string_view id);
 
-// Makes SIGTERM and SIGHUP write their number as one byte into a pipe and answers its read end
-// (non-blocking, close-on-exec), for a socket notifier in the event loop; -1 when it could not.
-// Called once; a second call answers the same descriptor.
-int WatchSessionEnd();
-// Drains the pipe: the number of the last signal that came, 0 for none.
-int TakeSessionEndSignal(int fd);
+// The session's end (base/session_end.h), which the recovery files are written for.
+using base::TakeSessionEndSignal;
+using base::WatchSessionEnd;
 
 } // namespace store::history

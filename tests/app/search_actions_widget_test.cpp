@@ -23,12 +23,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <QWindow>
 
 using fixture::B;
 using fixture::Drain;
@@ -170,6 +172,28 @@ private slots:
     void cleanup() {
         app::StopNotebookSearch();
         LeaveNotebook();
+    }
+
+    // The search window is a tool window of MainWindow (it stays above it), its group, record
+    // and line columns show their texts whole, and the lines are in the editor's face.
+    void searchWindowStaysAboveAndShowsWholeNames() {
+        Begin();
+        app::SearchPanel* panel = OpenSearch();
+        QVERIFY(panel);
+        QCOMPARE(panel->windowType(), Qt::Tool);
+        QVERIFY(panel->windowHandle());
+        QCOMPARE(panel->windowHandle()->transientParent(), Main()->windowHandle());
+        QVERIFY(Search(panel, U(u8"пауза")));
+        QVERIFY(panel->RowCount() > 0);
+        QTreeWidget* list = panel->ResultList();
+        for (int row = 0; row < list->topLevelItemCount(); ++row) {
+            const QTreeWidgetItem* item = list->topLevelItem(row);
+            for (int column = 0; column < 3; ++column) {
+                const int needed = QFontMetrics(list->font()).horizontalAdvance(item->text(column));
+                QVERIFY2(list->columnWidth(column) > needed, qPrintable(item->text(column)));
+            }
+            QCOMPARE(item->font(3).family(), Editor()->font().family());
+        }
     }
 
     // Typed in the search window, chosen with the arrows and Enter: the result's group is

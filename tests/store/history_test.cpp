@@ -4,6 +4,7 @@
 #include "base/codepage.h"
 #include "base/safe_file.h"
 #include "store/history.h"
+#include "store/history_files_testing.h"
 #include "support/crash_harness.h"
 #include "support/file_bytes.h"
 #include "support/folder_tree.h"

@@ -1,0 +1,514 @@
+#include "store/notebook.h"
+
+#include "base/codepage.h"
+#include "base/file_system.h"
+#include "base/i18n.h"
+#include "base/safe_file.h"
+#include "store/history.h"
+#include "store/index_file.h"
+#include "store/notebook_index.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <optional>
+
+using i18n::Format;
+using i18n::Quoted;
+using i18n::Tr;
+
+// The changes of a notebook: records and groups made, renamed, moved, deleted and brought
+// back from the trash, each a change of the index (and of the body file) that is whole or not
+// made at all.
+
+namespace store {
+
+using namespace detail;
+
+Result<RecordId> Notebook::CreateOnce(std::string_view group, std::string_view name) const {
+    using R = Result<RecordId>;
+    if (std::string reason = CheckNewRecordName(name); !reason.empty())
+        return R::Failed(Fault::NameRefused, std::move(reason));
+    IndexDocument doc;
+    if (Status opened = OpenForChange(doc, IndexPath()); !opened)
+        return R::Failed(opened.fault(), opened.reason());
+    const std::size_t ordinal = SectionOrdinal(doc, group);
+    if (ordinal == kNoSection)
+        return Abandon<RecordId>(doc, Fault::GroupGone, GroupGoneReason(group));
+    // With no group selected, WriteKey puts a key into the first group when the file begins
+    // with one. The caller shows no group only for a file without groups; one that has gained
+    // groups since cannot take the record where the list shows it.
+    if (group.empty()) {
+        const std::vector<EntryView> entries = doc.EntryList();
+        if (!entries.empty() && entries.front().Kind == EntryKind::Group)
+            return Abandon<RecordId>(
+                doc, Fault::GroupsAppeared,
+                Tr("Notebook", "в codalune.cdl появились группы. Перезапустите программу."));
+    }
+    // A key of that name would be overwritten by WriteKey; a value of that name is a second
+    // row with the same body file (on Windows regardless of letter case).
+    const std::string folded = codepage::Lower(name);
+    for (const Record& r : ReadSection(doc, ordinal)) {
+        if (codepage::Lower(r.key) == folded || codepage::Lower(r.name) == folded)
+            return Abandon<RecordId>(doc, Fault::NameTaken, TakenReason(group, r.name));
+    }
+    doc.SelectGroup(group);
+    doc.WriteKey(name, name);
+    // Where WriteKey put it: the section's last pair of that name.
+    RecordId id;
+    for (const Record& r : ReadSection(doc, ordinal))
+        if (r.name == name)
+            id = r.id;
+    if (Status written = WriteBack(doc); !written)
+        return R::Failed(written.fault(), written.reason());
+    return id;
+}
+
+Result<std::vector<RecordId>>
+Notebook::CreateWithBodiesOnce(std::string_view group, const std::vector<NewRecord>& records,
+                               const std::function<bool()>& goOn) const {
+    using R = Result<std::vector<RecordId>>;
+    for (const NewRecord& r : records)
+        if (std::string reason = CheckNewRecordName(r.name); !reason.empty())
+            return R::Failed(Fault::NameRefused, Quoted(r.name) + ": " + reason);
+    IndexDocument doc;
+    if (Status opened = OpenForChange(doc, IndexPath()); !opened)
+        return R::Failed(opened.fault(), opened.reason());
+    const std::size_t ordinal = SectionOrdinal(doc, group);
+    if (ordinal == kNoSection)
+        return Abandon<std::vector<RecordId>>(doc, Fault::GroupGone, GroupGoneReason(group));
+    if (group.empty()) {
+        const std::vector<EntryView> entries = doc.EntryList();
+        if (!entries.empty() && entries.front().Kind == EntryKind::Group)
+            return Abandon<std::vector<RecordId>>(
+                doc, Fault::GroupsAppeared,
+                Tr("Notebook", "в codalune.cdl появились группы. Перезапустите программу."));
+    }
+    std::vector<Record> section = ReadSection(doc, ordinal);
+    const std::string root = PathOf(kRecordDirectory);
+    for (const NewRecord& r : records) {
+        if (const auto clash = Clash(section, r.name))
+            return Abandon<std::vector<RecordId>>(doc, Fault::NameTaken,
+                                                  TakenReason(group, *clash));
+        if (base::fs::Exists(BodyPath(r.name)))
+            return Abandon<std::vector<RecordId>>(
+                doc, Fault::BodyInTheWay,
+                Format(Tr("Notebook", "файл записи %1 уже есть в папке files."), {Quoted(r.name)}));
+        section.push_back({{ordinal, 0, std::string(group), r.name}, r.name, r.name});
+    }
+    // The bodies first: until the index lists them they are nobody's, and a failure or a stop
+    // takes back exactly the files written here (each was created new, never over another).
+    std::vector<std::string> written;
+    const auto takeBack = [&written] {
+        for (const std::string& path : written)
+            (void)base::fs::Remove(path);
+    };
+    for (const NewRecord& r : records) {
+        if (goOn && !goOn()) {
+            takeBack();
+            return Abandon<std::vector<RecordId>>(doc, Fault::None, {});
+        }
+        const std::string path = BodyPath(r.name);
+        const base::FileResult saved =
+            base::ReplaceFileContents(path, r.body, base::ReplaceMode::CreateOnlyUnsynced);
+        if (!saved.ok) {
+            takeBack();
+            return Abandon<std::vector<RecordId>>(
+                doc, saved.error == EEXIST ? Fault::BodyInTheWay : Fault::BodyNotWritten,
+                Quoted(r.name) + ": " + saved.errorText + ".");
+        }
+        written.push_back(path);
+        history::PassStep();
+    }
+    // One flush for all the bodies, before the index that lists them is written.
+    if (!written.empty()) {
+        if (const int error = base::SyncFolder(root)) {
+            takeBack();
+            return Abandon<std::vector<RecordId>>(doc, Fault::BodyNotWritten,
+                                                  base::ErrorText(error) + ".");
+        }
+        history::PassStep();
+    }
+    std::vector<RecordId> ids;
+    std::size_t at = SectionEnd(doc, ordinal);
+    for (const NewRecord& r : records) {
+        if (!doc.InsertPairAt(at, r.name, r.name)) {
+            takeBack();
+            return Abandon<std::vector<RecordId>>(doc, Fault::IndexNotWritten,
+                                                  Tr("Notebook", "не хватило памяти."));
+        }
+        ids.push_back(RecordId{ordinal, at++, std::string(group), r.name});
+    }
+    if (Status done = WriteBack(doc); !done) {
+        takeBack();
+        return R::Failed(done.fault(), done.reason());
+    }
+    return ids;
+}
+
+Result<bool> Notebook::DeleteOnce(const RecordId& id) const {
+    using R = Result<bool>;
+    const std::string path = BodyPath(id.name);
+    if (path.empty())
+        return R::Failed(
+            Fault::NameLeavesFiles,
+            Tr("Notebook", "в названии недопустимый знак. Удалите её вручную из codalune.cdl."));
+    IndexDocument doc;
+    if (Status opened = OpenForChange(doc, IndexPath()); !opened)
+        return R::Failed(opened.fault(), opened.reason());
+    const std::size_t ordinal = SectionOrdinal(doc, id.group);
+    if (ordinal == kNoSection)
+        return Abandon<bool>(doc, Fault::GroupGone, GroupGoneReason(id.group));
+    const std::vector<Record> section = ReadSection(doc, ordinal);
+    const auto at = std::find_if(section.begin(), section.end(),
+                                 [&](const Record& r) { return r.id.entry == id.entry; });
+    if (ordinal != id.groupOrdinal || at == section.end() || at->name != id.name)
+        return Abandon<bool>(doc, Fault::StaleList,
+                             Tr("Notebook",
+                                "список записей не совпадает с codalune.cdl (файл изменён "
+                                "другой программой). Список обновлён."));
+    // Records of other groups may bear the same name, and so share the body file.
+    const bool bodyShared = SharesBody(doc, *at);
+    // The very entry the row shows, by its place: RemoveKey would take the first key of that
+    // name in the section, which is another entry where an earlier record has the same key or
+    // the key does not decode.
+    const EntryView shown = doc.EntryList()[id.entry];
+    if (!doc.RemoveEntryAt(id.entry, shown))
+        return Abandon<bool>(doc, Fault::KeyNotFound,
+                             Tr("Notebook", "её ключ не найден в codalune.cdl."));
+    // The body goes first: until the index is written the record is still listed, and its
+    // body waits in the trash.
+    std::string trashed;
+    if (!bodyShared) {
+        const auto moved = history::MoveToTrash(m_folder, id.group, id.name, path);
+        if (!moved)
+            return Abandon<bool>(doc, Fault::HistoryFailed, moved.reason() + ".");
+        trashed = moved.value().id;
+    }
+    history::PassStep();
+    if (Status written = WriteBack(doc); !written) {
+        if (!bodyShared)
+            (void)history::RestoreFromTrash(m_folder, trashed, path);
+        return R::Failed(written.fault(), written.reason());
+    }
+    return !bodyShared;
+}
+
+Result<RecordId> Notebook::RenameOnce(const RecordId& id, std::string_view newName) const {
+    using R = Result<RecordId>;
+    if (std::string reason = CheckNewRecordName(newName); !reason.empty())
+        return R::Failed(Fault::NameRefused, std::move(reason));
+    if (newName == id.name)
+        return R::Failed(Fault::SamePlace, Tr("Notebook", "у записи уже это имя."));
+    const std::string oldPath = BodyPath(id.name);
+    const std::string newPath = BodyPath(newName);
+    if (oldPath.empty())
+        return LeavesFiles<RecordId>();
+    IndexDocument doc;
+    if (Status opened = OpenForChange(doc, IndexPath()); !opened)
+        return R::Failed(opened.fault(), opened.reason());
+    const auto located = Locate(doc, id);
+    if (!located)
+        return Abandon<RecordId>(doc, located.fault(), located.reason());
+    const Record& record = located.value();
+    if (const auto taken = Clash(ReadSection(doc, id.groupOrdinal), newName, id.entry))
+        return Abandon<RecordId>(doc, Fault::NameTaken, TakenReason(id.group, *taken));
+    // A record of another group with that name owns its body file, made or not: the two
+    // records would show one text.
+    if (const auto user = BodyUser(doc, newName, id.entry))
+        return Abandon<RecordId>(doc, Fault::NameTaken,
+                                 Format(Tr("Notebook", "%1 У двух записей был бы один файл."),
+                                        {TakenReason(user->id.group, user->name)}));
+    if (base::fs::Exists(newPath))
+        return Abandon<RecordId>(
+            doc, Fault::BodyInTheWay,
+            Format(
+                Tr("Notebook", "файл %1 уже есть (тело другой записи или чужой файл)."),
+                {std::string(kRecordDirectory) + "/" + std::string(newName) + kRecordFileSuffix}));
+    const bool shared = SharesBody(doc, record);
+    const bool hasBody = base::fs::Exists(oldPath);
+
+    // The body first gets its second name, then the index the new name, and only then does the
+    // body lose the old one: at every point the index names a body file that is there.
+    if (hasBody) {
+        if (const int error = base::fs::LinkOrCopy(oldPath, newPath).error(); error != 0)
+            return Abandon<RecordId>(doc,
+                                     error == EEXIST ? Fault::BodyInTheWay : Fault::BodyNotMoved,
+                                     Format(Tr("Notebook", "файл записи не переименован: %1."),
+                                            {base::ErrorText(error)}));
+    }
+    const std::vector<EntryView> entries = doc.EntryList();
+    if (!doc.ReplacePairAt(id.entry, entries[id.entry], newName, newName)) {
+        if (hasBody)
+            (void)base::fs::Remove(newPath);
+        return Abandon<RecordId>(doc, Fault::KeyNotFound,
+                                 Tr("Notebook", "её строку в codalune.cdl не удалось изменить."));
+    }
+    history::PassStep();
+    if (Status written = WriteBack(doc); !written) {
+        if (hasBody)
+            (void)base::fs::Remove(newPath);
+        return R::Failed(written.fault(), written.reason());
+    }
+    history::PassStep();
+    // Records of other groups that bear the old name keep its body file and its versions. The
+    // versions follow the record where they can; where they cannot, they stay under the old
+    // name, the rename itself done.
+    if (!shared) {
+        (void)history::CarryVersions(m_folder, oldPath, newPath);
+        history::PassStep();
+        if (hasBody)
+            (void)base::fs::Remove(oldPath);
+    } else {
+        // The body file is new to the record: versions found under its name are nobody's.
+        (void)history::SetAsideVersions(m_folder, newPath);
+    }
+    RecordId renamed = id;
+    renamed.name = std::string(newName);
+    return renamed;
+}
+
+Result<RecordId> Notebook::MoveToGroupOnce(const RecordId& id, std::string_view group) const {
+    using R = Result<RecordId>;
+    IndexDocument doc;
+    if (Status opened = OpenForChange(doc, IndexPath()); !opened)
+        return R::Failed(opened.fault(), opened.reason());
+    const auto located = Locate(doc, id);
+    if (!located)
+        return Abandon<RecordId>(doc, located.fault(), located.reason());
+    const Record& record = located.value();
+    const std::size_t target = group.empty() ? kNoSection : SectionOrdinal(doc, group);
+    if (target == kNoSection)
+        return Abandon<RecordId>(doc, Fault::GroupGone, GroupGoneReason(group));
+    if (target == id.groupOrdinal)
+        return Abandon<RecordId>(
+            doc, Fault::SamePlace,
+            Format(Tr("Notebook", "запись уже в группе %1."), {Quoted(group)}));
+    if (const auto taken = Clash(ReadSection(doc, target), record.name))
+        return Abandon<RecordId>(doc, Fault::NameTaken, TakenReason(group, *taken));
+
+    const std::vector<EntryView> entries = doc.EntryList();
+    const std::size_t at = SectionEnd(doc, target);
+    const std::size_t removedAt = id.entry;
+    const std::size_t insertAt = at > removedAt ? at - 1 : at;
+    if (!doc.RemoveEntryAt(removedAt, entries[removedAt]) ||
+        !doc.InsertPairAt(insertAt, record.key, record.name))
+        return Abandon<RecordId>(doc, Fault::KeyNotFound,
+                                 Tr("Notebook", "её строку в codalune.cdl не удалось перенести."));
+    if (Status written = WriteBack(doc); !written)
+        return R::Failed(written.fault(), written.reason());
+    return RecordId{target, insertAt, std::string(group), record.name};
+}
+
+Status Notebook::NewGroupOnce(std::string_view name) const {
+    if (std::string reason = CheckGroupName(name); !reason.empty())
+        return Status::Failed(Fault::NameRefused, std::move(reason));
+    IndexDocument doc;
+    if (Status opened = OpenForChange(doc, IndexPath()); !opened)
+        return opened;
+    const std::string folded = codepage::Lower(name);
+    if (doc.ExamineGroups())
+        while (doc.NextGroup())
+            if (codepage::Lower(doc.GroupName()) == folded)
+                return Abandon<Done>(
+                    doc, Fault::NameTaken,
+                    Format(Tr("Notebook", "группа %1 уже есть."), {Quoted(doc.GroupName())}));
+    if (!doc.AppendGroup(name))
+        return Abandon<Done>(doc, Fault::IndexNotWritten, Tr("Notebook", "не хватило памяти."));
+    return WriteBack(doc);
+}
+
+Status Notebook::RenameGroupOnce(std::string_view oldName, std::string_view newName) const {
+    if (std::string reason = CheckGroupName(newName); !reason.empty())
+        return Status::Failed(Fault::NameRefused, std::move(reason));
+    if (oldName == newName)
+        return Status::Failed(Fault::SamePlace, Tr("Notebook", "у группы уже это имя."));
+    IndexDocument doc;
+    if (Status opened = OpenForChange(doc, IndexPath()); !opened)
+        return opened;
+    const std::size_t ordinal = oldName.empty() ? kNoSection : SectionOrdinal(doc, oldName);
+    if (ordinal == kNoSection)
+        return Abandon<Done>(doc, Fault::GroupGone, GroupGoneReason(oldName));
+    const std::string folded = codepage::Lower(newName);
+    const std::vector<EntryView> entries = doc.EntryList();
+    std::size_t position = 0;
+    for (std::size_t i = 0, n = 0; i < entries.size(); ++i) {
+        if (entries[i].Kind != EntryKind::Group)
+            continue;
+        const std::string name = doc.FileEncoding() == kEncodingUtf8 ? FromUtf8(entries[i].Text)
+                                                                     : std::string(entries[i].Text);
+        if (++n == ordinal)
+            position = i;
+        else if (codepage::Lower(name) == folded)
+            return Abandon<Done>(doc, Fault::NameTaken,
+                                 Format(Tr("Notebook", "группа %1 уже есть."), {Quoted(name)}));
+    }
+    if (!doc.RenameGroupAt(position, entries[position], newName))
+        return Abandon<Done>(doc, Fault::IndexNotWritten, Tr("Notebook", "не хватило памяти."));
+    return WriteBack(doc);
+}
+
+Result<std::size_t> Notebook::DeleteGroupOnce(std::string_view name) const {
+    using R = Result<std::size_t>;
+    IndexDocument doc;
+    if (Status opened = OpenForChange(doc, IndexPath()); !opened)
+        return R::Failed(opened.fault(), opened.reason());
+    const std::size_t ordinal = name.empty() ? kNoSection : SectionOrdinal(doc, name);
+    if (ordinal == kNoSection)
+        return Abandon<std::size_t>(doc, Fault::GroupGone, GroupGoneReason(name));
+    const std::vector<Record> all = ReadAll(doc);
+    std::vector<std::pair<std::string, std::string>> trashed; // trash id, body path
+    auto putBack = [&] {
+        for (auto it = trashed.rbegin(); it != trashed.rend(); ++it)
+            (void)history::RestoreFromTrash(m_folder, it->first, it->second);
+    };
+    std::size_t count = 0;
+    for (const Record& r : all) {
+        if (r.id.groupOrdinal != ordinal)
+            continue;
+        ++count;
+        const bool shared = std::any_of(all.begin(), all.end(), [&](const Record& other) {
+            return other.id.groupOrdinal != ordinal && other.name == r.name;
+        });
+        const std::string path = BodyPath(r.name);
+        if (shared || path.empty())
+            continue;
+        const auto moved = history::MoveToTrash(m_folder, name, r.name, path);
+        if (!moved) {
+            putBack();
+            return Abandon<std::size_t>(
+                doc, Fault::HistoryFailed,
+                Format(Tr("Notebook", "запись %1: %2."), {Quoted(r.name), moved.reason()}));
+        }
+        trashed.emplace_back(moved.value().id, path);
+        history::PassStep();
+    }
+    // The section from its group line to the next one, comments included.
+    // Removed from the back, so the positions before each removal stay as listed (and a removal
+    // leaves the texts the views point into where they are).
+    const std::vector<EntryView> entries = doc.EntryList();
+    const std::size_t end = SectionEnd(doc, ordinal);
+    std::size_t begin = end;
+    while (begin > 0 && entries[begin - 1].Kind != EntryKind::Group)
+        --begin;
+    --begin; // the group line
+    for (std::size_t at = end; at-- > begin;)
+        doc.RemoveEntryAt(at, entries[at]);
+    if (Status written = WriteBack(doc); !written) {
+        putBack();
+        return R::Failed(written.fault(), written.reason());
+    }
+    return count;
+}
+
+Result<RecordId> Notebook::Create(std::string_view group, std::string_view name) const {
+    return Retrying([&] { return CreateOnce(group, name); });
+}
+
+Result<std::vector<RecordId>> Notebook::CreateWithBodies(std::string_view group,
+                                                         const std::vector<NewRecord>& records,
+                                                         const std::function<bool()>& goOn) const {
+    return Retrying([&] { return CreateWithBodiesOnce(group, records, goOn); });
+}
+
+Result<bool> Notebook::Delete(const RecordId& id) const {
+    return Retrying([&] { return DeleteOnce(id); });
+}
+
+Result<RecordId> Notebook::Rename(const RecordId& id, std::string_view newName) const {
+    return Retrying([&] { return RenameOnce(id, newName); });
+}
+
+Result<RecordId> Notebook::MoveToGroup(const RecordId& id, std::string_view group) const {
+    return Retrying([&] { return MoveToGroupOnce(id, group); });
+}
+
+Status Notebook::NewGroup(std::string_view name) const {
+    return Retrying([&] { return NewGroupOnce(name); });
+}
+
+Status Notebook::RenameGroup(std::string_view oldName, std::string_view newName) const {
+    return Retrying([&] { return RenameGroupOnce(oldName, newName); });
+}
+
+Result<std::size_t> Notebook::DeleteGroup(std::string_view name) const {
+    return Retrying([&] { return DeleteGroupOnce(name); });
+}
+
+Result<RecordId> Notebook::RestoreFromTrash(const std::string& trashId,
+                                            std::string_view fallbackGroup) const {
+    return Retrying([&] { return RestoreFromTrashOnce(trashId, fallbackGroup); });
+}
+
+Result<RecordId> Notebook::RestoreFromTrashOnce(const std::string& trashId,
+                                                std::string_view fallbackGroup) const {
+    using R = Result<RecordId>;
+    const auto listed = history::ListTrash(m_folder);
+    if (!listed)
+        return HistoryFailure<RecordId>(listed);
+    const auto& entries = listed.value();
+    const auto entry = std::find_if(entries.begin(), entries.end(),
+                                    [&](const history::TrashEntry& e) { return e.id == trashId; });
+    if (entry == entries.end())
+        return R::Failed(Fault::KeyNotFound, Tr("Notebook", "записи больше нет в корзине."));
+
+    IndexDocument doc;
+    if (Status opened = OpenForChange(doc, IndexPath()); !opened)
+        return R::Failed(opened.fault(), opened.reason());
+    // The top section is a place only in a notebook without groups, where it is the one shown.
+    auto placeOf = [&](std::string_view group) {
+        if (group.empty()) {
+            const std::vector<EntryView> all = doc.EntryList();
+            const bool hasGroups = std::any_of(all.begin(), all.end(), [](const EntryView& e) {
+                return e.Kind == EntryKind::Group;
+            });
+            return hasGroups ? kNoSection : std::size_t(0);
+        }
+        return SectionOrdinal(doc, group);
+    };
+    const bool groupExists = placeOf(entry->group) != kNoSection;
+    // The name as Create would take it: one that the index would not read back as this record
+    // (";x", "x = y"), or that makes no body file here or on Windows ("CON"), is made one that
+    // does, and a taken one gets the first free " (2)", " (3)" ...
+    history::TrashEntry restored = *entry;
+    restored.name = RestorableName(entry->name);
+    const history::RestorePlace place = history::PlaceForRestore(
+        restored, groupExists, fallbackGroup, [&](std::string_view group, std::string_view name) {
+            const std::size_t ordinal = placeOf(group);
+            const std::string path = BodyPath(name);
+            return !CheckNewRecordName(name).empty() || path.empty() || base::fs::Exists(path) ||
+                   BodyUser(doc, name).has_value() ||
+                   (ordinal != kNoSection && Clash(ReadSection(doc, ordinal), name).has_value());
+        });
+    const std::size_t ordinal = placeOf(place.group);
+    if (ordinal == kNoSection)
+        return Abandon<RecordId>(doc, Fault::GroupGone, GroupGoneReason(place.group));
+    const std::string path = BodyPath(place.name);
+    if (path.empty())
+        return Abandon<RecordId>(doc, Fault::NameLeavesFiles,
+                                 Tr("Notebook", "в названии недопустимый знак."));
+    const std::size_t at = SectionEnd(doc, ordinal);
+    if (!doc.InsertPairAt(at, place.name, place.name))
+        return Abandon<RecordId>(doc, Fault::IndexNotWritten, Tr("Notebook", "не хватило памяти."));
+    // The key first: a crash before the body is back leaves the record listed and its body
+    // still in the trash.
+    if (Status written = WriteBack(doc); !written)
+        return R::Failed(written.fault(), written.reason());
+    history::PassStep();
+    RecordId id{ordinal, at, place.group, place.name};
+    if (const auto restored = history::RestoreFromTrash(m_folder, trashId, path); !restored) {
+        IndexDocument undo;
+        if (OpenForChange(undo, IndexPath())) {
+            const std::vector<EntryView> now = undo.EntryList();
+            if (at < now.size())
+                undo.RemoveEntryAt(at, now[at]);
+            (void)WriteBack(undo);
+        }
+        return HistoryFailure<RecordId>(restored);
+    }
+    return id;
+}
+
+} // namespace store

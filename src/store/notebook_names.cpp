@@ -1,0 +1,119 @@
+#include "store/notebook.h"
+
+#include "base/codepage.h"
+#include "base/i18n.h"
+#include "store/notebook_index.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstring>
+
+// The names of records and groups: which ones the index and the body files can hold, here and
+// on Windows.
+
+using i18n::Format;
+using i18n::Quoted;
+using i18n::Tr;
+
+namespace store {
+namespace {
+
+bool IsReservedOnWindows(std::string_view name) {
+    // The device names hold for the part before the first dot, in any case.
+    const std::string stem = codepage::Lower(name.substr(0, name.find('.')));
+    static constexpr std::array<std::string_view, 4> kDevices = {"con", "prn", "aux", "nul"};
+    if (std::find(kDevices.begin(), kDevices.end(), stem) != kDevices.end())
+        return true;
+    return stem.size() == 4 && (stem.starts_with("com") || stem.starts_with("lpt")) &&
+           stem[3] >= '1' && stem[3] <= '9';
+}
+
+} // namespace
+
+std::string RecordPath(std::string_view name) {
+    if (name == "." || name == ".." ||
+        name.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos)
+        return {};
+    return std::string(kRecordDirectory) + "/" + codepage::AnsiToUtf8(name) + kRecordFileSuffix;
+}
+
+std::string CheckNewRecordName(std::string_view name) {
+    if (std::all_of(name.begin(), name.end(), codepage::IsBlank))
+        return Tr("Notebook", "Введите имя записи: пустое имя не подходит.");
+    if (codepage::IsBlank(name.front()) || codepage::IsBlank(name.back()))
+        return Tr("Notebook", "Имя записи не может начинаться или кончаться пробелом.");
+    // The index file would read these back as another entry: a comment, a group, a key cut at
+    // the "=", or two lines.
+    if (name.front() == ';' || name.front() == '[')
+        return Tr("Notebook", "Имя записи не может начинаться со знака «;» или «[».");
+    if (name.find('=') != std::string_view::npos)
+        return Tr("Notebook", "Имя записи не может содержать знак «=».");
+    for (const char c : name)
+        if (static_cast<unsigned char>(c) < 0x20)
+            return Tr("Notebook",
+                      "Имя записи не может содержать переводы строки и управляющие знаки.");
+    // The body file's name: what this system refuses, and what Windows refuses, so that the
+    // notebook can be copied there.
+    if (name.find_first_of("/\\<>:\"|?*") != std::string_view::npos)
+        return Tr("Notebook", "Имя записи не может содержать знаки / \\ < > : \" | ? *");
+    if (RecordPath(name).empty())
+        return Tr("Notebook", "Имена «.» и «..» не подходят для записи.");
+    if (IsReservedOnWindows(name))
+        return Format(Tr("Notebook", "Имя %1 занято Windows для устройства (CON, PRN, AUX, NUL, "
+                                     "COM1–COM9, LPT1–LPT9, также с любым расширением): такой "
+                                     "файл там не создать."),
+                      {Quoted(name)});
+    if (codepage::AnsiToUtf8(name).size() + std::string_view(kRecordFileSuffix).size() > NAME_MAX)
+        return Tr("Notebook", "Имя записи слишком длинное для имени файла.");
+    return {};
+}
+
+// A group line is read back like a record line, and "]" ends its name besides.
+std::string CheckGroupName(std::string_view name) {
+    if (std::all_of(name.begin(), name.end(), codepage::IsBlank))
+        return Tr("Notebook", "Введите имя группы: пустое имя не подходит.");
+    if (codepage::IsBlank(name.front()) || codepage::IsBlank(name.back()))
+        return Tr("Notebook", "Имя группы не может начинаться или кончаться пробелом.");
+    // The index file would read these back as another group, a comment or two lines.
+    if (name.front() == ';' || name.front() == '[')
+        return Tr("Notebook", "Имя группы не может начинаться со знака «;» или «[».");
+    if (name.find(']') != std::string_view::npos)
+        return Tr("Notebook", "Имя группы не может содержать знак «]».");
+    if (name.find('=') != std::string_view::npos)
+        return Tr("Notebook", "Имя группы не может содержать знак «=».");
+    for (const char c : name)
+        if (static_cast<unsigned char>(c) < 0x20)
+            return Tr("Notebook",
+                      "Имя группы не может содержать переводы строки и управляющие знаки.");
+    return {};
+}
+
+namespace detail {
+
+// A name a restored record can take: what CheckNewRecordName refuses in the trashed one (a hand
+// -written index can hold names that would not read back, or make no body file) replaced by
+// "_", the blanks at either end dropped, and room left for a " (2)" that makes it free.
+std::string RestorableName(std::string_view name) {
+    std::string out;
+    for (const char c : name)
+        out += static_cast<unsigned char>(c) < 0x20 ||
+                       std::string_view("=/\\<>:\"|?*").find(c) != std::string_view::npos
+                   ? '_'
+                   : c;
+    if (!out.empty() && (out.front() == ';' || out.front() == '['))
+        out.front() = '_';
+    constexpr std::size_t kRoom = sizeof(" (99999)") - 1;
+    while (!out.empty() &&
+           (codepage::IsBlank(out.back()) ||
+            codepage::AnsiToUtf8(out).size() + std::strlen(kRecordFileSuffix) + kRoom > NAME_MAX))
+        out.pop_back();
+    while (!out.empty() && codepage::IsBlank(out.front()))
+        out.erase(0, 1);
+    if (out.empty() || out == "." || out == "..")
+        out.insert(0, "_");
+    return out;
+}
+
+} // namespace detail
+} // namespace store
