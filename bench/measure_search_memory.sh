@@ -11,7 +11,7 @@
 # as done once the program has used no processor time for two seconds.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-program=$(realpath "${1:-$root/build/src/codalune}")
+program=$(realpath "${1:-$root/build/src/app/codalune}")
 records=${2:-100000}
 . "$root/scripts/xsession.sh"
 

@@ -30,6 +30,7 @@
 #include "app/search_rows.h"
 #include "base/codepage.h"
 #include "store/search_index.h"
+#include "store/search_index_testing.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -178,7 +179,7 @@ store::SearchIndex& Indexed() {
         const auto begin = std::chrono::steady_clock::now();
         b.index = std::make_unique<store::SearchIndex>(b.cache);
         b.index->Open(b.records);
-        b.index->WaitUntilIdle();
+        store::SearchIndexTesting::WaitUntilIdle(*b.index);
         b.indexSeconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     }
@@ -311,7 +312,7 @@ void BM_FirstQuery(benchmark::State& state) {
         b.index->Open(b.records);
         hits = b.index->Find(QueryOf(int(state.range(0))), {}).Hits.size();
         state.PauseTiming();
-        b.index->WaitUntilIdle();
+        store::SearchIndexTesting::WaitUntilIdle(*b.index);
         state.ResumeTiming();
     }
     Report(state, hits);
@@ -328,7 +329,7 @@ void BM_Save(benchmark::State& state) {
         std::ofstream(r.BodyPath, std::ios::binary | std::ios::app) << "Saved_" << ++n << "()\r\n";
         state.ResumeTiming();
         index.RecordChanged(r);
-        index.WaitUntilIdle();
+        store::SearchIndexTesting::WaitUntilIdle(index);
     }
     Report(state, 0);
 }

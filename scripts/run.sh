@@ -12,7 +12,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh"
 build=${CODALUNE_BUILD_DIR:-$root/build}
-program="$build/src/codalune"
+program="$build/src/app/codalune"
 
 notebook=${CODALUNE_NOTEBOOK:-$HOME/Codalune}
 if [ ! -e "$notebook" ]; then

@@ -148,7 +148,7 @@ xs_answer_box() {
 xs_sample_session() {
     local root=$1
     local build=${CODALUNE_BUILD_DIR:-$root/build}
-    program="$build/src/codalune"
+    program="$build/src/app/codalune"
     [ -x "$program" ] || "$root/scripts/build.sh"
     xs_start
     work=$(mktemp -d)

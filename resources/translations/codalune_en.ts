@@ -577,6 +577,10 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
         <source>Шрифт редактора Courier New вместо Courier (Ctrl+M)</source>
         <translation>Editor font Courier New instead of Courier (Ctrl+M)</translation>
     </message>
+    <message>
+        <source>Граница списка и текста</source>
+        <translation>Border between the list and the text</translation>
+    </message>
 </context>
 <context>
     <name>MenuBar</name>
@@ -1059,6 +1063,26 @@ Create a new notebook there, choose another folder, or quit?</translation>
     <message>
         <source>Не удалось открыть записную книжку в папке %1: %2.</source>
         <translation>Could not open the notebook in the folder %1: %2.</translation>
+    </message>
+    <message>
+        <source>Папка новой записной книжки</source>
+        <translation>Folder of the new notebook</translation>
+    </message>
+    <message>
+        <source>Создать</source>
+        <translation>Create</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>В папке %1 уже есть файлы. Сделать её записной книжкой? Файлы останутся на месте.</source>
+        <translation>The folder %1 already holds files. Make it a notebook? The files stay where they are.</translation>
+    </message>
+    <message>
+        <source>Мои записи</source>
+        <translation>My notes</translation>
     </message>
 </context>
 <context>

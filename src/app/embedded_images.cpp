@@ -1,5 +1,6 @@
 #include "app/embedded_images.h"
 
+#include "base/i18n.h"
 #include "toolkit/image_registry.h"
 
 namespace app {
@@ -9,8 +10,14 @@ namespace {
 
 namespace embedded {
 const EmbeddedImage BannerImage{BannerImageNumber, BannerImageData, sizeof BannerImageData};
+const EmbeddedImage EnglishBannerImage{BannerImageNumber, EnglishBannerImageData,
+                                       sizeof EnglishBannerImageData};
 const EmbeddedImage FolderImage{FolderImageNumber, FolderImageData, sizeof FolderImageData};
 const EmbeddedImage AboutImage{AboutImageNumber, AboutImageData, sizeof AboutImageData};
+
+const EmbeddedImage& Banner() {
+    return i18n::CurrentLanguage() == i18n::Language::English ? EnglishBannerImage : BannerImage;
+}
 } // namespace embedded
 
 const base::Bitmap* DecodeEmbeddedImage(const EmbeddedImage& image) {

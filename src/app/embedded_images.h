@@ -1,6 +1,6 @@
 #pragma once
 
-// The three pictures the program carries in its own read-only data, each a complete PNG file
+// The pictures the program carries in its own read-only data, each a complete PNG file
 // (drawn by scripts/make_artwork.sh, kept in resources/), and the image numbers they are
 // decoded under.
 
@@ -21,8 +21,12 @@ struct EmbeddedImage {
 };
 
 namespace embedded {
-// 390 x 40 RGBA: the caption at the top of MainWindow.
+// 390 x 40 RGBA: the caption at the top of MainWindow, in Russian and in English (under the
+// same image number).
 extern const EmbeddedImage BannerImage;
+extern const EmbeddedImage EnglishBannerImage;
+// The caption in the language in use.
+const EmbeddedImage& Banner();
 // 80 x 80 RGBA: the folder at MainWindow's top right.
 extern const EmbeddedImage FolderImage;
 // 320 x 320, 8-bit palette: AboutWindow's background.

@@ -84,17 +84,23 @@ void CreateGadgets() {
     tk::HyperLinkGadget(CommunityLink, 50, 625, 100, 15, kCommunityLinkText, kLinkHover);
     tk::HyperLinkGadget(AboutLink, 925, 5, 10, 15, "?", kLinkHover);
     tk::StringGadget(NameField, 360, 54, 470, 20, NoRecordName());
+    tk::SplitterBarGadget(ListSplitter, 280, 35, 5, 585);
+    tk::SetGadgetAccessibleName(ListSplitter, Tr("MainWindow", "Граница списка и текста"));
     // The open record's name, to read and copy; renaming is F2's (the selected row's).
     tk::SetGadgetReadOnly(NameField, true);
     PrepareForKeyboard();
 }
 
-// How the gadgets follow a larger client area; the rest keep their place and size.
+// How the gadgets follow a larger client area and the bar between the record list and the
+// editor; the rest keep their place and size.
 enum Follow : unsigned {
-    MoveRight = 1,  // keeps its distance from the right edge
-    MoveDown = 2,   // keeps its distance from the bottom edge
-    GrowWidth = 4,  // its right side keeps its distance from the right edge
-    GrowHeight = 8, // its bottom keeps its distance from the bottom edge
+    MoveRight = 1,    // keeps its distance from the right edge
+    MoveDown = 2,     // keeps its distance from the bottom edge
+    GrowWidth = 4,    // its right side keeps its distance from the right edge
+    GrowHeight = 8,   // its bottom keeps its distance from the bottom edge
+    SplitMoves = 16,  // right of the bar: moves with it
+    SplitGrows = 32,  // left of the bar: its right side moves with it
+    SplitShrinks = 64 // right of the bar: its left side moves with it, its right side stays
 };
 struct Stretch {
     int gadget;
@@ -102,15 +108,21 @@ struct Stretch {
     unsigned follow;
 };
 constexpr Stretch kStretch[] = {
-    {RecordList, QRect(5, 35, 275, 585), GrowHeight},
-    {NoteEditor, QRect(285, 95, 650, 500), GrowWidth | GrowHeight},
+    {RecordList, QRect(5, 35, 275, 585), GrowHeight | SplitGrows},
+    {GroupCombo, QRect(5, 10, 275, 20), SplitGrows},
+    {ListSplitter, QRect(280, 35, 5, 585), GrowHeight | SplitMoves},
+    {NoteEditor, QRect(285, 95, 650, 500), GrowWidth | GrowHeight | SplitShrinks},
+    {NameLabel, QRect(290, 56, 60, 15), SplitMoves},
+    {BodyLabel, QRect(290, 77, 60, 15), SplitMoves},
+    {FontToggle, QRect(290, 33, 40, 20), SplitMoves},
+    {BannerImage, QRect(380, 5, 390, 40), SplitMoves},
     {DeleteButton, QRect(340, 610, 130, 20), MoveRight | MoveDown},
     {NewButton, QRect(540, 610, 130, 20), MoveRight | MoveDown},
     {SaveButton, QRect(740, 610, 130, 20), MoveRight | MoveDown},
     {CommunityLink, QRect(50, 625, 100, 15), MoveDown},
     {AboutLink, QRect(925, 5, 10, 15), MoveRight},
     // The name field widens with the window, the folder picture after it keeping its place.
-    {NameField, QRect(360, 54, 470, 20), GrowWidth},
+    {NameField, QRect(360, 54, 470, 20), GrowWidth | SplitShrinks},
     {FolderImage, QRect(845, 5, 80, 80), MoveRight},
 };
 
@@ -154,6 +166,9 @@ bool DispatchGadget(int gadget) {
         break;
     case FontToggle:
         ToggleEditorFont();
+        break;
+    case ListSplitter:
+        MoveListSplit(tk::GetGadgetState(ListSplitter));
         break;
     case CommunityLink:
         OpenCommunitySite();
@@ -204,11 +219,12 @@ void OpenCommunitySite() {
 
 void BuildMainWindow() {
     State().fontToggleState = settings::FontToggleState();
+    State().listSplit = settings::ListSplit();
     State().eventWindow = 0;
     // MainWindow's two pictures, before it opens; one that cannot be decoded leaves its image
     // gadget empty.
     tk::UsePngImageDecoder();
-    DecodeEmbeddedImage(embedded::BannerImage);
+    DecodeEmbeddedImage(embedded::Banner());
     DecodeEmbeddedImage(embedded::FolderImage);
     tk::OpenWindow(MainWindow, 0, 0, kMainClientWidth, kMainClientHeight, "Codalune");
     // Both before the gadgets: making a window resizable shows it again, and a menu bar moves
@@ -229,16 +245,31 @@ void BuildMainWindow() {
     UpdateWindowTitle(true);
 }
 
+int ListSplitWithin(int split, int clientWidth) {
+    const int dx = std::max(0, clientWidth - kMainClientWidth);
+    // The list keeps kMinListWidth pixels, and ends before "Удалить запись", which keeps its place.
+    return std::clamp(split, kMinListWidth - 275, 55 + dx);
+}
+
 void PlaceGadgets(int clientWidth, int clientHeight) {
     const int dx = std::max(0, clientWidth - kMainClientWidth);
     const int dy = std::max(0, clientHeight - kMainClientHeight);
+    const int split = ListSplitWithin(State().listSplit, clientWidth);
     for (const Stretch& s : kStretch) {
-        const int x = s.at.x() + (s.follow & MoveRight ? dx : 0);
+        const int x = s.at.x() + (s.follow & MoveRight ? dx : 0) +
+                      (s.follow & (SplitMoves | SplitShrinks) ? split : 0);
         const int y = s.at.y() + (s.follow & MoveDown ? dy : 0);
-        const int w = s.at.width() + (s.follow & GrowWidth ? dx : 0);
+        const int w = s.at.width() + (s.follow & GrowWidth ? dx : 0) +
+                      (s.follow & SplitGrows ? split : 0) - (s.follow & SplitShrinks ? split : 0);
         const int h = s.at.height() + (s.follow & GrowHeight ? dy : 0);
         tk::ResizeGadget(s.gadget, x, y, w, h);
     }
+}
+
+void MoveListSplit(int barX) {
+    const int width = tk::WindowClientWidth(MainWindow);
+    State().listSplit = ListSplitWithin(barX - 280, width);
+    PlaceGadgets(width, tk::WindowClientHeight(MainWindow));
 }
 
 std::string MainWindowTitle(bool unsavedEdits) {
@@ -268,6 +299,7 @@ bool CloseMainWindow() {
     if (!SettleUnsavedEdits())
         return false;
     settings::SetMainWindowGeometry(tk::WindowGeometry(MainWindow));
+    settings::SetListSplit(State().listSplit);
     tk::CloseWindow(MainWindow);
     return true;
 }

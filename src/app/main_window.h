@@ -41,8 +41,18 @@ inline constexpr int kMainClientHeight = 645;
 // Places the gadgets for a client area of that size: RecordList grows in height, NoteEditor in
 // both directions; the buttons keep their distance from the bottom and right edges, "?" from the
 // right edge, CommunityLink from the bottom, NameField widens and FolderImage keeps its distance
-// from the right edge; everything else stays where it is.
+// from the right edge; everything else stays where it is. The bar between the record list and
+// the editor (ListSplitter) moves by State().listSplit as far as the area allows: the list and
+// GroupCombo widen by as much, NoteEditor and NameField narrow, the labels, "Max" and the caption
+// go with it.
 void PlaceGadgets(int clientWidth, int clientHeight);
+// The narrowest the record list becomes.
+inline constexpr int kMinListWidth = 150;
+// The split as far as a client area of that width allows.
+int ListSplitWithin(int split, int clientWidth);
+// The user dragged ListSplitter to barX: the split follows, within the area, and is remembered
+// when MainWindow closes.
+void MoveListSplit(int barX);
 
 // "Codalune — <notebook folder>", with "*" first while the open record has unsaved edits.
 std::string MainWindowTitle(bool unsavedEdits);

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 
 using i18n::Tr;
 
@@ -29,7 +30,51 @@ int Ask(std::string_view title, std::string_view text, const std::vector<std::st
                                  tk::MB_ICONQUESTION);
 }
 
+// A folder dialog that takes a folder typed in that does not exist yet, as a new notebook's
+// folder may (Qt's own refuses it as not found); a folder that exists is chosen as ever.
+class NewFolderDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+    QString Chosen() const { return m_missing.isEmpty() ? selectedFiles().value(0) : m_missing; }
+
+protected:
+    void accept() override {
+        const QStringList chosen = selectedFiles();
+        if (chosen.size() == 1 && !chosen.front().isEmpty() && !QFileInfo::exists(chosen.front())) {
+            m_missing = QDir::cleanPath(chosen.front());
+            QDialog::accept();
+            return;
+        }
+        m_missing.clear();
+        QFileDialog::accept();
+    }
+
+private:
+    QString m_missing;
+};
+
+// The folder holds something besides what a notebook keeps there itself.
+bool HoldsFiles(const QString& folder) {
+    const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
+                                                       QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries)
+        if (entry != QLatin1String("files") || !QDir(folder + QStringLiteral("/files")).isEmpty())
+            return true;
+    return false;
+}
+
 } // namespace
+
+QString ChooseNewNotebookFolder(const QString& start) {
+    NewFolderDialog dialog(
+        QApplication::activeWindow(),
+        codepage::ToQString(Tr("NotebookLocation", "Папка новой записной книжки")), start);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setLabelText(QFileDialog::Accept,
+                        codepage::ToQString(Tr("NotebookLocation", "Создать")));
+    return dialog.exec() == QDialog::Accepted ? dialog.Chosen() : QString();
+}
 
 QString ChooseNotebookFolder(const QString& start) {
     return QFileDialog::getExistingDirectory(
@@ -39,7 +84,8 @@ QString ChooseNotebookFolder(const QString& start) {
 
 NotebookPrompts DesktopPrompts() {
     return {Ask, ChooseNotebookFolder,
-            [](std::string_view, std::string_view text) { ShowError(text); }};
+            [](std::string_view, std::string_view text) { ShowError(text); },
+            ChooseNewNotebookFolder};
 }
 
 bool SwitchNotebook(const QString& folder) {
@@ -81,10 +127,23 @@ bool OpenNotebookWithDialog(const NotebookPrompts& prompts) {
 }
 
 bool NewNotebookWithDialog(const NotebookPrompts& prompts) {
-    const QString chosen = prompts.chooseFolder ? prompts.chooseFolder(WorkingFolder()) : QString();
+    const auto& choose = prompts.chooseNewFolder ? prompts.chooseNewFolder : prompts.chooseFolder;
+    const QString chosen = choose ? choose(WorkingFolder()) : QString();
     if (chosen.isEmpty())
         return false;
     if (!HoldsNotebook(chosen)) {
+        // A folder of other files becomes a notebook only when the user says so; a missing or
+        // empty one is made a notebook at once.
+        if (HoldsFiles(chosen)) {
+            const std::vector<std::string> buttons{Tr("NotebookLocation", "Создать книжку"),
+                                                   Tr("NotebookLocation", "Отмена")};
+            const std::string text = i18n::Format(
+                Tr("NotebookLocation", "В папке %1 уже есть файлы. Сделать её записной книжкой? "
+                                       "Файлы останутся на месте."),
+                {i18n::Quoted(codepage::FromQString(QDir::toNativeSeparators(chosen)))});
+            if (!prompts.ask || prompts.ask(kTitle, text, buttons) != 0)
+                return false;
+        }
         const MakeResult made = MakeNotebook(chosen);
         if (!made.ok) {
             if (prompts.showError)

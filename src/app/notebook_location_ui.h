@@ -11,6 +11,8 @@ namespace app {
 
 // The folder dialog for a notebook, opened at start; empty when cancelled.
 QString ChooseNotebookFolder(const QString& start);
+// The folder dialog of Новая…: a folder typed in that does not exist yet is taken too.
+QString ChooseNewNotebookFolder(const QString& start);
 
 // The question box (tk::QuestionRequester: the first button is the default, the last one
 // answers Escape and the close box), the folder dialog and error boxes, as the user meets them.
@@ -28,8 +30,9 @@ bool SwitchNotebook(const QString& folder);
 // switch. False when nothing changed.
 bool OpenNotebookWithDialog(const NotebookPrompts& prompts);
 
-// "New...": the folder dialog; a notebook is made in the folder chosen unless it holds one
-// already, and then opened. False when nothing changed.
+// "New...": the folder dialog, where a folder not there yet may be typed; a notebook is made in
+// the folder chosen (the folder too when missing) unless it holds one already, after a question
+// when the folder holds other files; then it is opened. False when nothing changed.
 bool NewNotebookWithDialog(const NotebookPrompts& prompts);
 
 } // namespace app

@@ -52,6 +52,7 @@ struct NumberSpan {
     /* the bars below NoteEditor */                                                                \
     MAKE(FindBarGadget, 21)                                                                        \
     MAKE(GoToLineGadget, 22)                                                                       \
+    MAKE(ListSplitter, 23) /* the bar between RecordList and NoteEditor */                         \
     /* the search's events, posted as gadget events of numbers no gadget has */                    \
     MAKE(SearchResultEvent, 90) /* a row of the search window was chosen */                        \
     MAKE(SelectMatchEvent, 91)  /* the chosen match is selected, once its record is coloured */    \

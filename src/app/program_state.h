@@ -51,6 +51,8 @@ struct ProgramState {
     // The loop's: the window of the event in hand, and the editor font's toggle.
     int eventWindow = 0;
     int fontToggleState = 0;
+    // How far the user moved the bar between the record list and the editor (right is more).
+    int listSplit = 0;
 
     // What the title shows, and the editor's revision it was worked out for.
     std::string title;

@@ -13,6 +13,7 @@
 #include "editor/rich_edit.h"
 #include "session/notebook_location.h"
 #include "store/search_index.h"
+#include "store/search_index_testing.h"
 #include "toolkit/toolkit.h"
 
 #include <QApplication>
@@ -22,6 +23,8 @@
 #include <QLineEdit>
 #include <QTextBlock>
 #include <QTimer>
+#include <QWindow>
+#include <QWindow>
 
 #include <algorithm>
 #include <filesystem>
@@ -92,10 +95,10 @@ app::SearchAnswer SearchCurrentIndex(const app::SearchQuery& query,
 
 app::SearchPanel* Panel() {
     if (!State().search.panel) {
-        // A window of its own, without owner like the new-record window: a chosen result
-        // brings MainWindow to the front, where nothing of the search window hides the match.
-        // It first opens over the middle of MainWindow.
+        // A tool window of MainWindow: it stays above it, also once a chosen result has
+        // brought MainWindow to the front. It first opens over the middle of MainWindow.
         State().search.panel = new app::SearchPanel(SearchCurrentIndex);
+        State().search.panel->setWindowFlag(Qt::Tool);
         if (const QWidget* main = tk::WindowID(MainWindow))
             State().search.panel->move(main->frameGeometry().center() -
                                        State().search.panel->rect().center());
@@ -388,7 +391,7 @@ void UseSearchCacheFolder(const std::filesystem::path& folder) {
 
 void WaitForSearchIndex() {
     if (const auto index = CurrentIndex())
-        index->WaitUntilIdle();
+        store::SearchIndexTesting::WaitUntilIdle(*index);
 }
 
 void SearchHears(const session::RecordChange& change) {
@@ -453,6 +456,12 @@ void OpenSearchWindow() {
         if (!selected.isEmpty() && !selected.contains(QChar::ParagraphSeparator) &&
             !selected.contains(QChar::LineSeparator))
             panel->Field()->setText(selected);
+    }
+    if (const editor::RichEdit* editor = Editor())
+        panel->SetTextFont(editor->font());
+    if (QWidget* main = tk::WindowID(MainWindow)) {
+        panel->winId(); // its window exists, to be given its owner
+        panel->windowHandle()->setTransientParent(main->windowHandle());
     }
     panel->show();
     panel->raise();

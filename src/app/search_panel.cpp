@@ -244,6 +244,12 @@ void SearchPanel::WorkerLoop() {
     }
 }
 
+void SearchPanel::SetTextFont(const QFont& font) {
+    m_textFont = font;
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i)
+        m_list->topLevelItem(i)->setFont(kTextColumn, font);
+}
+
 void SearchPanel::ShowAnswer(std::uint64_t generation, const SearchAnswer& answer) {
     if (generation != m_generation.load())
         return;
@@ -261,6 +267,8 @@ void SearchPanel::ShowAnswer(std::uint64_t generation, const SearchAnswer& answe
             item->setText(2, QString::number(row.Line));
         item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
         item->setText(kTextColumn, row.Text);
+        if (m_textFont)
+            item->setFont(kTextColumn, *m_textFont);
         QVariantList marks;
         for (const SearchRow::Mark& m : row.Marks)
             marks.append(QPoint(m.Start, m.Length));
@@ -268,6 +276,9 @@ void SearchPanel::ShowAnswer(std::uint64_t generation, const SearchAnswer& answe
         items.append(item);
     }
     m_list->addTopLevelItems(items);
+    // Group, record and line number whole; the line takes what is left.
+    for (int column = 0; column < kTextColumn; ++column)
+        m_list->resizeColumnToContents(column);
     if (!items.isEmpty())
         m_list->setCurrentItem(items.first());
 

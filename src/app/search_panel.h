@@ -13,6 +13,7 @@
 // arrives); in the list, Enter chooses. F3 and Shift+F3 step to the next or the previous
 // result and choose it, Esc closes the window.
 
+#include <QFont>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -79,6 +80,8 @@ public:
     void SetProgress(int done, int total);
     // Runs the current query again (what it searches has changed).
     void Refresh();
+    // The face of the lines shown (the editor's, so that a line looks as it does there).
+    void SetTextFont(const QFont& font);
 
     int RowCount() const;
     const SearchRow& Row(int index) const;
@@ -118,6 +121,7 @@ private:
     QCheckBox* m_wholeWord = nullptr;
     QCheckBox* m_vocabulary = nullptr;
     QTreeWidget* m_list = nullptr;
+    std::optional<QFont> m_textFont; // the lines' face; the list's own until set
     QLabel* m_status = nullptr;
     QProgressBar* m_progress = nullptr;
     QTimer* m_pause = nullptr;

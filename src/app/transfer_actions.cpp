@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "app/new_record_window.h"
 #include "app/print_pages.h"
+#include "app/program_state.h"
 #include "app/record_actions.h"
 #include "base/codepage.h"
 #include "base/i18n.h"
@@ -43,6 +44,13 @@ QString Q(std::string_view ansi) {
 }
 std::string Native(const QString& path) {
     return QFile::encodeName(path).toStdString();
+}
+
+// A body as the plain text other programs take: Unicode, LF line breaks.
+QString PlainText(std::string_view body) {
+    QString plain = Q(body);
+    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return plain;
 }
 
 void Tell(const std::string& text, bool error) {
@@ -107,6 +115,8 @@ void Import(const std::vector<std::string>& paths, store::ImportOptions options)
                                      return !progress.wasCanceled();
                                  });
     progress.reset();
+    // Whole batches may be in even when the import failed or was cancelled.
+    Session().RecordsAdded();
     ReloadGroups(tk::GetGadgetText(GroupCombo));
     if (!done) {
         Tell(Tr("Transfer", "Импорт не выполнен: ") + done.reason(), true);
@@ -348,6 +358,9 @@ QMimeData* RecordDragData() {
     if (!found || !folder->isValid())
         return data;
     std::vector<store::ExportRecord> records = std::move(found).value();
+    // Into an editor (this one too), as its text.
+    if (!records.empty())
+        data->setText(PlainText(records.front().body));
     for (store::ExportRecord& record : records)
         record.group.clear(); // straight into the folder
     if (!store::WritePbFiles(records, Native(folder->path()), store::PbEncoding::Utf8WithMark))
@@ -504,9 +517,7 @@ void CopyAsHtml() {
         return;
     auto* data = new QMimeData;
     data->setHtml(QString::fromStdString(store::HtmlOfBody(shown->body)));
-    QString plain = Q(shown->body);
-    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    data->setText(plain);
+    data->setText(PlainText(shown->body));
     QGuiApplication::clipboard()->setMimeData(data);
 }
 

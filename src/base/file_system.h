@@ -38,7 +38,10 @@ struct Info {
     std::int64_t size = 0;
     std::int64_t modifiedSeconds = 0; // since 1970 (UTC)
     std::int64_t modifiedNanoseconds = 0;
-    std::int64_t changedSeconds = 0; // the status's own last change (a rename, a new link)
+    // The status's own change time (ctime): moved by every write, rename and change of the
+    // status, and by no program set back.
+    std::int64_t changedSeconds = 0;
+    std::int64_t changedNanoseconds = 0;
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::uint32_t permissions = 0; // the mode's 07777 bits

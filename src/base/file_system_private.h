@@ -37,6 +37,7 @@ inline Info InfoOf(const struct stat& st) {
     info.modifiedSeconds = std::int64_t(st.st_mtim.tv_sec);
     info.modifiedNanoseconds = std::int64_t(st.st_mtim.tv_nsec);
     info.changedSeconds = std::int64_t(st.st_ctim.tv_sec);
+    info.changedNanoseconds = std::int64_t(st.st_ctim.tv_nsec);
     info.device = std::uint64_t(st.st_dev);
     info.inode = std::uint64_t(st.st_ino);
     info.permissions = std::uint32_t(st.st_mode & 07777);

@@ -89,7 +89,8 @@ bool HoldsNotebook(const QString& folder) {
 MakeResult MakeNotebook(const QString& folderPath) {
     using store::NewNotebookFault;
     const QString folder = QDir::cleanPath(folderPath);
-    const auto made = store::MakeNewNotebook(Native(folder));
+    // The first group is named in the user's language; the name then belongs to the notebook.
+    const auto made = store::MakeNewNotebook(Native(folder), Tr("NotebookLocation", "Мои записи"));
     if (made)
         return {true, {}};
     const std::string shown = Shown(folder);

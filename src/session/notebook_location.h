@@ -67,6 +67,9 @@ struct NotebookPrompts {
     std::function<QString(const QString& start)> chooseFolder;
     // An error message.
     std::function<void(std::string_view title, std::string_view text)> showError;
+    // The folder dialog of a new notebook, which also takes a folder that does not exist yet;
+    // chooseFolder when not given.
+    std::function<QString(const QString& start)> chooseNewFolder = {};
 };
 
 // The question's buttons, in order.

@@ -252,6 +252,10 @@ store::Status RecordSession::RenameGroup(std::string_view oldName, std::string_v
     return renamed;
 }
 
+void RecordSession::RecordsAdded() {
+    Tell({Kind::GroupsChanged});
+}
+
 store::Result<std::size_t> RecordSession::DeleteGroup(std::string_view name,
                                                       const std::vector<store::Record>& records) {
     auto deleted = m_notebook.DeleteGroup(name);

@@ -126,6 +126,9 @@ public:
     // The group's records removed (as `records`, listed before); the open one among them closed.
     store::Result<std::size_t> DeleteGroup(std::string_view name,
                                            const std::vector<store::Record>& records);
+    // Records, and groups for them, were added in one batch that wrote the notebook itself (an
+    // import): the listeners hear of it as of groups changed, many records at once.
+    void RecordsAdded();
     store::Result<store::RecordId> RestoreFromTrash(const std::string& trashId,
                                                     std::string_view fallbackGroup);
     // A kept version put back as the open record's body; its bytes.

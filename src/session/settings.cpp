@@ -14,6 +14,7 @@ const QString kLastNotebook = QStringLiteral("notebook/last");
 const QString kRecentNotebooks = QStringLiteral("notebook/recent");
 const QString kFontToggleState = QStringLiteral("editor/fontToggleState");
 const QString kMainWindowGeometry = QStringLiteral("mainWindow/geometry");
+const QString kListSplit = QStringLiteral("mainWindow/listSplit");
 const QString kLineNumbers = QStringLiteral("editor/lineNumbers");
 const QString kFullColouring = QStringLiteral("editor/fullColouring");
 const QString kScheme = QStringLiteral("editor/scheme");
@@ -103,6 +104,14 @@ int FontToggleState() {
 
 void SetFontToggleState(int state) {
     Write(kFontToggleState, state == 1 ? 1 : 0);
+}
+
+int ListSplit() {
+    return Read(kListSplit).toInt();
+}
+
+void SetListSplit(int pixels) {
+    Write(kListSplit, pixels);
 }
 
 bool LineNumbersShown() {

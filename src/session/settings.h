@@ -34,6 +34,11 @@ void RememberNotebook(const QString& folder);
 int FontToggleState();
 void SetFontToggleState(int state);
 
+// How far the user moved the bar between the record list and the editor, in pixels (right is
+// more); 0 when never moved.
+int ListSplit();
+void SetListSplit(int pixels);
+
 // The code editor's choices (each the first run's value when nothing is remembered):
 //   line numbers shown (on), full colouring (off), the scheme (light), the zoom in points added
 //   to the font of both faces of the font toggle (0, kept within kZoomRange), completion that

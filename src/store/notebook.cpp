@@ -271,11 +271,12 @@ void Notebook::AfterInsertion(std::vector<RecordId>& ids, const RecordId& added)
     }
 }
 
-std::string NewNotebookIndex() {
-    return "[" + Ansi(u8"Мои записи") + "]\r\n";
+std::string NewNotebookIndex(std::string_view firstGroup) {
+    return "[" + (firstGroup.empty() ? Ansi(u8"Мои записи") : std::string(firstGroup)) + "]\r\n";
 }
 
-base::StatusOf<NewNotebookFault> MakeNewNotebook(const std::string& folder) {
+base::StatusOf<NewNotebookFault> MakeNewNotebook(const std::string& folder,
+                                                 std::string_view firstGroup) {
     using Made = base::StatusOf<NewNotebookFault>;
     namespace fs = base::fs;
     std::vector<std::string> made; // top first
@@ -321,8 +322,9 @@ base::StatusOf<NewNotebookFault> MakeNewNotebook(const std::string& folder) {
         return fail(NewNotebookFault::FilesNotAFolder, 0);
     }
 
-    const fs::Status written = fs::Replace(fs::Join(folder, kIndexFileName), NewNotebookIndex(),
-                                           fs::ReplaceMode::CreateOnly);
+    const fs::Status written =
+        fs::Replace(fs::Join(folder, kIndexFileName), NewNotebookIndex(firstGroup),
+                    fs::ReplaceMode::CreateOnly);
     if (!written)
         return fail(written.error() == EEXIST ? NewNotebookFault::IndexThere
                                               : NewNotebookFault::IndexNotWritten,

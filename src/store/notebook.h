@@ -330,15 +330,17 @@ enum class NewNotebookFault : std::uint8_t {
     IndexNotWritten, // codalune.cdl could not be written
 };
 
-// The index of a new notebook: the one group "Мои записи", Windows-1251, CR LF. The group's
-// name is part of the notebook, not of the interface: a notebook made on an English desktop
-// opens with the same group on a Russian one, and on Windows.
-std::string NewNotebookIndex();
+// The index of a new notebook: the one group firstGroup (Windows-1251; "Мои записи" when
+// empty), CR LF. The caller names it in the user's language; once made, the name is part of the
+// notebook, not of the interface: a notebook made on an English desktop opens with the same
+// group on a Russian one, and on Windows.
+std::string NewNotebookIndex(std::string_view firstGroup = {});
 
 // Makes a notebook in folder (a file-system path): the folder itself and the folders above it
 // when missing, files/ unless it is there, then codalune.cdl, written whole or not at all and
 // never over an existing one. What was there is kept; after a failure, what this call made is
 // gone again.
-base::StatusOf<NewNotebookFault> MakeNewNotebook(const std::string& folder);
+base::StatusOf<NewNotebookFault> MakeNewNotebook(const std::string& folder,
+                                                 std::string_view firstGroup = {});
 
 } // namespace store

@@ -136,13 +136,11 @@ public:
 
     SearchProgress Progress() const;
 
-    // Blocks until every change handed over so far is in the index (tests, benchmarks).
-    void WaitUntilIdle() const;
-
     // How often the cache was found damaged and built anew since this object was made.
     int RebuildCount() const;
 
 private:
+    friend struct SearchIndexTesting; // search_index_testing.h
     struct Impl;
     std::unique_ptr<Impl> m;
 };

@@ -154,6 +154,10 @@ QWidget* StringGadget(int number, int x, int y, int width, int height, std::stri
 // is over it; the hand cursor; one gadget event per left-button release over it.
 QWidget* HyperLinkGadget(int number, int x, int y, int width, int height, std::string_view text,
                          Colour hoverColour);
+// A bar between two side-by-side gadgets that the user drags sideways (the split cursor over
+// it): each move raises a change event, and the gadget's state is then the left edge, in client
+// coordinates, that the drag asks for. The program places the bar and its neighbours itself.
+QWidget* SplitterBarGadget(int number, int x, int y, int width, int height);
 // Registers a gadget the toolkit does not make itself (image gadgets), under number, in the
 // current gadget list. The toolkit owns it from then on.
 QWidget* AdoptGadget(int number, QWidget* gadget, int x, int y, int width, int height);

@@ -12,7 +12,11 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QUrl>
+#include <QWindow>
+
+#include <vector>
 
 namespace tk {
 namespace detail {
@@ -52,6 +56,53 @@ void DeleteQuietly(QWidget* widget) {
 
 namespace {
 
+// The program's windows, the one that was active last first.
+std::vector<QPointer<QWidget>>& ActivationOrder() {
+    static std::vector<QPointer<QWidget>> order;
+    return order;
+}
+
+void NoteActivation(QWidget* window) {
+    auto& order = ActivationOrder();
+    std::erase_if(order, [window](const QPointer<QWidget>& w) { return !w || w == window; });
+    order.insert(order.begin(), window);
+}
+
+// A window manager may leave no window active once a dialog or message box of the program
+// closes, and the keyboard then reaches nothing. The program's window that was active last
+// takes the keys again; a modal dialog still up comes first.
+void GiveBackTheKeys() {
+    if (QApplication::activeWindow())
+        return;
+    QWidget* target = QApplication::activeModalWidget();
+    if (!target)
+        for (const QPointer<QWidget>& w : ActivationOrder())
+            if (w && w->isVisible()) {
+                target = w;
+                break;
+            }
+    if (!target)
+        return;
+    target->raise();
+    target->activateWindow();
+}
+
+// Only a window that closes while it has the keys, or while none has them, hands them back:
+// one that closes while the user works in another program leaves that program alone.
+void WatchTheKeys(QWidget* widget, QEvent::Type type) {
+    if (!widget->isWindow() || widget->windowType() == Qt::Popup ||
+        widget->windowType() == Qt::ToolTip)
+        return;
+    if (type == QEvent::WindowActivate && WindowOf(widget) >= 0)
+        NoteActivation(widget);
+    const QWindow* focus = QGuiApplication::focusWindow();
+    if (type == QEvent::Hide && (!focus || focus == widget->windowHandle())) {
+        // Now, and once more after the window manager has had its say.
+        QTimer::singleShot(0, qApp, GiveBackTheKeys);
+        QTimer::singleShot(150, qApp, GiveBackTheKeys);
+    }
+}
+
 // The input events that reach the program's windows become window-message events, with the
 // Win32 message number a Windows build would see.
 class InputFilter : public QObject {
@@ -62,6 +113,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (!watched->isWidgetType())
             return false;
+        if (event->type() == QEvent::Hide || event->type() == QEvent::WindowActivate)
+            WatchTheKeys(static_cast<QWidget*>(watched), event->type());
         int message = 0;
         // Read as a mouse event only in the cases that are mouse events.
         const auto button = [event] { return static_cast<QMouseEvent*>(event)->button(); };

@@ -451,6 +451,50 @@ private:
     QLineEdit* m_field;
 };
 
+// The splitter bar: a press remembers where the bar and the pointer were; every move after it
+// asks for the bar moved by as much as the pointer.
+class SplitterBar : public QWidget {
+public:
+    explicit SplitterBar(int number) : m_number(number) {
+        setCursor(Qt::SplitHCursor);
+        setFocusPolicy(Qt::NoFocus);
+    }
+    int Asked() const { return m_asked; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton)
+            return;
+        m_pressX = event->globalPosition().toPoint().x();
+        m_startX = x();
+        m_asked = x();
+        m_dragging = true;
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (!m_dragging)
+            return;
+        m_asked = m_startX + event->globalPosition().toPoint().x() - m_pressX;
+        QueueGadget(m_number, GadgetEventType::Change);
+    }
+    void mouseReleaseEvent(QMouseEvent*) override { m_dragging = false; }
+
+private:
+    int m_number;
+    bool m_dragging = false;
+    int m_pressX = 0;
+    int m_startX = 0;
+    int m_asked = 0;
+};
+
+class SplitterBarAdapter : public GadgetAdapter {
+public:
+    explicit SplitterBarAdapter(SplitterBar* bar) : m_bar(bar) {}
+    int State() const override { return m_bar->Asked(); }
+
+private:
+    SplitterBar* m_bar;
+};
+
 class HyperLinkAdapter : public GadgetAdapter {
 public:
     explicit HyperLinkAdapter(HyperLink* link) : m_link(link) {}
@@ -590,6 +634,11 @@ QWidget* HyperLinkGadget(int number, int x, int y, int width, int height, std::s
     InstallFactoryOnce();
     auto* link = new HyperLink(number, codepage::ToQString(text), hoverColour);
     return Register<HyperLinkAdapter>(number, link, x, y, width, height);
+}
+
+QWidget* SplitterBarGadget(int number, int x, int y, int width, int height) {
+    auto* bar = new SplitterBar(number);
+    return Register<SplitterBarAdapter>(number, bar, x, y, width, height);
 }
 
 QWidget* RegisterGadget(int number, QWidget* widget, std::unique_ptr<GadgetAdapter> adapter, int x,

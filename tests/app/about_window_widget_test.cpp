@@ -121,7 +121,10 @@ private slots:
 
     void embeddedPictures_data();
     void embeddedPictures();
+    void bannerIsBlueLetteringOnATransparentGround_data();
     void bannerIsBlueLetteringOnATransparentGround();
+    void bannerFollowsTheLanguage_data();
+    void bannerFollowsTheLanguage();
     void folderHasSoftTransparentEdges();
 
     void decodeClaimsTheNumberFirst();
@@ -183,6 +186,9 @@ void AboutWindowTest::embeddedPictures_data() {
     QTest::newRow("BannerImage: 390 x 40 RGBA")
         << QStringLiteral("banner.png") << &app::embedded::BannerImage << 13 << 390 << 40 << 6
         << 32;
+    QTest::newRow("EnglishBannerImage: 390 x 40 RGBA")
+        << QStringLiteral("banner_en.png") << &app::embedded::EnglishBannerImage << 13 << 390 << 40
+        << 6 << 32;
     QTest::newRow("FolderImage: 80 x 80 RGBA")
         << QStringLiteral("folder.png") << &app::embedded::FolderImage << 14 << 80 << 80 << 6 << 32;
     QTest::newRow("AboutImage: 320 x 320 palette")
@@ -215,8 +221,15 @@ void AboutWindowTest::embeddedPictures() {
     QCOMPARE(bitmap->bitsPerPixel, bitsPerPixel);
 }
 
+void AboutWindowTest::bannerIsBlueLetteringOnATransparentGround_data() {
+    QTest::addColumn<const app::EmbeddedImage*>("image");
+    QTest::newRow("Записная книжка") << &app::embedded::BannerImage;
+    QTest::newRow("Notebook") << &app::embedded::EnglishBannerImage;
+}
+
 void AboutWindowTest::bannerIsBlueLetteringOnATransparentGround() {
-    const auto banner = Decode(app::embedded::BannerImage);
+    QFETCH(const app::EmbeddedImage*, image);
+    const auto banner = Decode(*image);
     QVERIFY(banner);
     int clear = 0, soft = 0, solid = 0;
     for (int y = 0; y < banner->height; ++y)
@@ -235,6 +248,22 @@ void AboutWindowTest::bannerIsBlueLetteringOnATransparentGround() {
     QVERIFY(clear > banner->width * banner->height / 2);
     QVERIFY(soft > 100);
     QVERIFY(solid > 100);
+}
+
+// The caption is in the interface's language; both go under the same image number.
+void AboutWindowTest::bannerFollowsTheLanguage_data() {
+    QTest::addColumn<QLocale>("language");
+    QTest::addColumn<const app::EmbeddedImage*>("image");
+    QTest::newRow("ru") << languages::Russian() << &app::embedded::BannerImage;
+    QTest::newRow("en") << languages::English() << &app::embedded::EnglishBannerImage;
+}
+
+void AboutWindowTest::bannerFollowsTheLanguage() {
+    QFETCH(QLocale, language);
+    QFETCH(const app::EmbeddedImage*, image);
+    languages::Use(language);
+    QCOMPARE(&app::embedded::Banner(), image);
+    QCOMPARE(app::embedded::Banner().imageNumber, int(app::BannerImageNumber));
 }
 
 void AboutWindowTest::folderHasSoftTransparentEdges() {

@@ -13,6 +13,7 @@
 #include "base/codepage.h"
 #include "editor/editor_primitives.h"
 #include "editor/rich_edit.h"
+#include "session/settings.h"
 #include "support/languages.h"
 #include "support/notebook_fixture.h"
 #include "support/rich_edit_probe.h"
@@ -34,6 +35,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -256,18 +258,32 @@ private slots:
     // height, NoteEditor both ways, the buttons keep their distance from the bottom and right
     // edges, "?" from the right edge and CommunityLink from the bottom; the rest stay. No gadget
     // overlaps another, none leaves the client area, none becomes smaller than it started.
+    // Dragging the bar between the list and the editor widens one and narrows the other, the
+    // list never below 100 pixels nor into "Удалить запись"; the split is remembered.
     void gadgetsFollowTheWindowsSize_data() {
         QTest::addColumn<QSize>("asked");  // client area asked for
         QTest::addColumn<QSize>("client"); // what it became
-        QTest::newRow("larger") << QSize(1200, 800) << QSize(1200, 800);
-        QTest::newRow("only wider") << QSize(1100, 645) << QSize(1100, 645);
-        QTest::newRow("only higher") << QSize(940, 900) << QSize(940, 900);
-        QTest::newRow("as large as the screen") << QSize(1280, 1000) << QSize(1280, 1000);
-        QTest::newRow("below the smallest size") << QSize(700, 500) << QSize(940, 645);
+        QTest::addColumn<int>("drag");     // the bar dragged by, in pixels
+        QTest::addColumn<int>("split");    // how far it moved
+        QTest::newRow("larger") << QSize(1200, 800) << QSize(1200, 800) << 0 << 0;
+        QTest::newRow("only wider") << QSize(1100, 645) << QSize(1100, 645) << 0 << 0;
+        QTest::newRow("only higher") << QSize(940, 900) << QSize(940, 900) << 0 << 0;
+        QTest::newRow("as large as the screen") << QSize(1280, 1000) << QSize(1280, 1000) << 0 << 0;
+        QTest::newRow("below the smallest size") << QSize(700, 500) << QSize(940, 645) << 0 << 0;
+        QTest::newRow("larger, the list widened")
+            << QSize(1200, 800) << QSize(1200, 800) << 150 << 150;
+        QTest::newRow("smallest, the list up to the button")
+            << QSize(940, 645) << QSize(940, 645) << 200 << 55;
+        QTest::newRow("smallest, the editor widened")
+            << QSize(940, 645) << QSize(940, 645) << -100 << -100;
+        QTest::newRow("smallest, the list at its narrowest")
+            << QSize(940, 645) << QSize(940, 645) << -400 << -125;
     }
     void gadgetsFollowTheWindowsSize() {
         QFETCH(QSize, asked);
         QFETCH(QSize, client);
+        QFETCH(int, drag);
+        QFETCH(int, split);
         QWidget* w = tk::WindowID(app::MainWindow);
         const int bar = BarHeight();
         // Larger first, so that every row is a change the program has to follow.
@@ -278,23 +294,35 @@ private slots:
         QCOMPARE(
             QSize(tk::WindowClientWidth(app::MainWindow), tk::WindowClientHeight(app::MainWindow)),
             client);
+        if (drag != 0) {
+            QWidget* splitter = tk::GadgetID(app::ListSplitter);
+            QVERIFY(splitter);
+            QCOMPARE(splitter->cursor().shape(), Qt::SplitHCursor);
+            QTest::mousePress(splitter, Qt::LeftButton, {}, QPoint(2, 100));
+            QTest::mouseMove(splitter, QPoint(2 + drag / 2, 100));
+            QTest::mouseMove(splitter, QPoint(2 + drag, 100));
+            QTest::mouseRelease(splitter, Qt::LeftButton, {}, QPoint(2 + drag, 100));
+            fixture::Drain();
+        }
         const int dx = client.width() - 940;
         const int dy = client.height() - 645;
+        const int s = split;
         const QList<std::pair<int, QRect>> expected = {
-            {app::BannerImage, QRect(380, 5, 390, 40)},
+            {app::BannerImage, QRect(380 + s, 5, 390, 40)},
             {app::FolderImage, QRect(845 + dx, 5, 80, 80)},
-            {app::GroupCombo, QRect(5, 10, 275, 20)},
+            {app::GroupCombo, QRect(5, 10, 275 + s, 20)},
+            {app::ListSplitter, QRect(280 + s, 35, 5, 585 + dy)},
             {app::DeleteButton, QRect(340 + dx, 610 + dy, 130, 20)},
             {app::NewButton, QRect(540 + dx, 610 + dy, 130, 20)},
             {app::SaveButton, QRect(740 + dx, 610 + dy, 130, 20)},
-            {app::RecordList, QRect(5, 35, 275, 585 + dy)},
-            {app::NameLabel, QRect(290, 56, 60, 15)},
-            {app::BodyLabel, QRect(290, 77, 60, 15)},
-            {app::NoteEditor, QRect(285, 95, 650 + dx, 500 + dy)},
-            {app::FontToggle, QRect(290, 33, 40, 20)},
+            {app::RecordList, QRect(5, 35, 275 + s, 585 + dy)},
+            {app::NameLabel, QRect(290 + s, 56, 60, 15)},
+            {app::BodyLabel, QRect(290 + s, 77, 60, 15)},
+            {app::NoteEditor, QRect(285 + s, 95, 650 + dx - s, 500 + dy)},
+            {app::FontToggle, QRect(290 + s, 33, 40, 20)},
             {app::CommunityLink, QRect(50, 625 + dy, 100, 15)},
             {app::AboutLink, QRect(925 + dx, 5, 10, 15)},
-            {app::NameField, QRect(360, 54, 470 + dx, 20)},
+            {app::NameField, QRect(360 + s, 54, 470 + dx - s, 20)},
         };
         const QRect area(0, 0, client.width(), client.height());
         for (const auto& [number, rect] : expected) {
@@ -313,6 +341,18 @@ private slots:
         // RecordList's only column still fills it.
         auto* list = qobject_cast<QTableWidget*>(tk::GadgetID(app::RecordList));
         QCOMPARE(list->horizontalHeader()->sectionSize(0), list->viewport()->width());
+        if (drag == 0)
+            return;
+        // Remembered: the next start shows the same split.
+        QTemporaryDir settingsFolder;
+        app::settings::UseSettingsFile(settingsFolder.filePath(QStringLiteral("settings.ini")));
+        QVERIFY(app::CloseMainWindow());
+        QCOMPARE(app::settings::ListSplit(), split);
+        app::BuildMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(tk::WindowID(app::MainWindow)));
+        fixture::Drain();
+        QCOMPARE(tk::GadgetID(app::RecordList)->width(), 275 + split);
+        app::settings::CloseSettings();
     }
 
     void recordListColumnFillsTheList() {

@@ -19,6 +19,7 @@
 #include <QDesktopServices>
 #include <QDirIterator>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTimer>
 
 using fixture::B;
@@ -425,6 +426,63 @@ private slots:
         QCOMPARE(QDir::currentPath(), other);
         QCOMPARE(fixture::Rows(), QStringList{QStringLiteral("New")});
         QCOMPARE(Title(), U(u8"Codalune — other"));
+    }
+
+    // Новая…: a folder typed in that is not there yet is made and becomes the notebook; an
+    // empty one too; one holding other files only after a question, its files kept.
+    void newItemMakesTheFolderOrAsks_data() {
+        QTest::addColumn<QString>("before"); // "", "empty" or "files": the folder as it is
+        QTest::addColumn<int>("answer");     // to the question: 0 makes the notebook
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("made");
+        QTest::newRow("a folder not there yet") << "" << -1 << false << true;
+        QTest::newRow("an empty folder") << "empty" << -1 << false << true;
+        QTest::newRow("a folder of files, made a notebook") << "files" << 0 << true << true;
+        QTest::newRow("a folder of files, Отмена") << "files" << 1 << true << false;
+    }
+    void newItemMakesTheFolderOrAsks() {
+        QFETCH(QString, before);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, made);
+        const QString fresh = m_dir.path() + QStringLiteral("/fresh");
+        if (before == QLatin1String("empty"))
+            QVERIFY(QDir().mkpath(fresh));
+        if (before == QLatin1String("files"))
+            Put(fresh + QStringLiteral("/notes.txt"), "mine");
+        fixture::Start(kIndex);
+        const QString home = QDir::currentPath();
+        QStringList questions;
+        tk::SetMessageBoxHook([&](std::string_view, std::string_view text, int flags) {
+            if (flags & tk::kQuestionBox)
+                questions << Q(text);
+            return flags & tk::kQuestionBox ? answer : tk::IDOK;
+        });
+        QTimer poll; // until the dialog is up
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            poll.stop();
+            dialog->setDirectory(m_dir.path());
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(QStringLiteral("fresh"));
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        });
+        poll.start();
+        Item(app::NewNotebookItem)->trigger();
+        QVERIFY(Loop());
+        QCOMPARE(questions.size(), asked ? 1 : 0);
+        if (asked)
+            QVERIFY2(questions[0].contains(QStringLiteral("fresh")), qPrintable(questions[0]));
+        QCOMPARE(QFile::exists(fresh + QStringLiteral("/codalune.cdl")), made);
+        QCOMPARE(QDir::currentPath(), made ? fresh : home);
+        if (made)
+            QCOMPARE(Get(fresh + QStringLiteral("/codalune.cdl")), B(u8"[Мои записи]\r\n"));
+        if (before == QLatin1String("files"))
+            QCOMPARE(Get(fresh + QStringLiteral("/notes.txt")), QByteArray("mine"));
     }
 
     // The window's size and place are remembered when it closes and come back on the next

@@ -23,12 +23,18 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDropEvent>
+#include <QFontMetrics>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <QUrl>
+#include <QWindow>
 
 using fixture::B;
 using fixture::Drain;
@@ -170,6 +176,28 @@ private slots:
     void cleanup() {
         app::StopNotebookSearch();
         LeaveNotebook();
+    }
+
+    // The search window is a tool window of MainWindow (it stays above it), its group, record
+    // and line columns show their texts whole, and the lines are in the editor's face.
+    void searchWindowStaysAboveAndShowsWholeNames() {
+        Begin();
+        app::SearchPanel* panel = OpenSearch();
+        QVERIFY(panel);
+        QCOMPARE(panel->windowType(), Qt::Tool);
+        QVERIFY(panel->windowHandle());
+        QCOMPARE(panel->windowHandle()->transientParent(), Main()->windowHandle());
+        QVERIFY(Search(panel, U(u8"пауза")));
+        QVERIFY(panel->RowCount() > 0);
+        QTreeWidget* list = panel->ResultList();
+        for (int row = 0; row < list->topLevelItemCount(); ++row) {
+            const QTreeWidgetItem* item = list->topLevelItem(row);
+            for (int column = 0; column < 3; ++column) {
+                const int needed = QFontMetrics(list->font()).horizontalAdvance(item->text(column));
+                QVERIFY2(list->columnWidth(column) > needed, qPrintable(item->text(column)));
+            }
+            QCOMPARE(item->font(3).family(), Editor()->font().family());
+        }
     }
 
     // Typed in the search window, chosen with the arrows and Enter: the result's group is
@@ -332,6 +360,30 @@ private slots:
     // Ctrl+F: the bar takes the bottom of the editor's area, nothing overlaps; typing marks and
     // selects, Enter steps, the colours stay the highlighter's; Esc closes it, the editor gets its
     // area and the focus back.
+    // Files dropped on the record list are imported straight into the notebook: the search
+    // finds them at once, as it finds a record typed in.
+    void importedRecordsAreFound() {
+        Begin();
+        QTemporaryDir source;
+        Put(source.filePath(QStringLiteral("Timer.pb")), "AddWindowTimer(0, 1, 250)\n");
+        auto* list = qobject_cast<QTableWidget*>(tk::GadgetID(app::RecordList));
+        QVERIFY(list);
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(source.filePath(QStringLiteral("Timer.pb")))});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(list->viewport(), &enter);
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(list->viewport(), &drop);
+        Drain();
+        QVERIFY(QFile::exists(QStringLiteral("files/Timer.txt")));
+        Main()->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), Main());
+        app::SearchPanel* panel = OpenSearch();
+        QVERIFY(panel);
+        QCOMPARE(Found(panel, QStringLiteral("AddWindowTimer")),
+                 QStringList{QStringLiteral("Timer:1")});
+    }
+
     void findBarBelowTheEditor() {
         Begin();
         OpenRow(U(u8"Окна"), U(u8"OpenWindow"));

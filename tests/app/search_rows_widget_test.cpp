@@ -3,6 +3,7 @@
 // cannot hold finds nothing instead of a '?'.
 
 #include "app/search_rows.h"
+#include "store/search_index_testing.h"
 #include "support/notebook_fixture.h"
 
 #include <QLineEdit>
@@ -33,7 +34,7 @@ private slots:
         index.Open({{codepage::Ansi(u8"Звук"), "Beep", Body("Beep", "Beep_(440, 100)\r\nDelay(5)")},
                     {codepage::Ansi(u8"Время"), pause,
                      Body(pause, codepage::Ansi(u8"; ждём\r\nDelay(10) ; пауза\r\nDelay(20)"))}});
-        index.WaitUntilIdle();
+        store::SearchIndexTesting::WaitUntilIdle(index);
 
         app::SearchPanel panel(app::SearchFunctionOver(index));
         panel.SetPause(0);
@@ -80,7 +81,7 @@ private slots:
         }
         store::SearchIndex index((m_dir.path() + QStringLiteral("/many.sqlite")).toStdString());
         index.Open(records);
-        index.WaitUntilIdle();
+        store::SearchIndexTesting::WaitUntilIdle(index);
         const auto answer = app::SearchFunctionOver(index)({QStringLiteral("delay"), false, false},
                                                            [] { return false; });
         QCOMPARE(size_t(answer.Rows.size()), app::kSearchRecordsShown);

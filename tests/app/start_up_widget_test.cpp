@@ -349,7 +349,7 @@ private slots:
                            U(u8"The folder “%n” does not exist.\n\nCreate a new notebook there, "
                              u8"choose another folder, or quit?")} +
                    en
-            << QString() << U(u8"Мои записи");
+            << QString() << QStringLiteral("My notes");
         QTest::newRow("ru: files in the way")
             << languages::Russian() << true
             << QStringList{U(u8"Записная книжка не найдена"),

@@ -245,8 +245,8 @@ private slots:
                  B(u8"OpenWindow(0, 0, 0, 9, 9, \"Окно\")\r\nx < 1"));
     }
 
-    // Out to a file manager: the record's .pb file, as the export writes it; dropped back on
-    // the list it came from, it imports nothing.
+    // Out to a file manager: the record's .pb file, as the export writes it, and its text for an
+    // editor; dropped back on the list it came from, it imports nothing.
     void dragged_record_carries_its_pb_file() {
         std::unique_ptr<QMimeData> data(app::RecordDragData());
         QVERIFY(data);
@@ -257,6 +257,7 @@ private slots:
         QCOMPARE(Get(file), QByteArray::fromStdString(
                                 store::PbFileBytes(body, store::PbEncoding::Utf8WithMark)));
         QCOMPARE(Get(file).left(3), QByteArray("\xEF\xBB\xBF"));
+        QCOMPARE(data->text(), U(u8"OpenWindow(0, 0, 0, 9, 9, \"Окно\")\nx < 1")); // for editors
 
         auto* list = qobject_cast<QTableWidget*>(tk::GadgetID(app::RecordList));
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, data.get(), Qt::LeftButton, {});

@@ -14,8 +14,14 @@ skip=77
     exit $skip
 }
 # A session bus of its own, where the accessibility bus is started on demand.
+# Its runtime folder is ours too: the accessibility bus puts its socket there (else in
+# ~/.cache/at-spi, where another run's bus would take it away when it ends).
 if [ -z "${CODALUNE_A11Y_BUS:-}" ]; then
-    CODALUNE_A11Y_BUS=1 exec dbus-run-session -- "$0" "$@"
+    bus_dir=$(mktemp -d)
+    CODALUNE_A11Y_BUS=1 XDG_RUNTIME_DIR="$bus_dir" dbus-run-session -- "$0" "$@"
+    status=$?
+    rm -rf "$bus_dir"
+    exit $status
 fi
 . "$here/../../scripts/xsession.sh"
 . "$here/steps.sh"

@@ -3,7 +3,8 @@
 # by another X client (as a file manager drags it), the group exported to HTML and to PDF through
 # the menus, the open record copied as HTML and read back from the X clipboard, a record dragged
 # out onto another client's window (its .pb file the very bytes imported) and onto a group's name
-# in the group box's list (moved there, still open).
+# in the group box's list (moved there, still open), and a text dropped by another client made a
+# record once its name is confirmed.
 #
 #   transfer.sh PROGRAM       (a temporary notebook is made for the run; nothing else is touched)
 set -uo pipefail
@@ -193,6 +194,28 @@ if [ -n "$row" ]; then
     check "its body stays" file_is "$nb/files/Окно.txt" 'OpenWindow(0, 10, 20, 300, 200, "Окно")\r\n'
     check "the open record is still Окно" [ "$(name_field)" = "Окно" ]
     check "the window title names no unsaved edits" bash -c "xdotool getwindowname '$main' | grep -vq '^[*]'"
+fi
+
+begin "a text dropped on the record list by another X client becomes a record once named"
+if /usr/bin/python3 "$here/xdnd_drop.py" "$main" 140 $((400 + top)) --text \
+    "$(printf 'Procedure Таймер()\nEndProcedure\n')" 2>"$work/xdnd.log"; then
+    say "ok: the drop was taken"
+else
+    fail "the drop was not taken: $(cat "$work/xdnd.log")"
+fi
+namer=$(xs_wait_window "Набери новое имя записи") || fail "the new-record dialog did not appear"
+if [ -n "${namer:-}" ]; then
+    xdotool windowactivate --sync "$namer" 2>/dev/null
+    sleep 0.3
+    keys ctrl+c # the proposed name, selected
+    check "the first line is proposed as the name" [ "$(xclip -o -selection clipboard 2>/dev/null)" = "Procedure Таймер()" ]
+    xdotool type --delay 120 "Таймер" # replaces the selection
+    sleep 0.3
+    keys Return
+    check "the save is confirmed" answer_box Return
+    check "Таймер stands in Код" in_group "Код" "Таймер = Таймер"
+    check "its body is the text, CR LF, in Windows-1251" file_is "$nb/files/Таймер.txt" 'Procedure Таймер()\r\nEndProcedure\r\n'
+    check "and it is open" [ "$(name_field)" = "Таймер" ]
 fi
 
 begin "the program ends with exit code 0"

@@ -1,11 +1,14 @@
 #!/usr/bin/python3
-"""Drops files on a window through XDND, as a file manager's drag does, from a client of its own.
+"""Drops files or a text on a window through XDND, from a client of its own: as a file manager
+drags files, as an editor drags a text.
 
     xdnd_drop.py WINDOW X Y PATH...
+    xdnd_drop.py WINDOW X Y --text TEXT
 
 WINDOW is the X window id of the target (a top-level window that is XdndAware), X and Y the
-drop point in its coordinates. The files go as text/uri-list. Exit 0 when the target took the
-drop (XdndFinished accepted), 1 when it refused or did not answer in time, 2 for bad use.
+drop point in its coordinates. Files go as text/uri-list, a text as UTF-8 text/plain. Exit 0
+when the target took the drop (XdndFinished accepted), 1 when it refused or did not answer in
+time, 2 for bad use.
 """
 
 import os
@@ -28,10 +31,14 @@ def main(argv):
     root = d.screen().root
     target = d.create_resource_object("window", int(argv[1], 0))
     at = root.translate_coords(target, int(argv[2]), int(argv[3]))
-    uris = "".join("file://" + urllib.parse.quote(os.path.abspath(p)) + "\r\n" for p in argv[4:])
-
     atom = d.intern_atom
-    uri_list = atom("text/uri-list")
+    if argv[4] == "--text" and len(argv) == 6:
+        offered = {atom("text/plain;charset=utf-8"): argv[5].encode(),
+                   atom("text/plain"): argv[5].encode()}
+    else:
+        offered = {atom("text/uri-list"): "".join(
+            "file://" + urllib.parse.quote(os.path.abspath(p)) + "\r\n" for p in argv[4:]).encode()}
+    types = list(offered)
     selection = atom("XdndSelection")
     source = root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
     source.set_selection_owner(selection, X.CurrentTime)
@@ -58,10 +65,10 @@ def main(argv):
 
     def answer(request):
         prop = request.property or request.target
-        if request.target == uri_list:
-            request.requestor.change_property(prop, uri_list, 8, uris.encode())
+        if request.target in offered:
+            request.requestor.change_property(prop, request.target, 8, offered[request.target])
         elif request.target == atom("TARGETS"):
-            request.requestor.change_property(prop, atom("ATOM"), 32, [uri_list])
+            request.requestor.change_property(prop, atom("ATOM"), 32, types)
         else:
             prop = X.NONE
         notify = event.SelectionNotify(time=request.time, requestor=request.requestor,
@@ -70,7 +77,7 @@ def main(argv):
         request.requestor.send_event(notify)
         d.flush()
 
-    send("XdndEnter", source.id, VERSION << 24, uri_list)
+    send("XdndEnter", source.id, VERSION << 24, *types)
     send("XdndPosition", source.id, 0, (at.x << 16) | at.y, X.CurrentTime,
          atom("XdndActionCopy"))
     status = wait_for("XdndStatus")

@@ -6,6 +6,7 @@
 #include "base/codepage.h"
 #include "highlight/vocabulary.h"
 #include "store/search_index.h"
+#include "store/search_index_testing.h"
 
 #include <QDir>
 #include <QFile>
@@ -280,7 +281,7 @@ private:
 
 store::SearchResult FindWhenIndexed(SearchIndex& index, std::string_view query,
                                     const SearchOptions& options = {}) {
-    index.WaitUntilIdle();
+    store::SearchIndexTesting::WaitUntilIdle(index);
     return index.Find(query, options);
 }
 
@@ -551,7 +552,7 @@ private slots:
         if (cacheFilled) {
             SearchIndex index(notebook.Cache());
             index.Open(before);
-            index.WaitUntilIdle();
+            store::SearchIndexTesting::WaitUntilIdle(index);
         }
         SearchIndex index(notebook.Cache());
         std::promise<void> listRead;
@@ -585,6 +586,40 @@ private slots:
         }
     }
 
+    // A first indexing reads bodies ahead of writing them, a few hundred at a time: changes
+    // handed over meanwhile come first, and neither the bodies read ahead of a changed record
+    // nor the records left waiting behind the change are lost or wrong.
+    void changesDuringAFirstIndexing() {
+        Notebook notebook(Generate(11, 2000));
+        SearchIndex index(notebook.Cache());
+        index.Open(notebook.List());
+        std::vector<Record>& records = notebook.Records();
+        for (int step = 0; step < 40; ++step) {
+            Record& r = records[size_t(step * 47 % records.size())];
+            if (step % 4 == 3) { // moved to another file, the old one gone
+                std::filesystem::remove(notebook.Path(r.name));
+                const std::string oldName = r.name;
+                r.name += " moved";
+                notebook.WriteBody(r.name, r.body);
+                index.RecordRenamed(r.group, oldName, {r.group, r.name, notebook.Path(r.name)});
+            } else {
+                r.body = "Changed_" + std::to_string(step) + "_" + r.body;
+                notebook.WriteBody(r.name, r.body);
+                index.BodySaved(r.name, notebook.Path(r.name).string());
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        for (const std::string& query :
+             {std::string("changed_"), std::string("changed_7_"), std::string("moved"),
+              std::string("openwindow"), A(u8"пауза"), std::string("aa")}) {
+            QStringList found = Describe(FindWhenIndexed(index, query));
+            QStringList expected = PlainScan(records, query, {});
+            found.sort();
+            expected.sort();
+            QCOMPARE(found, expected);
+        }
+    }
+
     // At start the cache is compared with the files: what changed while the program was not
     // running is indexed again, and only that; records no longer named are dropped.
     void cacheCheckedAtStart() {
@@ -592,7 +627,7 @@ private slots:
         {
             SearchIndex index(notebook.Cache());
             index.Open(notebook.List());
-            index.WaitUntilIdle();
+            store::SearchIndexTesting::WaitUntilIdle(index);
             QCOMPARE(index.Progress().Total, 60);
         }
         notebook.WriteBody(notebook.Records()[5].name, "changed outside, longer than before...");
@@ -625,7 +660,7 @@ private slots:
         {
             SearchIndex index(notebook.Cache());
             index.Open(notebook.List());
-            index.WaitUntilIdle();
+            store::SearchIndexTesting::WaitUntilIdle(index);
         }
         RewriteKeepingTimes(notebook.Path("one"), "omega beta");
         if (everyStamp) {
@@ -663,7 +698,7 @@ private slots:
         {
             SearchIndex index(notebook.Cache());
             index.Open(notebook.List());
-            index.WaitUntilIdle();
+            store::SearchIndexTesting::WaitUntilIdle(index);
         }
         const std::string lockName = notebook.Cache().string() + ".lock";
         const int other = ::open(lockName.c_str(), O_RDWR | O_CLOEXEC);
@@ -755,7 +790,7 @@ private slots:
         {
             SearchIndex index(notebook.Cache());
             index.Open(notebook.List());
-            index.WaitUntilIdle();
+            store::SearchIndexTesting::WaitUntilIdle(index);
         }
         const QString file = QString::fromStdString(notebook.Cache().string());
         QFile::remove(file + QStringLiteral("-wal"));
@@ -865,7 +900,7 @@ private slots:
         SearchIndex index(notebook.Cache());
         QVERIFY(!index.Find("a", {}).Complete);
         index.Open(notebook.List());
-        index.WaitUntilIdle();
+        store::SearchIndexTesting::WaitUntilIdle(index);
         const auto result = index.Find("a", {}, [] { return true; });
         QVERIFY(result.Cancelled);
     }

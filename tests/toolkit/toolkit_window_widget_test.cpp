@@ -105,6 +105,37 @@ private slots:
         TakeAll();
     }
 
+    // A window manager may leave no window active after a dialog closes (openbox does): the
+    // program's window that had the keys before takes them back, and the keyboard works on.
+    void keysComeBackAfterADialogCloses_data() {
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("a window of the program") << "window";
+        QTest::newRow("a message box") << "box";
+    }
+    void keysComeBackAfterADialogCloses() {
+        QFETCH(QString, dialog);
+        QWidget* main = tk::WindowID(0);
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        if (dialog == QLatin1String("window")) {
+            QWidget* w = tk::OpenWindow(1, 0, 0, 200, 100, "Dialog");
+            w->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(w));
+            tk::CloseWindow(1);
+        } else {
+            QTimer::singleShot(0, [] {
+                QWidget* box = QApplication::activeModalWidget();
+                QVERIFY(box);
+                box->activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(box));
+                QTest::keyClick(box, Qt::Key_Return);
+            });
+            QCOMPARE(tk::MessageRequester("Codalune", "Done.", 0), tk::IDOK);
+        }
+        QApplication::setActiveWindow(nullptr); // as the window manager leaves it
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), main, 2000);
+    }
+
     // Gadgets made before and after the bar sit at the same client coordinates below it, and
     // the client area keeps its size.
     void menuBarLeavesTheClientAreaAsItWas() {
