@@ -36,7 +36,7 @@ std::string AuthorSiteAddress() {
 void OpenAboutWindow() {
     // The old picture goes before the old window does; nothing is painted in between, and the
     // old window's background keeps its own copy anyway.
-    DecodeEmbeddedImage(embedded::AboutImage);
+    DecodeEmbeddedImage(embedded::About());
     tk::OpenWindow(AboutWindow, 0, 0, 320, 320, Tr("AboutWindow", "Информация о программе"));
     SetTiledBackground(tk::WindowID(AboutWindow), tk::ImageBitmap(AboutImageNumber));
     tk::SetDialogKeys(AboutWindow, -1); // Esc closes it

@@ -14,9 +14,21 @@ const EmbeddedImage EnglishBannerImage{BannerImageNumber, EnglishBannerImageData
                                        sizeof EnglishBannerImageData};
 const EmbeddedImage FolderImage{FolderImageNumber, FolderImageData, sizeof FolderImageData};
 const EmbeddedImage AboutImage{AboutImageNumber, AboutImageData, sizeof AboutImageData};
+const EmbeddedImage EnglishAboutImage{AboutImageNumber, EnglishAboutImageData,
+                                      sizeof EnglishAboutImageData};
+
+namespace {
+bool English() {
+    return i18n::CurrentLanguage() == i18n::Language::English;
+}
+} // namespace
 
 const EmbeddedImage& Banner() {
-    return i18n::CurrentLanguage() == i18n::Language::English ? EnglishBannerImage : BannerImage;
+    return English() ? EnglishBannerImage : BannerImage;
+}
+
+const EmbeddedImage& About() {
+    return English() ? EnglishAboutImage : AboutImage;
 }
 } // namespace embedded
 

@@ -29,8 +29,12 @@ extern const EmbeddedImage EnglishBannerImage;
 const EmbeddedImage& Banner();
 // 80 x 80 RGBA: the folder at MainWindow's top right.
 extern const EmbeddedImage FolderImage;
-// 320 x 320, 8-bit palette: AboutWindow's background.
+// 320 x 320, 8-bit palette: AboutWindow's background, its caption in Russian and in English
+// (under the same image number).
 extern const EmbeddedImage AboutImage;
+extern const EmbeddedImage EnglishAboutImage;
+// The background in the language in use.
+const EmbeddedImage& About();
 } // namespace embedded
 
 // tk::DecodeImage(image.imageNumber, image.data, image.length): the bitmap, or nullptr.

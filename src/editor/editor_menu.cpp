@@ -52,12 +52,8 @@ void UpdateEditorMenu(int menu, int editorGadget) {
     const auto disable = [menu](EditorCommand command, bool off) {
         tk::DisableMenuItem(menu, int(command), off);
     };
-    // Whether a step is there to take back or do again, read as the control's own signals
-    // report it (QPlainTextEdit's undo availability); nothing is changed through it.
-    const QTextDocument* steps =
-        note ? static_cast<const QPlainTextEdit*>(note)->document() : nullptr;
-    disable(EditorCommand::Undo, !editable || !steps->isUndoAvailable());
-    disable(EditorCommand::Redo, !editable || !steps->isRedoAvailable());
+    disable(EditorCommand::Undo, !editable || !note->CanUndo());
+    disable(EditorCommand::Redo, !editable || !note->CanRedo());
     disable(EditorCommand::Cut, !editable || !selected);
     disable(EditorCommand::Copy, !selected);
     disable(EditorCommand::Paste, !editable);

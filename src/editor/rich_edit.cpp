@@ -609,6 +609,14 @@ QString RichEdit::SelectionText() const {
     return WithoutJoins(c.selectedText(), c.selectionStart());
 }
 
+bool RichEdit::CanUndo() const {
+    return document()->isUndoAvailable();
+}
+
+bool RichEdit::CanRedo() const {
+    return document()->isRedoAvailable();
+}
+
 std::string RichEdit::SelectedText() const {
     return ToAnsiText(SelectionText());
 }

@@ -130,6 +130,9 @@ public:
         EnsureLoaded();
         redo();
     }
+    // EM_CANUNDO / EM_CANREDO: whether a step is there to take back or do again.
+    bool CanUndo() const;
+    bool CanRedo() const;
     std::string SelectedText() const; // EM_GETSELTEXT, CR LF breaks
     // The selection as the control holds it: U+2029 or U+2028 between its lines.
     QString SelectionText() const;

@@ -37,7 +37,7 @@ bool HoldsBytes(const std::string& path, std::string_view bytes) {
         if (!got)
             return false;
         const std::size_t n = got.value();
-        if (at + n > bytes.size() || std::memcmp(buffer, bytes.data() + at, n) != 0)
+        if (at + n > bytes.size() || (n > 0 && std::memcmp(buffer, bytes.data() + at, n) != 0))
             return false;
         at += n;
         if (n < sizeof buffer)

@@ -60,10 +60,6 @@ void SearchIndex::Impl::CreateSchema() {
     // when a row has to go. No positions: the exact search comes after it anyway.
     Exec(db, "CREATE VIRTUAL TABLE IF NOT EXISTS pieces USING fts5(text, content='', "
              "detail=none, tokenize='trigram case_sensitive 1')");
-    // A setting the index keeps; an index made before it takes it at the next open.
-    Exec(db, ("INSERT INTO pieces(pieces, rank) VALUES('hashsize', " +
-              std::to_string(kIndexHashBytes) + ")")
-                 .c_str());
     // What the program keeps beside: "piece_docs", the pieces' counts (see StoreCounts).
     Exec(db, "CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value BLOB NOT NULL)");
     Exec(db, ("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());

@@ -37,17 +37,11 @@ inline constexpr int kCacheCopies = 4;
 // hashes compared, this many at a time.
 inline constexpr size_t kVerifyChunk = 1024;
 
-// A worker's run of indexing commits after this long at first, so that the queries meanwhile
-// see the first records soon, and then after kRunBatchTime: each commit writes the index's new
-// terms out as a segment of their own, and the fewer and larger the segments, the less merging
-// them costs (a first indexing commits a few dozen times rather than hundreds). A save does not
-// wait for it: the run lets go at once for the program's changes.
+// A worker's run of indexing commits after this long, so that the queries meanwhile see the
+// records indexed so far. (A save does not wait for it: the run lets go at once for the
+// program's changes.) Longer runs were tried: a first indexing gains a sixth from commits each
+// second, and every save after it costs twice as much, the index's segments merged differently.
 inline constexpr auto kBatchTime = std::chrono::milliseconds(40);
-inline constexpr auto kRunBatchTime = std::chrono::milliseconds(1000);
-// The index's new terms kept in memory up to this many bytes before they are written out as a
-// segment (SQLite's own default is 1 MB). (Its merging is left as it is: merging more segments
-// at once makes a first indexing no faster and a save dearer.)
-inline constexpr int kIndexHashBytes = 4 << 20;
 
 // The bodies a run of indexing reads and prepares at once, by a few threads, before it writes
 // them one by one.

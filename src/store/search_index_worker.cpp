@@ -341,7 +341,7 @@ void SearchIndex::Impl::Run() {
                 countsRead = !LoadPieceDocs();
                 lock.lock();
             }
-            IndexSome(begin + (RunDone == 0 ? kBatchTime : kRunBatchTime), lock);
+            IndexSome(begin + kBatchTime, lock);
             const bool runEnded = hadPending && Pending.empty() && Unverified.empty();
             lock.unlock();
             Exec(Writer.Db, "COMMIT");

@@ -123,8 +123,8 @@ private slots:
     void embeddedPictures();
     void bannerIsBlueLetteringOnATransparentGround_data();
     void bannerIsBlueLetteringOnATransparentGround();
-    void bannerFollowsTheLanguage_data();
-    void bannerFollowsTheLanguage();
+    void captionsFollowTheLanguage_data();
+    void captionsFollowTheLanguage();
     void folderHasSoftTransparentEdges();
 
     void decodeClaimsTheNumberFirst();
@@ -193,6 +193,9 @@ void AboutWindowTest::embeddedPictures_data() {
         << QStringLiteral("folder.png") << &app::embedded::FolderImage << 14 << 80 << 80 << 6 << 32;
     QTest::newRow("AboutImage: 320 x 320 palette")
         << QStringLiteral("about.png") << &app::embedded::AboutImage << 69 << 320 << 320 << 3 << 24;
+    QTest::newRow("EnglishAboutImage: 320 x 320 palette")
+        << QStringLiteral("about_en.png") << &app::embedded::EnglishAboutImage << 69 << 320 << 320
+        << 3 << 24;
 }
 
 void AboutWindowTest::embeddedPictures() {
@@ -250,20 +253,26 @@ void AboutWindowTest::bannerIsBlueLetteringOnATransparentGround() {
     QVERIFY(solid > 100);
 }
 
-// The caption is in the interface's language; both go under the same image number.
-void AboutWindowTest::bannerFollowsTheLanguage_data() {
+// The captions are in the interface's language; each pair goes under one image number.
+void AboutWindowTest::captionsFollowTheLanguage_data() {
     QTest::addColumn<QLocale>("language");
     QTest::addColumn<const app::EmbeddedImage*>("image");
-    QTest::newRow("ru") << languages::Russian() << &app::embedded::BannerImage;
-    QTest::newRow("en") << languages::English() << &app::embedded::EnglishBannerImage;
+    QTest::addColumn<const app::EmbeddedImage*>("about");
+    QTest::newRow("ru") << languages::Russian() << &app::embedded::BannerImage
+                        << &app::embedded::AboutImage;
+    QTest::newRow("en") << languages::English() << &app::embedded::EnglishBannerImage
+                        << &app::embedded::EnglishAboutImage;
 }
 
-void AboutWindowTest::bannerFollowsTheLanguage() {
+void AboutWindowTest::captionsFollowTheLanguage() {
     QFETCH(QLocale, language);
     QFETCH(const app::EmbeddedImage*, image);
     languages::Use(language);
+    QFETCH(const app::EmbeddedImage*, about);
     QCOMPARE(&app::embedded::Banner(), image);
     QCOMPARE(app::embedded::Banner().imageNumber, int(app::BannerImageNumber));
+    QCOMPARE(&app::embedded::About(), about);
+    QCOMPARE(app::embedded::About().imageNumber, int(app::AboutImageNumber));
 }
 
 void AboutWindowTest::folderHasSoftTransparentEdges() {
@@ -453,15 +462,19 @@ void AboutWindowTest::opensWithItsGadgets() {
 
 void AboutWindowTest::pictureIsBlackUnderEveryGadget() {
     app::OpenAboutWindow();
-    const auto about = Decode(app::embedded::AboutImage);
-    QVERIFY(about);
-    for (int gadget = 70; gadget <= 77; ++gadget) {
-        const QRect r = tk::GadgetID(gadget)->geometry();
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            for (int x = r.left(); x <= r.right(); ++x)
-                QVERIFY2(
-                    PixelOf(*about, x, y) == kBlack,
-                    qPrintable(QStringLiteral("gadget %1 at (%2, %3)").arg(gadget).arg(x).arg(y)));
+    for (const app::EmbeddedImage* picture :
+         {&app::embedded::AboutImage, &app::embedded::EnglishAboutImage}) {
+        const auto about = Decode(*picture);
+        QVERIFY(about);
+        for (int gadget = 70; gadget <= 77; ++gadget) {
+            const QRect r = tk::GadgetID(gadget)->geometry();
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    QVERIFY2(
+                        PixelOf(*about, x, y) == kBlack,
+                        qPrintable(
+                            QStringLiteral("gadget %1 at (%2, %3)").arg(gadget).arg(x).arg(y)));
+        }
     }
 }
 
