@@ -67,8 +67,4 @@ sleep 0.8
 check "the About window's controls and links are named" tree
 xdotool key --clearmodifiers Escape
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed" >&2
-    exit 1
-fi
-echo "all checks passed"
+verdict

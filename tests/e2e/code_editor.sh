@@ -99,14 +99,6 @@ check "the If and Debug lines went one step out" body_is \
 
 begin "the program ends with exit code 0"
 xs_close "$main"
-for i in $(seq 50); do alive || break; sleep 0.1; done
-code=1
-if alive; then fail "the program is still running"; else wait "$pid"; code=$?; fi
-pid=""
-check "the exit code is 0 ($code)" [ "$code" -eq 0 ]
+program_ends
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed" >&2
-    exit 1
-fi
-echo "all checks passed"
+verdict

@@ -133,4 +133,4 @@ check "the title names the notebook ($(title))" [ "$(title)" = "Codalune — Cod
 check "the window is 1200 x 900 again ($(size_of "$main"))" [ "$(size_of "$main")" = "1200 900 " ]
 stop_program "$main"
 
-[ "$failures" -eq 0 ] && echo "all checks passed" || { echo "$failures check(s) failed" >&2; exit 1; }
+verdict

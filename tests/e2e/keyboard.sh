@@ -145,8 +145,4 @@ else
 fi
 check "the other record stays as it was" file_is "$nb/files/Пауза.txt" 'Delay(500)\r\n'
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed" >&2
-    exit 1
-fi
-echo "all checks passed"
+verdict

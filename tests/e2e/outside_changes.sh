@@ -92,4 +92,4 @@ fi
 pid=""
 check "the file holds the text here" bytes_are "$body" 'Delay(3) ; outside again\r\nBeep(2)\r\n'
 
-[ "$failures" -eq 0 ] && echo "all checks passed" || { echo "$failures check(s) failed" >&2; exit 1; }
+verdict

@@ -299,8 +299,4 @@ check "the unsaved edit did not reach the file" file_is "$nb/files/Пауза.tx
 check "codalune.cdl is byte for byte as it was" [ "$(md5sum <"$nb/codalune.cdl")" = "$index_before" ]
 
 echo "session took $(($(date +%s) - start)) s"
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed" >&2
-    exit 1
-fi
-echo "all checks passed"
+verdict

@@ -15,3 +15,29 @@ check() { # check DESCRIPTION COMMAND...
     shift
     if "$@"; then say "ok: $what"; else fail "$what"; fi
 }
+# verdict: the session's last word, and its exit code (1 when a check failed).
+verdict() {
+    if [ "$failures" -ne 0 ]; then
+        echo "$failures check(s) failed" >&2
+        exit 1
+    fi
+    echo "all checks passed"
+}
+# program_ends [KEY]: the program ($pid) ends within 5 s of a close request (a box still up then
+# is answered with KEY, when given), with exit code 0.
+program_ends() {
+    local code=1
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    if [ -n "${1:-}" ] && kill -0 "$pid" 2>/dev/null; then
+        xs_answer_box "$pid" "$main" "$1"
+        for _ in $(seq 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    fi
+    if kill -0 "$pid" 2>/dev/null; then
+        fail "the program is still running"
+    else
+        wait "$pid"
+        code=$?
+    fi
+    pid=""
+    check "the exit code is 0 ($code)" [ "$code" -eq 0 ]
+}

@@ -220,18 +220,6 @@ fi
 
 begin "the program ends with exit code 0"
 xs_close "$main"
-for _ in $(seq 50); do alive || break; sleep 0.1; done
-if alive; then
-    answer_box Escape
-    for _ in $(seq 30); do alive || break; sleep 0.1; done
-fi
-code=1
-if alive; then fail "the program is still running"; else wait "$pid"; code=$?; fi
-pid=""
-check "the exit code is 0 ($code)" [ "$code" -eq 0 ]
+program_ends Escape
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed" >&2
-    exit 1
-fi
-echo "all checks passed"
+verdict
