@@ -40,7 +40,8 @@ CodeEditor::CodeEditor(RichEdit* edit) : QObject(edit), m_edit(edit) {
     m_baseFont = edit->font();
     m_gutter = new LineGutter(edit);
     edit->installEventFilter(this);
-    edit->viewport()->installEventFilter(this);
+    m_viewport = edit->viewport();
+    m_viewport->installEventFilter(this);
     connect(edit, &QPlainTextEdit::cursorPositionChanged, this, [this] {
         UpdateMarks();
         if (IsCompletionOpen())
@@ -495,7 +496,7 @@ bool CodeEditor::eventFilter(QObject* watched, QEvent* event) {
         default:
             break;
         }
-    } else if (watched == m_edit->viewport() && event->type() == QEvent::Wheel) {
+    } else if (event->type() == QEvent::Wheel && watched == m_viewport) {
         auto* wheel = static_cast<QWheelEvent*>(event);
         if (wheel->modifiers() & Qt::ControlModifier) {
             const int delta = wheel->angleDelta().y();

@@ -93,6 +93,9 @@ private:
     highlight::LineAt Lines() const;
 
     RichEdit* m_edit;
+    // The control's viewport, kept from the start: while the control is destroyed, its children
+    // still send events here, and the control can no longer be asked for it.
+    QPointer<QWidget> m_viewport;
     LineGutter* m_gutter = nullptr;
     highlight::SchemeKind m_scheme = highlight::SchemeKind::Light;
     QFont m_baseFont;
