@@ -8,7 +8,6 @@
 
 #include <QKeySequence>
 #include <QPoint>
-#include <QTextDocument>
 
 namespace editor {
 
