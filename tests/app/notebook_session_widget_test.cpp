@@ -31,6 +31,11 @@ QStringList Recoveries() {
     return QDir(QStringLiteral(".codalune/recovery")).entryList(QDir::Files | QDir::Hidden);
 }
 
+// The recovery files whose writing has ended (a temporary one is hidden).
+QStringList WrittenRecoveries() {
+    return QDir(QStringLiteral(".codalune/recovery")).entryList(QDir::Files);
+}
+
 QByteArray RecoveryFile(const QByteArray& group, const QByteArray& name, const QByteArray& body) {
     return "codalune recovery 1\n" + group + "\n" + name + "\n" + body;
 }
@@ -292,7 +297,9 @@ void NotebookSessionTest::editsOfARunningCodaluneAreNotOffered() {
     while (!out.contains("READY\n") && child.waitForReadyRead(30000))
         out += child.readAllStandardOutput();
     QVERIFY2(out.contains("READY\n"), out.constData());
-    QTRY_COMPARE_WITH_TIMEOUT(Recoveries().size(), 1, 10000); // kept after the pause
+    // Kept after the pause. Its temporary file counts for nothing: a child still in its fsync
+    // when it is killed leaves only that, which the next start clears away as a dead writer's.
+    QTRY_COMPARE_WITH_TIMEOUT(WrittenRecoveries().size(), 1, 10000);
 
     Start({});
     AnswerQuestionsWith(U(u8"Удалить"));
