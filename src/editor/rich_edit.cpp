@@ -307,8 +307,9 @@ void RichEdit::InsertLines(QTextCursor& cursor, QStringView text) {
         if (!first)
             cursor.insertBlock(QTextBlockFormat()); // a line of its own, whatever block it was in
         QStringView rest = text.sliced(at, end - at);
-        while (rest.size() > kLongLine) {
-            qsizetype cut = kLongLine;
+        const bool inRows = rest.size() > kLongLine;
+        while (inRows && rest.size() > kRowLength) {
+            qsizetype cut = kRowLength;
             if (QChar::isHighSurrogate(rest.at(cut - 1).unicode()))
                 --cut; // never between the two halves of one character
             cursor.insertText(rest.first(cut).toString());

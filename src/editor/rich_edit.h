@@ -24,7 +24,7 @@
 //
 // A NUL byte of a text is shown as codepage::kNulPlaceholder and comes out again as NUL.
 //
-// Lines longer than kLongLine characters are shown in rows of kLongLine characters, and in the
+// Lines longer than kLongLine characters are shown in rows of kRowLength characters, and in the
 // automatic colour (their colours are still kept): the document lays a block out whole at every
 // edit of it and every paint, which for a line of a million characters costs seconds. Such a
 // line is held as several blocks, each after the first marked as the continuation of the one
@@ -74,6 +74,7 @@ public:
     explicit RichEdit(QWidget* parent = nullptr);
 
     static constexpr int kLongLine = editor::kLongLine;
+    static constexpr int kRowLength = editor::kRowLength;
 
     // EM_EXGETSEL / EM_EXSETSEL. cpMin may be past cpMax when the user selected backwards:
     // GetSelection() always gives cpMin <= cpMax. SetSelection(-1, -1) drops the selection

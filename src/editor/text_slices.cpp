@@ -112,6 +112,7 @@ TextShape ShapeOf(std::string_view ansi, const Grouping& grouping) {
     int lineLength = 0; // of the line so far
     int starts = 1;     // lines that begin in the block
     int line = 0;
+    bool inRows = LineLengthAt(ansi, 0) > kLongLine; // whether the line goes on in rows
     auto endBlock = [&] {
         shape.fingerprints.push_back(h.Value());
         shape.lengths.push_back(length);
@@ -125,7 +126,9 @@ TextShape ShapeOf(std::string_view ansi, const Grouping& grouping) {
             if (c == '\r' && i + 1 < ansi.size() && ansi[i + 1] == '\n')
                 ++i;
             ++line;
-            if (JoinsLines(grouping, line, lineLength, LineLengthAt(ansi, i + 1))) {
+            const int nextLength = LineLengthAt(ansi, i + 1);
+            inRows = nextLength > kLongLine;
+            if (JoinsLines(grouping, line, lineLength, nextLength)) {
                 h.Add(char16_t(QChar::LineSeparator));
                 ++length;
                 ++starts;
@@ -136,7 +139,7 @@ TextShape ShapeOf(std::string_view ansi, const Grouping& grouping) {
             }
             lineLength = 0;
         } else {
-            if (length == kLongLine) {
+            if (inRows && length == kRowLength) {
                 // The line goes on: a row of its own from here.
                 endBlock();
                 starts = 0;

@@ -5,7 +5,7 @@
 //
 // In the document, line breaks are '\n' (each a block's end) or U+2028 (short lines sharing a
 // block, see GroupLines); a NUL byte is codepage::kNulPlaceholder; a line longer than kLongLine
-// goes on in rows of kLongLine characters, blocks of their own.
+// goes on in rows of kRowLength characters, blocks of their own.
 
 #include "highlight/text_mark.h"
 
@@ -18,7 +18,11 @@
 
 namespace editor {
 
+// A line longer than kLongLine is held in rows of kRowLength characters (the last row takes the
+// rest). The document lays a row out whole at each edit of it and each paint: a shorter row is a
+// cheaper key.
 inline constexpr int kLongLine = 10000;
+inline constexpr int kRowLength = 2000;
 
 // Line breaks in any of the three conventions become '\n'; a NUL byte the placeholder.
 QString FromAnsiText(std::string_view ansi);
