@@ -560,10 +560,8 @@ void RichEdit::SetText(std::string_view ansi) {
     // slices.
     m_loader->stop();
     const size_t first = SliceEnd(ansi, shape.blockStarts, m_firstSlice);
-    QString text = FromAnsiText(ansi.substr(0, first));
-    Grouping grouping{0, 0, m_linesPerBlock};
-    GroupLines(text, grouping);
-    m_pending.Start(ansi, first, shape, grouping);
+    QString text = DocumentText(ansi, shape.blockStarts, 0, first);
+    m_pending.Start(ansi, first, shape);
     // The table is rebuilt whole below; following the change line by line would only cost.
     m_applying = true;
     m_lines.Reset(std::move(shape.lineStarts), std::move(shape.rows));

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringView>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +59,12 @@ struct TextShape {
 };
 TextShape ShapeOf(std::string_view ansi, const Grouping& grouping);
 
+// Bytes from..to of `ansi` as the document holds them, in one pass: a line break becomes '\n'
+// where a block begins after it (`blockStarts`, as TextShape has them, offsets into `ansi`) and
+// U+2028 where the next line shares the block. `breaks` counts the line breaks.
+QString DocumentText(std::string_view ansi, std::span<const size_t> blockStarts, size_t from,
+                     size_t to, int* breaks = nullptr);
+
 // Where a slice of the text that reaches at least to `from` ends: on the first line break at or
 // after it that begins a block (never between the CR and the LF of one break), or at the end.
 size_t SliceEnd(std::string_view ansi, const std::vector<size_t>& blockStarts, size_t from);
@@ -69,9 +76,8 @@ public:
     // What TextLength counts of the rest: its characters, and two for each line break.
     int Length() const { return m_length; }
     // The rest of `ansi` from `from` (a line break between blocks), whose blocks `shape`
-    // describes; `grouping` is where the part before it left off.
-    void Start(std::string_view ansi, size_t from, const TextShape& shape,
-               const Grouping& grouping);
+    // describes.
+    void Start(std::string_view ansi, size_t from, const TextShape& shape);
     void SetLength(int length) { m_length = length; }
     void Clear();
     // Where the next slice of about `size` bytes ends.
@@ -85,7 +91,6 @@ private:
     size_t m_at = 0;
     int m_length = 0;
     std::vector<size_t> m_blocks; // where its blocks after a line break begin
-    Grouping m_grouping;
 };
 
 } // namespace editor
