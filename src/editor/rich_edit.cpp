@@ -142,27 +142,45 @@ int RichEdit::LineAt(int documentPosition) const {
     return line;
 }
 
-std::vector<RichEdit::Part> RichEdit::PartsOf(int line) const {
-    std::vector<Part> parts;
+std::optional<RichEdit::Part> RichEdit::FirstPartOf(int line, bool* goesOn) const {
     if (line < 0 || line >= LineCount())
-        return parts;
+        return std::nullopt;
     const int first = m_lines.BlockOfLine(line);
-    QTextBlock b = document()->findBlockByNumber(first);
+    const QTextBlock b = document()->findBlockByNumber(first);
     if (!b.isValid())
-        return parts;
-    QString text = b.text();
+        return std::nullopt;
+    if (first < BlockCount() && m_lines.StartsIn(first) == (IsRow(first) ? 0 : 1)) {
+        // The block holds this line alone: no need to read it.
+        if (goesOn)
+            *goesOn = true;
+        return Part{first, 0, b.length() - 1};
+    }
+    const QString text = b.text();
     // Which of the block's lines: a row's first one began before it.
     const int k = line - LinesBefore(first) + (IsRow(first) ? 1 : 0);
     qsizetype from = 0;
     for (int seen = 0; seen < k && from < text.size(); ++from)
         if (text.at(from) == QChar::LineSeparator)
             ++seen;
-    qsizetype to = text.indexOf(QChar::LineSeparator, from);
-    parts.push_back({first, int(from), int(to < 0 ? text.size() : to)});
-    if (to >= 0)
+    const qsizetype to = text.indexOf(QChar::LineSeparator, from);
+    if (goesOn)
+        *goesOn = to < 0;
+    return Part{first, int(from), int(to < 0 ? text.size() : to)};
+}
+
+std::vector<RichEdit::Part> RichEdit::PartsOf(int line) const {
+    std::vector<Part> parts;
+    bool goesOn = false;
+    const std::optional<Part> head = FirstPartOf(line, &goesOn);
+    if (!head)
         return parts;
+    parts.push_back(*head);
+    if (!goesOn)
+        return parts;
+    const int first = head->block;
+    QTextBlock b = document()->findBlockByNumber(first);
     // The rows after the block, in order: block numbers counted along, not asked for (each
-    // answer is a search of the document, and a line of 10 MB has a thousand rows).
+    // answer is a search of the document, and a line of 10 MB has thousands of rows).
     const std::vector<int>& rows = m_lines.Rows();
     auto row = std::upper_bound(rows.begin(), rows.end(), first);
     int n = first + 1;
@@ -171,8 +189,8 @@ std::vector<RichEdit::Part> RichEdit::PartsOf(int line) const {
             parts.push_back({n, 0, b.length() - 1}); // the line goes on through the whole row
             continue;
         }
-        text = b.text();
-        to = text.indexOf(QChar::LineSeparator);
+        const QString text = b.text();
+        const qsizetype to = text.indexOf(QChar::LineSeparator);
         parts.push_back({n, 0, int(to < 0 ? text.size() : to)});
         break;
     }
@@ -458,10 +476,11 @@ int RichEdit::LineIndex(int line) {
     if (line < 0)
         line = LineAt(textCursor().position());
     EnsureLine(line);
-    const std::vector<Part> parts = PartsOf(line);
-    if (parts.empty())
+    // Where the line begins: its first part (a line in rows has thousands).
+    const std::optional<Part> head = FirstPartOf(line);
+    if (!head)
         return -1;
-    return PositionOf(document()->findBlockByNumber(parts[0].block).position() + parts[0].from);
+    return PositionOf(document()->findBlockByNumber(head->block).position() + head->from);
 }
 
 int RichEdit::LineLength(int position) {

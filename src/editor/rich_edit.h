@@ -51,6 +51,7 @@
 #include <QTimer>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -302,6 +303,8 @@ private:
         int to = 0;
     };
     std::vector<Part> PartsOf(int line) const;
+    // The first of them, and whether the line goes on in the rows after it.
+    std::optional<Part> FirstPartOf(int line, bool* goesOn = nullptr) const;
     int PartsLength(const std::vector<Part>& parts) const;
     void EnsureBlock(int block);
     // After an edit replaced blocks first..oldLast by first..newLast: the line map, and the
