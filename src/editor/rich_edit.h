@@ -24,7 +24,7 @@
 //
 // A NUL byte of a text is shown as codepage::kNulPlaceholder and comes out again as NUL.
 //
-// Lines longer than kLongLine characters are shown in rows of kLongLine characters, and in the
+// Lines longer than kLongLine characters are shown in rows of kRowLength characters, and in the
 // automatic colour (their colours are still kept): the document lays a block out whole at every
 // edit of it and every paint, which for a line of a million characters costs seconds. Such a
 // line is held as several blocks, each after the first marked as the continuation of the one
@@ -53,6 +53,7 @@
 #include <QTimer>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -76,6 +77,7 @@ public:
     explicit RichEdit(QWidget* parent = nullptr);
 
     static constexpr int kLongLine = editor::kLongLine;
+    static constexpr int kRowLength = editor::kRowLength;
 
     // EM_EXGETSEL / EM_EXSETSEL. cpMin may be past cpMax when the user selected backwards:
     // GetSelection() always gives cpMin <= cpMax. SetSelection(-1, -1) drops the selection
@@ -337,6 +339,8 @@ private:
         int to = 0;
     };
     std::vector<Part> PartsOf(int line) const;
+    // The first of them, and whether the line goes on in the rows after it.
+    std::optional<Part> FirstPartOf(int line, bool* goesOn = nullptr) const;
     int PartsLength(const std::vector<Part>& parts) const;
     void EnsureBlock(int block);
     // After an edit replaced blocks first..oldLast by first..newLast: the line map, and the
