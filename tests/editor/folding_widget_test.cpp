@@ -4,30 +4,18 @@
 // untouched by folding; the numbers beside the lines shown; the keys that step over folded
 // lines; and everything that puts the caret into them or edits them showing them again.
 
-#include "base/codepage.h"
-#include "editor/code_editor.h"
-#include "editor/editor_gadget.h"
 #include "editor/line_gutter.h"
-#include "editor/rich_edit.h"
-#include "toolkit/toolkit.h"
+#include "support/code_editor_gadget.h"
 
 #include <QTest>
 
-using editor::CodeEditor;
 using editor::RichEdit;
 using highlight::FoldRange;
 
+using codetest::Code;
+using codetest::Editor;
+
 namespace {
-
-constexpr int kEditor = 5;
-
-RichEdit* Editor() {
-    return qobject_cast<RichEdit*>(tk::GadgetID(kEditor));
-}
-
-CodeEditor* Code() {
-    return CodeEditor::Of(Editor());
-}
 
 editor::LineGutter* Gutter() {
     return Editor()->findChild<editor::LineGutter*>();
@@ -85,13 +73,7 @@ int CaretLine() {
 class FoldingTest : public QObject {
     Q_OBJECT
 private slots:
-    void init() {
-        QWidget* window = tk::OpenWindow(0, 0, 0, 700, 500, "Editor");
-        editor::EditorGadget(kEditor, 20, 30, 650, 420);
-        new CodeEditor(Editor());
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        tk::SetActiveGadget(kEditor);
-    }
+    void init() { QVERIFY(codetest::OpenCodeEditor(700, 520)); }
     void cleanup() { tk::CloseAllWindows(); }
 
     void foldAndUnfold_data();
