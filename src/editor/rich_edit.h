@@ -209,9 +209,10 @@ public:
     // whole text, a selection, search, undo, saving). The range's edges become block edges of
     // the document first, a change of no character that undo and redo pass together with the
     // user's step before it, so that it adds no step to take back and leaves the marks as they
-    // were. Whatever puts the caret or the selection's end into hidden lines (a request, undo)
-    // shows them again, and so does an edit that touches them or puts a line break into the
-    // first line; keys that move the caret step over them.
+    // were (being a change, it leaves nothing to redo after it). Whatever puts the caret or the
+    // selection's end into hidden lines (a request, undo) shows them again, and so does an edit
+    // that touches them or puts a line break into the first line; keys that move the caret step
+    // over them.
     void Fold(std::span<const highlight::FoldRange> ranges);
     // Shows the folded lines that `line` heads or lies in; false when there are none.
     bool Unfold(int line);

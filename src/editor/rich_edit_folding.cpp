@@ -26,9 +26,8 @@ bool RichEdit::HiddenRun(int block, int* first, int* last) const {
 
 void RichEdit::ShowBlocks(int first, int last, bool shown) {
     QTextBlock b = document()->findBlockByNumber(first);
-    for (int n = first; b.isValid() && n <= last; b = b.next(), ++n) {
+    for (int n = first; b.isValid() && n <= last; b = b.next(), ++n)
         b.setVisible(shown);
-    }
     // The scroll bar counts the lines shown: a hidden block holds none.
     SetLayoutLineCounts(document()->findBlockByNumber(first), last);
     if (shown) {
