@@ -59,6 +59,16 @@ public:
         }
         return r;
     }
+    // The text's width in steps of a few characters: a key at the end of the widest row changes
+    // the horizontal scroll bar's range, and repaints it, once a step instead of at every key.
+    QSizeF documentSize() const override {
+        QSizeF size = QPlainTextDocumentLayout::documentSize();
+        size.setWidth(std::ceil(size.width() / kWidthStep) * kWidthStep);
+        return size;
+    }
+
+private:
+    static constexpr qreal kWidthStep = 64;
 };
 
 } // namespace
