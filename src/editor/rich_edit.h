@@ -35,8 +35,9 @@
 // never for the document or its blocks. The control's parts are units of their own: the line
 // map (LineMap: which blocks hold which lines), the loader (text_slices.h: the shape of a text
 // and the slices still to load), the colourer (block_colourer.h: colours onto a block's layout)
-// and, here, the requests (rich_edit.cpp), the colours and marks (rich_edit_colours.cpp) and the
-// view with its keys (rich_edit_view.cpp).
+// and, here, the requests (rich_edit.cpp), the selection and its replacement with undo and redo
+// (rich_edit_edits.cpp), the folded lines (rich_edit_folding.cpp), the colours and marks
+// (rich_edit_colours.cpp) and the view with its keys (rich_edit_view.cpp).
 
 #include "base/colour.h"
 #include "editor/line_map.h"
@@ -124,14 +125,8 @@ public:
     void SetRedraw(bool on);
 
     // Undo, redo, cut, copy, paste, replace selection, as the control's own requests.
-    void UndoEdit() {
-        EnsureLoaded();
-        undo();
-    }
-    void RedoEdit() {
-        EnsureLoaded();
-        redo();
-    }
+    void UndoEdit();
+    void RedoEdit();
     // EM_CANUNDO / EM_CANREDO: whether a step is there to take back or do again.
     bool CanUndo() const;
     bool CanRedo() const;
