@@ -71,8 +71,7 @@ LineGutter::Marker LineGutter::MarkerOf(int line) const {
     if (m_edit->IsFoldHead(line))
         return Marker::Folded;
     // A line held in rows gets none: reading it at every repaint would cost as much as a key.
-    const int at = m_edit->LineIndex(line);
-    if (at < 0 || m_edit->LineLength(at) > RichEdit::kLongLine)
+    if (m_edit->IsHeldInRows(line))
         return Marker::None;
     return highlight::OpensFold(m_edit->GetLine(line)) ? Marker::Open : Marker::None;
 }

@@ -225,6 +225,8 @@ public:
     std::vector<highlight::FoldRange> Folds() const;
     // The first line from `line` on that is shown (LineCount() past the last).
     int ShownLineFrom(int line) const;
+    // Whether the line is longer than kLongLine (held in rows), from the line map alone.
+    bool IsHeldInRows(int line) const;
 
     // --- clipboard and editing keys ---------------------------------------------------------
     // Cut, copy and paste as the context menu runs them; the keyboard (Ctrl+X, Ctrl+C, Ctrl+V

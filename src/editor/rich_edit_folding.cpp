@@ -181,6 +181,14 @@ int RichEdit::ShownLineFrom(int line) const {
                : LineCount();
 }
 
+bool RichEdit::IsHeldInRows(int line) const {
+    if (!HasRows() || line < 0 || line >= LineCount())
+        return false;
+    // The last line that begins in its block, and a row after the block.
+    const int block = m_lines.BlockOfLine(line);
+    return line == LinesBefore(block + 1) - 1 && IsRow(block + 1);
+}
+
 // An edit of blocks first..last (as they are now) shows the hidden lines it touched, and those
 // after a first line that a line break went into.
 void RichEdit::ShowEdited(int first, int last, bool linesChanged) {

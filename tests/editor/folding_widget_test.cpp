@@ -117,8 +117,10 @@ void FoldingTest::foldAndUnfold() {
     QCoreApplication::processEvents();
 
     QCOMPARE(e->Folds(), (std::vector<FoldRange>{{3, 9}}));
-    for (int line = 0; line < e->LineCount(); ++line)
+    for (int line = 0; line < e->LineCount(); ++line) {
         QCOMPARE(e->IsLineHidden(line), line > 3 && line <= 9);
+        QCOMPARE(e->IsHeldInRows(line), line == longAt);
+    }
     QVERIFY(e->IsFoldHead(3));
     QCOMPARE(CaretLine(), 3);
     // The text, its undo history and its saved mark are as they were.
