@@ -136,7 +136,7 @@ void OfferRecoveries() {
     const std::string& folder = CurrentNotebook().Folder();
     const auto recoveries = store::history::ListRecoveries(folder);
     if (!recoveries) {
-        ShowFailure(recoveries.reason());
+        ShowFailure(store::history::FaultText(recoveries));
         return;
     }
     for (const store::history::Recovery& recovery : recoveries.value()) {
@@ -148,13 +148,13 @@ void OfferRecoveries() {
             continue;
         if (answer == DeleteAnswer) {
             if (const auto gone = store::history::DiscardRecovery(folder, recovery.id); !gone)
-                ShowFailure(gone.reason());
+                ShowFailure(store::history::FaultText(gone));
             continue;
         }
         // Read, not taken: the file stays until the text is saved or given up.
         const auto text = store::history::ReadRecovery(folder, recovery.id);
         if (!text) {
-            ShowFailure(text.reason());
+            ShowFailure(store::history::FaultText(text));
             continue;
         }
         if (answer == RestoreAnswer &&

@@ -218,7 +218,7 @@ Result<FileStamp> Notebook::SaveBody(std::string_view name, std::string_view byt
         // Our own write, stamped as such: the watch's report of it then reads as no change.
         if (saved)
             return StampWritten(path, bytes);
-        reason = saved.reason();
+        reason = history::FaultText(saved);
     }
     return R::Failed(Fault::BodyNotWritten,
                      Format(Tr("Notebook", "%1. Прежнее содержимое файла не изменено."), {reason}));

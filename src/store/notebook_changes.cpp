@@ -184,7 +184,7 @@ Result<bool> Notebook::DeleteOnce(const RecordId& id) const {
     if (!bodyShared) {
         const auto moved = history::MoveToTrash(m_folder, id.group, id.name, path);
         if (!moved)
-            return Abandon<bool>(doc, Fault::HistoryFailed, moved.reason() + ".");
+            return Abandon<bool>(doc, Fault::HistoryFailed, history::FaultText(moved) + ".");
         trashed = moved.value().id;
     }
     history::PassStep();
@@ -378,9 +378,9 @@ Result<std::size_t> Notebook::DeleteGroupOnce(std::string_view name) const {
         const auto moved = history::MoveToTrash(m_folder, name, r.name, path);
         if (!moved) {
             putBack();
-            return Abandon<std::size_t>(
-                doc, Fault::HistoryFailed,
-                Format(Tr("Notebook", "запись %1: %2."), {Quoted(r.name), moved.reason()}));
+            return Abandon<std::size_t>(doc, Fault::HistoryFailed,
+                                        Format(Tr("Notebook", "запись %1: %2."),
+                                               {Quoted(r.name), history::FaultText(moved)}));
         }
         trashed.emplace_back(moved.value().id, path);
         history::PassStep();

@@ -75,7 +75,7 @@ template <typename T> Result<T> Abandon(IndexDocument& doc, Fault fault, std::st
 }
 
 template <typename T, typename H> Result<T> HistoryFailure(const H& failed) {
-    return Result<T>::Failed(Fault::HistoryFailed, failed.reason() + ".");
+    return Result<T>::Failed(Fault::HistoryFailed, history::FaultText(failed) + ".");
 }
 
 template <typename T> Result<T> LeavesFiles() {

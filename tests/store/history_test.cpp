@@ -120,7 +120,7 @@ class HistoryTest : public QObject {
     void ExpectRefused(const R& result, int error, const fixture::FolderTree& before) {
         QVERIFY(!result);
         QCOMPARE(result.error(), error);
-        QVERIFY(!result.reason().empty());
+        QVERIFY(!FaultText(result).empty());
         const fixture::FolderTree after = fixture::ReadTree(m_dir->path());
         QVERIFY2(after == before, qPrintable(fixture::TreeDifference(before, after)));
     }
@@ -135,6 +135,8 @@ private slots:
     }
     void cleanup() { m_dir.reset(); }
 
+    void faultsAreToldAsSentences_data();
+    void faultsAreToldAsSentences();
     void savesKeepTheReplacedBodies();
     void savingTheSameBytesKeepsNoVersion();
     void versionsArePrunedToTheLastTwenty();
@@ -228,7 +230,7 @@ void HistoryTest::restoreMakesTheCurrentTextAVersion() {
     const auto missing = RestoreVersion(m_folder, Body(), "20000101-000000-000000000.txt");
     QVERIFY(!missing);
     QCOMPARE(missing.error(), ENOENT);
-    QCOMPARE(missing.reason(), A(u8"версия не найдена"));
+    QCOMPARE(FaultText(missing), A(u8"версия не найдена"));
 }
 
 void HistoryTest::versionsFollowARename() {
@@ -425,31 +427,31 @@ void HistoryTest::linksOutOfTheNotebookAreNotFollowed() {
     if (operation == QLatin1String("empty")) {
         const Status r = EmptyTrash(m_folder);
         QVERIFY(!r);
-        reason = r.reason();
+        reason = FaultText(r);
     } else if (operation == QLatin1String("list")) {
         const auto r = ListTrash(m_folder);
         QVERIFY(!r);
-        reason = r.reason();
+        reason = FaultText(r);
     } else if (operation == QLatin1String("trash")) {
         const auto r = MoveToTrash(m_folder, "g", "a", Body());
         QVERIFY(!r);
-        reason = r.reason();
+        reason = FaultText(r);
     } else if (operation == QLatin1String("restore")) {
         const auto r = RestoreFromTrash(m_folder, id.toStdString(), S("files/new.txt"));
         QVERIFY(!r);
-        reason = r.reason();
+        reason = FaultText(r);
     } else if (operation == QLatin1String("versions")) {
         const auto r = ListVersions(m_folder, Body());
         QVERIFY(!r);
-        reason = r.reason();
+        reason = FaultText(r);
     } else if (operation == QLatin1String("read")) {
         const auto r = ReadVersion(m_folder, Body(), "20000101-000000-000000001.txt");
         QVERIFY(!r);
-        reason = r.reason();
+        reason = FaultText(r);
     } else if (operation == QLatin1String("carry")) {
         const Status r = CarryVersions(m_folder, Body(), S("files/b.txt"));
         QVERIFY(!r);
-        reason = r.reason();
+        reason = FaultText(r);
     }
     QVERIFY2(
         codepage::ToQString(reason).contains(QString::fromUtf8(u8"за пределы записной книжки")),
@@ -654,7 +656,7 @@ void HistoryTest::trashAcrossFileSystems() {
     Put(QStringLiteral("files/a.txt"), "the body");
     const auto moved = MoveToTrash(m_folder, "g", "a", Body());
     detail::SetRenameForTest(nullptr);
-    QVERIFY2(moved, moved.reason().c_str());
+    QVERIFY2(moved, FaultText(moved).c_str());
     QVERIFY(!QFileInfo::exists(P(QStringLiteral("files/a.txt"))));
     QCOMPARE(Get(QStringLiteral(".codalune/trash/") + QString::fromStdString(moved.value().id)),
              QByteArray("the body"));
@@ -662,7 +664,7 @@ void HistoryTest::trashAcrossFileSystems() {
         detail::SetRenameForTest(CrossDeviceRename);
     const Status restored = RestoreFromTrash(m_folder, moved.value().id, Body());
     detail::SetRenameForTest(nullptr);
-    QVERIFY2(restored, restored.reason().c_str());
+    QVERIFY2(restored, FaultText(restored).c_str());
     QCOMPARE(Get(QStringLiteral("files/a.txt")), QByteArray("the body"));
     QVERIFY(ListTrash(m_folder).value().empty());
     QCOMPARE(Names(QStringLiteral(".codalune/trash")), QStringList{QStringLiteral("manifest")});
@@ -984,6 +986,62 @@ void HistoryTest::killedCarryLosesNoVersion() {
         QCOMPARE(texts, (std::vector<std::string>{"a0", "a1", "a2", "b0", "b1", "b2"}));
     };
     QVERIFY(crash::RunCrashSeries(setup, op, check, 100) > 0);
+}
+
+void HistoryTest::faultsAreToldAsSentences_data() {
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("sentence");
+    const auto row = [](const char* tag, Fault fault, int error, const char8_t* sentence) {
+        QTest::newRow(tag) << fault << error << QString::fromUtf8(sentence);
+    };
+    row("system", Fault::System, ENOSPC, u8"нет места на диске");
+    row("version not kept", Fault::VersionNotKept, ENOSPC,
+        u8"не удалось сохранить прежнюю версию: нет места на диске");
+    row("versions not carried", Fault::VersionsNotCarried, ENOSPC,
+        u8"не удалось перенести версии: нет места на диске");
+    row("version not found", Fault::VersionNotFound, ENOENT, u8"версия не найдена");
+    row("versions unreachable", Fault::VersionsUnreachable, ENOSPC,
+        u8"версия не найдена: нет места на диске");
+    row("version not removed", Fault::VersionNotRemoved, ENOSPC,
+        u8"не удалось удалить версию: нет места на диске");
+    row("versions not listed", Fault::VersionsNotListed, ENOSPC,
+        u8"не удалось прочитать список версий: нет места на диске");
+    row("version not read", Fault::VersionNotRead, ENOSPC,
+        u8"не удалось прочитать версию: нет места на диске");
+    row("not trashed", Fault::NotTrashed, ENOSPC,
+        u8"не удалось переместить запись в корзину: нет места на диске");
+    row("trash not read", Fault::TrashNotRead, ENOSPC,
+        u8"не удалось прочитать корзину: нет места на диске");
+    row("not restored", Fault::NotRestored, ENOSPC,
+        u8"не удалось восстановить запись из корзины: нет места на диске");
+    row("not in trash", Fault::NotInTrash, ENOENT, u8"запись не найдена в корзине");
+    row("body file there", Fault::BodyFileThere, EEXIST, u8"файл записи с таким именем уже есть");
+    row("trash not emptied", Fault::TrashNotEmptied, ENOSPC,
+        u8"не удалось очистить корзину: нет места на диске");
+    row("recovery not kept", Fault::RecoveryNotKept, ENOSPC,
+        u8"не удалось сохранить текст для восстановления: нет места на диске");
+    row("recoveries not read", Fault::RecoveriesNotRead, ENOSPC,
+        u8"не удалось прочитать тексты для восстановления: нет места на диске");
+    row("recovery not found", Fault::RecoveryNotFound, ENOENT,
+        u8"текст для восстановления не найден");
+    row("recovery is a link", Fault::RecoveryIsLink, ELOOP,
+        u8"текст для восстановления — символическая ссылка, Codalune по ней не читает");
+    row("recovery not read", Fault::RecoveryNotRead, ENOSPC,
+        u8"не удалось прочитать текст для восстановления: нет места на диске");
+    row("recovery not removed", Fault::RecoveryNotRemoved, ENOSPC,
+        u8"не удалось удалить текст для восстановления: нет места на диске");
+    row("folder leads out", Fault::TrashNotRead, detail::kLeadsOutOfNotebook,
+        u8"не удалось прочитать корзину: папка в .codalune — символическая ссылка за пределы "
+        u8"записной книжки, Codalune не работает с файлами в ней");
+}
+
+// Each kind has its whole sentence, with the errno's text where it tells more.
+void HistoryTest::faultsAreToldAsSentences() {
+    QFETCH(Fault, fault);
+    QFETCH(int, error);
+    QFETCH(QString, sentence);
+    QCOMPARE(codepage::ToQString(FaultText(fault, error)), sentence);
 }
 
 QTEST_GUILESS_MAIN(HistoryTest)
