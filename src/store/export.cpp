@@ -1,10 +1,8 @@
 #include "store/export.h"
 
 #include "base/codepage.h"
-#include "base/file_service.h"
 #include "base/file_system.h"
 #include "base/i18n.h"
-#include "base/safe_file.h"
 #include "highlight/highlight_engine.h"
 #include "store/search_match.h"
 
@@ -117,8 +115,8 @@ Status Refused(Fault fault, std::string reason) {
     return Status::Failed(fault, std::move(reason));
 }
 
-std::string FileFault(const std::string& path, const base::FileResult& written) {
-    return Quoted(ShownPath(path)) + ": " + written.errorText + ".";
+std::string FileFault(const std::string& path, const base::Status& written) {
+    return Quoted(ShownPath(path)) + ": " + base::fs::Reason(written) + ".";
 }
 
 } // namespace
@@ -142,18 +140,16 @@ Result<std::string> ReadBodyAsIs(const Notebook& notebook, std::string_view name
     const std::string path = notebook.BodyPath(name);
     if (path.empty())
         return R::Failed(Fault::NameLeavesFiles, Tr("Export", "в названии недопустимый знак."));
-    const int error = base::OpenFileReadInside(1, notebook.PathOf(kRecordDirectory), path);
-    if (error == ENOENT)
+    base::fs::Result<std::string> body =
+        base::fs::ReadAllInside(notebook.PathOf(kRecordDirectory), path);
+    if (body)
+        return std::move(body).value();
+    const bool system = body.fault() == base::FileFault::System;
+    if (system && body.error() == ENOENT)
         return std::string();
-    if (error == base::kOutsideRoot || error == ELOOP)
-        return R::Failed(Fault::BodyOutside, base::ErrorText(error) + ".");
-    if (error != 0)
-        return R::Failed(Fault::BodyUnavailable, base::ErrorText(error) + ".");
-    std::string body(std::size_t(std::max<std::int64_t>(base::FileLength(1), 0)), '\0');
-    const std::int64_t got = base::ReadData(1, body.data(), std::int64_t(body.size()));
-    base::CloseFile(1);
-    body.resize(std::size_t(std::max<std::int64_t>(got, 0)));
-    return body;
+    if (!system || body.error() == ELOOP) // a link that leads out of files/, or a loop of links
+        return R::Failed(Fault::BodyOutside, base::fs::Reason(body) + ".");
+    return R::Failed(Fault::BodyUnavailable, base::fs::Reason(body) + ".");
 }
 
 Result<std::vector<ExportRecord>> RecordsToExport(const Notebook& notebook,
@@ -224,12 +220,12 @@ std::string SafeFileName(std::string_view ansi) {
 }
 
 Status WriteExportFile(const std::string& path, std::string_view bytes, bool overwrite) {
-    const base::FileResult written = base::ReplaceFileContents(
+    const base::Status written = base::fs::Replace(
         path, bytes,
-        overwrite ? base::ReplaceMode::ReplaceOrCreate : base::ReplaceMode::CreateOnly);
-    if (written.ok)
+        overwrite ? base::fs::ReplaceMode::ReplaceOrCreate : base::fs::ReplaceMode::CreateOnly);
+    if (written)
         return Succeeded();
-    if (written.error == EEXIST)
+    if (written.error() == EEXIST)
         return Refused(Fault::NameTaken,
                        Format(Tr("Export", "%1: такой файл уже есть."), {Quoted(ShownPath(path))}));
     return Refused(Fault::BodyNotWritten, FileFault(path, written));
@@ -256,7 +252,7 @@ Status WritePbFiles(const std::vector<ExportRecord>& records, const std::string&
         const std::string dir = fs::DirectoryOf(paths[i]);
         if (const fs::Status made = MakeFolder(dir); !made)
             return Refused(Fault::BodyNotWritten,
-                           Quoted(ShownPath(dir)) + ": " + base::ErrorText(made.error()) + ".");
+                           Quoted(ShownPath(dir)) + ": " + base::fs::ErrorText(made.error()) + ".");
         if (Status written =
                 WriteExportFile(paths[i], PbFileBytes(records[i].body, encoding), overwrite);
             !written)
@@ -358,12 +354,12 @@ Status CopyNotebook(const Notebook& notebook, const std::string& folder) {
     }
     if (const fs::Status made = MakeFolder(fs::Join(folder, kRecordDirectory)); !made)
         return Refused(Fault::BodyNotWritten,
-                       Quoted(ShownPath(folder)) + ": " + base::ErrorText(made.error()) + ".");
+                       Quoted(ShownPath(folder)) + ": " + base::fs::ErrorText(made.error()) + ".");
     const auto copy = [&](const std::string& from, const std::string& target) {
         const fs::Result<fs::File> file = fs::Open(from);
         if (!file)
-            return Refused(Fault::BodyUnavailable,
-                           Quoted(ShownPath(from)) + ": " + base::ErrorText(file.error()) + ".");
+            return Refused(Fault::BodyUnavailable, Quoted(ShownPath(from)) + ": " +
+                                                       base::fs::ErrorText(file.error()) + ".");
         const fs::Result<std::string> bytes = file.value().ReadRest();
         if (!bytes)
             return Refused(

@@ -3,7 +3,6 @@
 #include "store/history_files_testing.h"
 
 #include "base/i18n.h"
-#include "base/safe_file.h"
 
 #include <cerrno>
 #include <chrono>
@@ -227,6 +226,7 @@ Step StepOf(Fault fault) {
     switch (fault) {
     case Fault::None:
     case Fault::System:
+    case Fault::BodyOutside:
         return {};
     case Fault::VersionNotKept:
         return {QT_TRANSLATE_NOOP("History", "не удалось сохранить прежнюю версию")};
@@ -277,7 +277,9 @@ Step StepOf(Fault fault) {
 
 std::string FaultText(Fault fault, int error) {
     if (fault == Fault::System)
-        return base::ErrorText(error);
+        return base::fs::ErrorText(error);
+    if (fault == Fault::BodyOutside)
+        return base::fs::Reason(base::FileFault::Outside, 0);
     const Step step = StepOf(fault);
     if (!step.what)
         return {};

@@ -25,6 +25,7 @@ inline constexpr char kHistoryDirectory[] = ".codalune";
 enum class Fault : std::uint8_t {
     None,
     System,              // the system refused the step itself: the sentence is the errno's text
+    BodyOutside,         // the body file is a link that leads out of its folder
     VersionNotKept,      // the old body could not be kept as a version
     VersionsNotCarried,  // the versions could not follow the record to its new name
     VersionNotFound,     // no version of that id (no errno in the sentence)

@@ -1,7 +1,6 @@
 #include "store/history.h"
 
 #include "base/file_system.h"
-#include "base/safe_file.h"
 #include "store/history_shared.h"
 
 #include <QtGlobal>
@@ -24,18 +23,26 @@ std::string BodyFolder(const std::string& bodyPath) {
     return slash == std::string::npos ? std::string(".") : bodyPath.substr(0, slash + 1);
 }
 
-// kOutsideRoot or ELOOP when the body file is a link that leads out of its folder, else 0 (a
-// missing body, or one whose folder is missing, is for the write to tell).
-int LinkLeadsOut(const std::string& bodyPath) {
-    const int error = base::ResolveInside(BodyFolder(bodyPath), bodyPath).error;
-    return error == base::kOutsideRoot || error == ELOOP ? error : 0;
+// A file-system failure as one of ours: a link that leads out as BodyOutside, else the errno.
+Status FromFileSystem(const base::Status& done) {
+    if (done)
+        return Succeeded();
+    return Status::Failed(
+        done.fault() == base::FileFault::Outside ? Fault::BodyOutside : Fault::System, done);
+}
+
+// BodyOutside, or ELOOP, when the body file is a link that leads out of its folder, else
+// success (a missing body, or one whose folder is missing, is for the write to tell).
+Status LinkLeadsOut(const std::string& bodyPath) {
+    const fs::Result<std::string> resolved = fs::ResolveInside(BodyFolder(bodyPath), bodyPath);
+    if (resolved.fault() == base::FileFault::Outside || resolved.error() == ELOOP)
+        return FromFileSystem(base::Status::FailedAs(resolved));
+    return Succeeded();
 }
 
 // The body's new bytes, through a link only to a file inside the body's folder.
 Status ReplaceBody(const std::string& bodyPath, std::string_view bytes) {
-    const base::FileResult written =
-        base::ReplaceFileContentsInside(BodyFolder(bodyPath), bodyPath, bytes);
-    return written.ok ? Succeeded() : Status::Failed(Fault::System, written.error);
+    return FromFileSystem(fs::ReplaceInside(BodyFolder(bodyPath), bodyPath, bytes));
 }
 
 // A .codalune/ (or a folder in it) that cannot hold versions as it stands: a file, or a link
@@ -125,9 +132,9 @@ bool BodyHolds(const std::string& bodyPath, std::string_view bytes) {
 Status SaveLocked(std::string_view folder, const std::string& bodyPath, std::string_view bytes,
                   std::vector<std::string>& created) {
     // Before anything reads through the link: neither the version nor the write may reach out.
-    if (const int error = LinkLeadsOut(bodyPath)) {
+    if (Status outside = LinkLeadsOut(bodyPath); !outside) {
         RemoveCreated(created);
-        return Status::Failed(Fault::System, error);
+        return outside;
     }
     if (BodyHolds(bodyPath, bytes))
         return Succeeded();
@@ -204,8 +211,8 @@ std::vector<std::string> WriteFolders(std::string_view folder) {
 Result<std::string> KeepVersion(std::string_view folder, const std::string& bodyPath) {
     if (!fs::Exists(bodyPath))
         return std::string();
-    if (const int error = LinkLeadsOut(bodyPath))
-        return Fail<std::string>(Fault::VersionNotKept, error);
+    if (const Status outside = LinkLeadsOut(bodyPath); !outside)
+        return Result<std::string>::FailedAs(outside);
     std::vector<std::string> created;
     FolderLock lock;
     if (const int error = lock.Acquire(folder, true, created))
@@ -253,8 +260,8 @@ Status SaveWithVersion(std::string_view folder, const std::string& bodyPath,
             return Fail<Done>(Fault::VersionNotKept, error);
         // No versions in this notebook until its .codalune/ is a folder again: the save itself
         // goes on, through the body's own checks.
-        if (const int outside = LinkLeadsOut(bodyPath))
-            return Status::Failed(Fault::System, outside);
+        if (Status outside = LinkLeadsOut(bodyPath); !outside)
+            return outside;
         return ReplaceBody(bodyPath, bytes);
     }
     return SaveLocked(folder, bodyPath, bytes, created);

@@ -3,7 +3,6 @@
 #include "base/codepage.h"
 #include "base/file_system.h"
 #include "base/i18n.h"
-#include "base/safe_file.h"
 #include "store/history.h"
 #include "store/index_file.h"
 #include "store/notebook_index.h"
@@ -111,23 +110,23 @@ Notebook::CreateWithBodiesOnce(std::string_view group, const std::vector<NewReco
             return Abandon<std::vector<RecordId>>(doc, Fault::None, {});
         }
         const std::string path = BodyPath(r.name);
-        const base::FileResult saved =
-            base::ReplaceFileContents(path, r.body, base::ReplaceMode::CreateOnlyUnsynced);
-        if (!saved.ok) {
+        const base::Status saved =
+            base::fs::Replace(path, r.body, base::fs::ReplaceMode::CreateOnlyUnsynced);
+        if (!saved) {
             takeBack();
             return Abandon<std::vector<RecordId>>(
-                doc, saved.error == EEXIST ? Fault::BodyInTheWay : Fault::BodyNotWritten,
-                Quoted(r.name) + ": " + saved.errorText + ".");
+                doc, saved.error() == EEXIST ? Fault::BodyInTheWay : Fault::BodyNotWritten,
+                Quoted(r.name) + ": " + base::fs::Reason(saved) + ".");
         }
         written.push_back(path);
         history::PassStep();
     }
     // One flush for all the bodies, before the index that lists them is written.
     if (!written.empty()) {
-        if (const int error = base::SyncFolder(root)) {
+        if (const int error = base::fs::SyncFolder(root)) {
             takeBack();
             return Abandon<std::vector<RecordId>>(doc, Fault::BodyNotWritten,
-                                                  base::ErrorText(error) + ".");
+                                                  base::fs::ErrorText(error) + ".");
         }
         history::PassStep();
     }
@@ -237,7 +236,7 @@ Result<RecordId> Notebook::RenameOnce(const RecordId& id, std::string_view newNa
             return Abandon<RecordId>(doc,
                                      error == EEXIST ? Fault::BodyInTheWay : Fault::BodyNotMoved,
                                      Format(Tr("Notebook", "файл записи не переименован: %1."),
-                                            {base::ErrorText(error)}));
+                                            {base::fs::ErrorText(error)}));
     }
     const std::vector<EntryView> entries = doc.EntryList();
     if (!doc.ReplacePairAt(id.entry, entries[id.entry], newName, newName)) {

@@ -2,7 +2,6 @@
 // each failure leaving the folder byte for byte as it was, and kills at every step.
 
 #include "base/codepage.h"
-#include "base/safe_file.h"
 #include "store/history.h"
 #include "store/history_files_testing.h"
 #include "support/crash_harness.h"
@@ -25,6 +24,9 @@
 using namespace store::history;
 
 namespace {
+
+// In a table of refusals: a body file refused as a link that leads out of files/.
+constexpr int kLeadsOut = -1;
 
 std::string A(const char8_t* utf8) {
     return codepage::Ansi(utf8);
@@ -115,11 +117,15 @@ class HistoryTest : public QObject {
         return texts;
     }
 
-    // A failure with that errno and a reason, and the folder as before was.
+    // A failure with that errno (kLeadsOut: refused as a link that leads out of files/) and a
+    // reason, and the folder as before was.
     template <typename R>
     void ExpectRefused(const R& result, int error, const fixture::FolderTree& before) {
         QVERIFY(!result);
-        QCOMPARE(result.error(), error);
+        if (error == kLeadsOut)
+            QCOMPARE(result.fault(), Fault::BodyOutside);
+        else
+            QCOMPARE(result.error(), error);
         QVERIFY(!FaultText(result).empty());
         const fixture::FolderTree after = fixture::ReadTree(m_dir->path());
         QVERIFY2(after == before, qPrintable(fixture::TreeDifference(before, after)));
@@ -468,14 +474,14 @@ void HistoryTest::linkedBodyStaysInsideFiles_data() {
     for (const char* op : {"save", "keep", "restore"}) {
         const QString o = QString::fromLatin1(op);
         QTest::addRow("%s: a link to a file outside", op)
-            << o << "@outside/x.txt" << base::kOutsideRoot;
+            << o << "@outside/x.txt" << kLeadsOut;
         QTest::addRow("%s: a relative link out of files", op)
-            << o << "../outside/x.txt" << base::kOutsideRoot;
+            << o << "../outside/x.txt" << kLeadsOut;
         QTest::addRow("%s: a loop of links", op) << o << "a.txt" << ELOOP;
         QTest::addRow("%s: a link to another body in files", op) << o << "z.txt" << 0;
     }
     QTest::newRow("save: a dangling link leading out") << "save"
-                                                       << "@outside/new.txt" << base::kOutsideRoot;
+                                                       << "@outside/new.txt" << kLeadsOut;
 }
 
 // Versions are read and bodies written through a link only while it stays inside files/:
@@ -996,6 +1002,8 @@ void HistoryTest::faultsAreToldAsSentences_data() {
         QTest::newRow(tag) << fault << error << QString::fromUtf8(sentence);
     };
     row("system", Fault::System, ENOSPC, u8"нет места на диске");
+    row("body outside", Fault::BodyOutside, 0,
+        u8"символическая ссылка ведёт за пределы папки записей");
     row("version not kept", Fault::VersionNotKept, ENOSPC,
         u8"не удалось сохранить прежнюю версию: нет места на диске");
     row("versions not carried", Fault::VersionsNotCarried, ENOSPC,
