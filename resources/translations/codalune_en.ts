@@ -1611,10 +1611,6 @@ The records before that point are listed. The rest of the file (%3 bytes) is kep
         <translation>Open a record first: none is open now.</translation>
     </message>
     <message>
-        <source>Импорт не выполнен: </source>
-        <translation>The import was not done: </translation>
-    </message>
-    <message>
         <source>Импорт</source>
         <translation>Import</translation>
     </message>
@@ -1653,14 +1649,6 @@ Import the other files without them?</translation>
         <translation>Importing records…</translation>
     </message>
     <message>
-        <source>Импортировано записей: </source>
-        <translation>Records imported: </translation>
-    </message>
-    <message>
-        <source> (импорт прерван).</source>
-        <translation> (the import was stopped).</translation>
-    </message>
-    <message>
         <source>Файлы PureBasic и текст (*.pb *.pbi *.pbf *.txt);;Все файлы (*)</source>
         <translation>PureBasic files and text (*.pb *.pbi *.pbf *.txt);;All files (*)</translation>
     </message>
@@ -1683,10 +1671,6 @@ Import the other files without them?</translation>
     <message>
         <source>В показанную группу</source>
         <translation>Into the shown group</translation>
-    </message>
-    <message>
-        <source>Экспорт не выполнен: </source>
-        <translation>The export was not done: </translation>
     </message>
     <message>
         <source>Страница HTML (*.html)</source>
@@ -1725,12 +1709,28 @@ Import the other files without them?</translation>
         <translation>Export to PDF</translation>
     </message>
     <message>
-        <source>строка </source>
-        <translation>line </translation>
+        <source>Импорт не выполнен: %1</source>
+        <translation>The import was not done: %1</translation>
     </message>
     <message>
-        <source>Запись не создана: в тексте есть знаки, которых нет в кодировке Windows-1251: </source>
-        <translation>No record made: the text holds characters that Windows-1251 cannot hold: </translation>
+        <source>Импортировано записей: %1 (импорт прерван).</source>
+        <translation>Records imported: %1 (the import was stopped).</translation>
+    </message>
+    <message>
+        <source>Импортировано записей: %1.</source>
+        <translation>Records imported: %1.</translation>
+    </message>
+    <message>
+        <source>%1 (строка %2)</source>
+        <translation>%1 (line %2)</translation>
+    </message>
+    <message>
+        <source>Запись не создана: в тексте есть знаки, которых нет в кодировке Windows-1251: %1.</source>
+        <translation>No record made: the text holds characters that Windows-1251 cannot hold: %1.</translation>
+    </message>
+    <message>
+        <source>Экспорт не выполнен: %1</source>
+        <translation>The export was not done: %1</translation>
     </message>
 </context>
 <context>
