@@ -147,44 +147,8 @@ Exit codes: 0 found, 1 nothing found, 2 wrong use,
 </translation>
     </message>
     <message>
-        <source>«</source>
-        <translation>“</translation>
-    </message>
-    <message>
-        <source>»</source>
-        <translation>”</translation>
-    </message>
-    <message>
-        <source>параметру </source>
-        <translation>option </translation>
-    </message>
-    <message>
-        <source> нужно значение</source>
-        <translation> needs a value</translation>
-    </message>
-    <message>
-        <source>неизвестный параметр </source>
-        <translation>unknown option </translation>
-    </message>
-    <message>
         <source>Справка: codalune </source>
         <translation>Help: codalune </translation>
-    </message>
-    <message>
-        <source>папка </source>
-        <translation>folder </translation>
-    </message>
-    <message>
-        <source> не найдена</source>
-        <translation> not found</translation>
-    </message>
-    <message>
-        <source>в папке </source>
-        <translation>the folder </translation>
-    </message>
-    <message>
-        <source> нет записной книжки (codalune.cdl)</source>
-        <translation> holds no notebook (codalune.cdl)</translation>
     </message>
     <message>
         <source>нужны ПАПКА и хотя бы один ФАЙЛ</source>
@@ -199,10 +163,6 @@ Exit codes: 0 found, 1 nothing found, 2 wrong use,
         <translation>nothing was imported.</translation>
     </message>
     <message>
-        <source>Импортировано записей: </source>
-        <translation>Records imported: </translation>
-    </message>
-    <message>
         <source>нужна одна ПАПКА</source>
         <translation>one FOLDER is needed</translation>
     </message>
@@ -211,24 +171,8 @@ Exit codes: 0 found, 1 nothing found, 2 wrong use,
         <translation>--format and --to are needed</translation>
     </message>
     <message>
-        <source>неизвестный формат </source>
-        <translation>unknown format </translation>
-    </message>
-    <message>
         <source>PDF здесь недоступен</source>
         <translation>PDF is not available here</translation>
-    </message>
-    <message>
-        <source>неизвестная кодировка </source>
-        <translation>unknown encoding </translation>
-    </message>
-    <message>
-        <source>: знаки, которых нет в Windows-1251</source>
-        <translation>: characters that Windows-1251 cannot hold</translation>
-    </message>
-    <message>
-        <source>: такой файл уже есть.</source>
-        <translation>: the file already exists.</translation>
     </message>
     <message>
         <source>нужны ПАПКА и ТЕКСТ</source>
@@ -241,6 +185,42 @@ Exit codes: 0 found, 1 nothing found, 2 wrong use,
     <message>
         <source>неизвестная команда</source>
         <translation>unknown command</translation>
+    </message>
+    <message>
+        <source>параметру %1 нужно значение</source>
+        <translation>option %1 needs a value</translation>
+    </message>
+    <message>
+        <source>неизвестный параметр %1</source>
+        <translation>unknown option %1</translation>
+    </message>
+    <message>
+        <source>папка %1 не найдена</source>
+        <translation>folder %1 not found</translation>
+    </message>
+    <message>
+        <source>в папке %1 нет записной книжки (codalune.cdl)</source>
+        <translation>the folder %1 holds no notebook (codalune.cdl)</translation>
+    </message>
+    <message>
+        <source>Импортировано записей: %1</source>
+        <translation>Records imported: %1</translation>
+    </message>
+    <message>
+        <source>неизвестный формат %1</source>
+        <translation>unknown format %1</translation>
+    </message>
+    <message>
+        <source>неизвестная кодировка %1</source>
+        <translation>unknown encoding %1</translation>
+    </message>
+    <message>
+        <source>%1: знаки, которых нет в Windows-1251</source>
+        <translation>%1: characters that Windows-1251 cannot hold</translation>
+    </message>
+    <message>
+        <source>%1: такой файл уже есть.</source>
+        <translation>%1: the file already exists.</translation>
     </message>
 </context>
 <context>

@@ -15,6 +15,8 @@
 #include <ostream>
 #include <set>
 
+using i18n::Format;
+using i18n::QuotedUtf8;
 using i18n::TrUtf8;
 
 namespace app {
@@ -93,10 +95,6 @@ std::string HelpOf(std::string_view command) {
                   "3 — книжку не прочитать.\n");
 }
 
-std::string Quoted(std::string_view text) {
-    return TrUtf8("BatchCommands", "«") + std::string(text) + TrUtf8("BatchCommands", "»");
-}
-
 // A Windows-1251 text for the terminal.
 std::string Out(std::string_view ansi) {
     return codepage::AnsiToUtf8(ansi);
@@ -131,12 +129,12 @@ Parsed Parse(const Command& command, const std::vector<std::string>& arguments) 
             } else if (i + 1 < arguments.size()) {
                 p.values[name] = arguments[++i];
             } else {
-                p.error = TrUtf8("BatchCommands", "параметру ") + Quoted(a) +
-                          TrUtf8("BatchCommands", " нужно значение");
+                p.error =
+                    Format(TrUtf8("BatchCommands", "параметру %1 нужно значение"), {QuotedUtf8(a)});
                 return p;
             }
         } else {
-            p.error = TrUtf8("BatchCommands", "неизвестный параметр ") + Quoted(a);
+            p.error = Format(TrUtf8("BatchCommands", "неизвестный параметр %1"), {QuotedUtf8(a)});
             return p;
         }
     }
@@ -184,15 +182,14 @@ public:
     std::optional<store::Notebook> Open(const std::string& folder, std::string& error) {
         const QString path = QFile::decodeName(QByteArray::fromStdString(folder));
         if (!QFileInfo(path).isDir()) {
-            error = TrUtf8("BatchCommands", "папка ") + Quoted(folder) +
-                    TrUtf8("BatchCommands", " не найдена");
+            error = Format(TrUtf8("BatchCommands", "папка %1 не найдена"), {QuotedUtf8(folder)});
             return std::nullopt;
         }
         store::Notebook notebook(folder);
         if (!QFileInfo::exists(
                 QFile::decodeName(QByteArray::fromStdString(notebook.IndexPath())))) {
-            error = TrUtf8("BatchCommands", "в папке ") + Quoted(folder) +
-                    TrUtf8("BatchCommands", " нет записной книжки (codalune.cdl)");
+            error = Format(TrUtf8("BatchCommands", "в папке %1 нет записной книжки (codalune.cdl)"),
+                           {QuotedUtf8(folder)});
             return std::nullopt;
         }
         return notebook;
@@ -233,7 +230,9 @@ int Import(Run& run, const Parsed& p) {
     auto done = store::RunImport(*notebook, plan.value(), options);
     if (!done)
         return run.Failed(cmd, done.reason());
-    run.m_out << TrUtf8("BatchCommands", "Импортировано записей: ") << done.value().imported << "\n"
+    run.m_out << Format(TrUtf8("BatchCommands", "Импортировано записей: %1"),
+                        {std::to_string(done.value().imported)})
+              << "\n"
               << std::flush;
     return kBatchDone;
 }
@@ -248,8 +247,8 @@ int Export(Run& run, const Parsed& p, const PdfWriter& pdf) {
         return run.BadUse(cmd, TrUtf8("BatchCommands", "нужны --format и --to"));
     static const std::set<std::string> kFormats = {"pb", "html", "md", "pdf", "copy"};
     if (!kFormats.contains(format->second))
-        return run.BadUse(cmd,
-                          TrUtf8("BatchCommands", "неизвестный формат ") + Quoted(format->second));
+        return run.BadUse(cmd, Format(TrUtf8("BatchCommands", "неизвестный формат %1"),
+                                      {QuotedUtf8(format->second)}));
     if (format->second == "pdf" && !pdf)
         return run.BadUse(cmd, TrUtf8("BatchCommands", "PDF здесь недоступен"));
     store::PbEncoding encoding = store::PbEncoding::Utf8WithMark;
@@ -257,8 +256,8 @@ int Export(Run& run, const Parsed& p, const PdfWriter& pdf) {
         if (e->second == "1251")
             encoding = store::PbEncoding::Windows1251;
         else if (e->second != "utf8")
-            return run.BadUse(cmd, TrUtf8("BatchCommands", "неизвестная кодировка ") +
-                                       Quoted(e->second));
+            return run.BadUse(cmd, Format(TrUtf8("BatchCommands", "неизвестная кодировка %1"),
+                                          {QuotedUtf8(e->second)}));
     }
     std::string error;
     auto notebook = run.Open(p.positional[0], error);
@@ -277,8 +276,8 @@ int Export(Run& run, const Parsed& p, const PdfWriter& pdf) {
             *target = Ansi(v->second);
             if (!*target)
                 return run.BadUse(
-                    cmd, Quoted(v->second) +
-                             TrUtf8("BatchCommands", ": знаки, которых нет в Windows-1251"));
+                    cmd, Format(TrUtf8("BatchCommands", "%1: знаки, которых нет в Windows-1251"),
+                                {QuotedUtf8(v->second)}));
         }
     }
     auto records = store::RecordsToExport(*notebook, group, record);
@@ -301,8 +300,9 @@ int Export(Run& run, const Parsed& p, const PdfWriter& pdf) {
         written = store::WriteExportFile(path, store::MarkdownText(records.value(), title), force);
     else if (!force && QFileInfo::exists(QFile::decodeName(QByteArray::fromStdString(path))))
         return run.Failed(
-            cmd, codepage::FromQString(QFile::decodeName(QByteArray::fromStdString(path))) +
-                     i18n::Tr("BatchCommands", ": такой файл уже есть."));
+            cmd,
+            Format(i18n::Tr("BatchCommands", "%1: такой файл уже есть."),
+                   {codepage::FromQString(QFile::decodeName(QByteArray::fromStdString(path)))}));
     else
         written = pdf(records.value(), title, path);
     if (!written)
