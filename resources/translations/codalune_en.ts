@@ -861,10 +861,6 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
         <translation>the name contains a character that is not allowed.</translation>
     </message>
     <message>
-        <source>. Прежнее содержимое файла не изменено.</source>
-        <translation>. The file&apos;s previous contents are unchanged.</translation>
-    </message>
-    <message>
         <source>в codalune.cdl появились группы. Перезапустите программу.</source>
         <translation>codalune.cdl now has groups. Restart the program.</translation>
     </message>

@@ -176,6 +176,15 @@ FileStamp Notebook::StampBody(std::string_view name) const {
     return path.empty() ? FileStamp{} : StampFile(path);
 }
 
+namespace {
+
+// A save that failed before the old body was touched: why, and that the file is as it was.
+std::string Untouched(const std::string& why) {
+    return Format(Tr("Notebook", "%1. Прежнее содержимое файла не изменено."), {why});
+}
+
+} // namespace
+
 Result<FileStamp> Notebook::SaveBody(std::string_view name, std::string_view bytes,
                                      const FileStamp& seen) const {
     using R = Result<FileStamp>;
@@ -199,9 +208,7 @@ Result<FileStamp> Notebook::SaveBody(std::string_view name, std::string_view byt
         // Something that is not a readable file stands in the way: the write would not get past
         // it, and what it holds cannot be compared.
         if (now.kind == FileStamp::Kind::Unreadable)
-            return R::Failed(Fault::BodyNotWritten,
-                             base::fs::ErrorText(now.error) +
-                                 Tr("Notebook", ". Прежнее содержимое файла не изменено."));
+            return R::Failed(Fault::BodyNotWritten, Untouched(base::fs::ErrorText(now.error)));
         return R::Failed(Fault::BodyChangedOutside,
                          Tr("Notebook", "файл изменён другой программой после того, как был "
                                         "открыт или сохранён здесь."));
@@ -224,8 +231,7 @@ Result<FileStamp> Notebook::SaveBody(std::string_view name, std::string_view byt
             return StampWritten(path, bytes);
         reason = history::FaultText(saved);
     }
-    return R::Failed(Fault::BodyNotWritten,
-                     Format(Tr("Notebook", "%1. Прежнее содержимое файла не изменено."), {reason}));
+    return R::Failed(Fault::BodyNotWritten, Untouched(reason));
 }
 
 Result<std::vector<history::TrashEntry>> Notebook::Trash() const {
