@@ -473,8 +473,7 @@ void HistoryTest::linkedBodyStaysInsideFiles_data() {
 
     for (const char* op : {"save", "keep", "restore"}) {
         const QString o = QString::fromLatin1(op);
-        QTest::addRow("%s: a link to a file outside", op)
-            << o << "@outside/x.txt" << kLeadsOut;
+        QTest::addRow("%s: a link to a file outside", op) << o << "@outside/x.txt" << kLeadsOut;
         QTest::addRow("%s: a relative link out of files", op)
             << o << "../outside/x.txt" << kLeadsOut;
         QTest::addRow("%s: a loop of links", op) << o << "a.txt" << ELOOP;
