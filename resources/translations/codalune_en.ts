@@ -360,6 +360,18 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
         <source>%1: файл не удалось прочитать.</source>
         <translation>%1: the file could not be read.</translation>
     </message>
+    <message>
+        <source>%1: %2.</source>
+        <translation>%1: %2.</translation>
+    </message>
+    <message>
+        <source>%1.</source>
+        <translation>%1.</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
 </context>
 <context>
     <name>History</name>
@@ -497,6 +509,10 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
     <message>
         <source>%1 — запись %2: %3</source>
         <translation>%1 becomes the record %2: %3</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
     </message>
 </context>
 <context>
@@ -995,6 +1011,22 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
     <message>
         <source>Имя %1 занято Windows для устройства (CON, PRN, AUX, NUL, COM1–COM9, LPT1–LPT9, также с любым расширением): такой файл там не создать.</source>
         <translation>The name %1 is reserved by Windows for a device (CON, PRN, AUX, NUL, COM1–COM9, LPT1–LPT9, with any extension too): no such file can be made there.</translation>
+    </message>
+    <message>
+        <source>%1.</source>
+        <translation>%1.</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>%1: %2.</source>
+        <translation>%1: %2.</translation>
+    </message>
+    <message>
+        <source>codalune.cdl: %1.</source>
+        <translation>codalune.cdl: %1.</translation>
     </message>
 </context>
 <context>

@@ -115,8 +115,13 @@ Status Refused(Fault fault, std::string reason) {
     return Status::Failed(fault, std::move(reason));
 }
 
+// The file (or folder) at path and why the system refused it: "«x.pb»: нет места на диске."
+std::string FileFault(const std::string& path, std::string_view why) {
+    return Format(Tr("Export", "%1: %2."), {Quoted(ShownPath(path)), why});
+}
+
 std::string FileFault(const std::string& path, const base::Status& written) {
-    return Quoted(ShownPath(path)) + ": " + base::fs::Reason(written) + ".";
+    return FileFault(path, base::fs::Reason(written));
 }
 
 } // namespace
@@ -148,8 +153,8 @@ Result<std::string> ReadBodyAsIs(const Notebook& notebook, std::string_view name
     if (system && body.error() == ENOENT)
         return std::string();
     if (!system || body.error() == ELOOP) // a link that leads out of files/, or a loop of links
-        return R::Failed(Fault::BodyOutside, base::fs::Reason(body) + ".");
-    return R::Failed(Fault::BodyUnavailable, base::fs::Reason(body) + ".");
+        return R::Failed(Fault::BodyOutside, Format(Tr("Export", "%1."), {base::fs::Reason(body)}));
+    return R::Failed(Fault::BodyUnavailable, Format(Tr("Export", "%1."), {base::fs::Reason(body)}));
 }
 
 Result<std::vector<ExportRecord>> RecordsToExport(const Notebook& notebook,
@@ -179,7 +184,8 @@ Result<std::vector<ExportRecord>> RecordsToExport(const Notebook& notebook,
             continue;
         auto body = ReadBodyAsIs(notebook, r.record.name);
         if (!body)
-            return R::Failed(body.fault(), Quoted(r.record.name) + ": " + body.reason());
+            return R::Failed(body.fault(), Format(Tr("Export", "%1: %2"),
+                                                  {Quoted(r.record.name), body.reason()}));
         out.push_back({r.record.id.group, r.record.name, std::move(body).value()});
     }
     if (record && out.empty())
@@ -195,7 +201,8 @@ Result<std::vector<ExportRecord>> RecordsOf(const Notebook& notebook,
     for (const RecordId& id : ids) {
         auto body = ReadBodyAsIs(notebook, id.name);
         if (!body)
-            return R::Failed(body.fault(), Quoted(id.name) + ": " + body.reason());
+            return R::Failed(body.fault(),
+                             Format(Tr("Export", "%1: %2"), {Quoted(id.name), body.reason()}));
         out.push_back({id.group, id.name, std::move(body).value()});
     }
     return out;
@@ -252,7 +259,7 @@ Status WritePbFiles(const std::vector<ExportRecord>& records, const std::string&
         const std::string dir = fs::DirectoryOf(paths[i]);
         if (const fs::Status made = MakeFolder(dir); !made)
             return Refused(Fault::BodyNotWritten,
-                           Quoted(ShownPath(dir)) + ": " + base::fs::ErrorText(made.error()) + ".");
+                           FileFault(dir, base::fs::ErrorText(made.error())));
         if (Status written =
                 WriteExportFile(paths[i], PbFileBytes(records[i].body, encoding), overwrite);
             !written)
@@ -353,13 +360,12 @@ Status CopyNotebook(const Notebook& notebook, const std::string& folder) {
                                                     {Quoted(ShownPath(folder))}));
     }
     if (const fs::Status made = MakeFolder(fs::Join(folder, kRecordDirectory)); !made)
-        return Refused(Fault::BodyNotWritten,
-                       Quoted(ShownPath(folder)) + ": " + base::fs::ErrorText(made.error()) + ".");
+        return Refused(Fault::BodyNotWritten, FileFault(folder, base::fs::ErrorText(made.error())));
     const auto copy = [&](const std::string& from, const std::string& target) {
         const fs::Result<fs::File> file = fs::Open(from);
         if (!file)
-            return Refused(Fault::BodyUnavailable, Quoted(ShownPath(from)) + ": " +
-                                                       base::fs::ErrorText(file.error()) + ".");
+            return Refused(Fault::BodyUnavailable,
+                           FileFault(from, base::fs::ErrorText(file.error())));
         const fs::Result<std::string> bytes = file.value().ReadRest();
         if (!bytes)
             return Refused(

@@ -152,7 +152,8 @@ Result<std::string> Notebook::ReadBody(std::string_view name, FileStamp* stamp) 
                                              ? fs::Result<std::string>::FailedAs(created)
                                              : fs::ReadAllInside(root, path);
     if (!read && LeadsOutside(read))
-        return Result<std::string>::Failed(Fault::BodyOutside, fs::Reason(read) + ".");
+        return Result<std::string>::Failed(Fault::BodyOutside,
+                                           Format(Tr("Notebook", "%1."), {fs::Reason(read)}));
     // The reason as it is: a file that is not there could not be created (files/ read-only, a
     // file in its place, the disk full ...), one that is there could not be read.
     if (!read && read.error() == ENOENT && !created)
@@ -190,7 +191,8 @@ Result<FileStamp> Notebook::SaveBody(std::string_view name, std::string_view byt
     using R = Result<FileStamp>;
     if (const base::Status refused = LinkRefusal(PathOf(kRecordDirectory), BodyPath(name));
         !refused)
-        return R::Failed(Fault::BodyOutside, base::fs::Reason(refused) + ".");
+        return R::Failed(Fault::BodyOutside,
+                         Format(Tr("Notebook", "%1."), {base::fs::Reason(refused)}));
     const std::string path = BodyPath(name);
     if (path.empty())
         return R::Failed(Fault::NameLeavesFiles, Tr("Notebook", "в названии недопустимый знак."));

@@ -71,7 +71,8 @@ Notebook::CreateWithBodiesOnce(std::string_view group, const std::vector<NewReco
     using R = Result<std::vector<RecordId>>;
     for (const NewRecord& r : records)
         if (std::string reason = CheckNewRecordName(r.name); !reason.empty())
-            return R::Failed(Fault::NameRefused, Quoted(r.name) + ": " + reason);
+            return R::Failed(Fault::NameRefused,
+                             Format(Tr("Notebook", "%1: %2"), {Quoted(r.name), reason}));
     IndexDocument doc;
     if (Status opened = OpenForChange(doc, IndexPath()); !opened)
         return R::Failed(opened.fault(), opened.reason());
@@ -116,7 +117,7 @@ Notebook::CreateWithBodiesOnce(std::string_view group, const std::vector<NewReco
             takeBack();
             return Abandon<std::vector<RecordId>>(
                 doc, saved.error() == EEXIST ? Fault::BodyInTheWay : Fault::BodyNotWritten,
-                Quoted(r.name) + ": " + base::fs::Reason(saved) + ".");
+                Format(Tr("Notebook", "%1: %2."), {Quoted(r.name), base::fs::Reason(saved)}));
         }
         written.push_back(path);
         history::PassStep();
@@ -125,8 +126,9 @@ Notebook::CreateWithBodiesOnce(std::string_view group, const std::vector<NewReco
     if (!written.empty()) {
         if (const int error = base::fs::SyncFolder(root)) {
             takeBack();
-            return Abandon<std::vector<RecordId>>(doc, Fault::BodyNotWritten,
-                                                  base::fs::ErrorText(error) + ".");
+            return Abandon<std::vector<RecordId>>(
+                doc, Fault::BodyNotWritten,
+                Format(Tr("Notebook", "%1."), {base::fs::ErrorText(error)}));
         }
         history::PassStep();
     }
@@ -183,7 +185,8 @@ Result<bool> Notebook::DeleteOnce(const RecordId& id) const {
     if (!bodyShared) {
         const auto moved = history::MoveToTrash(m_folder, id.group, id.name, path);
         if (!moved)
-            return Abandon<bool>(doc, Fault::HistoryFailed, history::FaultText(moved) + ".");
+            return Abandon<bool>(doc, Fault::HistoryFailed,
+                                 Format(Tr("Notebook", "%1."), {history::FaultText(moved)}));
         trashed = moved.value().id;
     }
     history::PassStep();

@@ -68,7 +68,7 @@ base::Status LinkRefusal(const std::string& root, const std::string& path) {
 Status OpenForChange(IndexDocument& doc, const std::string& path) {
     if (doc.OpenIndex(path))
         return Succeeded();
-    std::string reason = std::string(kIndexFileName) + ": " + doc.LastIndexError() + ".";
+    std::string reason = Format(Tr("Notebook", "codalune.cdl: %1."), {doc.LastIndexError()});
     doc.CloseIndex();
     return Status::Failed(Fault::IndexUnavailable, std::move(reason));
 }

@@ -80,7 +80,8 @@ template <typename T> Result<T> Abandon(IndexDocument& doc, Fault fault, std::st
 }
 
 template <typename T, typename H> Result<T> HistoryFailure(const H& failed) {
-    return Result<T>::Failed(Fault::HistoryFailed, history::FaultText(failed) + ".");
+    return Result<T>::Failed(Fault::HistoryFailed, i18n::Format(i18n::Tr("Notebook", "%1."),
+                                                                {history::FaultText(failed)}));
 }
 
 template <typename T> Result<T> LeavesFiles() {
