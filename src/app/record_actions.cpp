@@ -10,6 +10,7 @@
 #include "base/i18n.h"
 #include "editor/editor_primitives.h"
 #include "editor/rich_edit.h"
+#include "session/fault_text.h"
 #include "store/recovery.h"
 #include "toolkit/toolkit.h"
 
@@ -76,10 +77,7 @@ bool OpenAsNewRecord(const std::string& name) {
     if (!created && created.fault() == store::Fault::GroupGone)
         created = session.Create(tk::GetGadgetText(GroupCombo), name);
     if (!created) {
-        ShowError(created.fault() == store::Fault::NameRefused
-                      ? created.reason()
-                      : Format(Tr("RecordActions", "Запись %1 не создана: %2"),
-                               {Quoted(name), created.reason()}));
+        ShowChangeFailure(created, Tr("RecordActions", "Запись %1 не создана: %2"), name);
         return false;
     }
     const bool sameBody = name == session.Name();
@@ -207,7 +205,7 @@ bool SaveOpenRecord(const store::FileStamp* outside) {
         if (saved.fault() == store::Fault::BodyChangedOutside)
             return SettleOutsideChange(true);
         ShowError(Format(Tr("RecordActions", "Не удалось сохранить файл %1: %2"),
-                         {shown, saved.reason()}));
+                         {shown, session::FaultText(saved)}));
         return false;
     }
     editor->MarkUnmodified();
@@ -241,7 +239,7 @@ void DeleteRecord() {
     const auto deleted = Session().Delete(id);
     if (!deleted) {
         ShowError(Format(Tr("RecordActions", "Запись %1 не удалена: %2"),
-                         {Quoted(name), deleted.reason()}));
+                         {Quoted(name), session::FaultText(deleted)}));
         if (ListIsStale(deleted.fault()))
             RefreshRecordList();
         return;
@@ -257,10 +255,7 @@ bool CreateRecord(std::string_view name) {
     const auto created = Session().Create(group, name);
     if (!created) {
         // A refused name is told as it is; every other failure names the record.
-        ShowError(created.fault() == store::Fault::NameRefused
-                      ? created.reason()
-                      : Format(Tr("RecordActions", "Запись %1 не создана: %2"),
-                               {Quoted(name), created.reason()}));
+        ShowChangeFailure(created, Tr("RecordActions", "Запись %1 не создана: %2"), name);
         if (created.fault() == store::Fault::GroupGone)
             RefreshRecordList();
         return false;
@@ -358,11 +353,8 @@ bool RenameRecord(std::string_view newName) {
         return false;
     const auto renamed = Session().Rename(selected.id, newName);
     if (!renamed) {
-        if (renamed.fault() == store::Fault::NameRefused)
-            ShowError(renamed.reason());
-        else
-            ShowError(Format(Tr("RecordActions", "Запись %1 не переименована: %2"),
-                             {Quoted(selected.id.name), renamed.reason()}));
+        ShowChangeFailure(renamed, Tr("RecordActions", "Запись %1 не переименована: %2"),
+                          selected.id.name);
         if (ListIsStale(renamed.fault()))
             RefreshRecordList();
         return false;
@@ -385,7 +377,7 @@ bool MoveRecord(std::string_view group) {
     const auto moved = Session().MoveToGroup(selected.id, group);
     if (!moved) {
         ShowError(Format(Tr("RecordActions", "Запись %1 не перемещена: %2"),
-                         {Quoted(selected.id.name), moved.reason()}));
+                         {Quoted(selected.id.name), session::FaultText(moved)}));
         if (ListIsStale(moved.fault()))
             RefreshRecordList();
         return false;
@@ -400,11 +392,7 @@ bool MoveRecord(std::string_view group) {
 bool CreateGroup(std::string_view name) {
     const store::Status made = Session().NewGroup(name);
     if (!made) {
-        if (made.fault() == store::Fault::NameRefused)
-            ShowError(made.reason());
-        else
-            ShowError(Format(Tr("RecordActions", "Группа %1 не создана: %2"),
-                             {Quoted(name), made.reason()}));
+        ShowChangeFailure(made, Tr("RecordActions", "Группа %1 не создана: %2"), name);
         return false;
     }
     ReloadGroups(name);
@@ -415,11 +403,7 @@ bool RenameShownGroup(std::string_view newName) {
     const std::string group = tk::GetGadgetText(GroupCombo);
     const store::Status renamed = Session().RenameGroup(group, newName);
     if (!renamed) {
-        if (renamed.fault() == store::Fault::NameRefused)
-            ShowError(renamed.reason());
-        else
-            ShowError(Format(Tr("RecordActions", "Группа %1 не переименована: %2"),
-                             {Quoted(group), renamed.reason()}));
+        ShowChangeFailure(renamed, Tr("RecordActions", "Группа %1 не переименована: %2"), group);
         if (renamed.fault() == store::Fault::GroupGone)
             ReloadGroups(group);
         return false;
@@ -433,7 +417,7 @@ void DeleteGroupAsked() {
     const auto records = Session().Notebook().Records(group);
     if (!records) {
         ShowError(Format(Tr("RecordActions", "Группа %1 не удалена: %2"),
-                         {Quoted(group), records.reason()}));
+                         {Quoted(group), session::FaultText(records)}));
         ReloadGroups(group);
         return;
     }
@@ -452,7 +436,7 @@ void DeleteGroupAsked() {
     const auto deleted = Session().DeleteGroup(group, records.value());
     if (!deleted) {
         ShowError(Format(Tr("RecordActions", "Группа %1 не удалена: %2"),
-                         {Quoted(group), deleted.reason()}));
+                         {Quoted(group), session::FaultText(deleted)}));
         if (ListIsStale(deleted.fault()))
             ReloadGroups(group);
         return;
@@ -465,7 +449,8 @@ void DeleteGroupAsked() {
 std::optional<store::RecordId> RestoreTrashed(const std::string& trashId) {
     const auto restored = Session().RestoreFromTrash(trashId, tk::GetGadgetText(GroupCombo));
     if (!restored) {
-        ShowError(Format(Tr("RecordActions", "Запись не восстановлена: %1"), {restored.reason()}));
+        ShowError(Format(Tr("RecordActions", "Запись не восстановлена: %1"),
+                         {session::FaultText(restored)}));
         return std::nullopt;
     }
     ReloadGroups(restored.value().group);
@@ -486,7 +471,7 @@ bool RestoreOpenRecordVersion(const std::string& versionId) {
     const auto restored = Session().RestoreVersion(versionId);
     if (!restored) {
         ShowError(Format(Tr("RecordActions", "Версия записи %1 не восстановлена: %2"),
-                         {Quoted(name), restored.reason()}));
+                         {Quoted(name), session::FaultText(restored)}));
         return false;
     }
     tk::SetGadgetText(NoteEditor, restored.value());

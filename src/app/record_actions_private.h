@@ -4,6 +4,9 @@
 // record_actions.cpp) share: the gadgets they read and set, and the record behind the selected
 // row. Private to the app.
 
+#include "app/error_box.h"
+#include "base/i18n.h"
+#include "session/fault_text.h"
 #include "store/notebook.h"
 
 #include <string>
@@ -43,5 +46,14 @@ void CloseOpenRecord();
 
 // The row of the open record, when RecordList shows it; -1 otherwise.
 int OpenRecordRow();
+
+// Tells a change of a record or a group that failed: a refused name as the refusal says it,
+// anything else in sentence, with the quoted name as %1 and the reason as %2.
+template <typename R>
+void ShowChangeFailure(const R& failed, const std::string& sentence, std::string_view name) {
+    ShowError(failed.fault() == store::Fault::NameRefused
+                  ? session::FaultText(failed)
+                  : i18n::Format(sentence, {i18n::Quoted(name), session::FaultText(failed)}));
+}
 
 } // namespace app::detail

@@ -7,6 +7,7 @@
 #include "app/record_actions_private.h"
 #include "base/i18n.h"
 #include "editor/rich_edit.h"
+#include "session/fault_text.h"
 #include "toolkit/toolkit.h"
 
 #include <algorithm>
@@ -223,7 +224,7 @@ AfterOpen OpenRecord() {
                                   "Запись %1 не открыта. Файл %2: %3 Codalune не читает и не "
                                   "пишет файлы вне папки files записной книжки.")
                              : Tr("RecordActions", "Запись %1 не открыта. Файл %2: %3"),
-                         {Quoted(name), ShownPath(name), body.reason()}));
+                         {Quoted(name), ShownPath(name), session::FaultText(body)}));
         return AfterOpen::Continue;
     }
     if (!body) {

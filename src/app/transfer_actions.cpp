@@ -9,6 +9,7 @@
 #include "base/i18n.h"
 #include "editor/editor_primitives.h"
 #include "editor/rich_edit.h"
+#include "session/fault_text.h"
 #include "store/export.h"
 #include "store/import.h"
 #include "toolkit/toolkit.h"
@@ -82,7 +83,7 @@ void Import(const std::vector<std::string>& paths, store::ImportOptions options)
     const store::Notebook& notebook = CurrentNotebook();
     auto plan = store::PlanImport(notebook, paths, options);
     if (!plan) {
-        Tell(Format(Tr("Transfer", "Импорт не выполнен: %1"), {plan.reason()}), true);
+        Tell(Format(Tr("Transfer", "Импорт не выполнен: %1"), {session::FaultText(plan)}), true);
         return;
     }
     std::string report;
@@ -120,7 +121,7 @@ void Import(const std::vector<std::string>& paths, store::ImportOptions options)
     Session().RecordsAdded();
     ReloadGroups(tk::GetGadgetText(GroupCombo));
     if (!done) {
-        Tell(Format(Tr("Transfer", "Импорт не выполнен: %1"), {done.reason()}), true);
+        Tell(Format(Tr("Transfer", "Импорт не выполнен: %1"), {session::FaultText(done)}), true);
         return;
     }
     std::string summary = Format(done.value().cancelled
@@ -426,7 +427,8 @@ void ExportWithDialog(ExportScope scope) {
         auto found = scope == ExportScope::Group ? store::RecordsToExport(CurrentNotebook(), group)
                                                  : store::RecordsToExport(CurrentNotebook());
         if (!found) {
-            Tell(Format(Tr("Transfer", "Экспорт не выполнен: %1"), {found.reason()}), true);
+            Tell(Format(Tr("Transfer", "Экспорт не выполнен: %1"), {session::FaultText(found)}),
+                 true);
             return;
         }
         records = std::move(found).value();
@@ -478,7 +480,8 @@ void ExportWithDialog(ExportScope scope) {
                                       chosen == pb1251 ? store::PbEncoding::Windows1251
                                                        : store::PbEncoding::Utf8WithMark);
     if (!written)
-        Tell(Format(Tr("Transfer", "Экспорт не выполнен: %1"), {written.reason()}), true);
+        Tell(Format(Tr("Transfer", "Экспорт не выполнен: %1"), {session::FaultText(written)}),
+             true);
 }
 
 void PrintWithDialog() {
@@ -507,7 +510,8 @@ void ExportPdfWithDialog() {
     const std::string to =
         Native(path.endsWith(QLatin1String(".pdf")) ? path : path + QStringLiteral(".pdf"));
     if (store::Status written = WritePdf({*shown}, shown->name, to, PageOptions{}, true); !written)
-        Tell(Format(Tr("Transfer", "Экспорт не выполнен: %1"), {written.reason()}), true);
+        Tell(Format(Tr("Transfer", "Экспорт не выполнен: %1"), {session::FaultText(written)}),
+             true);
 }
 
 void CopyAsHtml() {

@@ -2,6 +2,7 @@
 
 #include "base/codepage.h"
 #include "base/i18n.h"
+#include "session/fault_text.h"
 #include "store/import.h"
 #include "store/search_match.h"
 
@@ -222,14 +223,14 @@ int Import(Run& run, const Parsed& p) {
     const std::vector<std::string> files(p.positional.begin() + 1, p.positional.end());
     auto plan = store::PlanImport(*notebook, files, options);
     if (!plan)
-        return run.BadUse(cmd, Out(plan.reason()));
+        return run.BadUse(cmd, Out(session::FaultText(plan)));
     for (const std::string& line : store::DescribePlan(plan.value()))
         run.m_err << Out(line) << "\n";
     if (!plan.value().CanRun(options))
         return run.Failed(cmd, i18n::Tr("BatchCommands", "ничего не импортировано."));
     auto done = store::RunImport(*notebook, plan.value(), options);
     if (!done)
-        return run.Failed(cmd, done.reason());
+        return run.Failed(cmd, session::FaultText(done));
     run.m_out << Format(TrUtf8("BatchCommands", "Импортировано записей: %1"),
                         {std::to_string(done.value().imported)})
               << "\n"
@@ -267,7 +268,7 @@ int Export(Run& run, const Parsed& p, const PdfWriter& pdf) {
     const std::string& path = to->second;
     if (format->second == "copy") {
         if (store::Status copied = store::CopyNotebook(*notebook, path); !copied)
-            return run.Failed(cmd, copied.reason());
+            return run.Failed(cmd, session::FaultText(copied));
         return kBatchDone;
     }
     std::optional<std::string> group, record;
@@ -282,7 +283,7 @@ int Export(Run& run, const Parsed& p, const PdfWriter& pdf) {
     }
     auto records = store::RecordsToExport(*notebook, group, record);
     if (!records)
-        return run.Failed(cmd, records.reason());
+        return run.Failed(cmd, session::FaultText(records));
     const std::string title =
         record
             ? *record
@@ -306,7 +307,7 @@ int Export(Run& run, const Parsed& p, const PdfWriter& pdf) {
     else
         written = pdf(records.value(), title, path);
     if (!written)
-        return run.Failed(cmd, written.reason());
+        return run.Failed(cmd, session::FaultText(written));
     return kBatchDone;
 }
 
@@ -318,7 +319,7 @@ int List(Run& run, const Parsed& p) {
     auto groups = notebook->Groups();
     auto all = notebook->AllRecords();
     if (!groups || !all)
-        return run.Failed(cmd, !groups ? groups.reason() : all.reason());
+        return run.Failed(cmd, !groups ? session::FaultText(groups) : session::FaultText(all));
     // The top section first, then each group with its records, in file order.
     std::map<std::size_t, std::vector<std::string>> byGroup;
     for (const store::RecordFile& r : all.value())
@@ -349,7 +350,7 @@ int Search(Run& run, const Parsed& p) {
     options.WholeWord = p.flags.contains("--whole-word");
     auto all = notebook->AllRecords();
     if (!all)
-        return run.Failed(cmd, all.reason());
+        return run.Failed(cmd, session::FaultText(all));
     bool found = false;
     for (const store::RecordFile& r : all.value()) {
         const std::string prefix = Out(r.record.id.group) + "\t" + Out(r.record.name) + "\t";
@@ -359,8 +360,8 @@ int Search(Run& run, const Parsed& p) {
         }
         auto body = store::ReadBodyAsIs(*notebook, r.record.name);
         if (!body) {
-            run.m_err << "codalune search: " << Out(r.record.name) << ": " << Out(body.reason())
-                      << "\n";
+            run.m_err << "codalune search: " << Out(r.record.name) << ": "
+                      << Out(session::FaultText(body)) << "\n";
             continue;
         }
         const std::vector<std::string_view> lines = store::SplitLines(body.value());
