@@ -8,6 +8,10 @@
  *       COUNT keys into the focused widget, "x" and BackSpace in turn, each once the repaints
  *       of the one before have settled; prints the median milliseconds from a key to its first
  *       and to its settled repaint, and the processor time of process PID per key.
+ *   damage_probe type WINDOW QUIET_MS TEXT
+ *       types TEXT (letters, digits and "_") into the focused widget, a key each 60 ms as a
+ *       quick typist does, then waits until the repaints have settled; prints the milliseconds
+ *       from the last key to the first repaint after it and to the last one.
  *   damage_probe watch WINDOW QUIET_MS
  *       waits until the window's repaints have settled (none for QUIET_MS) and prints when the
  *       last one came, in milliseconds of the real-time clock (when the watch began if none
@@ -113,8 +117,8 @@ int main(int argc, char** argv) {
     if (strcmp(argv[1], "click") == 0 && argc >= 6) {
         int rx, ry;
         Window child;
-        XTranslateCoordinates(d, w, DefaultRootWindow(d), atoi(argv[3]), atoi(argv[4]), &rx,
-                              &ry, &child);
+        XTranslateCoordinates(d, w, DefaultRootWindow(d), atoi(argv[3]), atoi(argv[4]), &rx, &ry,
+                              &child);
         XTestFakeMotionEvent(d, -1, rx, ry, 0);
         XSync(d, False);
         usleep(100000);
@@ -130,6 +134,32 @@ int main(int argc, char** argv) {
     if (strcmp(argv[1], "watch") == 0 && argc >= 4) {
         settle(d, damage, now_ms(), atof(argv[3]), 0, &first, &last);
         printf("%.1f\n", began + (last > 0 ? last : 0));
+        return 0;
+    }
+    if (strcmp(argv[1], "type") == 0 && argc >= 5) {
+        KeyCode shift = XKeysymToKeycode(d, XK_Shift_L);
+        double start = 0;
+        for (const char* c = argv[4]; *c; ++c) {
+            char name[2] = {*c, 0};
+            int upper = *c == '_' || (*c >= 'A' && *c <= 'Z');
+            KeyCode k = XKeysymToKeycode(d, *c == '_' ? XK_underscore : XStringToKeysym(name));
+            if (upper)
+                XTestFakeKeyEvent(d, shift, True, 0);
+            XTestFakeKeyEvent(d, k, True, 0);
+            XTestFakeKeyEvent(d, k, False, 0);
+            if (upper)
+                XTestFakeKeyEvent(d, shift, False, 0);
+            XFlush(d);
+            start = now_ms();
+            if (c[1]) { /* the repaints meanwhile are not the last key's */
+                settle(d, damage, start, 60, 0, &first, &last);
+                while (now_ms() - start < 60)
+                    usleep(1000);
+            }
+        }
+        XSync(d, False);
+        settle(d, damage, start, atof(argv[3]), 1, &first, &last);
+        printf("%.1f %.1f\n", first, last);
         return 0;
     }
     if (strcmp(argv[1], "keys") == 0 && argc >= 5) {

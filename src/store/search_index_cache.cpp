@@ -51,22 +51,15 @@ void SearchIndex::Impl::CreateSchema() {
     Exec(db, "PRAGMA journal_mode=WAL");
     Exec(db, "PRAGMA synchronous=NORMAL");
     Exec(db, "BEGIN");
+    // Each body's sieve (SieveOf) beside its stamps: the list of records is read at the start
+    // whole, the bodies only by queries.
     Exec(db, "CREATE TABLE IF NOT EXISTS records(id INTEGER PRIMARY KEY, grp BLOB NOT NULL, "
              "name BLOB NOT NULL, size INTEGER NOT NULL, mtime INTEGER NOT NULL, "
-             "ctime INTEGER NOT NULL, inode INTEGER NOT NULL, hash INTEGER NOT NULL)");
-    // Kept apart from the list of records, so that reading the list reads no body.
+             "ctime INTEGER NOT NULL, inode INTEGER NOT NULL, hash INTEGER NOT NULL, "
+             "sieve BLOB NOT NULL)");
     Exec(db, "CREATE TABLE IF NOT EXISTS bodies(id INTEGER PRIMARY KEY, body BLOB NOT NULL)");
-    // Contentless: the text indexed is the body's SearchForm in UTF-8, rebuilt from `bodies`
-    // when a row has to go. No positions: the exact search comes after it anyway.
-    Exec(db, "CREATE VIRTUAL TABLE IF NOT EXISTS pieces USING fts5(text, content='', "
-             "detail=none, tokenize='trigram case_sensitive 1')");
-    // What the program keeps beside: "piece_docs", the pieces' counts (see StoreCounts).
-    Exec(db, "CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value BLOB NOT NULL)");
     Exec(db, ("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());
     Exec(db, "COMMIT");
-    // The terms of the index with the number of bodies holding each, for this connection.
-    Exec(db, "CREATE VIRTUAL TABLE IF NOT EXISTS temp.piece_terms USING fts5vocab(main, pieces, "
-             "row)");
 }
 
 // Chooses the database: the cache file, or the first copy beside it no other program holds, or
@@ -167,15 +160,24 @@ void SearchIndex::Impl::LoadCache() {
     // first query waits for them.
     std::unordered_map<std::string, Entry> loaded;
     std::vector<Row> rows;
+    std::vector<std::uint64_t> sieves;
     {
-        Statement count(Writer.Db, "SELECT count(*) FROM records");
+        Statement count(Writer.Db, "SELECT count(*), sum(length(sieve)) FROM records");
         if (count.Step()) {
             loaded.reserve(size_t(count.Int(0)));
             rows.reserve(size_t(count.Int(0)));
+            sieves.reserve(size_t(count.Int(1)) / 8);
         }
-        Statement st(Writer.Db, "SELECT id, grp, name, size, mtime, ctime, inode, hash "
+        Statement st(Writer.Db, "SELECT id, grp, name, size, mtime, ctime, inode, hash, sieve "
                                 "FROM records ORDER BY id");
         while (st.Step()) {
+            // A sieve of another size than its body's would answer wrongly: the cache is not
+            // ours to read (SQLite sees no damage inside a value).
+            const std::string_view sieve = st.Blob(8);
+            const std::int64_t size = st.Int(3);
+            if (sieve.size() % 8 != 0 || sieve.size() / 8 > kMaxSieveWords ||
+                (size >= 0 && sieve.size() / 8 > SieveWords(size_t(size))) || sieve.empty())
+                throw SqlError{SQLITE_CORRUPT};
             auto [it, added] = loaded.try_emplace(KeyOf(st.Blob(1), st.Blob(2)));
             if (!added)
                 continue; // not written so, but a record is one entry
@@ -184,33 +186,22 @@ void SearchIndex::Impl::LoadCache() {
             e.Record.Group = std::string(st.Blob(1));
             e.Record.Name = std::string(st.Blob(2));
             // The body file's path comes from the program: a record's file is named by it.
-            e.Stamp = CacheStamp{st.Int(3), st.Int(4), st.Int(5), st.Int(6)}.Key();
+            e.Stamp = CacheStamp{size, st.Int(4), st.Int(5), st.Int(6)}.Key();
             e.Hash = std::uint64_t(st.Int(7));
-            rows.push_back({e.Id, &e, SearchForm(e.Record.Name)});
+            const auto at = std::uint32_t(sieves.size());
+            sieves.resize(sieves.size() + sieve.size() / 8);
+            std::memcpy(sieves.data() + at, sieve.data(), sieve.size());
+            rows.push_back(
+                {e.Id, &e, SearchForm(e.Record.Name), at, std::uint32_t(sieve.size() / 8)});
         }
     }
-    // The pieces' counts as the cache kept them; without them they are read from the index
-    // itself, which takes long enough that queries meanwhile are narrowed down less well.
-    PieceCounts counts;
-    bool countsKept = false;
-    {
-        Statement st(Writer.Db, "SELECT value FROM meta WHERE key='piece_docs'");
-        if (st.Step()) {
-            const std::string_view blob = st.Blob(0);
-            countsKept = blob.size() % 8 == 0;
-            for (size_t i = 0; countsKept && i < blob.size(); i += 8) {
-                std::uint32_t pair[2];
-                std::memcpy(pair, blob.data() + i, 8);
-                counts.Set(pair[0], pair[1]);
-            }
-        }
-    }
-    CountsStored = countsKept;
     std::unique_lock lock(Mutex);
     if (Entries.empty()) {
         // The nodes of the map stay where they are: the rows still point at them.
         Entries.swap(loaded);
         Rows.swap(rows);
+        Sieves.swap(sieves);
+        SievesUnused = 0;
     } else { // the program named some already (changes handed over early)
         size_t step = 0;
         for (const Row& r : rows) { // in the order of the rows, each added at the end
@@ -224,14 +215,12 @@ void SearchIndex::Impl::LoadCache() {
                 it->second.Stamp = row.Stamp;
                 it->second.Hash = row.Hash;
             }
-            AddRow(it->second.Id, &it->second);
+            AddRow(it->second.Id, &it->second,
+                   {reinterpret_cast<const char*>(sieves.data() + r.SieveAt),
+                    size_t(r.SieveWords) * 8});
         }
         rows = {};
     }
-    // The bodies' pieces are counted as they are written; those already in the cache are read.
-    PieceDocs = std::move(counts);
-    PieceTermsRead.clear();
-    PieceDocsLoading = !countsKept && !Rows.empty();
     Loaded = true;
 }
 
@@ -250,12 +239,11 @@ void SearchIndex::Impl::Rebuild() {
         Writer.Open(Database, true);
         CreateSchema();
     }
-    CountsStored = false;
     std::lock_guard lock(Mutex);
     ++Rebuilds;
     Rows.clear();
-    PieceDocs.Clear();
-    PieceDocsLoading = false;
+    Sieves.clear();
+    SievesUnused = 0;
     Pending.clear();
     Unverified.clear();
     // The notebook's order, so that a rebuild fills the cache as a first indexing would.
@@ -308,36 +296,6 @@ void SearchIndex::Impl::RebuildOrFail(bool& checked) {
     Pending.clear();
     Unverified.clear();
     Jobs.clear();
-}
-
-// The pieces' counts into the cache, in a transaction of their own, so that the next start reads
-// them at once: pairs of the piece and the number of bodies holding it.
-void SearchIndex::Impl::StoreCounts() {
-    if (CountsStored || InMemory)
-        return;
-    std::string blob;
-    {
-        std::lock_guard lock(Mutex);
-        if (PieceDocsLoading)
-            return;
-        PieceDocs.ForEach([&](PieceKey key, std::uint32_t docs) {
-            const std::uint32_t pair[2] = {key, docs};
-            blob.append(reinterpret_cast<const char*>(pair), sizeof pair);
-        });
-    }
-    Exec(Writer.Db, "BEGIN IMMEDIATE");
-    Sql("INSERT OR REPLACE INTO meta(key, value) VALUES('piece_docs', ?)").BindBlob(1, blob).Run();
-    Exec(Writer.Db, "COMMIT");
-    CountsStored = true;
-}
-
-// Inside the worker's transaction, before its first change: the counts kept are no longer the
-// cache's.
-void SearchIndex::Impl::ForgetStoredCounts() {
-    if (!CountsStored)
-        return;
-    Sql("DELETE FROM meta WHERE key='piece_docs'").Run();
-    CountsStored = false;
 }
 
 } // namespace store
