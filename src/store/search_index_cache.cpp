@@ -51,12 +51,10 @@ void SearchIndex::Impl::CreateSchema() {
     Exec(db, "PRAGMA journal_mode=WAL");
     Exec(db, "PRAGMA synchronous=NORMAL");
     Exec(db, "BEGIN");
-    // Each body's sieve (SieveOf) beside its stamps: the list of records is read at the start
-    // whole, the bodies only by queries.
     Exec(db, "CREATE TABLE IF NOT EXISTS records(id INTEGER PRIMARY KEY, grp BLOB NOT NULL, "
              "name BLOB NOT NULL, size INTEGER NOT NULL, mtime INTEGER NOT NULL, "
-             "ctime INTEGER NOT NULL, inode INTEGER NOT NULL, hash INTEGER NOT NULL, "
-             "sieve BLOB NOT NULL)");
+             "ctime INTEGER NOT NULL, inode INTEGER NOT NULL, hash INTEGER NOT NULL)");
+    // Kept apart from the list of records, so that reading the list reads no body.
     Exec(db, "CREATE TABLE IF NOT EXISTS bodies(id INTEGER PRIMARY KEY, body BLOB NOT NULL)");
     Exec(db, ("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());
     Exec(db, "COMMIT");
@@ -157,28 +155,35 @@ void SearchIndex::Impl::OpenCache() {
 
 void SearchIndex::Impl::LoadCache() {
     // The entries and their rows are made here, without the lock, and handed over whole: the
-    // first query waits for them.
-    std::unordered_map<std::string, Entry> loaded;
-    std::vector<Row> rows;
-    std::vector<std::uint64_t> sieves;
+    // first query waits for them. A few threads read a range of rows each, on connections of
+    // their own; their maps are then joined, their nodes moved and not made again.
+    std::int64_t count = 0, first = 0, last = 0;
     {
-        Statement count(Writer.Db, "SELECT count(*), sum(length(sieve)) FROM records");
-        if (count.Step()) {
-            loaded.reserve(size_t(count.Int(0)));
-            rows.reserve(size_t(count.Int(0)));
-            sieves.reserve(size_t(count.Int(1)) / 8);
+        Statement st(Writer.Db, "SELECT count(*), min(id), max(id) FROM records");
+        if (st.Step() && st.Int(0) > 0) {
+            count = st.Int(0);
+            first = st.Int(1);
+            last = st.Int(2);
         }
-        Statement st(Writer.Db, "SELECT id, grp, name, size, mtime, ctime, inode, hash, sieve "
-                                "FROM records ORDER BY id");
+    }
+    struct Part {
+        std::unordered_map<std::string, Entry> Loaded;
+        std::vector<Row> Rows;
+        int Error = SQLITE_OK;
+    };
+    const size_t threads =
+        std::clamp<size_t>(size_t(count) / kRowsPerLoader, 1, std::min<size_t>(SearchThreads(), 4));
+    std::vector<Part> parts(threads);
+    const std::int64_t span = (last - first) / std::int64_t(threads) + 1;
+    auto load = [&](size_t p, sqlite3* db) {
+        Part& part = parts[p];
+        part.Loaded.reserve(size_t(count) / threads);
+        part.Rows.reserve(size_t(count) / threads);
+        Statement st(db, "SELECT id, grp, name, size, mtime, ctime, inode, hash "
+                         "FROM records WHERE id>=? AND id<? ORDER BY id");
+        st.Bind(1, first + std::int64_t(p) * span).Bind(2, first + std::int64_t(p + 1) * span);
         while (st.Step()) {
-            // A sieve of another size than its body's would answer wrongly: the cache is not
-            // ours to read (SQLite sees no damage inside a value).
-            const std::string_view sieve = st.Blob(8);
-            const std::int64_t size = st.Int(3);
-            if (sieve.size() % 8 != 0 || sieve.size() / 8 > kMaxSieveWords ||
-                (size >= 0 && sieve.size() / 8 > SieveWords(size_t(size))) || sieve.empty())
-                throw SqlError{SQLITE_CORRUPT};
-            auto [it, added] = loaded.try_emplace(KeyOf(st.Blob(1), st.Blob(2)));
+            auto [it, added] = part.Loaded.try_emplace(KeyOf(st.Blob(1), st.Blob(2)));
             if (!added)
                 continue; // not written so, but a record is one entry
             Entry& e = it->second;
@@ -186,21 +191,58 @@ void SearchIndex::Impl::LoadCache() {
             e.Record.Group = std::string(st.Blob(1));
             e.Record.Name = std::string(st.Blob(2));
             // The body file's path comes from the program: a record's file is named by it.
-            e.Stamp = CacheStamp{size, st.Int(4), st.Int(5), st.Int(6)}.Key();
+            e.Stamp = CacheStamp{st.Int(3), st.Int(4), st.Int(5), st.Int(6)}.Key();
             e.Hash = std::uint64_t(st.Int(7));
-            const auto at = std::uint32_t(sieves.size());
-            sieves.resize(sieves.size() + sieve.size() / 8);
-            std::memcpy(sieves.data() + at, sieve.data(), sieve.size());
-            rows.push_back(
-                {e.Id, &e, SearchForm(e.Record.Name), at, std::uint32_t(sieve.size() / 8)});
+            // No sieve yet: the body is read again to check its hash, and its sieve made then.
+            part.Rows.push_back({e.Id, &e, SearchForm(e.Record.Name), 0, 0});
         }
+    };
+    {
+        std::vector<std::thread> helpers;
+        for (size_t p = 1; p < threads; ++p)
+            helpers.emplace_back([&, p] {
+                try {
+                    Connection c;
+                    c.Open(Database, false);
+                    Exec(c.Db, "BEGIN");
+                    load(p, c.Db);
+                    Exec(c.Db, "COMMIT");
+                } catch (const SqlError& error) {
+                    parts[p].Error = error.Code;
+                }
+            });
+        try {
+            load(0, Writer.Db);
+        } catch (const SqlError& error) {
+            parts[0].Error = error.Code;
+        }
+        for (std::thread& t : helpers)
+            t.join();
+    }
+    std::unordered_map<std::string, Entry> loaded = std::move(parts[0].Loaded);
+    std::vector<Row> rows = std::move(parts[0].Rows);
+    loaded.reserve(size_t(count));
+    rows.reserve(size_t(count));
+    for (Part& part : parts) {
+        if (part.Error != SQLITE_OK)
+            throw SqlError{part.Error};
+        if (&part == &parts[0])
+            continue;
+        loaded.merge(part.Loaded);
+        // A record twice in the cache: the first row counts, as above.
+        std::unordered_set<const Entry*> twice;
+        for (const auto& [key, e] : part.Loaded)
+            twice.insert(&e);
+        for (Row& r : part.Rows)
+            if (twice.count(r.Of) == 0)
+                rows.push_back(std::move(r));
     }
     std::unique_lock lock(Mutex);
     if (Entries.empty()) {
         // The nodes of the map stay where they are: the rows still point at them.
         Entries.swap(loaded);
         Rows.swap(rows);
-        Sieves.swap(sieves);
+        Sieves.clear();
         SievesUnused = 0;
     } else { // the program named some already (changes handed over early)
         size_t step = 0;
@@ -215,9 +257,7 @@ void SearchIndex::Impl::LoadCache() {
                 it->second.Stamp = row.Stamp;
                 it->second.Hash = row.Hash;
             }
-            AddRow(it->second.Id, &it->second,
-                   {reinterpret_cast<const char*>(sieves.data() + r.SieveAt),
-                    size_t(r.SieveWords) * 8});
+            AddRow(it->second.Id, &it->second, {});
         }
         rows = {};
     }

@@ -27,8 +27,8 @@ namespace store {
 namespace search {
 
 // Raised when the layout of the cache changes: an older cache is then built anew. 2: pages of
-// 16 KB. 3: each body's change time, file number and hash; the pieces' counts kept. 4: each
-// body's sieve in its record's row, no full-text index.
+// 16 KB. 3: each body's change time, file number and hash; the pieces' counts kept. 4: no
+// full-text index (the bodies' sieves are made as they are checked).
 inline constexpr int kSchemaVersion = 4;
 
 // A notebook open in more programs at once has a cache for each: the first one's file, then
@@ -51,6 +51,10 @@ inline constexpr size_t kPreparedAtOnce = 256;
 // The bodies are scanned rather than narrowed down by their sieves when the sieves leave one in
 // kScanShare of them or more: reading the rows one by one would then cost more than a walk.
 inline constexpr std::uint64_t kScanShare = 3;
+
+// The cache's list of records is read at the start by a thread for each this many rows, up to
+// four of them.
+inline constexpr size_t kRowsPerLoader = 8192;
 
 // Long walks over the records let go of the lock after this many, so that a query or a call
 // of the program waits for a few milliseconds at most.
@@ -192,8 +196,8 @@ struct SearchIndex::Impl {
         std::int64_t Id;
         Entry* Of;
         std::string NameForm;
-        std::uint32_t SieveAt; // in Sieves
-        std::uint32_t SieveWords;
+        std::uint32_t SieveAt;    // in Sieves
+        std::uint32_t SieveWords; // 0: none yet, the body may hold anything
     };
     std::vector<Row> Rows;
     // The rows' sieves one after another, most often in the order of the rows (those written
@@ -268,7 +272,8 @@ struct SearchIndex::Impl {
     }
     void Saved(const std::string& name, const std::string& bodyPath);
 
-    // With Mutex held: the row is the entry's, with this sieve (its words, as SieveOf gives).
+    // With Mutex held: the row is the entry's, with this sieve (its words, as SieveOf gives; none
+    // for one still to be made).
     void AddRow(std::int64_t id, Entry* entry, std::string_view sieve) {
         const auto at = std::lower_bound(Rows.begin(), Rows.end(), id,
                                          [](const Row& r, std::int64_t i) { return r.Id < i; });

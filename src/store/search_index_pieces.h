@@ -49,9 +49,12 @@ inline size_t SieveBit(PieceKey key, size_t words) {
 // keeps).
 std::string SieveOf(std::string_view form);
 
-// False when the body whose sieve this is surely holds not every one of the pieces.
+// False when the body whose sieve this is surely holds not every one of the pieces. No sieve
+// (no words) knows nothing.
 inline bool SieveMayHold(const std::uint64_t* sieve, size_t words,
                          const std::vector<PieceKey>& pieces) {
+    if (words == 0)
+        return true;
     for (const PieceKey key : pieces) {
         const size_t bit = SieveBit(key, words);
         if ((sieve[bit / 64] >> (bit % 64) & 1) == 0)

@@ -111,8 +111,8 @@ bool SearchIndex::Impl::WriteOne(const std::string& key, std::unique_lock<std::m
         const std::string& body = prepared->Body;
         stamp = prepared->Stamp;
         hash = prepared->Hash;
-        Sql("INSERT INTO records(grp, name, size, mtime, ctime, inode, hash, sieve) "
-            "VALUES(?,?,?,?,?,?,?,?)")
+        Sql("INSERT INTO records(grp, name, size, mtime, ctime, inode, hash) "
+            "VALUES(?,?,?,?,?,?,?)")
             .BindBlob(1, record.Group)
             .BindBlob(2, record.Name)
             .Bind(3, stamp.Size)
@@ -120,7 +120,6 @@ bool SearchIndex::Impl::WriteOne(const std::string& key, std::unique_lock<std::m
             .Bind(5, stamp.CTime)
             .Bind(6, stamp.Inode)
             .Bind(7, std::int64_t(hash))
-            .BindBlob(8, prepared->Sieve)
             .Run();
         newId = sqlite3_last_insert_rowid(Writer.Db);
         Sql("INSERT INTO bodies(id, body) VALUES(?,?)").Bind(1, newId).BindBlob(2, body).Run();
@@ -185,8 +184,8 @@ void SearchIndex::Impl::IndexSome(std::chrono::steady_clock::time_point until,
 }
 
 // Reads the next few bodies whose stamps agreed with the cache at the start, by a few threads,
-// and queues those whose hash differs from the cache's copy for indexing. `lock` is held on
-// entry and on return, and let go while the files are read.
+// and queues those whose hash differs from the cache's copy for indexing; the others get their
+// sieves. `lock` is held on entry and on return, and let go while the files are read.
 void SearchIndex::Impl::VerifySome(std::unique_lock<std::mutex>& lock) {
     struct Item {
         std::string Key;
@@ -194,6 +193,7 @@ void SearchIndex::Impl::VerifySome(std::unique_lock<std::mutex>& lock) {
         std::int64_t Id;
         std::uint64_t Hash;
         bool Differs = false;
+        std::string Sieve;
     };
     std::vector<Item> items;
     while (!Unverified.empty() && items.size() < kVerifyChunk) {
@@ -209,17 +209,22 @@ void SearchIndex::Impl::VerifySome(std::unique_lock<std::mutex>& lock) {
     lock.unlock();
     EachFile(items.size(), Quitting, [&](size_t i) {
         CacheStamp stamp;
-        items[i].Differs = BodyHash(ReadBody(items[i].Path, stamp)) != items[i].Hash;
+        const std::string body = ReadBody(items[i].Path, stamp);
+        items[i].Differs = BodyHash(body) != items[i].Hash;
+        if (!items[i].Differs)
+            items[i].Sieve = SieveOf(SearchForm(body));
     });
     lock.lock();
     Verifying = false;
     for (Item& item : items) {
-        if (!item.Differs)
-            continue;
         // Written again since it was read (a save): that has taken its body as it is now.
         const auto it = Entries.find(item.Key);
         if (it == Entries.end() || it->second.Id != item.Id)
             continue;
+        if (!item.Differs) {
+            AddRow(item.Id, &it->second, item.Sieve);
+            continue;
+        }
         Pending.push_back(std::move(item.Key));
         ++RunTotal;
     }
