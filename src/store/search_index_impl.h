@@ -37,7 +37,7 @@ inline constexpr int kCacheCopies = 4;
 
 // The bodies whose stamps agree with the cache are read again in the background and their
 // hashes compared, this many at a time.
-inline constexpr size_t kVerifyChunk = 1024;
+inline constexpr size_t kVerifyChunk = 4096;
 
 // A worker's run of indexing commits after this long, so that the queries meanwhile see the
 // records indexed so far. (A save does not wait for it: the run lets go at once for the

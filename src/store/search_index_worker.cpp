@@ -211,8 +211,11 @@ void SearchIndex::Impl::VerifySome(std::unique_lock<std::mutex>& lock) {
         CacheStamp stamp;
         const std::string body = ReadBody(items[i].Path, stamp);
         items[i].Differs = BodyHash(body) != items[i].Hash;
-        if (!items[i].Differs)
-            items[i].Sieve = SieveOf(SearchForm(body));
+        if (!items[i].Differs) {
+            thread_local std::string form;
+            SearchFormInto(body, form);
+            items[i].Sieve = SieveOf(form);
+        }
     });
     lock.lock();
     Verifying = false;
