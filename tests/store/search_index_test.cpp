@@ -6,6 +6,7 @@
 #include "base/codepage.h"
 #include "highlight/vocabulary.h"
 #include "store/search_index.h"
+#include "store/search_index_pieces.h"
 #include "store/search_index_testing.h"
 
 #include <QDir>
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
@@ -391,6 +393,32 @@ private slots:
         }
     }
 
+    // A body's sieve lets every piece the body holds through, whatever its size: an empty body,
+    // one too short for a piece, one of a word, and one large enough for the largest sieve.
+    void sieveHoldsEveryPiece_data() {
+        QTest::addColumn<int>("size");
+        for (const int size : {0, 2, 3, 64, 65, 1000, 2000000})
+            QTest::newRow(qPrintable(QString::number(size))) << size;
+    }
+    void sieveHoldsEveryPiece() {
+        QFETCH(int, size);
+        std::mt19937 random{unsigned(size)};
+        std::string form(size_t(size), ' ');
+        for (char& c : form)
+            c = char(random() % 256);
+        const std::string sieve = store::search::SieveOf(form);
+        const size_t words = sieve.size() / 8;
+        QCOMPARE(words, store::search::SieveWords(form.size()));
+        std::vector<std::uint64_t> bits(words);
+        std::memcpy(bits.data(), sieve.data(), sieve.size());
+        const auto pieces = store::search::PiecesOf(form);
+        QCOMPARE(pieces.empty(), size < 3);
+        for (const auto piece : pieces)
+            QVERIFY(store::search::SieveMayHold(bits.data(), words, {piece}));
+        QVERIFY(store::search::SieveMayHold(bits.data(), words, pieces));
+        QVERIFY(store::search::SieveMayHold(nullptr, 0, pieces)); // no sieve: anything
+    }
+
     // A query most bodies hold has its bodies scanned, a rarer one is narrowed down by the index
     // with its rarest pieces: both answer as the plain scan does, in a cache just filled, in one
     // read again at the next start, and after saves and removals.
@@ -434,6 +462,14 @@ private slots:
         }
         SearchIndex index(notebook.Cache());
         index.Open(notebook.List());
+        // Asked at once, before the bodies are checked and their sieves made: no hit the scan
+        // lacks, and all of them once it says it is complete.
+        const auto early = index.Find(q, options);
+        const QStringList all = PlainScan(notebook.Records(), q, options);
+        for (const QString& hit : Describe(early))
+            QVERIFY2(all.contains(hit), qPrintable(hit));
+        if (early.Complete)
+            QCOMPARE(Describe(early), all);
         agree(index);
         // Bodies gaining and losing the common word and the rare one.
         for (const size_t i : {size_t(0), size_t(1), size_t(13), size_t(23)}) {
