@@ -8,10 +8,12 @@
  *       COUNT keys into the focused widget, "x" and BackSpace in turn, each once the repaints
  *       of the one before have settled; prints the median milliseconds from a key to its first
  *       and to its settled repaint, and the processor time of process PID per key.
- *   damage_probe type WINDOW QUIET_MS TEXT
+ *   damage_probe type WINDOW QUIET_MS TEXT [FROM_Y]
  *       types TEXT (letters, digits and "_") into the focused widget, a key each 60 ms as a
  *       quick typist does, then waits until the repaints have settled; prints the milliseconds
- *       from the last key to the first repaint after it and to the last one.
+ *       from the last key to the first repaint after it and to the last one. With FROM_Y, only
+ *       repaints reaching below that row of the window count (a list under the field typed
+ *       in, whose own repaint of each key is left out).
  *   damage_probe watch WINDOW QUIET_MS
  *       waits until the window's repaints have settled (none for QUIET_MS) and prints when the
  *       last one came, in milliseconds of the real-time clock (when the watch began if none
@@ -34,6 +36,7 @@ static double now_ms(void) {
 }
 
 static int damage_event;
+static int from_y = -1; /* repaints wholly above this row are left out (type) */
 
 /* Waits for the repaints that follow `start`: first and last repaint times (or -1). */
 static void settle(Display* d, Damage damage, double start, double quiet, int need_first,
@@ -45,6 +48,9 @@ static void settle(Display* d, Damage damage, double start, double quiet, int ne
             XEvent e;
             XNextEvent(d, &e);
             if (e.type == damage_event + XDamageNotify) {
+                const XDamageNotifyEvent* n = (const XDamageNotifyEvent*)&e;
+                if (from_y >= 0 && n->area.y + n->area.height <= from_y)
+                    continue;
                 double t = now_ms();
                 if (*first < 0)
                     *first = t - start;
@@ -102,7 +108,11 @@ int main(int argc, char** argv) {
     if (!XDamageQueryExtension(d, &damage_event, &error_base))
         return 1;
     Window w = (Window)strtoul(argv[2], NULL, 0);
-    Damage damage = XDamageCreate(d, w, XDamageReportNonEmpty);
+    if (strcmp(argv[1], "type") == 0 && argc >= 6)
+        from_y = atoi(argv[5]);
+    /* Each rectangle told where a part of the window is to be left out, else once per pause. */
+    Damage damage =
+        XDamageCreate(d, w, from_y >= 0 ? XDamageReportRawRectangles : XDamageReportNonEmpty);
     XSync(d, False);
     double first, last;
     double began = 0; /* the watch's start, on the real-time clock */

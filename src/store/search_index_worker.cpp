@@ -257,8 +257,12 @@ void SearchIndex::Impl::Run() {
             }
             if (Jobs.empty() && Pending.empty()) {
                 VerifySome(lock);
+                const bool verified = Unverified.empty();
                 lock.unlock();
                 Changed.notify_all();
+                // The bodies read by the threads leave freed pages in their heaps.
+                if (verified)
+                    ::malloc_trim(0);
                 continue;
             }
             Busy = true;
