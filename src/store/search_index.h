@@ -4,8 +4,8 @@
 // types (store/search_match.h says what a match is).
 //
 // Behind it is a cache of the bodies in SQLite, one database per notebook in the user's cache
-// folder, never inside the notebook, with a sieve of each body's three-character pieces (a few
-// bits for each, about an eighth of the body's size) held in memory. The sieves only narrow
+// folder, never inside the notebook, with a sieve of each body's three-character pieces (two
+// bits for each, about a quarter of the body's size) held in memory. The sieves only narrow
 // the records down to those that may hold every piece of the query; each of them is then
 // searched exactly, so that the answer is the same as a scan of every body would give. Queries
 // shorter than three characters, and those most bodies may hold, scan the cached bodies.

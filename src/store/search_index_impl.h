@@ -68,6 +68,11 @@ inline void LetOthersIn(std::unique_lock<std::mutex>& lock) {
     lock.lock();
 }
 
+// A query walks the rows (their names and sieves) in kWalkRanges ranges, taken by a few threads
+// (EachFile: as many as it takes for so many files), when there are kRowsPerRange rows or more.
+inline constexpr size_t kWalkRanges = 512;
+inline constexpr size_t kRowsPerRange = 8192;
+
 // The threads that search the bodies of a query, the caller's own included, take the work in
 // chunks, about this many each, so that they end at about the same time; a chunk of the index's
 // candidates holds at least kCandidateChunk of them.

@@ -22,8 +22,8 @@ std::string SieveOf(std::string_view form) {
     const size_t words = SieveWords(form.size());
     std::vector<std::uint64_t> sieve(words);
     for (size_t i = 0; i + 3 <= form.size(); ++i) {
-        const size_t bit = SieveBit(PieceKeyAt(form, i), words);
-        sieve[bit / 64] |= std::uint64_t(1) << (bit % 64);
+        const SievePlace at = SievePlaceOf(PieceKeyAt(form, i), words);
+        sieve[at.Word] |= at.Bits;
     }
     return std::string(reinterpret_cast<const char*>(sieve.data()), words * 8);
 }

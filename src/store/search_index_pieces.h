@@ -29,24 +29,30 @@ inline PieceKey PieceKeyAt(std::string_view form, size_t at) {
 // The distinct pieces of a text in SearchForm, in order of their keys.
 std::vector<PieceKey> PiecesOf(std::string_view form);
 
-// A sieve has about one bit for each byte of the body's form, in words of 64 bits: a third of
-// the bits or fewer are set (a body of code holds fewer distinct pieces than it has bytes), so a
-// piece the body lacks passes in one case out of three at most, and a query of a few pieces
-// leaves few bodies. A very large body's sieve has this many words at most.
-inline constexpr size_t kMaxSieveWords = 8192;
+// A sieve has about two bits for each byte of the body's form, in words of 64 bits, and each
+// piece sets two bits of one word: a body of code holds fewer distinct pieces than it has bytes,
+// so a third of the bits or fewer are set, a piece the body lacks passes in about one case out
+// of ten, and a query of a few pieces leaves few bodies. A very large body's sieve has this many
+// words at most.
+inline constexpr size_t kMaxSieveWords = 16384;
 
 inline size_t SieveWords(size_t formSize) {
-    return std::clamp<size_t>((formSize + 63) / 64, 1, kMaxSieveWords);
+    return std::clamp<size_t>((2 * formSize + 63) / 64, 1, kMaxSieveWords);
 }
 
-// The bit of a piece in a sieve of `words` words.
-inline size_t SieveBit(PieceKey key, size_t words) {
+// Where a piece is in a sieve of `words` words: its word, and its two bits there.
+struct SievePlace {
+    size_t Word;
+    std::uint64_t Bits;
+};
+inline SievePlace SievePlaceOf(PieceKey key, size_t words) {
     const std::uint32_t h = key * 0x9E3779B1u;
-    return size_t((std::uint64_t(h) * (words * 64)) >> 32);
+    const std::uint64_t g = (std::uint64_t(key) + 1) * 0xC2B2AE3D27D4EB4Full;
+    return {size_t((std::uint64_t(h ^ (h >> 15)) * words) >> 32),
+            std::uint64_t(1) << (g >> 58) | std::uint64_t(1) << ((g >> 52) & 63)};
 }
 
-// The sieve of a text in SearchForm: SieveWords(form.size()) words, as bytes (what the cache
-// keeps).
+// The sieve of a text in SearchForm: SieveWords(form.size()) words, as bytes.
 std::string SieveOf(std::string_view form);
 
 // False when the body whose sieve this is surely holds not every one of the pieces. No sieve
@@ -56,8 +62,8 @@ inline bool SieveMayHold(const std::uint64_t* sieve, size_t words,
     if (words == 0)
         return true;
     for (const PieceKey key : pieces) {
-        const size_t bit = SieveBit(key, words);
-        if ((sieve[bit / 64] >> (bit % 64) & 1) == 0)
+        const SievePlace at = SievePlaceOf(key, words);
+        if ((sieve[at.Word] & at.Bits) != at.Bits)
             return false;
     }
     return true;

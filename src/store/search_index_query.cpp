@@ -86,15 +86,30 @@ SearchResult SearchIndex::Impl::Find(std::string_view query, const SearchOptions
             pieces.push_back(all[take == 1 ? 0 : k * (all.size() - 1) / (take - 1)]);
     }
     {
+        // Walked by a few threads, each a range of the rows at a time, what each found kept
+        // apart so that the ranges in their order are in the order of the rows.
         std::lock_guard lock(Mutex);
-        for (const Row& row : Rows) {
-            if (!scan && SieveMayHold(Sieves.data() + row.SieveAt, row.SieveWords, pieces))
-                candidates.push_back(row.Id);
-            // A plain look first: cheaper on a short text than the whole search, which counts.
-            if (row.NameForm.find(form) == std::string::npos)
-                continue;
-            if (const size_t n = FindMatchesInForm(row.NameForm, form, options).size())
-                named.push_back({row.Id, int(n)});
+        const size_t ranges = Rows.size() < kRowsPerRange ? 1 : kWalkRanges;
+        std::vector<std::vector<std::int64_t>> mayHold(ranges);
+        std::vector<std::vector<Counted>> inName(ranges);
+        const std::atomic<bool> never{false};
+        EachFile(ranges, never, [&](size_t r) {
+            const size_t end = (r + 1) * Rows.size() / ranges;
+            for (size_t i = r * Rows.size() / ranges; i < end; ++i) {
+                const Row& row = Rows[i];
+                if (!scan && SieveMayHold(Sieves.data() + row.SieveAt, row.SieveWords, pieces))
+                    mayHold[r].push_back(row.Id);
+                // A plain look first: cheaper on a short text than the whole search, which
+                // counts.
+                if (row.NameForm.find(form) == std::string::npos)
+                    continue;
+                if (const size_t n = FindMatchesInForm(row.NameForm, form, options).size())
+                    inName[r].push_back({row.Id, int(n)});
+            }
+        });
+        for (size_t r = 0; r < ranges; ++r) {
+            candidates.insert(candidates.end(), mayHold[r].begin(), mayHold[r].end());
+            named.insert(named.end(), inName[r].begin(), inName[r].end());
         }
         scan = scan || candidates.size() * kScanShare >= Rows.size();
     }
