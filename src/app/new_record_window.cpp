@@ -2,6 +2,7 @@
 
 #include "app/error_box.h"
 #include "app/main_window.h"
+#include "app/program_state.h"
 #include "app/record_actions.h"
 #include "base/codepage.h"
 #include "base/i18n.h"
@@ -13,13 +14,6 @@
 using i18n::Tr;
 
 namespace app {
-namespace {
-
-// The body the record NewRecordWindow asks a name for is to hold; none for an empty record.
-std::optional<std::string> g_body;
-
-} // namespace
-
 void OpenNameDialog(int window, std::string_view title, int field, std::string_view text,
                     int confirm, std::string_view confirmText, int cancel) {
     tk::OpenWindow(window, 0, 0, 450, 70, title);
@@ -37,7 +31,7 @@ void OpenNewRecordWindow() {
 }
 
 void OpenNewRecordWindow(std::string_view proposedName, std::optional<std::string> body) {
-    g_body = std::move(body);
+    State().windows.newRecordBody = std::move(body);
     OpenNameDialog(NewRecordWindow, Tr("NewRecordWindow", "Набери новое имя записи"), NewNameField,
                    proposedName, ConfirmButton, Tr("NewRecordWindow", "Согласны ?"),
                    NewRecordCancelButton);
@@ -69,7 +63,8 @@ void ConfirmNewRecord() {
         return;
     }
     tk::CloseWindow(NewRecordWindow);
-    if (std::optional<std::string> body = std::exchange(g_body, std::nullopt)) {
+    if (std::optional<std::string> body =
+            std::exchange(State().windows.newRecordBody, std::nullopt)) {
         // Opened as a click on its new row opens it (the open record's edits settled first),
         // the body as its edits, then saved: every listener hears of it as of a typed record.
         if (RestoreRecoveredText(tk::GetGadgetText(GroupCombo), *name, *body, std::string()))

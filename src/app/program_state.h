@@ -11,8 +11,11 @@
 #include "store/notebook.h"
 
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QtGlobal>
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +33,11 @@ struct SideWindows {
     std::string versionsOf;
     QStringList recentShown; // the menu's last notebooks, as the items show them
     NameFor nameFor = NameFor::Record;
+    // The body the record NewRecordWindow asks a name for is to hold; none for an empty record.
+    std::optional<std::string> newRecordBody;
+    // The folder of the files the last drag carried out: a file manager may copy them after the
+    // drop, so it stays until the next drag.
+    std::unique_ptr<QTemporaryDir> dragFolder;
 };
 
 struct ProgramState {

@@ -183,10 +183,6 @@ template <typename Action> void AfterTheDrop(Action action) {
     QMetaObject::invokeMethod(qApp, std::move(action), Qt::QueuedConnection);
 }
 
-// The folder of the files the last drag carried out: a file manager may copy them after the
-// drop, so it stays until the next drag (or the program's end).
-std::unique_ptr<QTemporaryDir> g_dragFolder;
-
 QComboBox* GroupBox() {
     return qobject_cast<QComboBox*>(tk::GadgetID(GroupCombo));
 }
@@ -369,7 +365,7 @@ QMimeData* RecordDragData() {
     for (const QFileInfo& file : QDir(folder->path()).entryInfoList(QDir::Files))
         files << QUrl::fromLocalFile(file.absoluteFilePath());
     data->setUrls(files);
-    g_dragFolder = std::move(folder);
+    State().windows.dragFolder = std::move(folder);
     return data;
 }
 

@@ -142,27 +142,45 @@ int RichEdit::LineAt(int documentPosition) const {
     return line;
 }
 
-std::vector<RichEdit::Part> RichEdit::PartsOf(int line) const {
-    std::vector<Part> parts;
+std::optional<RichEdit::Part> RichEdit::FirstPartOf(int line, bool* goesOn) const {
     if (line < 0 || line >= LineCount())
-        return parts;
+        return std::nullopt;
     const int first = m_lines.BlockOfLine(line);
-    QTextBlock b = document()->findBlockByNumber(first);
+    const QTextBlock b = document()->findBlockByNumber(first);
     if (!b.isValid())
-        return parts;
-    QString text = b.text();
+        return std::nullopt;
+    if (first < BlockCount() && m_lines.StartsIn(first) == (IsRow(first) ? 0 : 1)) {
+        // The block holds this line alone: no need to read it.
+        if (goesOn)
+            *goesOn = true;
+        return Part{first, 0, b.length() - 1};
+    }
+    const QString text = b.text();
     // Which of the block's lines: a row's first one began before it.
     const int k = line - LinesBefore(first) + (IsRow(first) ? 1 : 0);
     qsizetype from = 0;
     for (int seen = 0; seen < k && from < text.size(); ++from)
         if (text.at(from) == QChar::LineSeparator)
             ++seen;
-    qsizetype to = text.indexOf(QChar::LineSeparator, from);
-    parts.push_back({first, int(from), int(to < 0 ? text.size() : to)});
-    if (to >= 0)
+    const qsizetype to = text.indexOf(QChar::LineSeparator, from);
+    if (goesOn)
+        *goesOn = to < 0;
+    return Part{first, int(from), int(to < 0 ? text.size() : to)};
+}
+
+std::vector<RichEdit::Part> RichEdit::PartsOf(int line) const {
+    std::vector<Part> parts;
+    bool goesOn = false;
+    const std::optional<Part> head = FirstPartOf(line, &goesOn);
+    if (!head)
         return parts;
+    parts.push_back(*head);
+    if (!goesOn)
+        return parts;
+    const int first = head->block;
+    QTextBlock b = document()->findBlockByNumber(first);
     // The rows after the block, in order: block numbers counted along, not asked for (each
-    // answer is a search of the document, and a line of 10 MB has a thousand rows).
+    // answer is a search of the document, and a line of 10 MB has thousands of rows).
     const std::vector<int>& rows = m_lines.Rows();
     auto row = std::upper_bound(rows.begin(), rows.end(), first);
     int n = first + 1;
@@ -171,8 +189,8 @@ std::vector<RichEdit::Part> RichEdit::PartsOf(int line) const {
             parts.push_back({n, 0, b.length() - 1}); // the line goes on through the whole row
             continue;
         }
-        text = b.text();
-        to = text.indexOf(QChar::LineSeparator);
+        const QString text = b.text();
+        const qsizetype to = text.indexOf(QChar::LineSeparator);
         parts.push_back({n, 0, int(to < 0 ? text.size() : to)});
         break;
     }
@@ -307,8 +325,9 @@ void RichEdit::InsertLines(QTextCursor& cursor, QStringView text) {
         if (!first)
             cursor.insertBlock(QTextBlockFormat()); // a line of its own, whatever block it was in
         QStringView rest = text.sliced(at, end - at);
-        while (rest.size() > kLongLine) {
-            qsizetype cut = kLongLine;
+        const bool inRows = rest.size() > kLongLine;
+        while (inRows && rest.size() > kRowLength) {
+            qsizetype cut = kRowLength;
             if (QChar::isHighSurrogate(rest.at(cut - 1).unicode()))
                 --cut; // never between the two halves of one character
             cursor.insertText(rest.first(cut).toString());
@@ -414,38 +433,9 @@ void RichEdit::AppendToDocument(std::size_t end) {
 #endif
 }
 
-RichEdit::CharRange RichEdit::GetSelection() const {
-    const QTextCursor c = textCursor();
-    return {PositionOf(c.selectionStart()), PositionOf(c.selectionEnd())};
-}
-
-RichEdit::CharRange RichEdit::Caret() const {
-    const QTextCursor c = textCursor();
-    return {PositionOf(c.anchor()), PositionOf(c.position())};
-}
-
 int RichEdit::EndPosition() {
     EnsureLoaded();
     return PositionOf(document()->characterCount() - 1);
-}
-
-void RichEdit::SetSelection(int cpMin, int cpMax) {
-    QTextCursor c = textCursor();
-    if (cpMin < 0) {
-        c.clearSelection();
-        setTextCursor(c);
-        return;
-    }
-    EnsurePosition(std::max(cpMin, cpMax));
-    if (cpMax < 0)
-        EnsureLoaded();
-    const int end = PositionOf(document()->characterCount() - 1);
-    if (cpMax < 0 || cpMax > end)
-        cpMax = end;
-    cpMin = std::min(cpMin, end);
-    c.setPosition(DocumentPosition(cpMin));
-    c.setPosition(DocumentPosition(cpMax), QTextCursor::KeepAnchor);
-    setTextCursor(c);
 }
 
 int RichEdit::LineFromChar(int position) {
@@ -457,10 +447,11 @@ int RichEdit::LineIndex(int line) {
     if (line < 0)
         line = LineAt(textCursor().position());
     EnsureLine(line);
-    const std::vector<Part> parts = PartsOf(line);
-    if (parts.empty())
+    // Where the line begins: its first part (a line in rows has thousands).
+    const std::optional<Part> head = FirstPartOf(line);
+    if (!head)
         return -1;
-    return PositionOf(document()->findBlockByNumber(parts[0].block).position() + parts[0].from);
+    return PositionOf(document()->findBlockByNumber(head->block).position() + head->from);
 }
 
 int RichEdit::LineLength(int position) {
@@ -559,10 +550,8 @@ void RichEdit::SetText(std::string_view ansi) {
     // slices.
     m_loader->stop();
     const size_t first = SliceEnd(ansi, shape.blockStarts, m_firstSlice);
-    QString text = FromAnsiText(ansi.substr(0, first));
-    Grouping grouping{0, 0, m_linesPerBlock};
-    GroupLines(text, grouping);
-    m_pending.Start(ansi, first, shape, grouping);
+    QString text = DocumentText(ansi, shape.blockStarts, 0, first);
+    m_pending.Start(ansi, first, shape);
     // The table is rebuilt whole below; following the change line by line would only cost.
     m_applying = true;
     m_lines.Reset(std::move(shape.lineStarts), std::move(shape.rows));
@@ -602,72 +591,6 @@ void RichEdit::ResetColours() {
     for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
         lengths.push_back(b.length() - 1);
     m_colours.Reset(lengths);
-}
-
-QString RichEdit::SelectionText() const {
-    const QTextCursor c = textCursor();
-    return WithoutJoins(c.selectedText(), c.selectionStart());
-}
-
-bool RichEdit::CanUndo() const {
-    return document()->isUndoAvailable();
-}
-
-bool RichEdit::CanRedo() const {
-    return document()->isRedoAvailable();
-}
-
-std::string RichEdit::SelectedText() const {
-    return ToAnsiText(SelectionText());
-}
-
-void RichEdit::ReplaceSelection(std::string_view ansi) {
-    ReplaceSelectionText(FromAnsiText(ansi));
-}
-
-void RichEdit::ReplaceSelectionText(const QString& text) {
-    EnsureLoaded();
-    QTextCursor c = textCursor();
-    InsertText(c, text);
-    setTextCursor(c);
-}
-
-// The span from the first range to the last goes out and its text with the replacements comes
-// in, in one edit: the document, its layout and the control's tables hear of one change, and the
-// undo history keeps one removal and one insertion, however many ranges there are (an edit per
-// range would cost each of them a pass over what the document tracks).
-void RichEdit::ReplaceRanges(const std::vector<CharRange>& ranges, const QString& text) {
-    if (ranges.empty())
-        return;
-    EnsureLoaded();
-    const int from = ranges.front().cpMin;
-    const int to = ranges.back().cpMax;
-    QTextCursor c(document());
-    c.setPosition(DocumentPosition(from));
-    c.setPosition(DocumentPosition(to), QTextCursor::KeepAnchor);
-    const QString old = WithoutJoins(c.selectedText(), c.selectionStart());
-    QString replaced;
-    replaced.reserve(old.size() + qsizetype(ranges.size()) * text.size());
-    int at = from;
-    for (const CharRange& range : ranges) {
-        replaced += QStringView(old).sliced(at - from, range.cpMin - at);
-        replaced += text;
-        at = range.cpMax;
-    }
-    // The text as it would be typed: its breaks '\n' (selectedText gives U+2029 and U+2028);
-    // short lines share blocks again as a text that is set does.
-    for (QChar& ch : replaced)
-        if (ch == QChar::ParagraphSeparator || ch == QChar::LineSeparator)
-            ch = QLatin1Char('\n');
-    if (!HasRows() && !HasLongLine(replaced)) {
-        Grouping grouping{0, 0, m_linesPerBlock};
-        GroupLines(replaced, grouping);
-    }
-    c.beginEditBlock();
-    InsertText(c, replaced);
-    c.endEditBlock();
-    c.setPosition(DocumentPosition(from + int(text.size())));
-    setTextCursor(c);
 }
 
 void RichEdit::OnContentsChange(int position, int removed, int added) {

@@ -24,7 +24,7 @@
 //
 // A NUL byte of a text is shown as codepage::kNulPlaceholder and comes out again as NUL.
 //
-// Lines longer than kLongLine characters are shown in rows of kLongLine characters, and in the
+// Lines longer than kLongLine characters are shown in rows of kRowLength characters, and in the
 // automatic colour (their colours are still kept): the document lays a block out whole at every
 // edit of it and every paint, which for a line of a million characters costs seconds. Such a
 // line is held as several blocks, each after the first marked as the continuation of the one
@@ -35,8 +35,9 @@
 // never for the document or its blocks. The control's parts are units of their own: the line
 // map (LineMap: which blocks hold which lines), the loader (text_slices.h: the shape of a text
 // and the slices still to load), the colourer (block_colourer.h: colours onto a block's layout)
-// and, here, the requests (rich_edit.cpp), the colours and marks (rich_edit_colours.cpp) and the
-// view with its keys (rich_edit_view.cpp).
+// and, here, the requests (rich_edit.cpp), the selection and its replacement with undo and redo
+// (rich_edit_edits.cpp), the folded lines (rich_edit_folding.cpp), the colours and marks
+// (rich_edit_colours.cpp) and the view with its keys (rich_edit_view.cpp).
 
 #include "base/colour.h"
 #include "editor/line_map.h"
@@ -51,6 +52,7 @@
 #include <QTimer>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -74,6 +76,7 @@ public:
     explicit RichEdit(QWidget* parent = nullptr);
 
     static constexpr int kLongLine = editor::kLongLine;
+    static constexpr int kRowLength = editor::kRowLength;
 
     // EM_EXGETSEL / EM_EXSETSEL. cpMin may be past cpMax when the user selected backwards:
     // GetSelection() always gives cpMin <= cpMax. SetSelection(-1, -1) drops the selection
@@ -122,14 +125,8 @@ public:
     void SetRedraw(bool on);
 
     // Undo, redo, cut, copy, paste, replace selection, as the control's own requests.
-    void UndoEdit() {
-        EnsureLoaded();
-        undo();
-    }
-    void RedoEdit() {
-        EnsureLoaded();
-        redo();
-    }
+    void UndoEdit();
+    void RedoEdit();
     // EM_CANUNDO / EM_CANREDO: whether a step is there to take back or do again.
     bool CanUndo() const;
     bool CanRedo() const;
@@ -301,6 +298,8 @@ private:
         int to = 0;
     };
     std::vector<Part> PartsOf(int line) const;
+    // The first of them, and whether the line goes on in the rows after it.
+    std::optional<Part> FirstPartOf(int line, bool* goesOn = nullptr) const;
     int PartsLength(const std::vector<Part>& parts) const;
     void EnsureBlock(int block);
     // After an edit replaced blocks first..oldLast by first..newLast: the line map, and the

@@ -112,6 +112,7 @@ TextShape ShapeOf(std::string_view ansi, const Grouping& grouping) {
     int lineLength = 0; // of the line so far
     int starts = 1;     // lines that begin in the block
     int line = 0;
+    bool inRows = LineLengthAt(ansi, 0) > kLongLine; // whether the line goes on in rows
     auto endBlock = [&] {
         shape.fingerprints.push_back(h.Value());
         shape.lengths.push_back(length);
@@ -125,7 +126,9 @@ TextShape ShapeOf(std::string_view ansi, const Grouping& grouping) {
             if (c == '\r' && i + 1 < ansi.size() && ansi[i + 1] == '\n')
                 ++i;
             ++line;
-            if (JoinsLines(grouping, line, lineLength, LineLengthAt(ansi, i + 1))) {
+            const int nextLength = LineLengthAt(ansi, i + 1);
+            inRows = nextLength > kLongLine;
+            if (JoinsLines(grouping, line, lineLength, nextLength)) {
                 h.Add(char16_t(QChar::LineSeparator));
                 ++length;
                 ++starts;
@@ -136,7 +139,7 @@ TextShape ShapeOf(std::string_view ansi, const Grouping& grouping) {
             }
             lineLength = 0;
         } else {
-            if (length == kLongLine) {
+            if (inRows && length == kRowLength) {
                 // The line goes on: a row of its own from here.
                 endBlock();
                 starts = 0;
@@ -149,6 +152,38 @@ TextShape ShapeOf(std::string_view ansi, const Grouping& grouping) {
     }
     endBlock();
     return shape;
+}
+
+QString DocumentText(std::string_view ansi, std::span<const size_t> blockStarts, size_t from,
+                     size_t to, int* breaks) {
+    const std::array<char16_t, 256>& units = DocumentUnits();
+    to = std::min(to, ansi.size());
+    from = std::min(from, to);
+    QString text(qsizetype(to - from), Qt::Uninitialized);
+    char16_t* d = reinterpret_cast<char16_t*>(text.data());
+    char16_t* const start = d;
+    const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(ansi.data());
+    auto block = std::upper_bound(blockStarts.begin(), blockStarts.end(), from);
+    int count = 0;
+    for (size_t i = from; i < to; ++i) {
+        const unsigned char c = bytes[i];
+        if (c != '\r' && c != '\n') {
+            *d++ = units[c];
+            continue;
+        }
+        if (c == '\r' && i + 1 < to && bytes[i + 1] == '\n')
+            ++i;
+        // The next line begins at i + 1: in a block of its own, or in this one.
+        while (block != blockStarts.end() && *block <= i)
+            ++block;
+        const bool ends = block != blockStarts.end() && *block == i + 1;
+        *d++ = ends ? u'\n' : char16_t(QChar::LineSeparator);
+        ++count;
+    }
+    text.truncate(d - start);
+    if (breaks)
+        *breaks = count;
+    return text;
 }
 
 size_t SliceEnd(std::string_view ansi, const std::vector<size_t>& blockStarts, size_t from) {
@@ -179,8 +214,7 @@ char AnsiOfUnit(char16_t u) {
     return b < 0 ? '?' : char(b);
 }
 
-void PendingText::Start(std::string_view ansi, size_t from, const TextShape& shape,
-                        const Grouping& grouping) {
+void PendingText::Start(std::string_view ansi, size_t from, const TextShape& shape) {
     Clear();
     if (from >= ansi.size())
         return;
@@ -188,7 +222,6 @@ void PendingText::Start(std::string_view ansi, size_t from, const TextShape& sha
     for (size_t s : shape.blockStarts)
         if (s > from)
             m_blocks.push_back(s - from);
-    m_grouping = grouping;
 }
 
 void PendingText::Clear() {
@@ -200,10 +233,10 @@ void PendingText::Clear() {
 
 QString PendingText::Take(size_t end) {
     end = std::min(end, m_bytes.size());
-    QString slice = FromAnsiText(std::string_view(m_bytes).substr(m_at, end - m_at));
-    m_length -= int(slice.size() + slice.count(QLatin1Char('\n')));
+    int breaks = 0;
+    QString slice = DocumentText(m_bytes, m_blocks, m_at, end, &breaks);
+    m_length -= int(slice.size()) + breaks;
     m_at = end;
-    GroupLines(slice, m_grouping);
     return slice;
 }
 

@@ -5,20 +5,25 @@
 //
 // In the document, line breaks are '\n' (each a block's end) or U+2028 (short lines sharing a
 // block, see GroupLines); a NUL byte is codepage::kNulPlaceholder; a line longer than kLongLine
-// goes on in rows of kLongLine characters, blocks of their own.
+// goes on in rows of kRowLength characters, blocks of their own.
 
 #include "highlight/text_mark.h"
 
 #include <QString>
 #include <QStringView>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace editor {
 
+// A line longer than kLongLine is held in rows of kRowLength characters (the last row takes the
+// rest). The document lays a row out whole at each edit of it and each paint: a shorter row is a
+// cheaper key.
 inline constexpr int kLongLine = 10000;
+inline constexpr int kRowLength = 2000;
 
 // Line breaks in any of the three conventions become '\n'; a NUL byte the placeholder.
 QString FromAnsiText(std::string_view ansi);
@@ -54,6 +59,12 @@ struct TextShape {
 };
 TextShape ShapeOf(std::string_view ansi, const Grouping& grouping);
 
+// Bytes from..to of `ansi` as the document holds them, in one pass: a line break becomes '\n'
+// where a block begins after it (`blockStarts`, as TextShape has them, offsets into `ansi`) and
+// U+2028 where the next line shares the block. `breaks` counts the line breaks.
+QString DocumentText(std::string_view ansi, std::span<const size_t> blockStarts, size_t from,
+                     size_t to, int* breaks = nullptr);
+
 // Where a slice of the text that reaches at least to `from` ends: on the first line break at or
 // after it that begins a block (never between the CR and the LF of one break), or at the end.
 size_t SliceEnd(std::string_view ansi, const std::vector<size_t>& blockStarts, size_t from);
@@ -65,9 +76,8 @@ public:
     // What TextLength counts of the rest: its characters, and two for each line break.
     int Length() const { return m_length; }
     // The rest of `ansi` from `from` (a line break between blocks), whose blocks `shape`
-    // describes; `grouping` is where the part before it left off.
-    void Start(std::string_view ansi, size_t from, const TextShape& shape,
-               const Grouping& grouping);
+    // describes.
+    void Start(std::string_view ansi, size_t from, const TextShape& shape);
     void SetLength(int length) { m_length = length; }
     void Clear();
     // Where the next slice of about `size` bytes ends.
@@ -81,7 +91,6 @@ private:
     size_t m_at = 0;
     int m_length = 0;
     std::vector<size_t> m_blocks; // where its blocks after a line break begin
-    Grouping m_grouping;
 };
 
 } // namespace editor

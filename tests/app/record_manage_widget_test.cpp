@@ -458,9 +458,8 @@ void RecordManageTest::versionsWindowMarksChangedLines() {
     QVERIFY(app::SaveRecord());
     app::DispatchRecordMenu(app::ListVersionsItem);
     QVERIFY(tk::IsWindow(app::VersionsWindow));
-    const int rows =
-        longLine > 0 ? (longLine + editor::RichEdit::kLongLine - 1) / editor::RichEdit::kLongLine
-                     : 1;
+    const int r = editor::RichEdit::kRowLength;
+    const int rows = longLine > 0 ? (longLine + r - 1) / r : 1;
     const std::map<int, int> expected{{2, rows}, {11, 1}, {39, 1}};
     QCOMPARE(MarkedLines(Pane(app::VersionShownText)), expected);
     QCOMPARE(MarkedLines(Pane(app::VersionCurrentText)), expected);

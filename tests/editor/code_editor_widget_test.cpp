@@ -326,7 +326,9 @@ void CodeEditorTest::lineNumbers() {
 
 void CodeEditorTest::lineNumbersOfALongLine() {
     auto* gutter = Editor()->findChild<editor::LineGutter*>();
-    const std::string longLine(RichEdit::kLongLine * 2 + 5, 'x'); // three rows
+    const int r = RichEdit::kRowLength;
+    const std::string longLine(RichEdit::kLongLine * 2 + 5, 'x');
+    const int rows = (int(longLine.size()) + r - 1) / r;
     Editor()->SetText("a\r\n" + longLine + "\r\nb\r\nc");
     QCoreApplication::processEvents();
     const auto shown = gutter->ShownNumbers();
@@ -334,7 +336,7 @@ void CodeEditorTest::lineNumbersOfALongLine() {
     for (size_t i = 0; i < 4; ++i)
         QCOMPARE(shown[i].Line, int(i));
     const int row = shown[1].Top - shown[0].Top;
-    QCOMPARE(shown[2].Top - shown[1].Top, 3 * row);
+    QCOMPARE(shown[2].Top - shown[1].Top, rows * row);
 }
 
 void CodeEditorTest::completionList() {

@@ -72,6 +72,12 @@ std::string LongLine(int length, char first = '0') {
     return line;
 }
 
+// How many blocks of the document hold a line of `length` characters.
+int BlocksOfLine(int length) {
+    const int r = RichEdit::kRowLength;
+    return length > RichEdit::kLongLine ? (length + r - 1) / r : 1;
+}
+
 // The text as the control counts it: one position for each line break.
 std::string Positions(std::string text) {
     for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
@@ -462,6 +468,7 @@ private slots:
     void longLinesAnswerAsLines() {
         RichEdit* e = Editor();
         const int k = RichEdit::kLongLine;
+        const int r = RichEdit::kRowLength;
         const std::vector<std::string> lines = {"short",
                                                 std::string(size_t(k), 'a'),
                                                 LongLine(k + 1),
@@ -473,7 +480,10 @@ private slots:
         for (const std::string& line : lines)
             text += (text.empty() && &line == &lines[0] ? "" : "\r\n") + line;
         e->SetText(text);
-        QCOMPARE(editor::RichEditProbe::Document(e)->blockCount(), int(lines.size()) + 1 + 3 + 1);
+        int blocks = 0;
+        for (const std::string& line : lines)
+            blocks += BlocksOfLine(int(line.size()));
+        QCOMPARE(editor::RichEditProbe::Document(e)->blockCount(), blocks);
         QCOMPARE(e->LineCount(), int(lines.size()));
         QCOMPARE(e->GetText(), text);
         QCOMPARE(e->TextLength(), int(text.size()));
@@ -484,7 +494,8 @@ private slots:
             QCOMPARE(e->LineIndex(i), start);
             QCOMPARE(e->LineLength(start), length);
             QCOMPARE(e->GetLine(i), lines[size_t(i)]);
-            for (int p : {start, start + k - 1, start + k, start + k + 1, start + length})
+            for (int p : {start, start + r - 1, start + r, start + r + 1, start + k - 1, start + k,
+                          start + k + 1, start + length})
                 if (p <= start + length)
                     QCOMPARE(e->LineFromChar(p), i);
             start += length + 1;
@@ -548,7 +559,7 @@ private slots:
         e->MarkUnmodified();
         e->setFocus();
         std::string expected = Positions(text);
-        const int join = 6 + k; // the first row of line 1 ends here
+        const int join = 6 + RichEdit::kRowLength; // the first row of line 1 ends here
         int position = join + at;
         std::string insertedText = codepage::FromQString(inserted);
         if (action == QLatin1String("paste long"))
@@ -669,8 +680,10 @@ private slots:
         e->MarkUnmodified();
         QTRY_VERIFY(!e->IsLoading());
         QCOMPARE(e->GetText(), text);
-        QCOMPARE(editor::RichEditProbe::Document(e)->blockCount(),
-                 13 + 5); // the first is at the limit: one row
+        int blocks = 7; // the short lines and the empty one after the last break
+        for (int i = 0; i < 6; ++i)
+            blocks += BlocksOfLine(k + 1000 * i); // the first is at the limit: one block
+        QCOMPARE(editor::RichEditProbe::Document(e)->blockCount(), blocks);
         QVERIFY(!e->IsModified());
         QCOMPARE(e->GetLine(11), LongLine(k + 5000));
     }
@@ -680,12 +693,13 @@ private slots:
     void longLineColours() {
         RichEdit* e = Editor();
         const int k = RichEdit::kLongLine;
+        const int r = RichEdit::kRowLength;
         const std::string line = LongLine(2 * k + 3);
         e->SetText("x\r\n" + line);
         std::vector<Colour> colours(line.size(), kRed);
-        colours[size_t(k) + 1] = kBlue;
+        colours[size_t(r) + 1] = kBlue;
         e->SetLineColours(1, colours);
-        QCOMPARE(e->ColourAt(1, k + 1), kBlue);
+        QCOMPARE(e->ColourAt(1, r + 1), kBlue);
         QCOMPARE(e->ColourAt(1, 2 * k + 2), kRed);
         QVERIFY(e->LineColours(1) == colours);
         // A rule that colours a line by its first character: the second row is the line's.
@@ -695,7 +709,7 @@ private slots:
         e->RuleLines({1});
         QVERIFY(e->LineColours(1) == std::vector<Colour>(line.size(), kBlue));
         bool all = false;
-        e->SetSelection(e->LineIndex(1) + k + 2, e->LineIndex(1) + k + 2);
+        e->SetSelection(e->LineIndex(1) + r + 2, e->LineIndex(1) + r + 2);
         e->TakeDirtyLines(&all);
         QTest::keyClicks(e, QStringLiteral("z"));
         QCOMPARE(e->TakeDirtyLines(&all), std::vector<int>{1});
@@ -812,6 +826,7 @@ private slots:
                     colours[i] = line.size() % 2 ? kRed : kBlue;
         };
         const int kLong = RichEdit::kLongLine;
+        const int kRow = RichEdit::kRowLength;
         RichEdit* e = Editor();
         e->SetLineRule(rule);
         e->SetText("ab\r\ncd\r\n" + LongLine(kLong + 1) + "\r\nef\r\n" + LongLine(kLong) +
@@ -825,8 +840,9 @@ private slots:
             const int line = int(random() % unsigned(e->LineCount()));
             const int start = e->LineIndex(line);
             const int length = e->LineLength(start);
-            const int offsets[] = {0, 1, kLong - 1, kLong, kLong + 1, length - 1, length};
-            const int at = start + std::clamp(offsets[random() % 7], 0, length);
+            const int offsets[] = {0,         1,     kRow - 1,  kRow,       kRow + 1,
+                                   kLong - 1, kLong, kLong + 1, length - 1, length};
+            const int at = start + std::clamp(offsets[random() % std::size(offsets)], 0, length);
             e->SetSelection(at, at);
             QString done;
             switch (random() % 6) {
