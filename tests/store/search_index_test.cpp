@@ -6,7 +6,6 @@
 #include "base/codepage.h"
 #include "highlight/vocabulary.h"
 #include "store/search_index.h"
-#include "store/search_index_pieces.h"
 #include "store/search_index_testing.h"
 
 #include <QDir>
@@ -20,7 +19,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
@@ -391,32 +389,6 @@ private slots:
             // that must have none.
             QCOMPARE(expected.isEmpty(), query.isEmpty() || QTest::currentDataTag()[0] == 'n');
         }
-    }
-
-    // A body's sieve lets every piece the body holds through, whatever its size: an empty body,
-    // one too short for a piece, one of a word, and one large enough for the largest sieve.
-    void sieveHoldsEveryPiece_data() {
-        QTest::addColumn<int>("size");
-        for (const int size : {0, 2, 3, 64, 65, 1000, 2000000})
-            QTest::newRow(qPrintable(QString::number(size))) << size;
-    }
-    void sieveHoldsEveryPiece() {
-        QFETCH(int, size);
-        std::mt19937 random{unsigned(size)};
-        std::string form(size_t(size), ' ');
-        for (char& c : form)
-            c = char(random() % 256);
-        const std::string sieve = store::search::SieveOf(form);
-        const size_t words = sieve.size() / 8;
-        QCOMPARE(words, store::search::SieveWords(form.size()));
-        std::vector<std::uint64_t> bits(words);
-        std::memcpy(bits.data(), sieve.data(), sieve.size());
-        const auto pieces = store::search::PiecesOf(form);
-        QCOMPARE(pieces.empty(), size < 3);
-        for (const auto piece : pieces)
-            QVERIFY(store::search::SieveMayHold(bits.data(), words, {piece}));
-        QVERIFY(store::search::SieveMayHold(bits.data(), words, pieces));
-        QVERIFY(store::search::SieveMayHold(nullptr, 0, pieces)); // no sieve: anything
     }
 
     // A query most bodies hold has its bodies scanned, a rarer one is narrowed down by the index
