@@ -72,6 +72,8 @@ inline void LetOthersIn(std::unique_lock<std::mutex>& lock) {
 // (EachFile: as many as it takes for so many files), when there are kRowsPerRange rows or more.
 inline constexpr size_t kWalkRanges = 512;
 inline constexpr size_t kRowsPerRange = 8192;
+// The sieve of the row this many rows on is fetched into the cache while a row is looked at.
+inline constexpr size_t kSievesAhead = 16;
 
 // The threads that search the bodies of a query, the caller's own included, take the work in
 // chunks, about this many each, so that they end at about the same time; a chunk of the index's

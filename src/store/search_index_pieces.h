@@ -69,6 +69,47 @@ inline bool SieveMayHold(const std::uint64_t* sieve, size_t words,
     return true;
 }
 
+// SieveMayHold over many sieves, the pieces that have most often been missing asked first: a
+// piece most bodies hold (a query's "pro" of "proc123") then costs nothing for most of them.
+class SieveWalk {
+public:
+    explicit SieveWalk(const std::vector<PieceKey>& pieces) {
+        for (const PieceKey key : pieces)
+            m_pieces.push_back({key, 0});
+    }
+    bool MayHold(const std::uint64_t* sieve, size_t words) {
+        if (words == 0)
+            return true;
+        if (++m_asked % kReorderEvery == 0)
+            std::stable_sort(m_pieces.begin(), m_pieces.end(),
+                             [](const Piece& a, const Piece& b) { return a.Missing > b.Missing; });
+        for (Piece& p : m_pieces) {
+            const SievePlace at = SievePlaceOf(p.Key, words);
+            if ((sieve[at.Word] & at.Bits) != at.Bits) {
+                ++p.Missing;
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // The word a later MayHold of this sieve asks first, fetched into the cache meanwhile: the
+    // sieves of a notebook are far larger than the processor's caches.
+    void Prefetch(const std::uint64_t* sieve, size_t words) const {
+        if (words != 0 && !m_pieces.empty())
+            __builtin_prefetch(sieve + SievePlaceOf(m_pieces.front().Key, words).Word);
+    }
+
+private:
+    static constexpr size_t kReorderEvery = 64;
+    struct Piece {
+        PieceKey Key;
+        size_t Missing;
+    };
+    std::vector<Piece> m_pieces;
+    size_t m_asked = 0;
+};
+
 // A hash of a body's bytes, eight at a time: fast enough to check every body of a notebook at
 // each start, and 64 bits, so that two bodies agreeing by chance is not to be expected.
 std::uint64_t BodyHash(std::string_view body);

@@ -94,10 +94,15 @@ SearchResult SearchIndex::Impl::Find(std::string_view query, const SearchOptions
         std::vector<std::vector<Counted>> inName(ranges);
         const std::atomic<bool> never{false};
         EachFile(ranges, never, [&](size_t r) {
+            SieveWalk walk(pieces);
             const size_t end = (r + 1) * Rows.size() / ranges;
             for (size_t i = r * Rows.size() / ranges; i < end; ++i) {
                 const Row& row = Rows[i];
-                if (!scan && SieveMayHold(Sieves.data() + row.SieveAt, row.SieveWords, pieces))
+                if (!scan && i + kSievesAhead < end) {
+                    const Row& later = Rows[i + kSievesAhead];
+                    walk.Prefetch(Sieves.data() + later.SieveAt, later.SieveWords);
+                }
+                if (!scan && walk.MayHold(Sieves.data() + row.SieveAt, row.SieveWords))
                     mayHold[r].push_back(row.Id);
                 // A plain look first: cheaper on a short text than the whole search, which
                 // counts.

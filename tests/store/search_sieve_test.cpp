@@ -38,6 +38,32 @@ private slots:
         QVERIFY(store::search::SieveMayHold(bits.data(), words, pieces));
         QVERIFY(store::search::SieveMayHold(nullptr, 0, pieces)); // no sieve: anything
     }
+
+    // A walk over many sieves, which reorders the pieces as it learns which are missing most,
+    // answers for each sieve as SieveMayHold does.
+    void walkAnswersAsEachSieve() {
+        std::mt19937 random{7};
+        std::vector<std::string> sieves;
+        for (int i = 0; i < 300; ++i) {
+            std::string form(size_t(random() % 400), ' ');
+            for (char& c : form)
+                c = char('a' + random() % 6);
+            sieves.push_back(store::search::SieveOf(form));
+        }
+        const std::vector<store::search::PieceKey> pieces =
+            store::search::PiecesOf("abcdefedcbaffa");
+        store::search::SieveWalk walk(pieces);
+        int held = 0;
+        for (int round = 0; round < 3; ++round)
+            for (const std::string& sieve : sieves) {
+                std::vector<std::uint64_t> bits(sieve.size() / 8);
+                std::memcpy(bits.data(), sieve.data(), sieve.size());
+                const bool expected = store::search::SieveMayHold(bits.data(), bits.size(), pieces);
+                QCOMPARE(walk.MayHold(bits.data(), bits.size()), expected);
+                held += expected;
+            }
+        QVERIFY(held > 0 && held < 900); // both answers were given
+    }
 };
 
 QTEST_GUILESS_MAIN(SearchSieveTest)
