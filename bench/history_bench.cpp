@@ -1,7 +1,7 @@
 // What stamps and versions cost a save: the content hash beside a byte-at-a-time FNV-1a, and a
 // save that keeps the replaced body as a version beside a plain atomic replace.
 
-#include "base/safe_file.h"
+#include "base/file_system.h"
 #include "store/file_stamp.h"
 #include "store/history.h"
 
@@ -45,7 +45,7 @@ void BM_ByteFnvReference(benchmark::State& state) {
 void BM_StampFile(benchmark::State& state) {
     QTemporaryDir dir;
     const std::string path = dir.path().toStdString() + "/a.txt";
-    (void)base::ReplaceFileContents(path, Text(std::size_t(state.range(0))));
+    (void)base::fs::Replace(path, Text(std::size_t(state.range(0))));
     for (auto _ : state)
         benchmark::DoNotOptimize(store::StampFile(path));
     state.SetBytesProcessed(std::int64_t(state.iterations()) * state.range(0));
@@ -57,7 +57,7 @@ void BM_PlainSave(benchmark::State& state) {
     const std::string text = Text(std::size_t(state.range(0)));
     int n = 0;
     for (auto _ : state)
-        (void)base::ReplaceFileContents(path, text + std::to_string(++n));
+        (void)base::fs::Replace(path, text + std::to_string(++n));
 }
 
 void BM_SaveWithVersion(benchmark::State& state) {

@@ -147,44 +147,8 @@ Exit codes: 0 found, 1 nothing found, 2 wrong use,
 </translation>
     </message>
     <message>
-        <source>«</source>
-        <translation>“</translation>
-    </message>
-    <message>
-        <source>»</source>
-        <translation>”</translation>
-    </message>
-    <message>
-        <source>параметру </source>
-        <translation>option </translation>
-    </message>
-    <message>
-        <source> нужно значение</source>
-        <translation> needs a value</translation>
-    </message>
-    <message>
-        <source>неизвестный параметр </source>
-        <translation>unknown option </translation>
-    </message>
-    <message>
         <source>Справка: codalune </source>
         <translation>Help: codalune </translation>
-    </message>
-    <message>
-        <source>папка </source>
-        <translation>folder </translation>
-    </message>
-    <message>
-        <source> не найдена</source>
-        <translation> not found</translation>
-    </message>
-    <message>
-        <source>в папке </source>
-        <translation>the folder </translation>
-    </message>
-    <message>
-        <source> нет записной книжки (codalune.cdl)</source>
-        <translation> holds no notebook (codalune.cdl)</translation>
     </message>
     <message>
         <source>нужны ПАПКА и хотя бы один ФАЙЛ</source>
@@ -199,10 +163,6 @@ Exit codes: 0 found, 1 nothing found, 2 wrong use,
         <translation>nothing was imported.</translation>
     </message>
     <message>
-        <source>Импортировано записей: </source>
-        <translation>Records imported: </translation>
-    </message>
-    <message>
         <source>нужна одна ПАПКА</source>
         <translation>one FOLDER is needed</translation>
     </message>
@@ -211,24 +171,8 @@ Exit codes: 0 found, 1 nothing found, 2 wrong use,
         <translation>--format and --to are needed</translation>
     </message>
     <message>
-        <source>неизвестный формат </source>
-        <translation>unknown format </translation>
-    </message>
-    <message>
         <source>PDF здесь недоступен</source>
         <translation>PDF is not available here</translation>
-    </message>
-    <message>
-        <source>неизвестная кодировка </source>
-        <translation>unknown encoding </translation>
-    </message>
-    <message>
-        <source>: знаки, которых нет в Windows-1251</source>
-        <translation>: characters that Windows-1251 cannot hold</translation>
-    </message>
-    <message>
-        <source>: такой файл уже есть.</source>
-        <translation>: the file already exists.</translation>
     </message>
     <message>
         <source>нужны ПАПКА и ТЕКСТ</source>
@@ -241,6 +185,42 @@ Exit codes: 0 found, 1 nothing found, 2 wrong use,
     <message>
         <source>неизвестная команда</source>
         <translation>unknown command</translation>
+    </message>
+    <message>
+        <source>параметру %1 нужно значение</source>
+        <translation>option %1 needs a value</translation>
+    </message>
+    <message>
+        <source>неизвестный параметр %1</source>
+        <translation>unknown option %1</translation>
+    </message>
+    <message>
+        <source>папка %1 не найдена</source>
+        <translation>folder %1 not found</translation>
+    </message>
+    <message>
+        <source>в папке %1 нет записной книжки (codalune.cdl)</source>
+        <translation>the folder %1 holds no notebook (codalune.cdl)</translation>
+    </message>
+    <message>
+        <source>Импортировано записей: %1</source>
+        <translation>Records imported: %1</translation>
+    </message>
+    <message>
+        <source>неизвестный формат %1</source>
+        <translation>unknown format %1</translation>
+    </message>
+    <message>
+        <source>неизвестная кодировка %1</source>
+        <translation>unknown encoding %1</translation>
+    </message>
+    <message>
+        <source>%1: знаки, которых нет в Windows-1251</source>
+        <translation>%1: characters that Windows-1251 cannot hold</translation>
+    </message>
+    <message>
+        <source>%1: такой файл уже есть.</source>
+        <translation>%1: the file already exists.</translation>
     </message>
 </context>
 <context>
@@ -380,6 +360,18 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
         <source>%1: файл не удалось прочитать.</source>
         <translation>%1: the file could not be read.</translation>
     </message>
+    <message>
+        <source>%1: %2.</source>
+        <translation>%1: %2.</translation>
+    </message>
+    <message>
+        <source>%1.</source>
+        <translation>%1.</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
 </context>
 <context>
     <name>History</name>
@@ -517,6 +509,10 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
     <message>
         <source>%1 — запись %2: %3</source>
         <translation>%1 becomes the record %2: %3</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
     </message>
 </context>
 <context>
@@ -881,10 +877,6 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
         <translation>the name contains a character that is not allowed.</translation>
     </message>
     <message>
-        <source>. Прежнее содержимое файла не изменено.</source>
-        <translation>. The file&apos;s previous contents are unchanged.</translation>
-    </message>
-    <message>
         <source>в codalune.cdl появились группы. Перезапустите программу.</source>
         <translation>codalune.cdl now has groups. Restart the program.</translation>
     </message>
@@ -1019,6 +1011,22 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
     <message>
         <source>Имя %1 занято Windows для устройства (CON, PRN, AUX, NUL, COM1–COM9, LPT1–LPT9, также с любым расширением): такой файл там не создать.</source>
         <translation>The name %1 is reserved by Windows for a device (CON, PRN, AUX, NUL, COM1–COM9, LPT1–LPT9, with any extension too): no such file can be made there.</translation>
+    </message>
+    <message>
+        <source>%1.</source>
+        <translation>%1.</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>%1: %2.</source>
+        <translation>%1: %2.</translation>
+    </message>
+    <message>
+        <source>codalune.cdl: %1.</source>
+        <translation>codalune.cdl: %1.</translation>
     </message>
 </context>
 <context>
@@ -1611,10 +1619,6 @@ The records before that point are listed. The rest of the file (%3 bytes) is kep
         <translation>Open a record first: none is open now.</translation>
     </message>
     <message>
-        <source>Импорт не выполнен: </source>
-        <translation>The import was not done: </translation>
-    </message>
-    <message>
         <source>Импорт</source>
         <translation>Import</translation>
     </message>
@@ -1653,14 +1657,6 @@ Import the other files without them?</translation>
         <translation>Importing records…</translation>
     </message>
     <message>
-        <source>Импортировано записей: </source>
-        <translation>Records imported: </translation>
-    </message>
-    <message>
-        <source> (импорт прерван).</source>
-        <translation> (the import was stopped).</translation>
-    </message>
-    <message>
         <source>Файлы PureBasic и текст (*.pb *.pbi *.pbf *.txt);;Все файлы (*)</source>
         <translation>PureBasic files and text (*.pb *.pbi *.pbf *.txt);;All files (*)</translation>
     </message>
@@ -1683,10 +1679,6 @@ Import the other files without them?</translation>
     <message>
         <source>В показанную группу</source>
         <translation>Into the shown group</translation>
-    </message>
-    <message>
-        <source>Экспорт не выполнен: </source>
-        <translation>The export was not done: </translation>
     </message>
     <message>
         <source>Страница HTML (*.html)</source>
@@ -1725,12 +1717,28 @@ Import the other files without them?</translation>
         <translation>Export to PDF</translation>
     </message>
     <message>
-        <source>строка </source>
-        <translation>line </translation>
+        <source>Импорт не выполнен: %1</source>
+        <translation>The import was not done: %1</translation>
     </message>
     <message>
-        <source>Запись не создана: в тексте есть знаки, которых нет в кодировке Windows-1251: </source>
-        <translation>No record made: the text holds characters that Windows-1251 cannot hold: </translation>
+        <source>Импортировано записей: %1 (импорт прерван).</source>
+        <translation>Records imported: %1 (the import was stopped).</translation>
+    </message>
+    <message>
+        <source>Импортировано записей: %1.</source>
+        <translation>Records imported: %1.</translation>
+    </message>
+    <message>
+        <source>%1 (строка %2)</source>
+        <translation>%1 (line %2)</translation>
+    </message>
+    <message>
+        <source>Запись не создана: в тексте есть знаки, которых нет в кодировке Windows-1251: %1.</source>
+        <translation>No record made: the text holds characters that Windows-1251 cannot hold: %1.</translation>
+    </message>
+    <message>
+        <source>Экспорт не выполнен: %1</source>
+        <translation>The export was not done: %1</translation>
     </message>
 </context>
 <context>

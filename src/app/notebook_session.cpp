@@ -7,6 +7,7 @@
 #include "base/codepage.h"
 #include "base/file_service.h"
 #include "base/i18n.h"
+#include "session/fault_text.h"
 #include "store/recovery.h"
 #include "toolkit/toolkit.h"
 
@@ -136,7 +137,7 @@ void OfferRecoveries() {
     const std::string& folder = CurrentNotebook().Folder();
     const auto recoveries = store::history::ListRecoveries(folder);
     if (!recoveries) {
-        ShowFailure(recoveries.reason());
+        ShowFailure(session::FaultText(recoveries));
         return;
     }
     for (const store::history::Recovery& recovery : recoveries.value()) {
@@ -148,13 +149,13 @@ void OfferRecoveries() {
             continue;
         if (answer == DeleteAnswer) {
             if (const auto gone = store::history::DiscardRecovery(folder, recovery.id); !gone)
-                ShowFailure(gone.reason());
+                ShowFailure(session::FaultText(gone));
             continue;
         }
         // Read, not taken: the file stays until the text is saved or given up.
         const auto text = store::history::ReadRecovery(folder, recovery.id);
         if (!text) {
-            ShowFailure(text.reason());
+            ShowFailure(session::FaultText(text));
             continue;
         }
         if (answer == RestoreAnswer &&

@@ -6,6 +6,7 @@
 #include "app/record_actions.h"
 #include "base/i18n.h"
 #include "editor/editor_primitives.h"
+#include "session/fault_text.h"
 #include "store/file_stamp.h"
 #include "toolkit/file_watch.h"
 #include "toolkit/toolkit.h"
@@ -115,7 +116,7 @@ bool SettleOutsideChange(bool duringSave) {
     const auto body = notebook.ReadBody(name, &disk);
     if (!body) {
         ShowError(Format(Tr("OutsideChanges", "Не удалось прочитать файл %1: %2"),
-                         {ShownBodyPath(name), body.reason()}));
+                         {ShownBodyPath(name), session::FaultText(body)}));
         return false;
     }
     const std::string question = Format(

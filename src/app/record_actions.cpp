@@ -4,11 +4,13 @@
 #include "app/main_window.h"
 #include "app/outside_changes.h"
 #include "app/program_state.h"
+#include "app/record_actions_private.h"
 #include "app/search_actions.h"
 #include "base/codepage.h"
 #include "base/i18n.h"
 #include "editor/editor_primitives.h"
 #include "editor/rich_edit.h"
+#include "session/fault_text.h"
 #include "store/recovery.h"
 #include "toolkit/toolkit.h"
 
@@ -27,86 +29,8 @@ using i18n::Quoted;
 using i18n::Tr;
 
 namespace app {
-namespace {
 
-constexpr std::string_view kTitle = "Codalune";
-
-editor::RichEdit* Editor() {
-    return qobject_cast<editor::RichEdit*>(tk::GadgetID(NoteEditor));
-}
-
-// The path as the user reads it in a message.
-std::string ShownPath(std::string_view name) {
-    return std::string(store::kRecordDirectory) + "/" + std::string(name) +
-           store::kRecordFileSuffix;
-}
-
-// A list that no longer matches the file is shown again as the file holds it.
-bool ListIsStale(store::Fault fault) {
-    return fault == store::Fault::GroupGone || fault == store::Fault::StaleList;
-}
-
-// The record behind RecordList's selected row, as the Notebook is to check it. A row the ids do
-// not match (the list was changed behind them) names no entry: the Notebook refuses it as a
-// stale list. Row -1 when none is selected.
-struct SelectedRow {
-    int row = -1;
-    store::RecordId id;
-};
-
-SelectedRow Selected() {
-    SelectedRow selected;
-    selected.row = tk::GetGadgetState(RecordList);
-    if (selected.row < 0)
-        return selected;
-    const std::string name = tk::GetGadgetText(RecordList);
-    const std::size_t row = std::size_t(selected.row);
-    if (row < State().rowIds.size() && State().rowIds[row].name == name)
-        selected.id = State().rowIds[row];
-    else
-        selected.id.entry = std::size_t(-1);
-    selected.id.name = name;
-    selected.id.group = tk::GetGadgetText(GroupCombo);
-    return selected;
-}
-
-// With no record open the editor takes no typing: there is nothing its text could be saved to.
-void LetEditorTakeText(bool open) {
-    tk::SetGadgetReadOnly(NoteEditor, !open);
-}
-
-// The gadgets once no record is open.
-void ShowNoRecord() {
-    tk::SetGadgetText(NameField, NoRecordName());
-    tk::SetGadgetText(NoteEditor, "");
-    LetEditorTakeText(false);
-}
-
-void CloseOpenRecord() {
-    Session().Close();
-    ShowNoRecord();
-}
-
-// The row of the open record, when RecordList shows it; -1 otherwise.
-int OpenRecordRow() {
-    const std::vector<store::RecordId>& rows = State().rowIds;
-    for (std::size_t row = 0; row < rows.size(); ++row)
-        if (Session().IsOpen() && rows[row].name == Session().Name())
-            return int(row);
-    return -1;
-}
-
-bool SameRows(const std::vector<store::Record>& records) {
-    if (records.size() != State().rowIds.size() ||
-        int(records.size()) != tk::CountGadgetItems(RecordList))
-        return false;
-    for (std::size_t i = 0; i < records.size(); ++i)
-        if (records[i].id != State().rowIds[i])
-            return false;
-    return true;
-}
-
-} // namespace
+using namespace detail;
 
 const store::Notebook& CurrentNotebook() {
     return Session().Notebook();
@@ -114,102 +38,6 @@ const store::Notebook& CurrentNotebook() {
 
 std::string CurrentRecordFile() {
     return Session().FileName();
-}
-
-void ShowBodyFromDisk(std::string_view bytes, const store::FileStamp& stamp) {
-    editor::RichEdit* editor = Editor();
-    int line = 0;
-    int column = 0;
-    if (editor) {
-        const int caret = editor->Caret().cpMax;
-        line = editor->LineFromChar(caret);
-        column = caret - editor->LineIndex(line);
-    }
-    tk::SetGadgetText(NoteEditor, bytes);
-    Session().ShownFromDisk(stamp);
-    if (!editor)
-        return;
-    line = std::min(line, editor->LineCount() - 1);
-    const int start = editor->LineIndex(line);
-    const int at = start + std::min(column, editor->LineLength(start));
-    editor->SetSelection(at, at);
-    editor->MarkUnmodified();
-}
-
-void ReloadGroupsAndRows() {
-    const std::string shown = tk::GetGadgetText(GroupCombo);
-    const int row = tk::GetGadgetState(RecordList);
-    const std::string selected = row >= 0 ? tk::GetGadgetText(RecordList) : std::string();
-
-    // Another Codalune holding the index past the wait: what is shown stays (its write-back
-    // brings the next reload).
-    const auto groups = Session().Notebook().Groups();
-    if (groups.fault() == store::Fault::IndexBusy)
-        return;
-    std::vector<std::string> names;
-    for (const store::Group& group : groups.value())
-        names.push_back(group.name);
-    bool sameGroups = int(names.size()) == tk::CountGadgetItems(GroupCombo);
-    for (std::size_t i = 0; sameGroups && i < names.size(); ++i)
-        sameGroups = tk::GetGadgetItemText(GroupCombo, int(i)) == names[i];
-    if (!sameGroups) {
-        tk::ClearGadgetItems(GroupCombo);
-        int show = -1;
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            tk::AddGadgetItem(GroupCombo, -1, names[i]);
-            if (show < 0 && names[i] == shown)
-                show = int(i);
-        }
-        show = std::max(show, 0);
-        tk::SetGadgetState(GroupCombo, show);
-    }
-
-    const auto records = Session().Notebook().Records(tk::GetGadgetText(GroupCombo));
-    if (records.fault() == store::Fault::IndexBusy)
-        return;
-    if (!records || !sameGroups || !SameRows(records.value())) {
-        RefreshRecordList();
-        for (std::size_t i = 0; !selected.empty() && i < State().rowIds.size(); ++i)
-            if (State().rowIds[i].name == selected) {
-                tk::SetGadgetState(RecordList, int(i));
-                break;
-            }
-    }
-
-    const std::string open = OpenRecordName();
-    if (open.empty() || HasUnsavedEdits())
-        return;
-    const auto all = Session().Notebook().AllRecords();
-    if (!all)
-        return;
-    bool exists = false;
-    for (const store::RecordFile& file : all.value())
-        exists = exists || file.record.name == open;
-    if (!exists)
-        CloseOpenRecord();
-}
-
-void LoadGroups() {
-    WatchNotebook(); // first, so that a change made while the lists are read is seen
-    LetEditorTakeText(Session().IsOpen());
-    if (const auto groups = Session().Notebook().Groups()) {
-        for (const store::Group& group : groups.value())
-            tk::AddGadgetItem(GroupCombo, -1, group.name);
-        tk::SetGadgetState(GroupCombo, 0);
-    }
-    RefreshRecordList();
-}
-
-void RefreshRecordList() {
-    tk::ClearGadgetItems(RecordList);
-    State().rowIds.clear();
-    const auto records = Session().Notebook().Records(tk::GetGadgetText(GroupCombo));
-    if (!records)
-        return;
-    for (const store::Record& record : records.value()) {
-        tk::AddGadgetItem(RecordList, -1, record.name);
-        State().rowIds.push_back(record.id);
-    }
 }
 
 bool HasUnsavedEdits() {
@@ -237,63 +65,6 @@ bool SettleUnsavedEdits() {
     return true;
 }
 
-AfterOpen OpenRecord() {
-    editor::RichEdit* editor = Editor();
-    // A click beside the rows, or a selection that went, names no record: nothing opens, and
-    // the open record stays as it is.
-    if (tk::GetGadgetState(RecordList) < 0)
-        return AfterOpen::Continue;
-    const std::string name = tk::GetGadgetText(RecordList);
-
-    // A click on a row raises the row's selection and then the click itself. When the first
-    // held the open back, the second is the same click: it must neither ask again nor open.
-    if (State().heldBack) {
-        State().heldBack = false;
-        if (tk::EventType() == tk::GadgetEventType::LeftClick && editor &&
-            editor->Revision() == State().heldRevision)
-            return AfterOpen::Continue;
-    }
-    if (!SettleUnsavedEdits()) {
-        // Kept (the user went back) or not saved: the edits stay, and so does the open record,
-        // its row selected again. Any other row's next click raises a fresh selection event, so
-        // the held-back state never swallows a later, deliberate click.
-        State().heldBack = true;
-        State().heldRevision = editor ? editor->Revision() : 0;
-        tk::SetGadgetState(RecordList, OpenRecordRow());
-        return AfterOpen::Continue;
-    }
-
-    // Settled: saved, given up, or never changed.
-    const auto body = Session().Open(tk::GetGadgetText(GroupCombo), name);
-    tk::SetGadgetText(NameField, name);
-    if (!body && body.fault() != store::Fault::NameLeavesFiles) {
-        // A file outside the notebook's files/ is neither shown nor ever written; a file the
-        // system will not make or read is told with its reason. The program goes on.
-        CloseOpenRecord();
-        ShowError(Format(body.fault() == store::Fault::BodyOutside
-                             ? Tr("RecordActions",
-                                  "Запись %1 не открыта. Файл %2: %3 Codalune не читает и не "
-                                  "пишет файлы вне папки files записной книжки.")
-                             : Tr("RecordActions", "Запись %1 не открыта. Файл %2: %3"),
-                         {Quoted(name), ShownPath(name), body.reason()}));
-        return AfterOpen::Continue;
-    }
-    if (!body) {
-        tk::MessageRequester(
-            "",
-            Tr("RecordActions",
-               "Файл не обноружен! В названии не допустимый знак! Удалить вручную запись из "
-               "codalune.cdl!"),
-            tk::MB_OK | tk::MB_ICONERROR);
-        return AfterOpen::EndProgram;
-    }
-    tk::SetGadgetText(NoteEditor, body.value());
-    LetEditorTakeText(true);
-    if (editor)
-        editor->MarkUnmodified();
-    return AfterOpen::Continue;
-}
-
 namespace {
 
 // The open record as a new one of that name in its group (the first group shown when its own
@@ -306,10 +77,7 @@ bool OpenAsNewRecord(const std::string& name) {
     if (!created && created.fault() == store::Fault::GroupGone)
         created = session.Create(tk::GetGadgetText(GroupCombo), name);
     if (!created) {
-        ShowError(created.fault() == store::Fault::NameRefused
-                      ? created.reason()
-                      : Format(Tr("RecordActions", "Запись %1 не создана: %2"),
-                               {Quoted(name), created.reason()}));
+        ShowChangeFailure(created, Tr("RecordActions", "Запись %1 не создана: %2"), name);
         return false;
     }
     const bool sameBody = name == session.Name();
@@ -437,7 +205,7 @@ bool SaveOpenRecord(const store::FileStamp* outside) {
         if (saved.fault() == store::Fault::BodyChangedOutside)
             return SettleOutsideChange(true);
         ShowError(Format(Tr("RecordActions", "Не удалось сохранить файл %1: %2"),
-                         {shown, saved.reason()}));
+                         {shown, session::FaultText(saved)}));
         return false;
     }
     editor->MarkUnmodified();
@@ -471,7 +239,7 @@ void DeleteRecord() {
     const auto deleted = Session().Delete(id);
     if (!deleted) {
         ShowError(Format(Tr("RecordActions", "Запись %1 не удалена: %2"),
-                         {Quoted(name), deleted.reason()}));
+                         {Quoted(name), session::FaultText(deleted)}));
         if (ListIsStale(deleted.fault()))
             RefreshRecordList();
         return;
@@ -487,10 +255,7 @@ bool CreateRecord(std::string_view name) {
     const auto created = Session().Create(group, name);
     if (!created) {
         // A refused name is told as it is; every other failure names the record.
-        ShowError(created.fault() == store::Fault::NameRefused
-                      ? created.reason()
-                      : Format(Tr("RecordActions", "Запись %1 не создана: %2"),
-                               {Quoted(name), created.reason()}));
+        ShowChangeFailure(created, Tr("RecordActions", "Запись %1 не создана: %2"), name);
         if (created.fault() == store::Fault::GroupGone)
             RefreshRecordList();
         return false;
@@ -578,10 +343,6 @@ void ShowRecoveredText(std::string_view text) {
     tk::SetGadgetText(NoteEditor, text);
 }
 
-} // namespace app
-
-namespace app {
-
 std::string SelectedRecordName() {
     return tk::GetGadgetState(RecordList) < 0 ? std::string() : tk::GetGadgetText(RecordList);
 }
@@ -592,11 +353,8 @@ bool RenameRecord(std::string_view newName) {
         return false;
     const auto renamed = Session().Rename(selected.id, newName);
     if (!renamed) {
-        if (renamed.fault() == store::Fault::NameRefused)
-            ShowError(renamed.reason());
-        else
-            ShowError(Format(Tr("RecordActions", "Запись %1 не переименована: %2"),
-                             {Quoted(selected.id.name), renamed.reason()}));
+        ShowChangeFailure(renamed, Tr("RecordActions", "Запись %1 не переименована: %2"),
+                          selected.id.name);
         if (ListIsStale(renamed.fault()))
             RefreshRecordList();
         return false;
@@ -619,7 +377,7 @@ bool MoveRecord(std::string_view group) {
     const auto moved = Session().MoveToGroup(selected.id, group);
     if (!moved) {
         ShowError(Format(Tr("RecordActions", "Запись %1 не перемещена: %2"),
-                         {Quoted(selected.id.name), moved.reason()}));
+                         {Quoted(selected.id.name), session::FaultText(moved)}));
         if (ListIsStale(moved.fault()))
             RefreshRecordList();
         return false;
@@ -631,30 +389,10 @@ bool MoveRecord(std::string_view group) {
     return true;
 }
 
-void ReloadGroups(std::string_view shown) {
-    tk::ClearGadgetItems(GroupCombo);
-    int index = 0;
-    if (const auto groups = Session().Notebook().Groups()) {
-        int n = 0;
-        for (const store::Group& group : groups.value()) {
-            tk::AddGadgetItem(GroupCombo, -1, group.name);
-            if (group.name == shown && index == 0)
-                index = n;
-            ++n;
-        }
-    }
-    tk::SetGadgetState(GroupCombo, index);
-    RefreshRecordList();
-}
-
 bool CreateGroup(std::string_view name) {
     const store::Status made = Session().NewGroup(name);
     if (!made) {
-        if (made.fault() == store::Fault::NameRefused)
-            ShowError(made.reason());
-        else
-            ShowError(Format(Tr("RecordActions", "Группа %1 не создана: %2"),
-                             {Quoted(name), made.reason()}));
+        ShowChangeFailure(made, Tr("RecordActions", "Группа %1 не создана: %2"), name);
         return false;
     }
     ReloadGroups(name);
@@ -665,11 +403,7 @@ bool RenameShownGroup(std::string_view newName) {
     const std::string group = tk::GetGadgetText(GroupCombo);
     const store::Status renamed = Session().RenameGroup(group, newName);
     if (!renamed) {
-        if (renamed.fault() == store::Fault::NameRefused)
-            ShowError(renamed.reason());
-        else
-            ShowError(Format(Tr("RecordActions", "Группа %1 не переименована: %2"),
-                             {Quoted(group), renamed.reason()}));
+        ShowChangeFailure(renamed, Tr("RecordActions", "Группа %1 не переименована: %2"), group);
         if (renamed.fault() == store::Fault::GroupGone)
             ReloadGroups(group);
         return false;
@@ -683,7 +417,7 @@ void DeleteGroupAsked() {
     const auto records = Session().Notebook().Records(group);
     if (!records) {
         ShowError(Format(Tr("RecordActions", "Группа %1 не удалена: %2"),
-                         {Quoted(group), records.reason()}));
+                         {Quoted(group), session::FaultText(records)}));
         ReloadGroups(group);
         return;
     }
@@ -702,7 +436,7 @@ void DeleteGroupAsked() {
     const auto deleted = Session().DeleteGroup(group, records.value());
     if (!deleted) {
         ShowError(Format(Tr("RecordActions", "Группа %1 не удалена: %2"),
-                         {Quoted(group), deleted.reason()}));
+                         {Quoted(group), session::FaultText(deleted)}));
         if (ListIsStale(deleted.fault()))
             ReloadGroups(group);
         return;
@@ -715,7 +449,8 @@ void DeleteGroupAsked() {
 std::optional<store::RecordId> RestoreTrashed(const std::string& trashId) {
     const auto restored = Session().RestoreFromTrash(trashId, tk::GetGadgetText(GroupCombo));
     if (!restored) {
-        ShowError(Format(Tr("RecordActions", "Запись не восстановлена: %1"), {restored.reason()}));
+        ShowError(Format(Tr("RecordActions", "Запись не восстановлена: %1"),
+                         {session::FaultText(restored)}));
         return std::nullopt;
     }
     ReloadGroups(restored.value().group);
@@ -736,7 +471,7 @@ bool RestoreOpenRecordVersion(const std::string& versionId) {
     const auto restored = Session().RestoreVersion(versionId);
     if (!restored) {
         ShowError(Format(Tr("RecordActions", "Версия записи %1 не восстановлена: %2"),
-                         {Quoted(name), restored.reason()}));
+                         {Quoted(name), session::FaultText(restored)}));
         return false;
     }
     tk::SetGadgetText(NoteEditor, restored.value());

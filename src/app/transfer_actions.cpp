@@ -9,6 +9,7 @@
 #include "base/i18n.h"
 #include "editor/editor_primitives.h"
 #include "editor/rich_edit.h"
+#include "session/fault_text.h"
 #include "store/export.h"
 #include "store/import.h"
 #include "toolkit/toolkit.h"
@@ -34,6 +35,7 @@
 #include <memory>
 #include <optional>
 
+using i18n::Format;
 using i18n::Tr;
 
 namespace app {
@@ -81,7 +83,7 @@ void Import(const std::vector<std::string>& paths, store::ImportOptions options)
     const store::Notebook& notebook = CurrentNotebook();
     auto plan = store::PlanImport(notebook, paths, options);
     if (!plan) {
-        Tell(Tr("Transfer", "Импорт не выполнен: ") + plan.reason(), true);
+        Tell(Format(Tr("Transfer", "Импорт не выполнен: %1"), {session::FaultText(plan)}), true);
         return;
     }
     std::string report;
@@ -119,12 +121,13 @@ void Import(const std::vector<std::string>& paths, store::ImportOptions options)
     Session().RecordsAdded();
     ReloadGroups(tk::GetGadgetText(GroupCombo));
     if (!done) {
-        Tell(Tr("Transfer", "Импорт не выполнен: ") + done.reason(), true);
+        Tell(Format(Tr("Transfer", "Импорт не выполнен: %1"), {session::FaultText(done)}), true);
         return;
     }
-    std::string summary = Tr("Transfer", "Импортировано записей: ") +
-                          std::to_string(done.value().imported) +
-                          (done.value().cancelled ? Tr("Transfer", " (импорт прерван).") : ".");
+    std::string summary = Format(done.value().cancelled
+                                     ? Tr("Transfer", "Импортировано записей: %1 (импорт прерван).")
+                                     : Tr("Transfer", "Импортировано записей: %1."),
+                                 {std::to_string(done.value().imported)});
     if (!report.empty())
         summary += "\n\n" + report;
     Tell(summary, false);
@@ -143,11 +146,12 @@ void NewRecordOfText(const QString& text) {
         std::string where;
         for (const store::LostCharacter& lost : decoded.lost)
             where += (where.empty() ? "" : ", ") +
-                     codepage::CodePointList(QString::fromUcs4(&lost.character, 1)) + " (" +
-                     Tr("Transfer", "строка ") + std::to_string(lost.line) + ")";
-        Tell(Tr("Transfer", "Запись не создана: в тексте есть знаки, которых нет в кодировке "
-                            "Windows-1251: ") +
-                 where + ".",
+                     Format(Tr("Transfer", "%1 (строка %2)"),
+                            {codepage::CodePointList(QString::fromUcs4(&lost.character, 1)),
+                             std::to_string(lost.line)});
+        Tell(Format(Tr("Transfer", "Запись не создана: в тексте есть знаки, которых нет в "
+                                   "кодировке Windows-1251: %1."),
+                    {where}),
              true);
         return;
     }
@@ -423,7 +427,8 @@ void ExportWithDialog(ExportScope scope) {
         auto found = scope == ExportScope::Group ? store::RecordsToExport(CurrentNotebook(), group)
                                                  : store::RecordsToExport(CurrentNotebook());
         if (!found) {
-            Tell(Tr("Transfer", "Экспорт не выполнен: ") + found.reason(), true);
+            Tell(Format(Tr("Transfer", "Экспорт не выполнен: %1"), {session::FaultText(found)}),
+                 true);
             return;
         }
         records = std::move(found).value();
@@ -475,7 +480,8 @@ void ExportWithDialog(ExportScope scope) {
                                       chosen == pb1251 ? store::PbEncoding::Windows1251
                                                        : store::PbEncoding::Utf8WithMark);
     if (!written)
-        Tell(Tr("Transfer", "Экспорт не выполнен: ") + written.reason(), true);
+        Tell(Format(Tr("Transfer", "Экспорт не выполнен: %1"), {session::FaultText(written)}),
+             true);
 }
 
 void PrintWithDialog() {
@@ -504,7 +510,8 @@ void ExportPdfWithDialog() {
     const std::string to =
         Native(path.endsWith(QLatin1String(".pdf")) ? path : path + QStringLiteral(".pdf"));
     if (store::Status written = WritePdf({*shown}, shown->name, to, PageOptions{}, true); !written)
-        Tell(Tr("Transfer", "Экспорт не выполнен: ") + written.reason(), true);
+        Tell(Format(Tr("Transfer", "Экспорт не выполнен: %1"), {session::FaultText(written)}),
+             true);
 }
 
 void CopyAsHtml() {

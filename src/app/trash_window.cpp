@@ -6,6 +6,7 @@
 #include "app/record_manage_actions.h"
 #include "base/codepage.h"
 #include "base/i18n.h"
+#include "session/fault_text.h"
 #include "toolkit/list_columns.h"
 #include "toolkit/toolkit.h"
 
@@ -43,7 +44,7 @@ void FillTrashList() {
     State().windows.trashIds.clear();
     const auto trash = CurrentNotebook().Trash();
     if (!trash) {
-        ShowError(Format(Tr("TrashWindow", text::kNotRead), {trash.reason()}));
+        ShowError(Format(Tr("TrashWindow", text::kNotRead), {session::FaultText(trash)}));
         return;
     }
     for (const store::history::TrashEntry& entry : trash.value()) {
@@ -86,7 +87,7 @@ void EmptyAsked() {
                              tk::MB_YESNO | tk::MB_ICONQUESTION) != tk::IDYES)
         return;
     if (const store::Status emptied = CurrentNotebook().EmptyTrash(); !emptied)
-        ShowError(Format(Tr("TrashWindow", text::kNotEmptied), {emptied.reason()}));
+        ShowError(Format(Tr("TrashWindow", text::kNotEmptied), {session::FaultText(emptied)}));
     FillTrashList();
 }
 

@@ -9,6 +9,7 @@
 #include "base/codepage.h"
 #include "base/i18n.h"
 #include "editor/rich_edit.h"
+#include "session/fault_text.h"
 #include "toolkit/list_columns.h"
 #include "toolkit/toolkit.h"
 
@@ -73,7 +74,7 @@ void ShowChosen() {
     }
     const auto body = CurrentNotebook().ReadVersion(State().windows.versionsOf,
                                                     State().windows.versionIds[std::size_t(row)]);
-    version->SetText(body ? body.value() : body.reason());
+    version->SetText(body ? body.value() : session::FaultText(body));
     const LineChanges changes = DiffLines(LinesOf(version), LinesOf(current));
     MarkLines(version, changes.before, base::Rgb(255, 220, 220));
     MarkLines(current, changes.after, base::Rgb(220, 255, 220));
@@ -84,7 +85,8 @@ void FillVersionList() {
     State().windows.versionIds.clear();
     const auto versions = CurrentNotebook().Versions(State().windows.versionsOf);
     if (!versions) {
-        ShowError(i18n::Format(Tr("VersionsWindow", text::kNotRead), {versions.reason()}));
+        ShowError(
+            i18n::Format(Tr("VersionsWindow", text::kNotRead), {session::FaultText(versions)}));
         return;
     }
     for (const store::history::Version& v : versions.value()) {

@@ -1,7 +1,6 @@
 #include "base/file_service.h"
 
 #include "base/file_system.h"
-#include "base/safe_file.h"
 
 #include <cerrno>
 #include <map>
@@ -30,14 +29,13 @@ bool Flush(OpenFile& f) {
     return ok;
 }
 
-fs::OpenMode ModeFor(bool write, fs::Links links) {
+fs::OpenMode ModeFor(bool write) {
     fs::OpenMode mode;
     if (write) {
         mode.access = fs::Access::ReadWrite;
         mode.create = fs::Create::IfMissing;
         mode.permissions = 0644;
     }
-    mode.links = links;
     return mode;
 }
 
@@ -50,31 +48,14 @@ int Open(int number, const std::string& path, fs::OpenMode mode) {
     return 0;
 }
 
-int OpenInside(int number, const std::string& root, const std::string& path, bool write) {
-    CloseFile(number);
-    const fs::Result<std::string> resolved = fs::ResolveInside(root, path);
-    if (!resolved)
-        return resolved.fault() == FileFault::Outside ? kOutsideRoot : resolved.error();
-    // The resolved path names no link; one put there since is not followed.
-    return Open(number, resolved.value(), ModeFor(write, fs::Links::NoFollow));
-}
-
 } // namespace
 
 bool OpenFileReadWrite(int number, const std::string& path) {
-    return Open(number, path, ModeFor(true, fs::Links::Follow)) == 0;
+    return Open(number, path, ModeFor(true)) == 0;
 }
 
 bool OpenFileRead(int number, const std::string& path) {
-    return Open(number, path, ModeFor(false, fs::Links::Follow)) == 0;
-}
-
-int OpenFileReadWriteInside(int number, const std::string& root, const std::string& path) {
-    return OpenInside(number, root, path, true);
-}
-
-int OpenFileReadInside(int number, const std::string& root, const std::string& path) {
-    return OpenInside(number, root, path, false);
+    return Open(number, path, ModeFor(false)) == 0;
 }
 
 bool IsFileOpen(int number) {

@@ -2,7 +2,9 @@
 
 // The numbered file service: files addressed by small numbers the program chooses, held open
 // within one operation. An operation on a number that is not open does nothing.
-// Paths are file-system paths (UTF-8 on this system).
+// Paths are file-system paths (UTF-8 on this system). A thin layer over base::fs (its File does
+// every read and write); the store reads and writes bodies through base::fs itself, confined to
+// files/.
 
 #include <cstdint>
 #include <string>
@@ -15,12 +17,6 @@ namespace base {
 bool OpenFileReadWrite(int number, const std::string& path);
 // Opens an existing file for reading only.
 bool OpenFileRead(int number, const std::string& path);
-// The same two opens for a file beneath root (a record's body beneath files/): the path is first
-// resolved through its links (ResolveInside, safe_file.h), and a file that lies outside root is
-// neither opened nor created. Answer 0 when the file is open, else the errno: kOutsideRoot for
-// a link that leads out, ENOENT, EISDIR, ENODEV (not a regular file) ...
-int OpenFileReadWriteInside(int number, const std::string& root, const std::string& path);
-int OpenFileReadInside(int number, const std::string& root, const std::string& path);
 bool IsFileOpen(int number);
 std::int64_t FileLength(int number);
 // Reads up to count bytes from the current position; returns how many were read.

@@ -59,6 +59,17 @@ public:
         }
         return r;
     }
+    // The text's width in steps of kWidthStep pixels: each key in the widest line (or row) would
+    // change the horizontal scroll bar's range and repaint it; so it does once a step. The view
+    // scrolls at most a step past the widest line's end.
+    QSizeF documentSize() const override {
+        QSizeF size = QPlainTextDocumentLayout::documentSize();
+        size.setWidth(std::ceil(size.width() / kWidthStep) * kWidthStep);
+        return size;
+    }
+
+private:
+    static constexpr qreal kWidthStep = 64;
 };
 
 } // namespace

@@ -106,13 +106,13 @@ void GroupLines(QString& text, Grouping& at) {
 
 TextShape ShapeOf(std::string_view ansi, const Grouping& grouping) {
     const std::array<char16_t, 256>& units = DocumentUnits();
+    const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(ansi.data());
+    const size_t n = ansi.size();
     TextShape shape;
     TextMark::Hasher h;
-    int length = 0;     // of the block so far
-    int lineLength = 0; // of the line so far
-    int starts = 1;     // lines that begin in the block
+    int length = 0; // of the block so far
+    int starts = 1; // lines that begin in the block
     int line = 0;
-    bool inRows = LineLengthAt(ansi, 0) > kLongLine; // whether the line goes on in rows
     auto endBlock = [&] {
         shape.fingerprints.push_back(h.Value());
         shape.lengths.push_back(length);
@@ -120,35 +120,48 @@ TextShape ShapeOf(std::string_view ansi, const Grouping& grouping) {
         h = {};
         length = 0;
     };
-    for (size_t i = 0; i < ansi.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(ansi[i]);
-        if (c == '\r' || c == '\n') {
-            if (c == '\r' && i + 1 < ansi.size() && ansi[i + 1] == '\n')
-                ++i;
-            ++line;
-            const int nextLength = LineLengthAt(ansi, i + 1);
-            inRows = nextLength > kLongLine;
-            if (JoinsLines(grouping, line, lineLength, nextLength)) {
-                h.Add(char16_t(QChar::LineSeparator));
-                ++length;
-                ++starts;
-            } else {
-                endBlock();
-                starts = 1;
-                shape.blockStarts.push_back(i + 1);
+    // A line at a time: its length is known before its characters are read (the grouping needs
+    // it), so they go into the fingerprint without a test each.
+    size_t at = 0; // where the line begins
+    int lineLength = LineLengthAt(ansi, 0);
+    for (;;) {
+        const unsigned char* s = bytes + at;
+        const unsigned char* const end = s + lineLength;
+        if (lineLength > kLongLine) {
+            // In rows: each after the first a block of its own.
+            while (s < end) {
+                if (length >= kRowLength) {
+                    endBlock();
+                    starts = 0;
+                    shape.rows.push_back(int(shape.lengths.size()));
+                }
+                const int take = int(std::min<std::ptrdiff_t>(kRowLength - length, end - s));
+                for (const unsigned char* const stop = s + take; s < stop; ++s)
+                    h.Add(units[*s]);
+                length += take;
             }
-            lineLength = 0;
         } else {
-            if (inRows && length == kRowLength) {
-                // The line goes on: a row of its own from here.
-                endBlock();
-                starts = 0;
-                shape.rows.push_back(int(shape.lengths.size()));
-            }
-            h.Add(units[c]);
-            ++length;
-            ++lineLength;
+            for (; s < end; ++s)
+                h.Add(units[*s]);
+            length += lineLength;
         }
+        at += size_t(lineLength);
+        if (at >= n)
+            break;
+        // The line break: CR LF, CR or LF.
+        at += bytes[at] == '\r' && at + 1 < n && bytes[at + 1] == '\n' ? 2 : 1;
+        ++line;
+        const int nextLength = LineLengthAt(ansi, at);
+        if (JoinsLines(grouping, line, lineLength, nextLength)) {
+            h.Add(char16_t(QChar::LineSeparator));
+            ++length;
+            ++starts;
+        } else {
+            endBlock();
+            starts = 1;
+            shape.blockStarts.push_back(at);
+        }
+        lineLength = nextLength;
     }
     endBlock();
     return shape;

@@ -2,6 +2,7 @@
 
 #include "base/codepage.h"
 #include "base/i18n.h"
+#include "session/fault_text.h"
 #include "store/import.h"
 #include "store/search_match.h"
 
@@ -15,6 +16,8 @@
 #include <ostream>
 #include <set>
 
+using i18n::Format;
+using i18n::QuotedUtf8;
 using i18n::TrUtf8;
 
 namespace app {
@@ -93,10 +96,6 @@ std::string HelpOf(std::string_view command) {
                   "3 — книжку не прочитать.\n");
 }
 
-std::string Quoted(std::string_view text) {
-    return TrUtf8("BatchCommands", "«") + std::string(text) + TrUtf8("BatchCommands", "»");
-}
-
 // A Windows-1251 text for the terminal.
 std::string Out(std::string_view ansi) {
     return codepage::AnsiToUtf8(ansi);
@@ -131,12 +130,12 @@ Parsed Parse(const Command& command, const std::vector<std::string>& arguments) 
             } else if (i + 1 < arguments.size()) {
                 p.values[name] = arguments[++i];
             } else {
-                p.error = TrUtf8("BatchCommands", "параметру ") + Quoted(a) +
-                          TrUtf8("BatchCommands", " нужно значение");
+                p.error =
+                    Format(TrUtf8("BatchCommands", "параметру %1 нужно значение"), {QuotedUtf8(a)});
                 return p;
             }
         } else {
-            p.error = TrUtf8("BatchCommands", "неизвестный параметр ") + Quoted(a);
+            p.error = Format(TrUtf8("BatchCommands", "неизвестный параметр %1"), {QuotedUtf8(a)});
             return p;
         }
     }
@@ -184,15 +183,14 @@ public:
     std::optional<store::Notebook> Open(const std::string& folder, std::string& error) {
         const QString path = QFile::decodeName(QByteArray::fromStdString(folder));
         if (!QFileInfo(path).isDir()) {
-            error = TrUtf8("BatchCommands", "папка ") + Quoted(folder) +
-                    TrUtf8("BatchCommands", " не найдена");
+            error = Format(TrUtf8("BatchCommands", "папка %1 не найдена"), {QuotedUtf8(folder)});
             return std::nullopt;
         }
         store::Notebook notebook(folder);
         if (!QFileInfo::exists(
                 QFile::decodeName(QByteArray::fromStdString(notebook.IndexPath())))) {
-            error = TrUtf8("BatchCommands", "в папке ") + Quoted(folder) +
-                    TrUtf8("BatchCommands", " нет записной книжки (codalune.cdl)");
+            error = Format(TrUtf8("BatchCommands", "в папке %1 нет записной книжки (codalune.cdl)"),
+                           {QuotedUtf8(folder)});
             return std::nullopt;
         }
         return notebook;
@@ -225,15 +223,17 @@ int Import(Run& run, const Parsed& p) {
     const std::vector<std::string> files(p.positional.begin() + 1, p.positional.end());
     auto plan = store::PlanImport(*notebook, files, options);
     if (!plan)
-        return run.BadUse(cmd, Out(plan.reason()));
+        return run.BadUse(cmd, Out(session::FaultText(plan)));
     for (const std::string& line : store::DescribePlan(plan.value()))
         run.m_err << Out(line) << "\n";
     if (!plan.value().CanRun(options))
         return run.Failed(cmd, i18n::Tr("BatchCommands", "ничего не импортировано."));
     auto done = store::RunImport(*notebook, plan.value(), options);
     if (!done)
-        return run.Failed(cmd, done.reason());
-    run.m_out << TrUtf8("BatchCommands", "Импортировано записей: ") << done.value().imported << "\n"
+        return run.Failed(cmd, session::FaultText(done));
+    run.m_out << Format(TrUtf8("BatchCommands", "Импортировано записей: %1"),
+                        {std::to_string(done.value().imported)})
+              << "\n"
               << std::flush;
     return kBatchDone;
 }
@@ -248,8 +248,8 @@ int Export(Run& run, const Parsed& p, const PdfWriter& pdf) {
         return run.BadUse(cmd, TrUtf8("BatchCommands", "нужны --format и --to"));
     static const std::set<std::string> kFormats = {"pb", "html", "md", "pdf", "copy"};
     if (!kFormats.contains(format->second))
-        return run.BadUse(cmd,
-                          TrUtf8("BatchCommands", "неизвестный формат ") + Quoted(format->second));
+        return run.BadUse(cmd, Format(TrUtf8("BatchCommands", "неизвестный формат %1"),
+                                      {QuotedUtf8(format->second)}));
     if (format->second == "pdf" && !pdf)
         return run.BadUse(cmd, TrUtf8("BatchCommands", "PDF здесь недоступен"));
     store::PbEncoding encoding = store::PbEncoding::Utf8WithMark;
@@ -257,8 +257,8 @@ int Export(Run& run, const Parsed& p, const PdfWriter& pdf) {
         if (e->second == "1251")
             encoding = store::PbEncoding::Windows1251;
         else if (e->second != "utf8")
-            return run.BadUse(cmd, TrUtf8("BatchCommands", "неизвестная кодировка ") +
-                                       Quoted(e->second));
+            return run.BadUse(cmd, Format(TrUtf8("BatchCommands", "неизвестная кодировка %1"),
+                                          {QuotedUtf8(e->second)}));
     }
     std::string error;
     auto notebook = run.Open(p.positional[0], error);
@@ -268,7 +268,7 @@ int Export(Run& run, const Parsed& p, const PdfWriter& pdf) {
     const std::string& path = to->second;
     if (format->second == "copy") {
         if (store::Status copied = store::CopyNotebook(*notebook, path); !copied)
-            return run.Failed(cmd, copied.reason());
+            return run.Failed(cmd, session::FaultText(copied));
         return kBatchDone;
     }
     std::optional<std::string> group, record;
@@ -277,13 +277,13 @@ int Export(Run& run, const Parsed& p, const PdfWriter& pdf) {
             *target = Ansi(v->second);
             if (!*target)
                 return run.BadUse(
-                    cmd, Quoted(v->second) +
-                             TrUtf8("BatchCommands", ": знаки, которых нет в Windows-1251"));
+                    cmd, Format(TrUtf8("BatchCommands", "%1: знаки, которых нет в Windows-1251"),
+                                {QuotedUtf8(v->second)}));
         }
     }
     auto records = store::RecordsToExport(*notebook, group, record);
     if (!records)
-        return run.Failed(cmd, records.reason());
+        return run.Failed(cmd, session::FaultText(records));
     const std::string title =
         record
             ? *record
@@ -301,12 +301,13 @@ int Export(Run& run, const Parsed& p, const PdfWriter& pdf) {
         written = store::WriteExportFile(path, store::MarkdownText(records.value(), title), force);
     else if (!force && QFileInfo::exists(QFile::decodeName(QByteArray::fromStdString(path))))
         return run.Failed(
-            cmd, codepage::FromQString(QFile::decodeName(QByteArray::fromStdString(path))) +
-                     i18n::Tr("BatchCommands", ": такой файл уже есть."));
+            cmd,
+            Format(i18n::Tr("BatchCommands", "%1: такой файл уже есть."),
+                   {codepage::FromQString(QFile::decodeName(QByteArray::fromStdString(path)))}));
     else
         written = pdf(records.value(), title, path);
     if (!written)
-        return run.Failed(cmd, written.reason());
+        return run.Failed(cmd, session::FaultText(written));
     return kBatchDone;
 }
 
@@ -318,7 +319,7 @@ int List(Run& run, const Parsed& p) {
     auto groups = notebook->Groups();
     auto all = notebook->AllRecords();
     if (!groups || !all)
-        return run.Failed(cmd, !groups ? groups.reason() : all.reason());
+        return run.Failed(cmd, !groups ? session::FaultText(groups) : session::FaultText(all));
     // The top section first, then each group with its records, in file order.
     std::map<std::size_t, std::vector<std::string>> byGroup;
     for (const store::RecordFile& r : all.value())
@@ -349,7 +350,7 @@ int Search(Run& run, const Parsed& p) {
     options.WholeWord = p.flags.contains("--whole-word");
     auto all = notebook->AllRecords();
     if (!all)
-        return run.Failed(cmd, all.reason());
+        return run.Failed(cmd, session::FaultText(all));
     bool found = false;
     for (const store::RecordFile& r : all.value()) {
         const std::string prefix = Out(r.record.id.group) + "\t" + Out(r.record.name) + "\t";
@@ -359,8 +360,8 @@ int Search(Run& run, const Parsed& p) {
         }
         auto body = store::ReadBodyAsIs(*notebook, r.record.name);
         if (!body) {
-            run.m_err << "codalune search: " << Out(r.record.name) << ": " << Out(body.reason())
-                      << "\n";
+            run.m_err << "codalune search: " << Out(r.record.name) << ": "
+                      << Out(session::FaultText(body)) << "\n";
             continue;
         }
         const std::vector<std::string_view> lines = store::SplitLines(body.value());

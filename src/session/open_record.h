@@ -37,10 +37,10 @@ struct RecordChange {
         UnsavedChanged,  // the unsaved-edits mark of the open record flipped
     };
     Kind kind = Kind::NotebookChanged;
-    std::string group;
-    std::string name;
-    std::string oldGroup;
-    std::string oldName;
+    std::string group{};
+    std::string name{};
+    std::string oldGroup{};
+    std::string oldName{};
     bool openRecord = false; // the change was to the open record (or its body)
 };
 

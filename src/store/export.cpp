@@ -1,10 +1,8 @@
 #include "store/export.h"
 
 #include "base/codepage.h"
-#include "base/file_service.h"
 #include "base/file_system.h"
 #include "base/i18n.h"
-#include "base/safe_file.h"
 #include "highlight/highlight_engine.h"
 #include "store/search_match.h"
 
@@ -117,8 +115,13 @@ Status Refused(Fault fault, std::string reason) {
     return Status::Failed(fault, std::move(reason));
 }
 
-std::string FileFault(const std::string& path, const base::FileResult& written) {
-    return Quoted(ShownPath(path)) + ": " + written.errorText + ".";
+// The file (or folder) at path and why the system refused it: "«x.pb»: нет места на диске."
+std::string FileFault(const std::string& path, std::string_view why) {
+    return Format(Tr("Export", "%1: %2."), {Quoted(ShownPath(path)), why});
+}
+
+std::string FileFault(const std::string& path, const base::Status& written) {
+    return FileFault(path, base::fs::Reason(written));
 }
 
 } // namespace
@@ -142,18 +145,16 @@ Result<std::string> ReadBodyAsIs(const Notebook& notebook, std::string_view name
     const std::string path = notebook.BodyPath(name);
     if (path.empty())
         return R::Failed(Fault::NameLeavesFiles, Tr("Export", "в названии недопустимый знак."));
-    const int error = base::OpenFileReadInside(1, notebook.PathOf(kRecordDirectory), path);
-    if (error == ENOENT)
+    base::fs::Result<std::string> body =
+        base::fs::ReadAllInside(notebook.PathOf(kRecordDirectory), path);
+    if (body)
+        return std::move(body).value();
+    const bool system = body.fault() == base::FileFault::System;
+    if (system && body.error() == ENOENT)
         return std::string();
-    if (error == base::kOutsideRoot || error == ELOOP)
-        return R::Failed(Fault::BodyOutside, base::ErrorText(error) + ".");
-    if (error != 0)
-        return R::Failed(Fault::BodyUnavailable, base::ErrorText(error) + ".");
-    std::string body(std::size_t(std::max<std::int64_t>(base::FileLength(1), 0)), '\0');
-    const std::int64_t got = base::ReadData(1, body.data(), std::int64_t(body.size()));
-    base::CloseFile(1);
-    body.resize(std::size_t(std::max<std::int64_t>(got, 0)));
-    return body;
+    if (!system || body.error() == ELOOP) // a link that leads out of files/, or a loop of links
+        return R::Failed(Fault::BodyOutside, Format(Tr("Export", "%1."), {base::fs::Reason(body)}));
+    return R::Failed(Fault::BodyUnavailable, Format(Tr("Export", "%1."), {base::fs::Reason(body)}));
 }
 
 Result<std::vector<ExportRecord>> RecordsToExport(const Notebook& notebook,
@@ -183,7 +184,8 @@ Result<std::vector<ExportRecord>> RecordsToExport(const Notebook& notebook,
             continue;
         auto body = ReadBodyAsIs(notebook, r.record.name);
         if (!body)
-            return R::Failed(body.fault(), Quoted(r.record.name) + ": " + body.reason());
+            return R::Failed(body.fault(), Format(Tr("Export", "%1: %2"),
+                                                  {Quoted(r.record.name), body.reason()}));
         out.push_back({r.record.id.group, r.record.name, std::move(body).value()});
     }
     if (record && out.empty())
@@ -199,7 +201,8 @@ Result<std::vector<ExportRecord>> RecordsOf(const Notebook& notebook,
     for (const RecordId& id : ids) {
         auto body = ReadBodyAsIs(notebook, id.name);
         if (!body)
-            return R::Failed(body.fault(), Quoted(id.name) + ": " + body.reason());
+            return R::Failed(body.fault(),
+                             Format(Tr("Export", "%1: %2"), {Quoted(id.name), body.reason()}));
         out.push_back({id.group, id.name, std::move(body).value()});
     }
     return out;
@@ -224,12 +227,12 @@ std::string SafeFileName(std::string_view ansi) {
 }
 
 Status WriteExportFile(const std::string& path, std::string_view bytes, bool overwrite) {
-    const base::FileResult written = base::ReplaceFileContents(
+    const base::Status written = base::fs::Replace(
         path, bytes,
-        overwrite ? base::ReplaceMode::ReplaceOrCreate : base::ReplaceMode::CreateOnly);
-    if (written.ok)
+        overwrite ? base::fs::ReplaceMode::ReplaceOrCreate : base::fs::ReplaceMode::CreateOnly);
+    if (written)
         return Succeeded();
-    if (written.error == EEXIST)
+    if (written.error() == EEXIST)
         return Refused(Fault::NameTaken,
                        Format(Tr("Export", "%1: такой файл уже есть."), {Quoted(ShownPath(path))}));
     return Refused(Fault::BodyNotWritten, FileFault(path, written));
@@ -256,7 +259,7 @@ Status WritePbFiles(const std::vector<ExportRecord>& records, const std::string&
         const std::string dir = fs::DirectoryOf(paths[i]);
         if (const fs::Status made = MakeFolder(dir); !made)
             return Refused(Fault::BodyNotWritten,
-                           Quoted(ShownPath(dir)) + ": " + base::ErrorText(made.error()) + ".");
+                           FileFault(dir, base::fs::ErrorText(made.error())));
         if (Status written =
                 WriteExportFile(paths[i], PbFileBytes(records[i].body, encoding), overwrite);
             !written)
@@ -357,13 +360,12 @@ Status CopyNotebook(const Notebook& notebook, const std::string& folder) {
                                                     {Quoted(ShownPath(folder))}));
     }
     if (const fs::Status made = MakeFolder(fs::Join(folder, kRecordDirectory)); !made)
-        return Refused(Fault::BodyNotWritten,
-                       Quoted(ShownPath(folder)) + ": " + base::ErrorText(made.error()) + ".");
+        return Refused(Fault::BodyNotWritten, FileFault(folder, base::fs::ErrorText(made.error())));
     const auto copy = [&](const std::string& from, const std::string& target) {
         const fs::Result<fs::File> file = fs::Open(from);
         if (!file)
             return Refused(Fault::BodyUnavailable,
-                           Quoted(ShownPath(from)) + ": " + base::ErrorText(file.error()) + ".");
+                           FileFault(from, base::fs::ErrorText(file.error())));
         const fs::Result<std::string> bytes = file.value().ReadRest();
         if (!bytes)
             return Refused(

@@ -6,7 +6,7 @@
 //
 // Nothing here writes into the notebook: bodies are read as they are (a record whose body file
 // was never made is empty, and no file is made for it), links are followed only inside files/.
-// Every file written goes through base::ReplaceFileContents, so a failed export leaves any file
+// Every file written goes through base::fs::Replace, so a failed export leaves any file
 // it would have replaced as it was.
 
 #include "base/colour.h"

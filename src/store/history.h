@@ -34,7 +34,7 @@ std::vector<std::string> WriteFolders(std::string_view folder);
 //
 // A body file that is a link is followed only while it stays inside its own folder (files/):
 // one that leads out, or a loop of links, is neither read into a version nor written, and the
-// operation is refused with base::kOutsideRoot (or ELOOP).
+// operation is refused with Fault::BodyOutside (or ELOOP).
 
 struct Version {
     std::string id;            // the version's file name; sorts as the versions were kept

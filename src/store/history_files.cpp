@@ -211,17 +211,90 @@ std::vector<std::string_view> SplitFields(std::string_view line) {
     }
 }
 
-std::string Reason(const char* what, int error) {
-    const std::string failed = i18n::Tr("History", what);
-    if (error == kLeadsOutOfNotebook)
+} // namespace detail
+
+namespace {
+
+// What failed, and whether the sentence leaves the errno out ("not found" tells it all). A
+// switch without a default, so that a new kind without a sentence does not compile quietly.
+struct Step {
+    const char* what = nullptr;
+    bool plain = false;
+};
+
+Step StepOf(Fault fault) {
+    switch (fault) {
+    case Fault::None:
+    case Fault::System:
+    case Fault::BodyOutside:
+        return {};
+    case Fault::VersionNotKept:
+        return {QT_TRANSLATE_NOOP("History", "не удалось сохранить прежнюю версию")};
+    case Fault::VersionsNotCarried:
+        return {QT_TRANSLATE_NOOP("History", "не удалось перенести версии")};
+    case Fault::VersionNotFound:
+        return {QT_TRANSLATE_NOOP("History", "версия не найдена"), true};
+    case Fault::VersionsUnreachable:
+        return {QT_TRANSLATE_NOOP("History", "версия не найдена")};
+    case Fault::VersionNotRemoved:
+        return {QT_TRANSLATE_NOOP("History", "не удалось удалить версию")};
+    case Fault::VersionsNotListed:
+        return {QT_TRANSLATE_NOOP("History", "не удалось прочитать список версий")};
+    case Fault::VersionNotRead:
+        return {QT_TRANSLATE_NOOP("History", "не удалось прочитать версию")};
+    case Fault::NotTrashed:
+        return {QT_TRANSLATE_NOOP("History", "не удалось переместить запись в корзину")};
+    case Fault::TrashNotRead:
+        return {QT_TRANSLATE_NOOP("History", "не удалось прочитать корзину")};
+    case Fault::NotRestored:
+        return {QT_TRANSLATE_NOOP("History", "не удалось восстановить запись из корзины")};
+    case Fault::NotInTrash:
+        return {QT_TRANSLATE_NOOP("History", "запись не найдена в корзине"), true};
+    case Fault::BodyFileThere:
+        return {QT_TRANSLATE_NOOP("History", "файл записи с таким именем уже есть"), true};
+    case Fault::TrashNotEmptied:
+        return {QT_TRANSLATE_NOOP("History", "не удалось очистить корзину")};
+    case Fault::RecoveryNotKept:
+        return {QT_TRANSLATE_NOOP("History", "не удалось сохранить текст для восстановления")};
+    case Fault::RecoveriesNotRead:
+        return {QT_TRANSLATE_NOOP("History", "не удалось прочитать тексты для восстановления")};
+    case Fault::RecoveryNotFound:
+        return {QT_TRANSLATE_NOOP("History", "текст для восстановления не найден"), true};
+    case Fault::RecoveryIsLink:
+        return {QT_TRANSLATE_NOOP(
+                    "History",
+                    "текст для восстановления — символическая ссылка, Codalune по ней не читает"),
+                true};
+    case Fault::RecoveryNotRead:
+        return {QT_TRANSLATE_NOOP("History", "не удалось прочитать текст для восстановления")};
+    case Fault::RecoveryNotRemoved:
+        return {QT_TRANSLATE_NOOP("History", "не удалось удалить текст для восстановления")};
+    }
+    return {};
+}
+
+} // namespace
+
+std::string FaultText(Fault fault, int error) {
+    if (fault == Fault::System)
+        return base::fs::ErrorText(error);
+    if (fault == Fault::BodyOutside)
+        return base::fs::Reason(base::FileFault::Outside, 0);
+    const Step step = StepOf(fault);
+    if (!step.what)
+        return {};
+    const std::string failed = i18n::Tr("History", step.what);
+    if (step.plain || error == 0)
+        return failed;
+    if (error == detail::kLeadsOutOfNotebook)
         return i18n::Format(i18n::Tr("History", "%1: папка в .codalune — символическая ссылка за "
                                                 "пределы записной книжки, Codalune не работает с "
                                                 "файлами в ней"),
                             {failed});
-    if (error != 0)
-        return i18n::Format(i18n::Tr("History", "%1: %2"), {failed, base::fs::ErrorText(error)});
-    return failed;
+    return i18n::Format(i18n::Tr("History", "%1: %2"), {failed, base::fs::ErrorText(error)});
 }
+
+namespace detail {
 
 int FolderLock::Acquire(std::string_view folder, bool create, std::vector<std::string>& created) {
     if (create) {

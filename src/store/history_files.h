@@ -5,6 +5,7 @@
 // (every one of them atomic) their operations are made of.
 
 #include "base/file_system.h"
+#include "base/result.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,34 +20,46 @@ namespace store::history {
 // recovery files. A Windows notebook program never looks at it.
 inline constexpr char kHistoryDirectory[] = ".codalune";
 
-// The outcome of an operation: a value, or the errno behind the failure with a reason the caller
-// can show (a Russian phrase in Windows-1251, "версия не сохранена: нет места на диске").
-template <typename T> class [[nodiscard]] Result {
-public:
-    Result(T value) : m_value(std::move(value)) {}
-    static Result Failed(int error, std::string reason) {
-        Result r{T{}};
-        r.m_error = error == 0 ? -1 : error;
-        r.m_reason = std::move(reason);
-        return r;
-    }
-    bool ok() const { return m_error == 0; }
-    explicit operator bool() const { return ok(); }
-    int error() const { return m_error; } // the errno, -1 for a failure without one
-    const std::string& reason() const { return m_reason; }
-    const T& value() const& { return m_value; }
-    T&& value() && { return std::move(m_value); }
-
-private:
-    T m_value;
-    int m_error = 0;
-    std::string m_reason;
+// What went wrong in .codalune/: each kind is the step that failed, and the errno tells why
+// (0 when the system was not asked). A fault carries no text: FaultText makes its sentence.
+enum class Fault : std::uint8_t {
+    None,
+    System,              // the system refused the step itself: the sentence is the errno's text
+    BodyOutside,         // the body file is a link that leads out of its folder
+    VersionNotKept,      // the old body could not be kept as a version
+    VersionsNotCarried,  // the versions could not follow the record to its new name
+    VersionNotFound,     // no version of that id (no errno in the sentence)
+    VersionsUnreachable, // the versions could not be reached to find one (with the errno)
+    VersionNotRemoved,
+    VersionsNotListed,
+    VersionNotRead,
+    NotTrashed, // the record could not be moved into the trash
+    TrashNotRead,
+    NotRestored,   // the record could not be brought back from the trash
+    NotInTrash,    // no trashed record of that id (no errno in the sentence)
+    BodyFileThere, // a body file of that name is in the way (no errno in the sentence)
+    TrashNotEmptied,
+    RecoveryNotKept, // the unsaved text could not be kept for recovery
+    RecoveriesNotRead,
+    RecoveryNotFound, // no recovery text of that id (no errno in the sentence)
+    RecoveryIsLink,   // the recovery file is a link, which is never read
+    RecoveryNotRead,
+    RecoveryNotRemoved,
 };
 
-struct Done {};
-using Status = Result<Done>;
+// The outcome of an operation: a value, or a fault with its errno.
+template <typename T> using Result = base::Result<T, Fault>;
+using Done = base::Done;
+using Status = base::StatusOf<Fault>;
 inline Status Succeeded() {
-    return Status(Done{});
+    return base::Succeeded<Fault>();
+}
+
+// The fault as a Russian phrase in Windows-1251, in the user's language through i18n:
+// "не удалось сохранить прежнюю версию: нет места на диске". Every kind has one.
+std::string FaultText(Fault fault, int error);
+template <typename T> std::string FaultText(const Result<T>& failed) {
+    return FaultText(failed.fault(), failed.error());
 }
 
 // Called between two steps; the notebook calls it between its own steps too. The crash tests
@@ -111,10 +124,6 @@ int MoveNoReplace(const std::string& from, const std::string& to);
 std::string Escape(std::string_view field);
 bool Unescape(std::string_view field, std::string& out);
 std::vector<std::string_view> SplitFields(std::string_view line);
-
-// A reason: what failed and why (the errno's text). what is a text marked
-// QT_TRANSLATE_NOOP("History", "версия не сохранена"), shown in the user's language.
-std::string Reason(const char* what, int error);
 
 // The exclusive lock of a notebook's .codalune/ folder for the length of one operation, so two
 // Codalune processes never rewrite a manifest from under each other. Waits briefly for another

@@ -60,13 +60,8 @@ inline int RemoveError(const base::fs::Status& removed) {
     return removed || removed.error() == ENOENT ? 0 : removed.error();
 }
 
-template <typename T> Result<T> Fail(const char* what, int error) {
-    return Result<T>::Failed(error, Reason(what, error));
-}
-
-// A failure whose reason says it all, without the errno's text.
-template <typename T> Result<T> FailPlain(const char* what, int error) {
-    return Result<T>::Failed(error, Reason(what, 0));
+template <typename T> Result<T> Fail(Fault fault, int error) {
+    return Result<T>::Failed(fault, error);
 }
 
 // Moves a versions folder that no record owns into the trash, under a name of its own, where

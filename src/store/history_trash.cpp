@@ -167,8 +167,7 @@ int SetAsideLocked(std::string_view folder, const std::string& directory,
 
 Result<TrashEntry> MoveToTrash(std::string_view folder, std::string_view group,
                                std::string_view name, const std::string& bodyPath) {
-    constexpr const char* kWhat =
-        QT_TRANSLATE_NOOP("History", "не удалось переместить запись в корзину");
+    constexpr Fault kWhat = Fault::NotTrashed;
     const fs::Result<fs::Info> bodyStat = fs::Stat(bodyPath, fs::Links::NoFollow);
     if (!bodyStat)
         return Fail<TrashEntry>(kWhat, bodyStat.error());
@@ -266,8 +265,7 @@ Result<std::vector<TrashEntry>> ListTrash(std::string_view folder) {
     if (error == 0)
         error = ListNames(directory, names, true);
     if (error != 0)
-        return Fail<std::vector<TrashEntry>>(
-            QT_TRANSLATE_NOOP("History", "не удалось прочитать корзину"), error);
+        return Fail<std::vector<TrashEntry>>(Fault::TrashNotRead, error);
     std::erase_if(names, [](const std::string& n) { return !IsPlainId(n); });
     Manifest manifest;
     // A manifest that cannot be read still leaves every body listed, as an orphan.
@@ -300,32 +298,25 @@ Result<std::vector<TrashEntry>> ListTrash(std::string_view folder) {
 
 Status RestoreFromTrash(std::string_view folder, std::string_view id,
                         const std::string& targetBodyPath) {
-    constexpr const char* kWhat =
-        QT_TRANSLATE_NOOP("History", "не удалось восстановить запись из корзины");
+    constexpr Fault kWhat = Fault::NotRestored;
     if (!IsPlainId(id))
-        return FailPlain<Done>(QT_TRANSLATE_NOOP("History", "запись не найдена в корзине"), ENOENT);
+        return Fail<Done>(Fault::NotInTrash, ENOENT);
     std::vector<std::string> created;
     FolderLock lock;
     if (const int error = lock.Acquire(folder, false, created))
-        return error == ENOENT
-                   ? FailPlain<Done>(QT_TRANSLATE_NOOP("History", "запись не найдена в корзине"),
-                                     error)
-                   : Fail<Done>(kWhat, error);
+        return error == ENOENT ? Fail<Done>(Fault::NotInTrash, error) : Fail<Done>(kWhat, error);
     if (const int outside = CheckInside(folder, kTrashDirectory))
         return Fail<Done>(kWhat, outside);
     const std::string trashPath = Join(TrashDirectory(folder), id);
     if (!fs::Exists(trashPath))
-        return FailPlain<Done>(QT_TRANSLATE_NOOP("History", "запись не найдена в корзине"), ENOENT);
+        return Fail<Done>(Fault::NotInTrash, ENOENT);
     const std::string manifestPath = ManifestPath(folder);
     Manifest manifest;
     if (const int error = ReadManifest(manifestPath, manifest))
         return Fail<Done>(kWhat, error);
 
     if (const int error = MoveNoReplace(trashPath, targetBodyPath))
-        return error == EEXIST
-                   ? FailPlain<Done>(
-                         QT_TRANSLATE_NOOP("History", "файл записи с таким именем уже есть"), error)
-                   : Fail<Done>(kWhat, error);
+        return error == EEXIST ? Fail<Done>(Fault::BodyFileThere, error) : Fail<Done>(kWhat, error);
     SyncDirectoryOf(targetBodyPath);
     PassStep();
     const std::size_t before = manifest.entries.size();
@@ -359,14 +350,14 @@ Status EmptyTrash(std::string_view folder) {
         !trash || trash.value().kind == Kind::Missing)
         return Succeeded(); // no trash
     if (const int outside = CheckInside(folder, kTrashDirectory))
-        return Fail<Done>(QT_TRANSLATE_NOOP("History", "не удалось очистить корзину"), outside);
+        return Fail<Done>(Fault::TrashNotEmptied, outside);
     std::vector<std::string> created;
     FolderLock lock;
     if (const int error = lock.Acquire(folder, false, created))
-        return Fail<Done>(QT_TRANSLATE_NOOP("History", "не удалось очистить корзину"), error);
+        return Fail<Done>(Fault::TrashNotEmptied, error);
     std::vector<std::string> names;
     if (const int error = ListNames(directory, names, true))
-        return Fail<Done>(QT_TRANSLATE_NOOP("History", "не удалось очистить корзину"), error);
+        return Fail<Done>(Fault::TrashNotEmptied, error);
     // Bodies first: a crash half-way leaves manifest lines whose files are gone, not listed.
     for (const std::string& name : names) {
         const std::string path = Join(directory, name);
@@ -378,10 +369,10 @@ Status EmptyTrash(std::string_view folder) {
         if (!IsPlainId(name) || IsDirectory(path))
             continue;
         if (const int error = RemoveError(fs::Remove(path)))
-            return Fail<Done>(QT_TRANSLATE_NOOP("History", "не удалось очистить корзину"), error);
+            return Fail<Done>(Fault::TrashNotEmptied, error);
     }
     if (const int error = RemoveError(fs::Remove(ManifestPath(folder))))
-        return Fail<Done>(QT_TRANSLATE_NOOP("History", "не удалось очистить корзину"), error);
+        return Fail<Done>(Fault::TrashNotEmptied, error);
     SyncDirectoryOf(ManifestPath(folder));
     PassStep();
     return Succeeded();

@@ -1,7 +1,6 @@
 #include "store/history.h"
 
 #include "base/file_system.h"
-#include "base/safe_file.h"
 #include "store/history_shared.h"
 
 #include <QtGlobal>
@@ -24,18 +23,26 @@ std::string BodyFolder(const std::string& bodyPath) {
     return slash == std::string::npos ? std::string(".") : bodyPath.substr(0, slash + 1);
 }
 
-// kOutsideRoot or ELOOP when the body file is a link that leads out of its folder, else 0 (a
-// missing body, or one whose folder is missing, is for the write to tell).
-int LinkLeadsOut(const std::string& bodyPath) {
-    const int error = base::ResolveInside(BodyFolder(bodyPath), bodyPath).error;
-    return error == base::kOutsideRoot || error == ELOOP ? error : 0;
+// A file-system failure as one of ours: a link that leads out as BodyOutside, else the errno.
+Status FromFileSystem(const base::Status& done) {
+    if (done)
+        return Succeeded();
+    return Status::Failed(
+        done.fault() == base::FileFault::Outside ? Fault::BodyOutside : Fault::System, done);
+}
+
+// BodyOutside, or ELOOP, when the body file is a link that leads out of its folder, else
+// success (a missing body, or one whose folder is missing, is for the write to tell).
+Status LinkLeadsOut(const std::string& bodyPath) {
+    const fs::Result<std::string> resolved = fs::ResolveInside(BodyFolder(bodyPath), bodyPath);
+    if (resolved.fault() == base::FileFault::Outside || resolved.error() == ELOOP)
+        return FromFileSystem(base::Status::FailedAs(resolved));
+    return Succeeded();
 }
 
 // The body's new bytes, through a link only to a file inside the body's folder.
 Status ReplaceBody(const std::string& bodyPath, std::string_view bytes) {
-    const base::FileResult written =
-        base::ReplaceFileContentsInside(BodyFolder(bodyPath), bodyPath, bytes);
-    return written.ok ? Succeeded() : Status::Failed(written.error, written.errorText);
+    return FromFileSystem(fs::ReplaceInside(BodyFolder(bodyPath), bodyPath, bytes));
 }
 
 // A .codalune/ (or a folder in it) that cannot hold versions as it stands: a file, or a link
@@ -125,9 +132,9 @@ bool BodyHolds(const std::string& bodyPath, std::string_view bytes) {
 Status SaveLocked(std::string_view folder, const std::string& bodyPath, std::string_view bytes,
                   std::vector<std::string>& created) {
     // Before anything reads through the link: neither the version nor the write may reach out.
-    if (const int error = LinkLeadsOut(bodyPath)) {
+    if (Status outside = LinkLeadsOut(bodyPath); !outside) {
         RemoveCreated(created);
-        return Status::Failed(error, base::ErrorText(error));
+        return outside;
     }
     if (BodyHolds(bodyPath, bytes))
         return Succeeded();
@@ -135,8 +142,7 @@ Status SaveLocked(std::string_view folder, const std::string& bodyPath, std::str
     if (const int error = KeepLocked(folder, bodyPath, created, versionPath);
         error != 0 && !Unusable(error)) {
         RemoveCreated(created);
-        return Fail<Done>(QT_TRANSLATE_NOOP("History", "не удалось сохранить прежнюю версию"),
-                          error);
+        return Fail<Done>(Fault::VersionNotKept, error);
     }
     PassStep();
     if (Status written = ReplaceBody(bodyPath, bytes); !written) {
@@ -156,7 +162,7 @@ Status SaveLocked(std::string_view folder, const std::string& bodyPath, std::str
 // behind by an earlier version or a crash), and goes aside, never among the record's own.
 Status TakeOverVersions(std::string_view folder, std::string_view fromRelative,
                         const std::string& toRelative) {
-    constexpr const char* kWhat = QT_TRANSLATE_NOOP("History", "не удалось перенести версии");
+    constexpr Fault kWhat = Fault::VersionsNotCarried;
     const std::string from = fromRelative.empty() ? std::string() : Join(folder, fromRelative);
     const std::string to = Join(folder, toRelative);
     const bool carried = !from.empty() && IsDirectory(from);
@@ -205,19 +211,16 @@ std::vector<std::string> WriteFolders(std::string_view folder) {
 Result<std::string> KeepVersion(std::string_view folder, const std::string& bodyPath) {
     if (!fs::Exists(bodyPath))
         return std::string();
-    if (const int error = LinkLeadsOut(bodyPath))
-        return Fail<std::string>(
-            QT_TRANSLATE_NOOP("History", "не удалось сохранить прежнюю версию"), error);
+    if (const Status outside = LinkLeadsOut(bodyPath); !outside)
+        return Result<std::string>::FailedAs(outside);
     std::vector<std::string> created;
     FolderLock lock;
     if (const int error = lock.Acquire(folder, true, created))
-        return Fail<std::string>(
-            QT_TRANSLATE_NOOP("History", "не удалось сохранить прежнюю версию"), error);
+        return Fail<std::string>(Fault::VersionNotKept, error);
     std::string versionPath;
     if (const int error = KeepLocked(folder, bodyPath, created, versionPath)) {
         RemoveCreated(created);
-        return Fail<std::string>(
-            QT_TRANSLATE_NOOP("History", "не удалось сохранить прежнюю версию"), error);
+        return Fail<std::string>(Fault::VersionNotKept, error);
     }
     PassStep();
     if (versionPath.empty()) {
@@ -230,15 +233,13 @@ Result<std::string> KeepVersion(std::string_view folder, const std::string& body
 
 Status DropVersion(std::string_view folder, const std::string& bodyPath, std::string_view id) {
     if (!IsPlainId(id))
-        return FailPlain<Done>(QT_TRANSLATE_NOOP("History", "версия не найдена"), ENOENT);
+        return Fail<Done>(Fault::VersionNotFound, ENOENT);
     if (const int outside = CheckInside(folder, VersionsRelative(bodyPath)))
-        return Fail<Done>(QT_TRANSLATE_NOOP("History", "не удалось удалить версию"), outside);
+        return Fail<Done>(Fault::VersionNotRemoved, outside);
     const std::string directory = Join(folder, VersionsRelative(bodyPath));
     if (const fs::Status removed = fs::Remove(Join(directory, id)); !removed)
-        return removed.error() == ENOENT
-                   ? FailPlain<Done>(QT_TRANSLATE_NOOP("History", "версия не найдена"), ENOENT)
-                   : Fail<Done>(QT_TRANSLATE_NOOP("History", "не удалось удалить версию"),
-                                removed.error());
+        return removed.error() == ENOENT ? Fail<Done>(Fault::VersionNotFound, ENOENT)
+                                         : Fail<Done>(Fault::VersionNotRemoved, removed.error());
     // Empty folders go; a folder that still holds something stays.
     (void)fs::RemoveDirectory(directory);
     (void)fs::RemoveDirectory(Join(folder, kVersionsDirectory));
@@ -256,12 +257,11 @@ Status SaveWithVersion(std::string_view folder, const std::string& bodyPath,
     FolderLock lock;
     if (const int error = lock.Acquire(folder, true, created)) {
         if (!Unusable(error))
-            return Fail<Done>(QT_TRANSLATE_NOOP("History", "не удалось сохранить прежнюю версию"),
-                              error);
+            return Fail<Done>(Fault::VersionNotKept, error);
         // No versions in this notebook until its .codalune/ is a folder again: the save itself
         // goes on, through the body's own checks.
-        if (const int outside = LinkLeadsOut(bodyPath))
-            return Status::Failed(outside, base::ErrorText(outside));
+        if (Status outside = LinkLeadsOut(bodyPath); !outside)
+            return outside;
         return ReplaceBody(bodyPath, bytes);
     }
     return SaveLocked(folder, bodyPath, bytes, created);
@@ -269,13 +269,11 @@ Status SaveWithVersion(std::string_view folder, const std::string& bodyPath,
 
 Result<std::vector<Version>> ListVersions(std::string_view folder, const std::string& bodyPath) {
     if (const int outside = CheckInside(folder, VersionsRelative(bodyPath)))
-        return Fail<std::vector<Version>>(
-            QT_TRANSLATE_NOOP("History", "не удалось прочитать список версий"), outside);
+        return Fail<std::vector<Version>>(Fault::VersionsNotListed, outside);
     const std::string directory = Join(folder, VersionsRelative(bodyPath));
     std::vector<std::string> names;
     if (const int error = ListNames(directory, names))
-        return Fail<std::vector<Version>>(
-            QT_TRANSLATE_NOOP("History", "не удалось прочитать список версий"), error);
+        return Fail<std::vector<Version>>(Fault::VersionsNotListed, error);
     std::vector<Version> versions;
     for (auto it = names.rbegin(); it != names.rend(); ++it) {
         if (!EndsWith(*it, kTxt))
@@ -290,18 +288,14 @@ Result<std::vector<Version>> ListVersions(std::string_view folder, const std::st
 Result<std::string> ReadVersion(std::string_view folder, const std::string& bodyPath,
                                 std::string_view id) {
     if (!IsPlainId(id))
-        return FailPlain<std::string>(QT_TRANSLATE_NOOP("History", "версия не найдена"), ENOENT);
+        return Fail<std::string>(Fault::VersionNotFound, ENOENT);
     if (const int outside = CheckInside(folder, VersionsRelative(bodyPath)))
-        return Fail<std::string>(QT_TRANSLATE_NOOP("History", "не удалось прочитать версию"),
-                                 outside);
+        return Fail<std::string>(Fault::VersionNotRead, outside);
     std::string bytes;
     if (const int error = ReadWholeFile(Join(Join(folder, VersionsRelative(bodyPath)), id), bytes,
                                         base::fs::Links::NoFollow))
-        return error == ENOENT
-                   ? FailPlain<std::string>(QT_TRANSLATE_NOOP("History", "версия не найдена"),
-                                            error)
-                   : Fail<std::string>(QT_TRANSLATE_NOOP("History", "не удалось прочитать версию"),
-                                       error);
+        return error == ENOENT ? Fail<std::string>(Fault::VersionNotFound, error)
+                               : Fail<std::string>(Fault::VersionNotRead, error);
     return bytes;
 }
 
@@ -310,16 +304,14 @@ Result<std::string> RestoreVersion(std::string_view folder, const std::string& b
     std::vector<std::string> created;
     FolderLock lock;
     if (const int error = lock.Acquire(folder, false, created))
-        return error == ENOENT
-                   ? FailPlain<std::string>(QT_TRANSLATE_NOOP("History", "версия не найдена"),
-                                            error)
-                   : Fail<std::string>(QT_TRANSLATE_NOOP("History", "версия не найдена"), error);
+        return error == ENOENT ? Fail<std::string>(Fault::VersionNotFound, error)
+                               : Fail<std::string>(Fault::VersionsUnreachable, error);
     Result<std::string> bytes = ReadVersion(folder, bodyPath, id);
     if (!bytes)
         return bytes;
     const Status saved = SaveLocked(folder, bodyPath, bytes.value(), created);
     if (!saved)
-        return Result<std::string>::Failed(saved.error(), saved.reason());
+        return Result<std::string>::FailedAs(saved);
     return bytes;
 }
 

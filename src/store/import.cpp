@@ -415,7 +415,8 @@ Result<ImportOutcome> RunImport(const Notebook& notebook, const ImportPlan& plan
     for (const std::string& group : plan.groups) {
         Status made = notebook.NewGroup(group);
         if (!made && made.fault() != Fault::NameTaken)
-            return R::Failed(made.fault(), Quoted(group) + ": " + made.reason());
+            return R::Failed(made.fault(),
+                             Format(Tr("Import", "%1: %2"), {Quoted(group), made.reason()}));
     }
     std::vector<const ImportItem*> items;
     for (const ImportItem& item : plan.items)
@@ -478,7 +479,8 @@ std::vector<std::string> DescribePlan(const ImportPlan& plan) {
                                {Quoted(Shown(item->source)), text}));
     }
     for (const ImportItem* item : plan.Unreadable())
-        lines.push_back(Quoted(Shown(item->source)) + ": " + item->readError);
+        lines.push_back(
+            Format(Tr("Import", "%1: %2"), {Quoted(Shown(item->source)), item->readError}));
     for (const std::string& path : plan.notFound)
         lines.push_back(
             Format(Tr("Import", "%1: нет такого файла или папки"), {Quoted(Shown(path))}));

@@ -147,14 +147,21 @@ bool IndexDocument::OpenIndexWaiting(std::string_view fileName,
     FilePath = systemName.starts_with('/') || !here ? systemName
                                                     : base::fs::Join(here.value(), systemName);
 
-    const int readWriteError =
-        FileHandle.Open(FilePath, base::LockedFile::Access::ReadWrite, lockWait);
+    // The lock is every Codalune's: exclusive for writing, shared for reading only.
+    const auto openLocked = [this](base::fs::Access access, std::chrono::milliseconds wait) {
+        base::fs::Result<base::fs::File> file = base::fs::OpenLocked(FilePath, access, wait);
+        if (!file)
+            return file.error();
+        FileHandle = std::move(file).value();
+        return 0;
+    };
+    const int readWriteError = openLocked(base::fs::Access::ReadWrite, lockWait);
     if (readWriteError == 0) {
         ReadContents();
         return true;
     }
     // The wait is spent by now: a reader that holds the file longer keeps it read-only.
-    const int readOnlyError = FileHandle.Open(FilePath, base::LockedFile::Access::ReadOnly);
+    const int readOnlyError = openLocked(base::fs::Access::Read, std::chrono::milliseconds(0));
     if (readOnlyError == 0) {
         OpenError = readWriteError;
         WriteRefusal = readWriteError;
@@ -164,8 +171,8 @@ bool IndexDocument::OpenIndexWaiting(std::string_view fileName,
 
     RememberedName = name;
     OpenError = readOnlyError;
-    LastError =
-        OpenError == ENOENT ? i18n::Tr("IndexFile", "файл не найден") : base::ErrorText(OpenError);
+    LastError = OpenError == ENOENT ? i18n::Tr("IndexFile", "файл не найден")
+                                    : base::fs::ErrorText(OpenError);
     return false;
 }
 
@@ -176,11 +183,12 @@ int IndexDocument::OpenErrorCode() const {
 void IndexDocument::ReadContents() {
     // A file that cannot be read whole stays open with no entries; writing such a document back
     // would replace the file's records with nothing but the new ones, so it is refused.
-    const std::int64_t size = FileHandle.Size();
-    if (size < 0) {
-        WriteRefusal = errno;
+    const base::fs::Result<base::fs::Info> info = FileHandle.Stat();
+    if (!info) {
+        WriteRefusal = info.error();
         return;
     }
+    const std::int64_t size = info.value().size;
     if (size == 0)
         return;
     if (std::uint64_t(size) > kMaxOffset) {
@@ -192,12 +200,13 @@ void IndexDocument::ReadContents() {
         WriteRefusal = ENOMEM;
         return;
     }
-    const std::int64_t got = FileHandle.ReadFully(Contents.get(), size);
-    if (got < 0) {
-        WriteRefusal = errno;
+    const base::fs::Result<std::size_t> read = FileHandle.Read(Contents.get(), std::size_t(size));
+    if (!read) {
+        WriteRefusal = read.error();
         Contents.reset();
         return;
     }
+    const std::int64_t got = std::int64_t(read.value());
     TakeContents(std::size_t(got));
 }
 
@@ -350,7 +359,7 @@ bool IndexDocument::CloseIndex() {
 }
 
 void IndexDocument::Clear() {
-    FileHandle.Close();
+    (void)FileHandle.Close(); // releases the lock
     RememberedName.reset();
     Snapshot = false;
     Modified = false;
@@ -409,14 +418,14 @@ std::string IndexDocument::BuildOutput() const {
 
 bool IndexDocument::WriteBack() {
     if (WriteRefusal != 0) {
-        LastError = base::ErrorText(WriteRefusal);
+        LastError = base::fs::ErrorText(WriteRefusal);
         return false;
     }
     std::string output;
     try {
         output = BuildOutput();
     } catch (const std::bad_alloc&) {
-        LastError = base::ErrorText(ENOMEM);
+        LastError = base::fs::ErrorText(ENOMEM);
         return false;
     }
     // Open on a name, the document was read as empty. Replacing a file that exists by now (it
@@ -430,17 +439,17 @@ bool IndexDocument::WriteBack() {
         LastError = i18n::Tr("IndexFile", "файл изменён другой программой во время изменения");
         return false;
     }
-    const base::FileResult result = base::ReplaceFileContents(
-        FilePath, output,
-        onName ? base::ReplaceMode::CreateOnly : base::ReplaceMode::ReplaceOrCreate);
-    if (result.ok)
+    const base::Status result = base::fs::Replace(FilePath, output,
+                                                  onName ? base::fs::ReplaceMode::CreateOnly
+                                                         : base::fs::ReplaceMode::ReplaceOrCreate);
+    if (result)
         return true;
-    if (onName && result.error == EEXIST)
+    if (onName && result.error() == EEXIST)
         LastError = OpenError == ENOENT
                         ? i18n::Tr("IndexFile", "файл тем временем создан другой программой")
-                        : base::ErrorText(OpenError);
+                        : base::fs::ErrorText(OpenError);
     else
-        LastError = result.errorText;
+        LastError = base::fs::Reason(result);
     return false;
 }
 

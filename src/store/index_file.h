@@ -11,7 +11,7 @@
 // used through the free functions at the end of this header; tests make their own documents.
 // Every operation but OpenIndex does nothing (false, empty text) on a closed document.
 
-#include "base/safe_file.h"
+#include "base/file_system.h"
 
 #include <cerrno>
 #include <chrono>
@@ -224,7 +224,7 @@ private:
     // do not fit or memory runs out.
     bool SetOwnedTexts(IndexEntry& entry, std::string_view key, std::string_view text);
 
-    base::LockedFile FileHandle;
+    base::fs::File FileHandle; // locked (flock) while open
     std::optional<std::string> RememberedName;
     bool Modified = false;
     bool Snapshot = false; // read by ReadSnapshot: no file open, never written back

@@ -1,10 +1,8 @@
 #include "store/notebook.h"
 
 #include "base/codepage.h"
-#include "base/file_service.h"
 #include "base/file_system.h"
 #include "base/i18n.h"
-#include "base/safe_file.h"
 #include "store/history.h"
 #include "store/index_file.h"
 #include "store/notebook_index.h"
@@ -124,7 +122,7 @@ int Notebook::RemoveStaleTemporaries() const {
         folders.push_back(std::move(folder));
     int removed = 0;
     for (const std::string& folder : folders)
-        removed += base::RemoveStaleTemporaries(folder);
+        removed += base::fs::RemoveStaleTemporaries(folder);
     return removed;
 }
 
@@ -133,34 +131,40 @@ Result<std::string> Notebook::ReadBody(std::string_view name, FileStamp* stamp) 
     if (path.empty())
         return Result<std::string>::Failed(Fault::NameLeavesFiles,
                                            Tr("Notebook", "в названии недопустимый знак."));
+    namespace fs = base::fs;
     const std::string root = PathOf(kRecordDirectory);
     // A record's body file comes into being the first time the record is opened; a link is
     // followed to a file inside files/ only, so nothing outside is created or read.
-    const int created = base::OpenFileReadWriteInside(0, root, path);
-    base::CloseFile(0);
-    int error = created;
-    if (!LeadsOutside(error))
-        error = base::OpenFileReadInside(1, root, path);
-    if (LeadsOutside(error))
-        return Result<std::string>::Failed(Fault::BodyOutside, base::ErrorText(error) + ".");
+    base::Status created = base::Succeeded();
+    if (const fs::Result<std::string> resolved = fs::ResolveInside(root, path); !resolved) {
+        created = base::Status::FailedAs(resolved);
+    } else {
+        // The resolved path names no link; one put there since is not followed.
+        const fs::Result<fs::File> made =
+            fs::Open(resolved.value(), {.access = fs::Access::ReadWrite,
+                                        .create = fs::Create::IfMissing,
+                                        .links = fs::Links::NoFollow,
+                                        .permissions = 0644});
+        if (!made)
+            created = base::Status::FailedAs(made);
+    }
+    const fs::Result<std::string> read = LeadsOutside(created)
+                                             ? fs::Result<std::string>::FailedAs(created)
+                                             : fs::ReadAllInside(root, path);
+    if (!read && LeadsOutside(read))
+        return Result<std::string>::Failed(Fault::BodyOutside,
+                                           Format(Tr("Notebook", "%1."), {fs::Reason(read)}));
     // The reason as it is: a file that is not there could not be created (files/ read-only, a
     // file in its place, the disk full ...), one that is there could not be read.
-    if (error == ENOENT && created != 0)
+    if (!read && read.error() == ENOENT && !created)
         return Result<std::string>::Failed(
             Fault::BodyUnavailable,
-            Format(Tr("Notebook", "файл не удалось создать: %1."), {base::ErrorText(created)}));
-    if (error != 0)
+            Format(Tr("Notebook", "файл не удалось создать: %1."), {fs::Reason(created)}));
+    if (!read)
         return Result<std::string>::Failed(
             Fault::BodyUnavailable,
-            Format(Tr("Notebook", "файл не удалось открыть: %1."), {base::ErrorText(error)}));
-    std::string body;
-    const std::int64_t length = base::FileLength(1);
-    if (length > 0) {
-        body.resize(std::size_t(length));
-        const std::int64_t got = base::ReadData(1, body.data(), length);
-        body.resize(std::size_t(got > 0 ? got : 0));
-    }
-    base::CloseFile(1);
+            Format(Tr("Notebook", "файл не удалось открыть: %1."), {fs::Reason(read)}));
+    std::string body = std::move(read).value();
     // From the bytes read, not from a second read: a change that lands in between reads as a
     // change at the next check, never as the text the caller holds.
     if (stamp)
@@ -173,11 +177,22 @@ FileStamp Notebook::StampBody(std::string_view name) const {
     return path.empty() ? FileStamp{} : StampFile(path);
 }
 
+namespace {
+
+// A save that failed before the old body was touched: why, and that the file is as it was.
+std::string Untouched(const std::string& why) {
+    return Format(Tr("Notebook", "%1. Прежнее содержимое файла не изменено."), {why});
+}
+
+} // namespace
+
 Result<FileStamp> Notebook::SaveBody(std::string_view name, std::string_view bytes,
                                      const FileStamp& seen) const {
     using R = Result<FileStamp>;
-    if (const int refused = LinkRefusal(PathOf(kRecordDirectory), BodyPath(name)))
-        return R::Failed(Fault::BodyOutside, base::ErrorText(refused) + ".");
+    if (const base::Status refused = LinkRefusal(PathOf(kRecordDirectory), BodyPath(name));
+        !refused)
+        return R::Failed(Fault::BodyOutside,
+                         Format(Tr("Notebook", "%1."), {base::fs::Reason(refused)}));
     const std::string path = BodyPath(name);
     if (path.empty())
         return R::Failed(Fault::NameLeavesFiles, Tr("Notebook", "в названии недопустимый знак."));
@@ -195,9 +210,7 @@ Result<FileStamp> Notebook::SaveBody(std::string_view name, std::string_view byt
         // Something that is not a readable file stands in the way: the write would not get past
         // it, and what it holds cannot be compared.
         if (now.kind == FileStamp::Kind::Unreadable)
-            return R::Failed(Fault::BodyNotWritten,
-                             base::ErrorText(now.error) +
-                                 Tr("Notebook", ". Прежнее содержимое файла не изменено."));
+            return R::Failed(Fault::BodyNotWritten, Untouched(base::fs::ErrorText(now.error)));
         return R::Failed(Fault::BodyChangedOutside,
                          Tr("Notebook", "файл изменён другой программой после того, как был "
                                         "открыт или сохранён здесь."));
@@ -209,19 +222,18 @@ Result<FileStamp> Notebook::SaveBody(std::string_view name, std::string_view byt
             base::fs::Stat(path, base::fs::Links::NoFollow);
         info && info.value().kind != base::fs::Kind::Missing &&
         info.value().kind != base::fs::Kind::Regular) {
-        const base::FileResult written = base::ReplaceFileContents(path, bytes);
-        if (written.ok)
+        const base::Status written = base::fs::Replace(path, bytes);
+        if (written)
             return StampWritten(path, bytes);
-        reason = written.errorText;
+        reason = base::fs::Reason(written);
     } else {
         const history::Status saved = history::SaveWithVersion(m_folder, path, bytes);
         // Our own write, stamped as such: the watch's report of it then reads as no change.
         if (saved)
             return StampWritten(path, bytes);
-        reason = saved.reason();
+        reason = history::FaultText(saved);
     }
-    return R::Failed(Fault::BodyNotWritten,
-                     Format(Tr("Notebook", "%1. Прежнее содержимое файла не изменено."), {reason}));
+    return R::Failed(Fault::BodyNotWritten, Untouched(reason));
 }
 
 Result<std::vector<history::TrashEntry>> Notebook::Trash() const {

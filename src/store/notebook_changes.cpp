@@ -3,7 +3,6 @@
 #include "base/codepage.h"
 #include "base/file_system.h"
 #include "base/i18n.h"
-#include "base/safe_file.h"
 #include "store/history.h"
 #include "store/index_file.h"
 #include "store/notebook_index.h"
@@ -72,7 +71,8 @@ Notebook::CreateWithBodiesOnce(std::string_view group, const std::vector<NewReco
     using R = Result<std::vector<RecordId>>;
     for (const NewRecord& r : records)
         if (std::string reason = CheckNewRecordName(r.name); !reason.empty())
-            return R::Failed(Fault::NameRefused, Quoted(r.name) + ": " + reason);
+            return R::Failed(Fault::NameRefused,
+                             Format(Tr("Notebook", "%1: %2"), {Quoted(r.name), reason}));
     IndexDocument doc;
     if (Status opened = OpenForChange(doc, IndexPath()); !opened)
         return R::Failed(opened.fault(), opened.reason());
@@ -111,23 +111,24 @@ Notebook::CreateWithBodiesOnce(std::string_view group, const std::vector<NewReco
             return Abandon<std::vector<RecordId>>(doc, Fault::None, {});
         }
         const std::string path = BodyPath(r.name);
-        const base::FileResult saved =
-            base::ReplaceFileContents(path, r.body, base::ReplaceMode::CreateOnlyUnsynced);
-        if (!saved.ok) {
+        const base::Status saved =
+            base::fs::Replace(path, r.body, base::fs::ReplaceMode::CreateOnlyUnsynced);
+        if (!saved) {
             takeBack();
             return Abandon<std::vector<RecordId>>(
-                doc, saved.error == EEXIST ? Fault::BodyInTheWay : Fault::BodyNotWritten,
-                Quoted(r.name) + ": " + saved.errorText + ".");
+                doc, saved.error() == EEXIST ? Fault::BodyInTheWay : Fault::BodyNotWritten,
+                Format(Tr("Notebook", "%1: %2."), {Quoted(r.name), base::fs::Reason(saved)}));
         }
         written.push_back(path);
         history::PassStep();
     }
     // One flush for all the bodies, before the index that lists them is written.
     if (!written.empty()) {
-        if (const int error = base::SyncFolder(root)) {
+        if (const int error = base::fs::SyncFolder(root)) {
             takeBack();
-            return Abandon<std::vector<RecordId>>(doc, Fault::BodyNotWritten,
-                                                  base::ErrorText(error) + ".");
+            return Abandon<std::vector<RecordId>>(
+                doc, Fault::BodyNotWritten,
+                Format(Tr("Notebook", "%1."), {base::fs::ErrorText(error)}));
         }
         history::PassStep();
     }
@@ -184,7 +185,8 @@ Result<bool> Notebook::DeleteOnce(const RecordId& id) const {
     if (!bodyShared) {
         const auto moved = history::MoveToTrash(m_folder, id.group, id.name, path);
         if (!moved)
-            return Abandon<bool>(doc, Fault::HistoryFailed, moved.reason() + ".");
+            return Abandon<bool>(doc, Fault::HistoryFailed,
+                                 Format(Tr("Notebook", "%1."), {history::FaultText(moved)}));
         trashed = moved.value().id;
     }
     history::PassStep();
@@ -237,7 +239,7 @@ Result<RecordId> Notebook::RenameOnce(const RecordId& id, std::string_view newNa
             return Abandon<RecordId>(doc,
                                      error == EEXIST ? Fault::BodyInTheWay : Fault::BodyNotMoved,
                                      Format(Tr("Notebook", "файл записи не переименован: %1."),
-                                            {base::ErrorText(error)}));
+                                            {base::fs::ErrorText(error)}));
     }
     const std::vector<EntryView> entries = doc.EntryList();
     if (!doc.ReplacePairAt(id.entry, entries[id.entry], newName, newName)) {
@@ -378,9 +380,9 @@ Result<std::size_t> Notebook::DeleteGroupOnce(std::string_view name) const {
         const auto moved = history::MoveToTrash(m_folder, name, r.name, path);
         if (!moved) {
             putBack();
-            return Abandon<std::size_t>(
-                doc, Fault::HistoryFailed,
-                Format(Tr("Notebook", "запись %1: %2."), {Quoted(r.name), moved.reason()}));
+            return Abandon<std::size_t>(doc, Fault::HistoryFailed,
+                                        Format(Tr("Notebook", "запись %1: %2."),
+                                               {Quoted(r.name), history::FaultText(moved)}));
         }
         trashed.emplace_back(moved.value().id, path);
         history::PassStep();

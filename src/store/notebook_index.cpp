@@ -2,7 +2,6 @@
 
 #include "base/codepage.h"
 #include "base/i18n.h"
-#include "base/safe_file.h"
 #include "store/history.h"
 
 #include <cerrno>
@@ -55,26 +54,21 @@ std::vector<Record> ReadSection(const IndexDocument& doc, std::size_t ordinal) {
     return all;
 }
 
-// The errors of a body file whose links lead out of files/ (or round in a loop).
-bool LeadsOutside(int error) {
-    return error == base::kOutsideRoot || error == ELOOP;
-}
-
-// That error when the body file at path is a link leading out of root, else 0: every other
-// trouble (root missing, a directory in the way ...) is left to the open or the write that
+// That failure when the body file at path is a link leading out of root, else success: every
+// other trouble (root missing, a directory in the way ...) is left to the open or the write that
 // follows, which tells it as it always has.
-int LinkRefusal(const std::string& root, const std::string& path) {
+base::Status LinkRefusal(const std::string& root, const std::string& path) {
     if (path.empty())
-        return 0;
-    const int error = base::ResolveInside(root, path).error;
-    return LeadsOutside(error) ? error : 0;
+        return base::Succeeded();
+    const base::fs::Result<std::string> resolved = base::fs::ResolveInside(root, path);
+    return LeadsOutside(resolved) ? base::Status::FailedAs(resolved) : base::Succeeded();
 }
 
 // Opens the index for a change. The reason of a failure names the file and why.
 Status OpenForChange(IndexDocument& doc, const std::string& path) {
     if (doc.OpenIndex(path))
         return Succeeded();
-    std::string reason = std::string(kIndexFileName) + ": " + doc.LastIndexError() + ".";
+    std::string reason = Format(Tr("Notebook", "codalune.cdl: %1."), {doc.LastIndexError()});
     doc.CloseIndex();
     return Status::Failed(Fault::IndexUnavailable, std::move(reason));
 }

@@ -4,10 +4,12 @@
 // (notebook_changes.cpp) share: the index document read as records and sections, opened for a
 // change and written back, and the failures they answer with. Private to the store.
 
+#include "base/file_system.h"
 #include "base/i18n.h"
 #include "store/index_file.h"
 #include "store/notebook.h"
 
+#include <cerrno>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -27,10 +29,13 @@ std::size_t SectionOrdinal(IndexDocument& doc, std::string_view group);
 std::vector<Record> ReadAll(const IndexDocument& doc);
 std::vector<Record> ReadSection(const IndexDocument& doc, std::size_t ordinal);
 
-// The errors of a body file whose links lead out of files/ (or round in a loop), and that error
-// for the body file at path beneath root, else 0.
-bool LeadsOutside(int error);
-int LinkRefusal(const std::string& root, const std::string& path);
+// Whether a failure is that of a body file whose links lead out of files/ (or round in a loop);
+// that failure for the body file at path beneath root, else success.
+template <typename T> bool LeadsOutside(const base::Result<T>& failed) {
+    return failed.fault() == base::FileFault::Outside ||
+           (failed.fault() == base::FileFault::System && failed.error() == ELOOP);
+}
+base::Status LinkRefusal(const std::string& root, const std::string& path);
 
 // Opens the index for a change; writes the change back (IndexChangedOutside when another
 // program rewrote the file since it was read).
@@ -75,7 +80,8 @@ template <typename T> Result<T> Abandon(IndexDocument& doc, Fault fault, std::st
 }
 
 template <typename T, typename H> Result<T> HistoryFailure(const H& failed) {
-    return Result<T>::Failed(Fault::HistoryFailed, failed.reason() + ".");
+    return Result<T>::Failed(Fault::HistoryFailed, i18n::Format(i18n::Tr("Notebook", "%1."),
+                                                                {history::FaultText(failed)}));
 }
 
 template <typename T> Result<T> LeavesFiles() {

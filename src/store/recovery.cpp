@@ -137,10 +137,7 @@ Status WriteRecovery(std::string_view folder, std::string_view group, std::strin
     RecoverySlot slot;
     slot.Prepare(folder, group, name, bodyPath);
     if (const int error = slot.Write(bytes.data(), bytes.size()))
-        return Status::Failed(
-            error,
-            Reason(QT_TRANSLATE_NOOP("History", "не удалось сохранить текст для восстановления"),
-                   error));
+        return Status::Failed(Fault::RecoveryNotKept, error);
     return Succeeded();
 }
 
@@ -151,10 +148,7 @@ Result<std::vector<Recovery>> ListRecoveries(std::string_view folder) {
     if (error == 0)
         error = ListNames(directory, names, true);
     if (error != 0)
-        return Result<std::vector<Recovery>>::Failed(
-            error,
-            Reason(QT_TRANSLATE_NOOP("History", "не удалось прочитать тексты для восстановления"),
-                   error));
+        return Result<std::vector<Recovery>>::Failed(Fault::RecoveriesNotRead, error);
     RemoveStaleTemporaries(directory);
     std::vector<Recovery> list;
     for (const std::string& name : names) {
@@ -175,8 +169,7 @@ Result<std::vector<Recovery>> ListRecoveries(std::string_view folder) {
 
 Result<RecoveredText> ReadRecovery(std::string_view folder, std::string_view id) {
     if (!IsRecoveryId(id))
-        return Result<RecoveredText>::Failed(
-            ENOENT, Reason(QT_TRANSLATE_NOOP("History", "текст для восстановления не найден"), 0));
+        return Result<RecoveredText>::Failed(Fault::RecoveryNotFound, ENOENT);
     std::string bytes;
     const std::string path = Join(Join(folder, kRecoveryDirectory), id);
     // No link is followed: a recovery file is one of ours, never a file elsewhere.
@@ -184,18 +177,10 @@ Result<RecoveredText> ReadRecovery(std::string_view folder, std::string_view id)
     if (error == 0)
         error = ReadWholeFile(path, bytes, base::fs::Links::NoFollow);
     if (error == ELOOP)
-        return Result<RecoveredText>::Failed(
-            error, Reason(QT_TRANSLATE_NOOP("History", "текст для восстановления — символическая "
-                                                       "ссылка, Codalune по ней не читает"),
-                          0));
+        return Result<RecoveredText>::Failed(Fault::RecoveryIsLink, error);
     if (error != 0)
         return Result<RecoveredText>::Failed(
-            error,
-            error == ENOENT
-                ? Reason(QT_TRANSLATE_NOOP("History", "текст для восстановления не найден"), 0)
-                : Reason(
-                      QT_TRANSLATE_NOOP("History", "не удалось прочитать текст для восстановления"),
-                      error));
+            error == ENOENT ? Fault::RecoveryNotFound : Fault::RecoveryNotRead, error);
     RecoveredText text;
     if (!ParseRecovery(bytes, text)) {
         GuessFromFileName(id, text);
@@ -209,24 +194,18 @@ Result<RecoveredText> TakeRecovery(std::string_view folder, std::string_view id)
     if (!text)
         return text;
     if (const Status gone = DiscardRecovery(folder, id); !gone)
-        return Result<RecoveredText>::Failed(gone.error(), gone.reason());
+        return Result<RecoveredText>::FailedAs(gone);
     return text;
 }
 
 Status DiscardRecovery(std::string_view folder, std::string_view id) {
     if (!IsRecoveryId(id))
-        return Status::Failed(
-            ENOENT, Reason(QT_TRANSLATE_NOOP("History", "текст для восстановления не найден"), 0));
+        return Status::Failed(Fault::RecoveryNotFound, ENOENT);
     const std::string path = Join(Join(folder, kRecoveryDirectory), id);
     if (const base::fs::Status removed = base::fs::Remove(path); !removed) {
         const int error = removed.error();
-        return Status::Failed(
-            error,
-            error == ENOENT
-                ? Reason(QT_TRANSLATE_NOOP("History", "текст для восстановления не найден"), 0)
-                : Reason(
-                      QT_TRANSLATE_NOOP("History", "не удалось удалить текст для восстановления"),
-                      error));
+        return Status::Failed(error == ENOENT ? Fault::RecoveryNotFound : Fault::RecoveryNotRemoved,
+                              error);
     }
     SyncDirectoryOf(path);
     return Succeeded();

@@ -665,6 +665,31 @@ private slots:
         QCOMPARE(e->GetText(), text);
     }
 
+    // Keys in the widest line, wider than the view, leave the horizontal scroll bar unpainted
+    // mostly (its range follows the text's width in steps), and it still reaches the line's end.
+    void keysInTheWidestLineRepaintTheScrollBarRarely() {
+        RichEdit* e = Editor();
+        e->SetText("short\r\n" + std::string(400, 'w') + "\r\nend");
+        e->setFocus();
+        e->SetSelection(e->LineIndex(1), e->LineIndex(1));
+        QCoreApplication::processEvents();
+        PaintCount bar(e->horizontalScrollBar());
+        for (int i = 0; i < 8; ++i) {
+            QTest::keyClick(e, Qt::Key_W);
+            QCoreApplication::processEvents();
+            QTest::keyClick(e, Qt::Key_Backspace);
+            QCoreApplication::processEvents();
+        }
+        QVERIFY2(bar.paints <= 4, qPrintable(QString::number(bar.paints)));
+        QCOMPARE(e->LineLength(e->LineIndex(1)), 400);
+        QScrollBar* scroll = e->horizontalScrollBar();
+        scroll->setValue(scroll->maximum());
+        QCoreApplication::processEvents();
+        e->SetSelection(e->LineIndex(2) - 1, e->LineIndex(2) - 1); // the line's end, in view
+        QVERIFY(e->viewport()->rect().contains(e->cursorRect().center()));
+        QCOMPARE(scroll->value(), scroll->maximum());
+    }
+
     // Slices of a text with long lines put their rows in as SetText planned them.
     void longLinesLoadInSlices() {
         RichEdit* e = Editor();

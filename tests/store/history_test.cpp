@@ -2,7 +2,6 @@
 // each failure leaving the folder byte for byte as it was, and kills at every step.
 
 #include "base/codepage.h"
-#include "base/safe_file.h"
 #include "store/history.h"
 #include "store/history_files_testing.h"
 #include "support/crash_harness.h"
@@ -25,6 +24,9 @@
 using namespace store::history;
 
 namespace {
+
+// In a table of refusals: a body file refused as a link that leads out of files/.
+constexpr int kLeadsOut = -1;
 
 std::string A(const char8_t* utf8) {
     return codepage::Ansi(utf8);
@@ -115,12 +117,16 @@ class HistoryTest : public QObject {
         return texts;
     }
 
-    // A failure with that errno and a reason, and the folder as before was.
+    // A failure with that errno (kLeadsOut: refused as a link that leads out of files/) and a
+    // reason, and the folder as before was.
     template <typename R>
     void ExpectRefused(const R& result, int error, const fixture::FolderTree& before) {
         QVERIFY(!result);
-        QCOMPARE(result.error(), error);
-        QVERIFY(!result.reason().empty());
+        if (error == kLeadsOut)
+            QCOMPARE(result.fault(), Fault::BodyOutside);
+        else
+            QCOMPARE(result.error(), error);
+        QVERIFY(!FaultText(result).empty());
         const fixture::FolderTree after = fixture::ReadTree(m_dir->path());
         QVERIFY2(after == before, qPrintable(fixture::TreeDifference(before, after)));
     }
@@ -135,6 +141,8 @@ private slots:
     }
     void cleanup() { m_dir.reset(); }
 
+    void faultsAreToldAsSentences_data();
+    void faultsAreToldAsSentences();
     void savesKeepTheReplacedBodies();
     void savingTheSameBytesKeepsNoVersion();
     void versionsArePrunedToTheLastTwenty();
@@ -228,7 +236,7 @@ void HistoryTest::restoreMakesTheCurrentTextAVersion() {
     const auto missing = RestoreVersion(m_folder, Body(), "20000101-000000-000000000.txt");
     QVERIFY(!missing);
     QCOMPARE(missing.error(), ENOENT);
-    QCOMPARE(missing.reason(), A(u8"версия не найдена"));
+    QCOMPARE(FaultText(missing), A(u8"версия не найдена"));
 }
 
 void HistoryTest::versionsFollowARename() {
@@ -425,31 +433,31 @@ void HistoryTest::linksOutOfTheNotebookAreNotFollowed() {
     if (operation == QLatin1String("empty")) {
         const Status r = EmptyTrash(m_folder);
         QVERIFY(!r);
-        reason = r.reason();
+        reason = FaultText(r);
     } else if (operation == QLatin1String("list")) {
         const auto r = ListTrash(m_folder);
         QVERIFY(!r);
-        reason = r.reason();
+        reason = FaultText(r);
     } else if (operation == QLatin1String("trash")) {
         const auto r = MoveToTrash(m_folder, "g", "a", Body());
         QVERIFY(!r);
-        reason = r.reason();
+        reason = FaultText(r);
     } else if (operation == QLatin1String("restore")) {
         const auto r = RestoreFromTrash(m_folder, id.toStdString(), S("files/new.txt"));
         QVERIFY(!r);
-        reason = r.reason();
+        reason = FaultText(r);
     } else if (operation == QLatin1String("versions")) {
         const auto r = ListVersions(m_folder, Body());
         QVERIFY(!r);
-        reason = r.reason();
+        reason = FaultText(r);
     } else if (operation == QLatin1String("read")) {
         const auto r = ReadVersion(m_folder, Body(), "20000101-000000-000000001.txt");
         QVERIFY(!r);
-        reason = r.reason();
+        reason = FaultText(r);
     } else if (operation == QLatin1String("carry")) {
         const Status r = CarryVersions(m_folder, Body(), S("files/b.txt"));
         QVERIFY(!r);
-        reason = r.reason();
+        reason = FaultText(r);
     }
     QVERIFY2(
         codepage::ToQString(reason).contains(QString::fromUtf8(u8"за пределы записной книжки")),
@@ -465,15 +473,14 @@ void HistoryTest::linkedBodyStaysInsideFiles_data() {
 
     for (const char* op : {"save", "keep", "restore"}) {
         const QString o = QString::fromLatin1(op);
-        QTest::addRow("%s: a link to a file outside", op)
-            << o << "@outside/x.txt" << base::kOutsideRoot;
+        QTest::addRow("%s: a link to a file outside", op) << o << "@outside/x.txt" << kLeadsOut;
         QTest::addRow("%s: a relative link out of files", op)
-            << o << "../outside/x.txt" << base::kOutsideRoot;
+            << o << "../outside/x.txt" << kLeadsOut;
         QTest::addRow("%s: a loop of links", op) << o << "a.txt" << ELOOP;
         QTest::addRow("%s: a link to another body in files", op) << o << "z.txt" << 0;
     }
     QTest::newRow("save: a dangling link leading out") << "save"
-                                                       << "@outside/new.txt" << base::kOutsideRoot;
+                                                       << "@outside/new.txt" << kLeadsOut;
 }
 
 // Versions are read and bodies written through a link only while it stays inside files/:
@@ -654,7 +661,7 @@ void HistoryTest::trashAcrossFileSystems() {
     Put(QStringLiteral("files/a.txt"), "the body");
     const auto moved = MoveToTrash(m_folder, "g", "a", Body());
     detail::SetRenameForTest(nullptr);
-    QVERIFY2(moved, moved.reason().c_str());
+    QVERIFY2(moved, FaultText(moved).c_str());
     QVERIFY(!QFileInfo::exists(P(QStringLiteral("files/a.txt"))));
     QCOMPARE(Get(QStringLiteral(".codalune/trash/") + QString::fromStdString(moved.value().id)),
              QByteArray("the body"));
@@ -662,7 +669,7 @@ void HistoryTest::trashAcrossFileSystems() {
         detail::SetRenameForTest(CrossDeviceRename);
     const Status restored = RestoreFromTrash(m_folder, moved.value().id, Body());
     detail::SetRenameForTest(nullptr);
-    QVERIFY2(restored, restored.reason().c_str());
+    QVERIFY2(restored, FaultText(restored).c_str());
     QCOMPARE(Get(QStringLiteral("files/a.txt")), QByteArray("the body"));
     QVERIFY(ListTrash(m_folder).value().empty());
     QCOMPARE(Names(QStringLiteral(".codalune/trash")), QStringList{QStringLiteral("manifest")});
@@ -984,6 +991,64 @@ void HistoryTest::killedCarryLosesNoVersion() {
         QCOMPARE(texts, (std::vector<std::string>{"a0", "a1", "a2", "b0", "b1", "b2"}));
     };
     QVERIFY(crash::RunCrashSeries(setup, op, check, 100) > 0);
+}
+
+void HistoryTest::faultsAreToldAsSentences_data() {
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("sentence");
+    const auto row = [](const char* tag, Fault fault, int error, const char8_t* sentence) {
+        QTest::newRow(tag) << fault << error << QString::fromUtf8(sentence);
+    };
+    row("system", Fault::System, ENOSPC, u8"нет места на диске");
+    row("body outside", Fault::BodyOutside, 0,
+        u8"символическая ссылка ведёт за пределы папки записей");
+    row("version not kept", Fault::VersionNotKept, ENOSPC,
+        u8"не удалось сохранить прежнюю версию: нет места на диске");
+    row("versions not carried", Fault::VersionsNotCarried, ENOSPC,
+        u8"не удалось перенести версии: нет места на диске");
+    row("version not found", Fault::VersionNotFound, ENOENT, u8"версия не найдена");
+    row("versions unreachable", Fault::VersionsUnreachable, ENOSPC,
+        u8"версия не найдена: нет места на диске");
+    row("version not removed", Fault::VersionNotRemoved, ENOSPC,
+        u8"не удалось удалить версию: нет места на диске");
+    row("versions not listed", Fault::VersionsNotListed, ENOSPC,
+        u8"не удалось прочитать список версий: нет места на диске");
+    row("version not read", Fault::VersionNotRead, ENOSPC,
+        u8"не удалось прочитать версию: нет места на диске");
+    row("not trashed", Fault::NotTrashed, ENOSPC,
+        u8"не удалось переместить запись в корзину: нет места на диске");
+    row("trash not read", Fault::TrashNotRead, ENOSPC,
+        u8"не удалось прочитать корзину: нет места на диске");
+    row("not restored", Fault::NotRestored, ENOSPC,
+        u8"не удалось восстановить запись из корзины: нет места на диске");
+    row("not in trash", Fault::NotInTrash, ENOENT, u8"запись не найдена в корзине");
+    row("body file there", Fault::BodyFileThere, EEXIST, u8"файл записи с таким именем уже есть");
+    row("trash not emptied", Fault::TrashNotEmptied, ENOSPC,
+        u8"не удалось очистить корзину: нет места на диске");
+    row("recovery not kept", Fault::RecoveryNotKept, ENOSPC,
+        u8"не удалось сохранить текст для восстановления: нет места на диске");
+    row("recoveries not read", Fault::RecoveriesNotRead, ENOSPC,
+        u8"не удалось прочитать тексты для восстановления: нет места на диске");
+    row("recovery not found", Fault::RecoveryNotFound, ENOENT,
+        u8"текст для восстановления не найден");
+    row("recovery is a link", Fault::RecoveryIsLink, ELOOP,
+        u8"текст для восстановления — символическая ссылка, Codalune по ней не читает");
+    row("recovery not read", Fault::RecoveryNotRead, ENOSPC,
+        u8"не удалось прочитать текст для восстановления: нет места на диске");
+    row("recovery not removed", Fault::RecoveryNotRemoved, ENOSPC,
+        u8"не удалось удалить текст для восстановления: нет места на диске");
+    row("folder leads out", Fault::TrashNotRead, detail::kLeadsOutOfNotebook,
+        u8"не удалось прочитать корзину: папка в .codalune — символическая ссылка за пределы "
+        u8"записной книжки, Codalune не работает с файлами в ней");
+}
+
+// Each kind has its whole sentence, with the errno's text where it tells more.
+void HistoryTest::faultsAreToldAsSentences() {
+    QFETCH(Fault, fault);
+    QFETCH(int, error);
+    QFETCH(QString, sentence);
+    QCOMPARE(codepage::ToQString(FaultText(fault, error)), sentence);
 }
 
 QTEST_GUILESS_MAIN(HistoryTest)

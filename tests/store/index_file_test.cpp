@@ -3,7 +3,7 @@
 // failed write-back leaves behind, and the lock between Codalune processes.
 
 #include "base/codepage.h"
-#include "base/safe_file.h"
+#include "base/file_system.h"
 #include "store/index_file.h"
 
 #include <QByteArrayList>
@@ -713,8 +713,9 @@ private slots:
     void readOnlyOpenRefusesTheWriteBack() {
         const QByteArray old = "[g]\r\nk = 1\r\n";
         QVERIFY(WriteFile(indexPath(), old));
-        base::LockedFile reader;
-        QCOMPARE(reader.Open(indexName(), base::LockedFile::Access::ReadOnly), 0);
+        const base::fs::Result<base::fs::File> reader =
+            base::fs::OpenLocked(indexName(), base::fs::Access::Read);
+        QVERIFY(reader);
 
         IndexDocument doc;
         QVERIFY(doc.OpenIndex(indexName()));
@@ -1009,7 +1010,7 @@ private slots:
                 expected += "k" + QByteArray::number(i) + " = v\r\n";
             QVERIFY2(now == expected, QByteArray::number(round).constData());
 
-            interrupted += base::RemoveStaleTemporaries(m_dir->path().toStdString());
+            interrupted += base::fs::RemoveStaleTemporaries(m_dir->path().toStdString());
             QCOMPARE(strayFiles(), QStringList());
             QVERIFY(WriteFile(indexPath(), base));
         }

@@ -2,7 +2,7 @@
 // reason the user reads, and the index and body files byte for byte afterwards.
 
 #include "base/codepage.h"
-#include "base/safe_file.h"
+#include "base/file_system.h"
 #include "store/notebook.h"
 #include "support/crash_harness.h"
 #include "support/folder_tree.h"

@@ -118,9 +118,9 @@ void RecoveryTest::historyFolderAFileIsToldAsSuch() {
     f.close();
     const auto listed = ListRecoveries(Folder());
     QVERIFY(!listed);
-    QVERIFY2(codepage::ToQString(listed.reason())
+    QVERIFY2(codepage::ToQString(FaultText(listed))
                  .contains(QString::fromUtf8(u8"на месте каталога находится файл")),
-             qPrintable(codepage::ToQString(listed.reason())));
+             qPrintable(codepage::ToQString(FaultText(listed))));
 }
 
 void RecoveryTest::writtenTextComesBack_data() {
@@ -206,7 +206,7 @@ void RecoveryTest::refusedWriteTellsWhy() {
     const Status written = WriteRecovery(Folder(), "G", "a", Folder() + "/files/a.txt", "text");
     QVERIFY(!written);
     QVERIFY(written.error() == ENOTDIR || written.error() == EEXIST);
-    QVERIFY(!written.reason().empty());
+    QVERIFY(!FaultText(written).empty());
     QCOMPARE(fixture::ReadTree(m_dir.path()), before);
 }
 

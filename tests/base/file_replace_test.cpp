@@ -3,8 +3,7 @@
 // moments, and the confinement of opens and saves to one folder through symbolic links.
 
 #include "base/codepage.h"
-#include "base/file_service.h"
-#include "base/safe_file.h"
+#include "base/file_system.h"
 #include "support/file_bytes.h"
 
 #include <QDir>
@@ -43,7 +42,7 @@ void Age(const QString& path, int seconds) {
 
 } // namespace
 
-class SafeFileTest : public QObject {
+class FileReplaceTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -54,10 +53,7 @@ private slots:
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
     }
-    void cleanup() {
-        base::CloseAllFiles();
-        m_dir.reset();
-    }
+    void cleanup() { m_dir.reset(); }
 
     // Names that a file system takes (up to 255 bytes) are savable whatever their length: the
     // temporary file's name does not grow with them.
@@ -71,8 +67,8 @@ private slots:
         QFETCH(QString, name);
         const QString path = Path(name);
         QVERIFY(WriteBytes(path, "old\r\n"));
-        const base::FileResult result = base::ReplaceFileContents(Native(path), "new\r\n");
-        QVERIFY2(result.ok, result.errorText.c_str());
+        const base::Status result = base::fs::Replace(Native(path), "new\r\n");
+        QVERIFY2(result.ok(), base::fs::Reason(result).c_str());
         QCOMPARE(Contents(path), QByteArray("new\r\n"));
         QCOMPARE(Names(m_dir->path()), QStringList{name});
     }
@@ -91,7 +87,7 @@ private slots:
     void temporaryNames() {
         QFETCH(QString, name);
         QFETCH(bool, ours);
-        QCOMPARE(base::IsTemporaryName(Native(name)), ours);
+        QCOMPARE(base::fs::IsTemporaryName(Native(name)), ours);
     }
 
     // What the cleanup removes, and everything it must leave.
@@ -128,13 +124,13 @@ private slots:
         QVERIFY(holder >= 0);
         QVERIFY(::flock(holder, LOCK_EX) == 0); // another open file: it conflicts here too
 
-        QCOMPARE(base::RemoveStaleTemporaries(Native(dir)), int(removed.size()));
+        QCOMPARE(base::fs::RemoveStaleTemporaries(Native(dir)), int(removed.size()));
         QStringList expected = kept;
         expected.sort();
         QCOMPARE(Names(dir), expected);
         ::close(holder);
-        QCOMPARE(base::RemoveStaleTemporaries(Native(dir)), 1); // no longer held
-        QCOMPARE(base::RemoveStaleTemporaries(Native(Path(QStringLiteral("missing")))), 0);
+        QCOMPARE(base::fs::RemoveStaleTemporaries(Native(dir)), 1); // no longer held
+        QCOMPARE(base::fs::RemoveStaleTemporaries(Native(Path(QStringLiteral("missing")))), 0);
     }
 
     // A save killed at any moment leaves the old text or the new one, whole; the cleanup then
@@ -153,7 +149,7 @@ private slots:
             QVERIFY(child >= 0);
             if (child == 0) {
                 for (int n = 1;; ++n)
-                    base::ReplaceFileContents(Native(path), version(n).toStdString());
+                    (void)base::fs::Replace(Native(path), version(n).toStdString());
             }
             ::usleep(useconds_t(random.bounded(15000)));
             ::kill(child, SIGKILL);
@@ -164,7 +160,7 @@ private slots:
             const qsizetype eol = now.indexOf("\r\n");
             QVERIFY2(eol > 8, QByteArray::number(round).constData());
             QCOMPARE(now, version(now.mid(8, eol - 8).toInt()));
-            interrupted += base::RemoveStaleTemporaries(Native(m_dir->path()));
+            interrupted += base::fs::RemoveStaleTemporaries(Native(m_dir->path()));
             QCOMPARE(Names(m_dir->path()), QStringList{QStringLiteral("record.txt")});
         }
         QVERIFY(interrupted > 0); // the kills did land inside saves
@@ -214,31 +210,28 @@ private slots:
         const QStringList outsideBefore = Names(Path(QStringLiteral("outside")));
 
         const std::string root = Native(files);
-        const int readWrite = base::OpenFileReadWriteInside(0, root, Native(y));
-        base::CloseFile(0);
-        const int read = base::OpenFileReadInside(1, root, Native(y));
-        QByteArray body;
-        if (read == 0) {
-            body.resize(qsizetype(base::FileLength(1)));
-            base::ReadData(1, body.data(), body.size());
-            base::CloseFile(1);
-        }
-        const base::FileResult saved =
-            base::ReplaceFileContentsInside(root, Native(y), "saved\r\n");
+        // Created where it is missing, as a record's body file is when first opened.
+        const base::fs::Result<std::string> resolved = base::fs::ResolveInside(root, Native(y));
+        if (resolved)
+            QVERIFY(base::fs::Open(resolved.value(), {.access = base::fs::Access::ReadWrite,
+                                                      .create = base::fs::Create::IfMissing,
+                                                      .links = base::fs::Links::NoFollow}));
+        const base::fs::Result<std::string> read = base::fs::ReadAllInside(root, Native(y));
+        const base::Status saved = base::fs::ReplaceInside(root, Native(y), "saved\r\n");
 
         if (inside) {
-            QCOMPARE(readWrite, 0);
-            QCOMPARE(read, 0);
-            QVERIFY(body == "inside\r\n" || body.isEmpty()); // a new file is created empty
-            QVERIFY2(saved.ok, saved.errorText.c_str());
+            QVERIFY(resolved);
+            QVERIFY(read);
+            // a new file is created empty
+            QVERIFY(read.value() == "inside\r\n" || read.value().empty());
+            QVERIFY2(saved.ok(), base::fs::Reason(saved).c_str());
             QCOMPARE(Contents(y), QByteArray("saved\r\n"));
             QCOMPARE(QFileInfo(y).isSymLink(), !link.isEmpty()); // a link stays a link
         } else {
-            QCOMPARE(readWrite, base::kOutsideRoot);
-            QCOMPARE(read, base::kOutsideRoot);
-            QVERIFY(!saved.ok);
-            QCOMPARE(saved.error, base::kOutsideRoot);
-            QCOMPARE(saved.errorText,
+            QCOMPARE(resolved.fault(), base::FileFault::Outside);
+            QCOMPARE(read.fault(), base::FileFault::Outside);
+            QCOMPARE(saved.fault(), base::FileFault::Outside);
+            QCOMPARE(base::fs::Reason(saved),
                      codepage::Ansi(u8"символическая ссылка ведёт за пределы папки записей"));
         }
         // Nothing outside is created, read into or written, not even a temporary file.
@@ -254,16 +247,18 @@ private slots:
         QVERIFY(QFile::link(files + QStringLiteral("/b.txt"), files + QStringLiteral("/a.txt")));
         QVERIFY(QFile::link(files + QStringLiteral("/a.txt"), files + QStringLiteral("/b.txt")));
         const std::string root = Native(files);
-        QCOMPARE(base::ResolveInside(root, root + "/a.txt").error, ELOOP);
-        QCOMPARE(base::ResolveInside(root, root + "/no/such.txt").error, ENOENT);
-        QCOMPARE(base::ResolveInside(root + "/missing", root + "/x.txt").error, ENOENT);
-        QCOMPARE(base::ResolveInside(root, root + "/../x.txt").error, base::kOutsideRoot);
-        const base::ResolvedPath plain = base::ResolveInside(root, root + "/new.txt");
-        QCOMPARE(plain.error, 0);
-        QCOMPARE(QString::fromStdString(plain.path),
+        QCOMPARE(base::fs::ResolveInside(root, root + "/a.txt").error(), ELOOP);
+        QCOMPARE(base::fs::ResolveInside(root, root + "/no/such.txt").error(), ENOENT);
+        QCOMPARE(base::fs::ResolveInside(root + "/missing", root + "/x.txt").error(), ENOENT);
+        QCOMPARE(base::fs::ResolveInside(root, root + "/../x.txt").fault(),
+                 base::FileFault::Outside);
+        const base::fs::Result<std::string> plain =
+            base::fs::ResolveInside(root, root + "/new.txt");
+        QVERIFY(plain);
+        QCOMPARE(QString::fromStdString(plain.value()),
                  QFileInfo(files).canonicalFilePath() + QStringLiteral("/new.txt"));
     }
 };
 
-QTEST_GUILESS_MAIN(SafeFileTest)
-#include "safe_file_test.moc"
+QTEST_GUILESS_MAIN(FileReplaceTest)
+#include "file_replace_test.moc"
