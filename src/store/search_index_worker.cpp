@@ -193,7 +193,7 @@ void SearchIndex::Impl::VerifySome(std::unique_lock<std::mutex>& lock) {
         std::int64_t Id;
         std::uint64_t Hash;
         bool Differs = false;
-        std::string Sieve;
+        std::string Sieve{};
     };
     std::vector<Item> items;
     while (!Unverified.empty() && items.size() < kVerifyChunk) {
