@@ -287,7 +287,8 @@ struct SearchIndex::Impl {
         const auto sieveAt = std::uint32_t(Sieves.size());
         const auto words = std::uint32_t(sieve.size() / 8);
         Sieves.resize(Sieves.size() + words);
-        std::memcpy(Sieves.data() + sieveAt, sieve.data(), size_t(words) * 8);
+        if (words != 0) // an empty sieve's data may be null, which memcpy must not be given
+            std::memcpy(Sieves.data() + sieveAt, sieve.data(), size_t(words) * 8);
         if (at != Rows.end() && at->Id == id) {
             at->Of = entry;
             SievesUnused += at->SieveWords;

@@ -45,7 +45,8 @@ std::uint64_t BodyHash(std::string_view body) {
         h = mix(h, w);
     }
     std::uint64_t tail = 0;
-    std::memcpy(&tail, body.data() + i, body.size() - i);
+    if (i < body.size()) // an empty body's data may be null
+        std::memcpy(&tail, body.data() + i, body.size() - i);
     h = mix(h, tail);
     h ^= h >> 29;
     h *= k2;
