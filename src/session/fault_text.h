@@ -6,15 +6,25 @@
 // удалось открыть: нет доступа."), to stand as %2 in the caller's own sentence
 // ("Запись %1 не открыта: %2").
 
+#include "base/result.h"
+#include "store/fault.h"
 #include "store/history.h"
-#include "store/notebook.h"
 
 #include <string>
+#include <vector>
 
 namespace session {
 
+// The sentence of a store fault told by why, with its names, errno and the lower fault kept
+// with it (null when none was).
+std::string StoreFaultText(store::Why why, int error, const std::vector<std::string>& names,
+                           const base::Cause* cause);
+
 template <typename T> std::string FaultText(const store::Result<T>& failed) {
-    return failed.reason();
+    if (failed.detail() == 0)
+        return failed.reason();
+    return StoreFaultText(static_cast<store::Why>(failed.detail()), failed.error(), failed.names(),
+                          failed.cause());
 }
 
 template <typename T> std::string FaultText(const store::history::Result<T>& failed) {

@@ -163,7 +163,7 @@ Result<std::vector<ExportRecord>> RecordsToExport(const Notebook& notebook,
     using R = Result<std::vector<ExportRecord>>;
     auto all = notebook.AllRecords();
     if (!all)
-        return R::Failed(all.fault(), all.reason());
+        return R::FailedAs(all);
     std::size_t ordinal = 0;
     if (group && !group->empty()) {
         auto groups = notebook.Groups();

@@ -414,9 +414,11 @@ Result<ImportOutcome> RunImport(const Notebook& notebook, const ImportPlan& plan
                          Tr("Import", "не все файлы можно импортировать (см. список)."));
     for (const std::string& group : plan.groups) {
         Status made = notebook.NewGroup(group);
-        if (!made && made.fault() != Fault::NameTaken)
+        if (!made && made.fault() != Fault::NameTaken && made.detail() == 0)
             return R::Failed(made.fault(),
                              Format(Tr("Import", "%1: %2"), {Quoted(group), made.reason()}));
+        if (!made && made.fault() != Fault::NameTaken)
+            return R::Failed(made.fault(), 0, {group}).Told(Why::GroupNotMade).Because(made);
     }
     std::vector<const ImportItem*> items;
     for (const ImportItem& item : plan.items)
@@ -439,7 +441,7 @@ Result<ImportOutcome> RunImport(const Notebook& notebook, const ImportPlan& plan
         };
         auto created = notebook.CreateWithBodies(group, batch, goOn);
         if (!created)
-            return R::Failed(created.fault(), created.reason());
+            return R::FailedAs(created);
         if (created.value().size() != batch.size()) {
             outcome.cancelled = true;
             return outcome;

@@ -84,16 +84,6 @@ Status WriteBack(IndexDocument& doc) {
         Format(Tr("Notebook", "не удалось записать codalune.cdl: %1."), {doc.LastIndexError()}));
 }
 
-std::string GroupGoneReason(std::string_view group) {
-    return Format(Tr("Notebook", "группы %1 больше нет в codalune.cdl."), {Quoted(group)});
-}
-
-std::string TakenReason(std::string_view group, std::string_view name) {
-    if (group.empty())
-        return Format(Tr("Notebook", "уже есть запись %1."), {Quoted(name)});
-    return Format(Tr("Notebook", "в группе %1 уже есть запись %2."), {Quoted(group), Quoted(name)});
-}
-
 // The record of the section that a record of that name would clash with: one whose key or name
 // is the name in any letter case (a key of that name would be overwritten by WriteKey, a name
 // would make a second row with the same body file, on Windows regardless of letter case). The
@@ -114,13 +104,11 @@ std::optional<std::string> Clash(const std::vector<Record>& section, std::string
 Result<Record> Locate(IndexDocument& doc, const RecordId& id) {
     const std::size_t ordinal = SectionOrdinal(doc, id.group);
     if (ordinal == kNoSection)
-        return Result<Record>::Failed(Fault::GroupGone, GroupGoneReason(id.group));
+        return Result<Record>::Failed(Fault::GroupGone, 0, {id.group}).Told(Why::GroupGone);
     for (Record& r : ReadSection(doc, ordinal))
         if (r.id.entry == id.entry && ordinal == id.groupOrdinal && r.name == id.name)
             return std::move(r);
-    return Result<Record>::Failed(
-        Fault::StaleList, Tr("Notebook", "список записей не совпадает с codalune.cdl (файл изменён "
-                                         "другой программой). Список обновлён."));
+    return Result<Record>::Failed(Fault::StaleList).Told(Why::StaleList);
 }
 
 // The record of any section, the entry `except` aside, whose body file a record of that name

@@ -3,6 +3,7 @@
 // the middle, a crash at every step, and the bytes of a round trip through an export.
 
 #include "base/codepage.h"
+#include "session/fault_text.h"
 #include "store/export.h"
 #include "store/import.h"
 #include "support/crash_harness.h"
@@ -65,7 +66,7 @@ class ImportTest : public QObject, fixture::NotebookFolder {
             native.push_back(support::Native(p));
         auto plan = store::PlanImport(*m_notebook, native, options);
         if (!plan)
-            qWarning("%s", plan.reason().c_str());
+            qWarning("%s", session::FaultText(plan).c_str());
         return std::move(plan).value();
     }
 

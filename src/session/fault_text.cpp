@@ -1,0 +1,132 @@
+#include "session/fault_text.h"
+
+#include "base/file_system.h"
+#include "base/i18n.h"
+
+namespace session {
+
+namespace {
+
+using i18n::Format;
+using i18n::Quoted;
+using i18n::Tr;
+using store::Why;
+
+const std::string& NameAt(const std::vector<std::string>& names, std::size_t i) {
+    static const std::string none;
+    return i < names.size() ? names[i] : none;
+}
+
+// The lower fault's own sentence: a file fault's reason, or a .codalune/ step's.
+std::string FileCause(const base::Cause* cause) {
+    return cause ? base::fs::Reason(static_cast<base::FileFault>(cause->kind), cause->error)
+                 : std::string();
+}
+std::string HistoryCause(const base::Cause* cause) {
+    return cause ? store::history::FaultText(static_cast<store::history::Fault>(cause->kind),
+                                             cause->error)
+                 : std::string();
+}
+
+std::string StoreCause(const base::Cause* cause) {
+    return cause ? StoreFaultText(static_cast<Why>(cause->detail), cause->error, cause->names,
+                                  cause->cause.get())
+                 : std::string();
+}
+
+std::string Taken(std::string_view group, std::string_view name) {
+    if (group.empty())
+        return Format(Tr("Notebook", "уже есть запись %1."), {Quoted(name)});
+    return Format(Tr("Notebook", "в группе %1 уже есть запись %2."), {Quoted(group), Quoted(name)});
+}
+
+std::string Untouched(const std::string& why) {
+    return Format(Tr("Notebook", "%1. Прежнее содержимое файла не изменено."), {why});
+}
+
+} // namespace
+
+// A switch without a default, so that a kind without a sentence does not compile quietly.
+std::string StoreFaultText(Why why, int error, const std::vector<std::string>& names,
+                           const base::Cause* cause) {
+    const std::string& first = NameAt(names, 0);
+    const std::string& second = NameAt(names, 1);
+    switch (why) {
+    case Why::None:
+        return {};
+    case Why::IndexBusy:
+        return Tr("Notebook", "codalune.cdl занят другой программой Codalune.");
+    case Why::BadCharacter:
+        return Tr("Notebook", "в названии недопустимый знак.");
+    case Why::BadCharacterRemove:
+        return Tr("Notebook", "в названии недопустимый знак. Удалите её вручную из codalune.cdl.");
+    case Why::BodyOutside:
+        return Format(Tr("Notebook", "%1."), {FileCause(cause)});
+    case Why::BodyNotCreated:
+        return Format(Tr("Notebook", "файл не удалось создать: %1."), {FileCause(cause)});
+    case Why::BodyNotOpened:
+        return Format(Tr("Notebook", "файл не удалось открыть: %1."), {FileCause(cause)});
+    case Why::BodyGoneOutside:
+        return Tr("Notebook", "файл удалён или переименован другой программой.");
+    case Why::BodyChangedOutside:
+        return Tr("Notebook", "файл изменён другой программой после того, как был "
+                              "открыт или сохранён здесь.");
+    case Why::BodyInTheWayUnread:
+        return Untouched(base::fs::ErrorText(error));
+    case Why::BodyNotReplaced:
+        return Untouched(FileCause(cause));
+    case Why::BodyNotSaved:
+        return Untouched(HistoryCause(cause));
+    case Why::HistoryStep:
+        return Format(Tr("Notebook", "%1."), {HistoryCause(cause)});
+    case Why::RecordNotTrashed:
+        return Format(Tr("Notebook", "запись %1: %2."), {Quoted(first), HistoryCause(cause)});
+    case Why::GroupsAppeared:
+        return Tr("Notebook", "в codalune.cdl появились группы. Перезапустите программу.");
+    case Why::GroupGone:
+        return Format(Tr("Notebook", "группы %1 больше нет в codalune.cdl."), {Quoted(first)});
+    case Why::NameTaken:
+        return Taken(first, second);
+    case Why::NameTakenBodyShared:
+        return Format(Tr("Notebook", "%1 У двух записей был бы один файл."),
+                      {Taken(first, second)});
+    case Why::BodyFileInFiles:
+        return Format(Tr("Notebook", "файл записи %1 уже есть в папке files."), {Quoted(first)});
+    case Why::BodyNotWrittenNamed:
+        return Format(Tr("Notebook", "%1: %2."), {Quoted(first), FileCause(cause)});
+    case Why::BodiesNotSynced:
+        return Format(Tr("Notebook", "%1."), {base::fs::ErrorText(error)});
+    case Why::OutOfMemory:
+        return Tr("Notebook", "не хватило памяти.");
+    case Why::KeyNotFound:
+        return Tr("Notebook", "её ключ не найден в codalune.cdl.");
+    case Why::StaleList:
+        return Tr("Notebook", "список записей не совпадает с codalune.cdl (файл изменён "
+                              "другой программой). Список обновлён.");
+    case Why::SameRecordName:
+        return Tr("Notebook", "у записи уже это имя.");
+    case Why::SameGroupName:
+        return Tr("Notebook", "у группы уже это имя.");
+    case Why::BodyFileThere:
+        return Format(Tr("Notebook", "файл %1 уже есть (тело другой записи или чужой файл)."),
+                      {first});
+    case Why::BodyNotRenamed:
+        return Format(Tr("Notebook", "файл записи не переименован: %1."),
+                      {base::fs::ErrorText(error)});
+    case Why::LineNotChanged:
+        return Tr("Notebook", "её строку в codalune.cdl не удалось изменить.");
+    case Why::LineNotMoved:
+        return Tr("Notebook", "её строку в codalune.cdl не удалось перенести.");
+    case Why::AlreadyInGroup:
+        return Format(Tr("Notebook", "запись уже в группе %1."), {Quoted(first)});
+    case Why::GroupTaken:
+        return Format(Tr("Notebook", "группа %1 уже есть."), {Quoted(first)});
+    case Why::NotInTrash:
+        return Tr("Notebook", "записи больше нет в корзине.");
+    case Why::GroupNotMade:
+        return Format(Tr("Import", "%1: %2"), {Quoted(first), StoreCause(cause)});
+    }
+    return {};
+}
+
+} // namespace session
