@@ -125,6 +125,54 @@ std::string StoreFaultText(Why why, int error, const std::vector<std::string>& n
         return Tr("Notebook", "записи больше нет в корзине.");
     case Why::GroupNotMade:
         return Format(Tr("Import", "%1: %2"), {Quoted(first), StoreCause(cause)});
+    case Why::NameLostCharacters:
+        return Format(Tr("Import", "в имени файла знаки, которых нет в кодировке Windows-1251: %1"),
+                      {first});
+    case Why::SourceNameTaken:
+        return Tr("Import", "запись с таким именем уже есть");
+    case Why::SourceNotOpened:
+        return Tr("Import", "файл не удалось открыть");
+    case Why::SourceNotRead:
+        return Tr("Import", "файл не удалось прочитать");
+    case Why::ImportNeedsGroup:
+        return Tr("Import", "в записной книжке есть группы: укажите группу для записей.");
+    case Why::ImportNotAll:
+        return Tr("Import", "не все файлы можно импортировать (см. список).");
+    case Why::NameRefusedNamed:
+        return Format(Tr("Notebook", "%1: %2"), {Quoted(first), StoreCause(cause)});
+    case Why::RecordNameEmpty:
+        return Tr("Notebook", "Введите имя записи: пустое имя не подходит.");
+    case Why::RecordNameBlankAtEnd:
+        return Tr("Notebook", "Имя записи не может начинаться или кончаться пробелом.");
+    case Why::RecordNameCommentStart:
+        return Tr("Notebook", "Имя записи не может начинаться со знака «;» или «[».");
+    case Why::RecordNameEquals:
+        return Tr("Notebook", "Имя записи не может содержать знак «=».");
+    case Why::RecordNameControl:
+        return Tr("Notebook", "Имя записи не может содержать переводы строки и управляющие знаки.");
+    case Why::RecordNameFileCharacter:
+        return Tr("Notebook", "Имя записи не может содержать знаки / \\ < > : \" | ? *");
+    case Why::RecordNameDots:
+        return Tr("Notebook", "Имена «.» и «..» не подходят для записи.");
+    case Why::RecordNameDevice:
+        return Format(Tr("Notebook", "Имя %1 занято Windows для устройства (CON, PRN, AUX, NUL, "
+                                     "COM1–COM9, LPT1–LPT9, также с любым расширением): такой "
+                                     "файл там не создать."),
+                      {Quoted(first)});
+    case Why::RecordNameTooLong:
+        return Tr("Notebook", "Имя записи слишком длинное для имени файла.");
+    case Why::GroupNameEmpty:
+        return Tr("Notebook", "Введите имя группы: пустое имя не подходит.");
+    case Why::GroupNameBlankAtEnd:
+        return Tr("Notebook", "Имя группы не может начинаться или кончаться пробелом.");
+    case Why::GroupNameCommentStart:
+        return Tr("Notebook", "Имя группы не может начинаться со знака «;» или «[».");
+    case Why::GroupNameBracket:
+        return Tr("Notebook", "Имя группы не может содержать знак «]».");
+    case Why::GroupNameEquals:
+        return Tr("Notebook", "Имя группы не может содержать знак «=».");
+    case Why::GroupNameControl:
+        return Tr("Notebook", "Имя группы не может содержать переводы строки и управляющие знаки.");
     }
     return {};
 }

@@ -79,6 +79,29 @@ enum class Why : std::uint16_t {
     GroupTaken,          // names: group
     NotInTrash,          // the record is no longer in the trash
     GroupNotMade,        // names: group; store cause: why an import could not make it
+    NameLostCharacters,  // names: the characters' code points: a file name the code page lacks
+    SourceNameTaken,     // an imported file's name is taken
+    SourceNotOpened,     // an imported file could not be opened
+    SourceNotRead,       // an imported file could not be read
+    ImportNeedsGroup,    // the notebook has groups: the records need one
+    ImportNotAll,        // some files cannot be imported
+    NameRefusedNamed,    // names: record; store cause: why its name is refused
+    // Why a name cannot be a record's (CheckNewRecordName) or a group's (CheckGroupName).
+    RecordNameEmpty,
+    RecordNameBlankAtEnd,
+    RecordNameCommentStart,
+    RecordNameEquals,
+    RecordNameControl,
+    RecordNameFileCharacter,
+    RecordNameDots,
+    RecordNameDevice, // names: the name
+    RecordNameTooLong,
+    GroupNameEmpty,
+    GroupNameBlankAtEnd,
+    GroupNameCommentStart,
+    GroupNameBracket,
+    GroupNameEquals,
+    GroupNameControl,
 };
 
 // The outcome of an operation: a value, or a fault. While the store's sentences move out of it,

@@ -70,16 +70,16 @@ struct RecordFile {
 // yields a path outside files.
 std::string RecordPath(std::string_view name);
 
-// Why name cannot be a new record's name, as a Russian sentence in Windows-1251; empty when it
-// can. Looks at the name alone: the index file must read it back as the same record, and its
-// body file must be a plain file name under files, on this system and on Windows (so neither
-// Windows' reserved device names).
-std::string CheckNewRecordName(std::string_view name);
+// Whether name can be a new record's name: NameRefused, told by why, when it cannot. Looks at the
+// name alone: the index file must read it back as the same record, and its body file must be a
+// plain file name under files, on this system and on Windows (so neither Windows' reserved device
+// names).
+Status CheckNewRecordName(std::string_view name);
 
-// Why name cannot be a group's name, as CheckNewRecordName tells it of a record; empty when it
-// can. The index file must read the group line back as the same group: no "]", no line break,
-// no leading ";" or "[", no "=", no blanks at either end, not empty (that is the top section).
-std::string CheckGroupName(std::string_view name);
+// Whether name can be a group's name, as CheckNewRecordName tells it of a record. The index file
+// must read the group line back as the same group: no "]", no line break, no leading ";" or "[", no
+// "=", no blanks at either end, not empty (that is the top section).
+Status CheckGroupName(std::string_view name);
 
 // What a look at the index found, for the start of a session on the notebook.
 struct IndexHealth {

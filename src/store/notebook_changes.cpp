@@ -28,8 +28,8 @@ using namespace detail;
 
 Result<RecordId> Notebook::CreateOnce(std::string_view group, std::string_view name) const {
     using R = Result<RecordId>;
-    if (std::string reason = CheckNewRecordName(name); !reason.empty())
-        return R::Failed(Fault::NameRefused, std::move(reason));
+    if (Status refused = CheckNewRecordName(name); !refused)
+        return R::FailedAs(refused);
     IndexDocument doc;
     if (Status opened = OpenForChange(doc, IndexPath()); !opened)
         return R::FailedAs(opened);
@@ -69,9 +69,10 @@ Notebook::CreateWithBodiesOnce(std::string_view group, const std::vector<NewReco
                                const std::function<bool()>& goOn) const {
     using R = Result<std::vector<RecordId>>;
     for (const NewRecord& r : records)
-        if (std::string reason = CheckNewRecordName(r.name); !reason.empty())
-            return R::Failed(Fault::NameRefused,
-                             Format(Tr("Notebook", "%1: %2"), {Quoted(r.name), reason}));
+        if (Status refused = CheckNewRecordName(r.name); !refused)
+            return R::Failed(Fault::NameRefused, 0, {r.name})
+                .Told(Why::NameRefusedNamed)
+                .Because(refused);
     IndexDocument doc;
     if (Status opened = OpenForChange(doc, IndexPath()); !opened)
         return R::FailedAs(opened);
@@ -190,8 +191,8 @@ Result<bool> Notebook::DeleteOnce(const RecordId& id) const {
 
 Result<RecordId> Notebook::RenameOnce(const RecordId& id, std::string_view newName) const {
     using R = Result<RecordId>;
-    if (std::string reason = CheckNewRecordName(newName); !reason.empty())
-        return R::Failed(Fault::NameRefused, std::move(reason));
+    if (Status refused = CheckNewRecordName(newName); !refused)
+        return R::FailedAs(refused);
     if (newName == id.name)
         return R::Failed(Fault::SamePlace).Told(Why::SameRecordName);
     const std::string oldPath = BodyPath(id.name);
@@ -289,8 +290,8 @@ Result<RecordId> Notebook::MoveToGroupOnce(const RecordId& id, std::string_view 
 }
 
 Status Notebook::NewGroupOnce(std::string_view name) const {
-    if (std::string reason = CheckGroupName(name); !reason.empty())
-        return Status::Failed(Fault::NameRefused, std::move(reason));
+    if (Status refused = CheckGroupName(name); !refused)
+        return refused;
     IndexDocument doc;
     if (Status opened = OpenForChange(doc, IndexPath()); !opened)
         return opened;
@@ -305,8 +306,8 @@ Status Notebook::NewGroupOnce(std::string_view name) const {
 }
 
 Status Notebook::RenameGroupOnce(std::string_view oldName, std::string_view newName) const {
-    if (std::string reason = CheckGroupName(newName); !reason.empty())
-        return Status::Failed(Fault::NameRefused, std::move(reason));
+    if (Status refused = CheckGroupName(newName); !refused)
+        return refused;
     if (oldName == newName)
         return Status::Failed(Fault::SamePlace).Told(Why::SameGroupName);
     IndexDocument doc;
@@ -461,7 +462,7 @@ Result<RecordId> Notebook::RestoreFromTrashOnce(const std::string& trashId,
         restored, groupExists, fallbackGroup, [&](std::string_view group, std::string_view name) {
             const std::size_t ordinal = placeOf(group);
             const std::string path = BodyPath(name);
-            return !CheckNewRecordName(name).empty() || path.empty() || base::fs::Exists(path) ||
+            return !CheckNewRecordName(name) || path.empty() || base::fs::Exists(path) ||
                    BodyUser(doc, name).has_value() ||
                    (ordinal != kNoSection && Clash(ReadSection(doc, ordinal), name).has_value());
         });

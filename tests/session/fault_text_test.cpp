@@ -125,6 +125,51 @@ void FaultTextTest::storeFaultsAreToldAsSentences_data() {
                     {},
                     nullptr},
         u8"«g»: не хватило памяти.");
+    const base::Cause device{static_cast<int>(Fault::NameRefused),
+                             static_cast<int>(Why::RecordNameDevice),
+                             0,
+                             {"con.pb"},
+                             nullptr};
+    row("name refused, named", Why::NameRefusedNamed, 0, {"x"}, device,
+        u8"«x»: Имя «con.pb» занято Windows для устройства (CON, PRN, AUX, NUL, COM1–COM9, "
+        u8"LPT1–LPT9, также с любым расширением): такой файл там не создать.");
+    row("record name empty", Why::RecordNameEmpty, 0, {}, {},
+        u8"Введите имя записи: пустое имя не подходит.");
+    row("record name blank", Why::RecordNameBlankAtEnd, 0, {}, {},
+        u8"Имя записи не может начинаться или кончаться пробелом.");
+    row("record name comment", Why::RecordNameCommentStart, 0, {}, {},
+        u8"Имя записи не может начинаться со знака «;» или «[».");
+    row("record name equals", Why::RecordNameEquals, 0, {}, {},
+        u8"Имя записи не может содержать знак «=».");
+    row("record name control", Why::RecordNameControl, 0, {}, {},
+        u8"Имя записи не может содержать переводы строки и управляющие знаки.");
+    row("record name file character", Why::RecordNameFileCharacter, 0, {}, {},
+        u8"Имя записи не может содержать знаки / \\ < > : \" | ? *");
+    row("record name dots", Why::RecordNameDots, 0, {}, {},
+        u8"Имена «.» и «..» не подходят для записи.");
+    row("record name too long", Why::RecordNameTooLong, 0, {}, {},
+        u8"Имя записи слишком длинное для имени файла.");
+    row("group name empty", Why::GroupNameEmpty, 0, {}, {},
+        u8"Введите имя группы: пустое имя не подходит.");
+    row("group name blank", Why::GroupNameBlankAtEnd, 0, {}, {},
+        u8"Имя группы не может начинаться или кончаться пробелом.");
+    row("group name comment", Why::GroupNameCommentStart, 0, {}, {},
+        u8"Имя группы не может начинаться со знака «;» или «[».");
+    row("group name bracket", Why::GroupNameBracket, 0, {}, {},
+        u8"Имя группы не может содержать знак «]».");
+    row("group name equals", Why::GroupNameEquals, 0, {}, {},
+        u8"Имя группы не может содержать знак «=».");
+    row("group name control", Why::GroupNameControl, 0, {}, {},
+        u8"Имя группы не может содержать переводы строки и управляющие знаки.");
+    row("lost characters", Why::NameLostCharacters, 0, {"U+2713"}, {},
+        u8"в имени файла знаки, которых нет в кодировке Windows-1251: U+2713");
+    row("source name taken", Why::SourceNameTaken, 0, {}, {}, u8"запись с таким именем уже есть");
+    row("source not opened", Why::SourceNotOpened, 0, {}, {}, u8"файл не удалось открыть");
+    row("source not read", Why::SourceNotRead, 0, {}, {}, u8"файл не удалось прочитать");
+    row("import needs a group", Why::ImportNeedsGroup, 0, {}, {},
+        u8"в записной книжке есть группы: укажите группу для записей.");
+    row("import not all", Why::ImportNotAll, 0, {}, {},
+        u8"не все файлы можно импортировать (см. список).");
 }
 
 // Each kind has its whole sentence, with the names, the errno and the lower fault put in.

@@ -302,7 +302,7 @@ void NotebookChangesTest::groupNames_data() {
 void NotebookChangesTest::groupNames() {
     QFETCH(QByteArray, name);
     QFETCH(QString, reason);
-    const QString told = Q(store::CheckGroupName(S(name)));
+    const QString told = Q(session::FaultText(store::CheckGroupName(S(name))));
     if (reason.isEmpty())
         QVERIFY2(told.isEmpty(), qPrintable(told));
     else

@@ -509,7 +509,7 @@ void NotebookTest::reservedNames_data() {
 void NotebookTest::reservedNames() {
     QFETCH(QByteArray, name);
     QFETCH(bool, refused);
-    const QString reason = Q(store::CheckNewRecordName(S(name)));
+    const QString reason = Q(session::FaultText(store::CheckNewRecordName(S(name))));
     if (!refused) {
         QCOMPARE(reason, QString());
         return;

@@ -63,7 +63,7 @@ void RecoveryTest::everyAcceptedNameKeepsItsText_data() {
 void RecoveryTest::everyAcceptedNameKeepsItsText() {
     QFETCH(QByteArray, name);
     const std::string record = name.toStdString();
-    QCOMPARE(store::CheckNewRecordName(record), std::string());
+    QVERIFY(store::CheckNewRecordName(record).ok());
     const std::string body = Folder() + '/' + store::RecordPath(record);
     RecoverySlot slot;
     slot.Prepare(Folder(), "g", record, body);
