@@ -138,6 +138,26 @@ std::string StoreFaultText(Why why, int error, const std::vector<std::string>& n
         return Tr("Import", "в записной книжке есть группы: укажите группу для записей.");
     case Why::ImportNotAll:
         return Tr("Import", "не все файлы можно импортировать (см. список).");
+    case Why::ExportBadCharacter:
+        return Tr("Export", "в названии недопустимый знак.");
+    case Why::ExportBodyNotRead:
+        return Format(Tr("Export", "%1."), {FileCause(cause)});
+    case Why::ExportNoGroup:
+        return Format(Tr("Export", "группы %1 нет."), {Quoted(first)});
+    case Why::ExportNoRecord:
+        return Format(Tr("Export", "записи %1 нет."), {Quoted(first)});
+    case Why::ExportRecordNotRead:
+        return Format(Tr("Export", "%1: %2"), {Quoted(first), StoreCause(cause)});
+    case Why::ExportFileThere:
+        return Format(Tr("Export", "%1: такой файл уже есть."), {Quoted(first)});
+    case Why::ExportFileFailed:
+        // The file (or folder) and why the system refused it: "«x.pb»: нет места на диске."
+        return Format(Tr("Export", "%1: %2."),
+                      {Quoted(first), cause ? FileCause(cause) : base::fs::ErrorText(error)});
+    case Why::ExportFolderNotEmpty:
+        return Format(Tr("Export", "%1: папка не пуста."), {Quoted(first)});
+    case Why::ExportFileNotRead:
+        return Format(Tr("Export", "%1: файл не удалось прочитать."), {Quoted(first)});
     case Why::NameRefusedNamed:
         return Format(Tr("Notebook", "%1: %2"), {Quoted(first), StoreCause(cause)});
     case Why::RecordNameEmpty:

@@ -46,46 +46,55 @@ enum class Fault : std::uint8_t {
 // "file cause" is a base::FileFault kept with Because, "history cause" a history::Fault.
 enum class Why : std::uint16_t {
     None,
-    IndexBusy,           // codalune.cdl held by another Codalune
-    BadCharacter,        // the name makes no body file
-    BadCharacterRemove,  // the same, of a record to delete: remove it by hand
-    BodyOutside,         // file cause: a link that leads out
-    BodyNotCreated,      // file cause
-    BodyNotOpened,       // file cause
-    BodyGoneOutside,     // removed or renamed by another program
-    BodyChangedOutside,  // changed by another program since it was read or written
-    BodyInTheWayUnread,  // errno: something unreadable stands where the body goes
-    BodyNotReplaced,     // file cause: the replace of the body failed
-    BodyNotSaved,        // history cause: the save with a version failed
-    HistoryStep,         // history cause
-    RecordNotTrashed,    // names: record; history cause
-    GroupsAppeared,      // the file has gained groups
-    GroupGone,           // names: group
-    NameTaken,           // names: group ("" for the top section), record
-    NameTakenBodyShared, // names: group, record of another group with that body file
-    BodyFileInFiles,     // names: record
-    BodyNotWrittenNamed, // names: record; file cause
-    BodiesNotSynced,     // errno
-    OutOfMemory,         // the change did not fit in memory
-    KeyNotFound,         // the record's key is not in the index
-    StaleList,           // the list no longer matches the index
-    SameRecordName,      // the record already has that name
-    SameGroupName,       // the group already has that name
-    BodyFileThere,       // names: the body file's path (files/<name>.txt)
-    BodyNotRenamed,      // errno
-    LineNotChanged,      // the record's line could not be changed
-    LineNotMoved,        // the record's line could not be moved
-    AlreadyInGroup,      // names: group
-    GroupTaken,          // names: group
-    NotInTrash,          // the record is no longer in the trash
-    GroupNotMade,        // names: group; store cause: why an import could not make it
-    NameLostCharacters,  // names: the characters' code points: a file name the code page lacks
-    SourceNameTaken,     // an imported file's name is taken
-    SourceNotOpened,     // an imported file could not be opened
-    SourceNotRead,       // an imported file could not be read
-    ImportNeedsGroup,    // the notebook has groups: the records need one
-    ImportNotAll,        // some files cannot be imported
-    NameRefusedNamed,    // names: record; store cause: why its name is refused
+    IndexBusy,            // codalune.cdl held by another Codalune
+    BadCharacter,         // the name makes no body file
+    BadCharacterRemove,   // the same, of a record to delete: remove it by hand
+    BodyOutside,          // file cause: a link that leads out
+    BodyNotCreated,       // file cause
+    BodyNotOpened,        // file cause
+    BodyGoneOutside,      // removed or renamed by another program
+    BodyChangedOutside,   // changed by another program since it was read or written
+    BodyInTheWayUnread,   // errno: something unreadable stands where the body goes
+    BodyNotReplaced,      // file cause: the replace of the body failed
+    BodyNotSaved,         // history cause: the save with a version failed
+    HistoryStep,          // history cause
+    RecordNotTrashed,     // names: record; history cause
+    GroupsAppeared,       // the file has gained groups
+    GroupGone,            // names: group
+    NameTaken,            // names: group ("" for the top section), record
+    NameTakenBodyShared,  // names: group, record of another group with that body file
+    BodyFileInFiles,      // names: record
+    BodyNotWrittenNamed,  // names: record; file cause
+    BodiesNotSynced,      // errno
+    OutOfMemory,          // the change did not fit in memory
+    KeyNotFound,          // the record's key is not in the index
+    StaleList,            // the list no longer matches the index
+    SameRecordName,       // the record already has that name
+    SameGroupName,        // the group already has that name
+    BodyFileThere,        // names: the body file's path (files/<name>.txt)
+    BodyNotRenamed,       // errno
+    LineNotChanged,       // the record's line could not be changed
+    LineNotMoved,         // the record's line could not be moved
+    AlreadyInGroup,       // names: group
+    GroupTaken,           // names: group
+    NotInTrash,           // the record is no longer in the trash
+    GroupNotMade,         // names: group; store cause: why an import could not make it
+    NameLostCharacters,   // names: the characters' code points: a file name the code page lacks
+    SourceNameTaken,      // an imported file's name is taken
+    SourceNotOpened,      // an imported file could not be opened
+    SourceNotRead,        // an imported file could not be read
+    ImportNeedsGroup,     // the notebook has groups: the records need one
+    ImportNotAll,         // some files cannot be imported
+    ExportBadCharacter,   // the name makes no body file
+    ExportBodyNotRead,    // file cause
+    ExportNoGroup,        // names: group
+    ExportNoRecord,       // names: record
+    ExportRecordNotRead,  // names: record; store cause
+    ExportFileThere,      // names: the path
+    ExportFileFailed,     // names: the path; file cause, or errno
+    ExportFolderNotEmpty, // names: the path
+    ExportFileNotRead,    // names: the path
+    NameRefusedNamed,     // names: record; store cause: why its name is refused
     // Why a name cannot be a record's (CheckNewRecordName) or a group's (CheckGroupName).
     RecordNameEmpty,
     RecordNameBlankAtEnd,

@@ -170,6 +170,29 @@ void FaultTextTest::storeFaultsAreToldAsSentences_data() {
         u8"в записной книжке есть группы: укажите группу для записей.");
     row("import not all", Why::ImportNotAll, 0, {}, {},
         u8"не все файлы можно импортировать (см. список).");
+    row("export bad character", Why::ExportBadCharacter, 0, {}, {},
+        u8"в названии недопустимый знак.");
+    row("export body not read", Why::ExportBodyNotRead, 0, {}, outside,
+        u8"символическая ссылка ведёт за пределы папки записей.");
+    row("export no group", Why::ExportNoGroup, 0, {"g"}, {}, u8"группы «g» нет.");
+    row("export no record", Why::ExportNoRecord, 0, {"a"}, {}, u8"записи «a» нет.");
+    row("export record not read", Why::ExportRecordNotRead, 0, {"a"},
+        base::Cause{static_cast<int>(Fault::BodyUnavailable),
+                    static_cast<int>(Why::ExportBodyNotRead),
+                    0,
+                    {},
+                    std::make_shared<const base::Cause>(full)},
+        u8"«a»: нет места на диске.");
+    row("export file there", Why::ExportFileThere, 0, {"out/a.pb"}, {},
+        u8"«out/a.pb»: такой файл уже есть.");
+    row("export file failed", Why::ExportFileFailed, 0, {"out/a.pb"}, full,
+        u8"«out/a.pb»: нет места на диске.");
+    row("export folder failed", Why::ExportFileFailed, EACCES, {"out"}, {},
+        u8"«out»: нет доступа.");
+    row("export folder not empty", Why::ExportFolderNotEmpty, 0, {"out"}, {},
+        u8"«out»: папка не пуста.");
+    row("export file not read", Why::ExportFileNotRead, 0, {"a.txt"}, {},
+        u8"«a.txt»: файл не удалось прочитать.");
 }
 
 // Each kind has its whole sentence, with the names, the errno and the lower fault put in.
