@@ -28,6 +28,11 @@ std::string HistoryCause(const base::Cause* cause) {
                  : std::string();
 }
 
+std::string IndexCause(const base::Cause* cause) {
+    return cause ? IndexFaultText(static_cast<store::IndexFault>(cause->kind), cause->error)
+                 : std::string();
+}
+
 std::string StoreCause(const base::Cause* cause) {
     return cause ? StoreFaultText(static_cast<Why>(cause->detail), cause->error, cause->names,
                                   cause->cause.get())
@@ -46,6 +51,24 @@ std::string Untouched(const std::string& why) {
 
 } // namespace
 
+std::string IndexFaultText(store::IndexFault fault, int error) {
+    switch (fault) {
+    case store::IndexFault::None:
+        return {};
+    case store::IndexFault::System:
+        return base::fs::ErrorText(error);
+    case store::IndexFault::Outside:
+        return base::fs::Reason(base::FileFault::Outside, error);
+    case store::IndexFault::NotFound:
+        return Tr("IndexFile", "файл не найден");
+    case store::IndexFault::ChangedOutside:
+        return Tr("IndexFile", "файл изменён другой программой во время изменения");
+    case store::IndexFault::CreatedMeanwhile:
+        return Tr("IndexFile", "файл тем временем создан другой программой");
+    }
+    return {};
+}
+
 // A switch without a default, so that a kind without a sentence does not compile quietly.
 std::string StoreFaultText(Why why, int error, const std::vector<std::string>& names,
                            const base::Cause* cause) {
@@ -54,6 +77,10 @@ std::string StoreFaultText(Why why, int error, const std::vector<std::string>& n
     switch (why) {
     case Why::None:
         return {};
+    case Why::IndexNotOpened:
+        return Format(Tr("Notebook", "codalune.cdl: %1."), {IndexCause(cause)});
+    case Why::IndexNotWritten:
+        return Format(Tr("Notebook", "не удалось записать codalune.cdl: %1."), {IndexCause(cause)});
     case Why::IndexBusy:
         return Tr("Notebook", "codalune.cdl занят другой программой Codalune.");
     case Why::BadCharacter:

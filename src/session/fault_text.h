@@ -9,6 +9,7 @@
 #include "base/result.h"
 #include "store/fault.h"
 #include "store/history.h"
+#include "store/index_file.h"
 
 #include <string>
 #include <vector>
@@ -19,6 +20,12 @@ namespace session {
 // with it (null when none was).
 std::string StoreFaultText(store::Why why, int error, const std::vector<std::string>& names,
                            const base::Cause* cause);
+
+// Why the index file could not be opened or written; "" for none.
+std::string IndexFaultText(store::IndexFault fault, int error);
+inline std::string FaultText(const base::StatusOf<store::IndexFault>& failed) {
+    return IndexFaultText(failed.fault(), failed.error());
+}
 
 template <typename T> std::string FaultText(const store::Result<T>& failed) {
     if (failed.detail() == 0)

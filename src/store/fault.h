@@ -46,6 +46,8 @@ enum class Fault : std::uint8_t {
 // "file cause" is a base::FileFault kept with Because, "history cause" a history::Fault.
 enum class Why : std::uint16_t {
     None,
+    IndexNotOpened,       // index cause (store::IndexFault)
+    IndexNotWritten,      // index cause
     IndexBusy,            // codalune.cdl held by another Codalune
     BadCharacter,         // the name makes no body file
     BadCharacterRemove,   // the same, of a record to delete: remove it by hand

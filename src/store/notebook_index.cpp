@@ -68,9 +68,11 @@ base::Status LinkRefusal(const std::string& root, const std::string& path) {
 Status OpenForChange(IndexDocument& doc, const std::string& path) {
     if (doc.OpenIndex(path))
         return Succeeded();
-    std::string reason = Format(Tr("Notebook", "codalune.cdl: %1."), {doc.LastIndexError()});
+    Status failed = Status::Failed(Fault::IndexUnavailable)
+                        .Told(Why::IndexNotOpened)
+                        .Because(doc.LastIndexError());
     doc.CloseIndex();
-    return Status::Failed(Fault::IndexUnavailable, std::move(reason));
+    return failed;
 }
 
 // Writes the change back; the old file stays when it fails. IndexChangedOutside when another
@@ -79,9 +81,10 @@ Status WriteBack(IndexDocument& doc) {
     history::PassStep();
     if (doc.CloseIndex())
         return Succeeded();
-    return Status::Failed(
-        doc.ChangedSinceRead() ? Fault::IndexChangedOutside : Fault::IndexNotWritten,
-        Format(Tr("Notebook", "не удалось записать codalune.cdl: %1."), {doc.LastIndexError()}));
+    return Status::Failed(doc.ChangedSinceRead() ? Fault::IndexChangedOutside
+                                                 : Fault::IndexNotWritten)
+        .Told(Why::IndexNotWritten)
+        .Because(doc.LastIndexError());
 }
 
 // The record of the section that a record of that name would clash with: one whose key or name

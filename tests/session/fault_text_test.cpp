@@ -193,6 +193,21 @@ void FaultTextTest::storeFaultsAreToldAsSentences_data() {
         u8"«out»: папка не пуста.");
     row("export file not read", Why::ExportFileNotRead, 0, {"a.txt"}, {},
         u8"«a.txt»: файл не удалось прочитать.");
+    const auto index = [](store::IndexFault fault, int error) {
+        return base::Cause{static_cast<int>(fault), 0, error, {}, nullptr};
+    };
+    row("index not found", Why::IndexNotOpened, 0, {}, index(store::IndexFault::NotFound, ENOENT),
+        u8"codalune.cdl: файл не найден.");
+    row("index refused", Why::IndexNotOpened, 0, {}, index(store::IndexFault::System, EACCES),
+        u8"codalune.cdl: нет доступа.");
+    row("index outside", Why::IndexNotWritten, 0, {}, index(store::IndexFault::Outside, ELOOP),
+        u8"не удалось записать codalune.cdl: символическая ссылка ведёт за пределы папки "
+        u8"записей.");
+    row("index changed", Why::IndexNotWritten, 0, {}, index(store::IndexFault::ChangedOutside, 0),
+        u8"не удалось записать codalune.cdl: файл изменён другой программой во время изменения.");
+    row("index created meanwhile", Why::IndexNotWritten, 0, {},
+        index(store::IndexFault::CreatedMeanwhile, ENOENT),
+        u8"не удалось записать codalune.cdl: файл тем временем создан другой программой.");
 }
 
 // Each kind has its whole sentence, with the names, the errno and the lower fault put in.
