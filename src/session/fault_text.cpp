@@ -185,6 +185,8 @@ std::string StoreFaultText(Why why, int error, const std::vector<std::string>& n
         return Format(Tr("Export", "%1: папка не пуста."), {Quoted(first)});
     case Why::ExportFileNotRead:
         return Format(Tr("Export", "%1: файл не удалось прочитать."), {Quoted(first)});
+    case Why::PdfNotPainted:
+        return Tr("Print", "страницы PDF не удалось нарисовать.");
     case Why::NameRefusedNamed:
         return Format(Tr("Notebook", "%1: %2"), {Quoted(first), StoreCause(cause)});
     case Why::RecordNameEmpty:

@@ -28,8 +28,6 @@ inline std::string FaultText(const base::StatusOf<store::IndexFault>& failed) {
 }
 
 template <typename T> std::string FaultText(const store::Result<T>& failed) {
-    if (failed.detail() == 0)
-        return failed.reason();
     return StoreFaultText(static_cast<store::Why>(failed.detail()), failed.error(), failed.names(),
                           failed.cause());
 }

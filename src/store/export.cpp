@@ -20,8 +20,6 @@ namespace {
 
 namespace fs = base::fs;
 
-using i18n::Format;
-using i18n::Quoted;
 
 // Makes the folder at path and whatever is missing above it.
 fs::Status MakeFolder(const std::string& path) {

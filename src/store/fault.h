@@ -96,6 +96,7 @@ enum class Why : std::uint16_t {
     ExportFileFailed,     // names: the path; file cause, or errno
     ExportFolderNotEmpty, // names: the path
     ExportFileNotRead,    // names: the path
+    PdfNotPainted,        // the printed pages of a PDF could not be drawn
     NameRefusedNamed,     // names: record; store cause: why its name is refused
     // Why a name cannot be a record's (CheckNewRecordName) or a group's (CheckGroupName).
     RecordNameEmpty,
@@ -115,72 +116,13 @@ enum class Why : std::uint16_t {
     GroupNameControl,
 };
 
-// The outcome of an operation: a value, or a fault. While the store's sentences move out of it,
-// a fault may still carry a finished reason (Failed(fault, reason)); FaultText tells a fault by
-// its Why where it has one.
-template <typename T> class [[nodiscard]] Result {
-public:
-    Result(T value) : m_value(std::move(value)) {}
-    static Result Failed(Fault fault, std::string reason) {
-        Result r{T{}};
-        r.m_fault = fault;
-        r.m_reason = std::move(reason);
-        return r;
-    }
-    static Result Failed(Fault fault, int error = 0, std::vector<std::string> names = {}) {
-        Result r{T{}};
-        r.m_fault = fault;
-        r.m_error = error;
-        r.m_names = std::move(names);
-        return r;
-    }
-    // cause's fault, all of it, for a result of another value type.
-    template <typename U> static Result FailedAs(const Result<U>& cause) {
-        Result r = Failed(cause.fault(), cause.error(), cause.names());
-        r.m_reason = cause.reason();
-        r.m_detail = cause.detail();
-        r.m_cause = cause.SharedCause();
-        return r;
-    }
-    template <typename Detail> Result Told(Detail detail) && {
-        m_detail = static_cast<int>(detail);
-        return std::move(*this);
-    }
-    template <typename U> Result Because(const U& lower) && {
-        m_cause = std::make_shared<const base::Cause>(lower.AsCause());
-        return std::move(*this);
-    }
-
-    bool ok() const { return m_fault == Fault::None; }
-    explicit operator bool() const { return ok(); }
-    Fault fault() const { return m_fault; }
-    const std::string& reason() const { return m_reason; }
-    int error() const { return m_error; }
-    const std::vector<std::string>& names() const { return m_names; }
-    int detail() const { return m_detail; }
-    const base::Cause* cause() const { return m_cause.get(); }
-    const std::shared_ptr<const base::Cause>& SharedCause() const { return m_cause; }
-    base::Cause AsCause() const {
-        return {static_cast<int>(m_fault), m_detail, m_error, m_names, m_cause};
-    }
-    const T& value() const& { return m_value; }
-    // By value, so that a loop over Records(...).value() does not outlive the temporary.
-    T value() && { return std::move(m_value); }
-
-private:
-    T m_value;
-    Fault m_fault = Fault::None;
-    std::string m_reason;
-    int m_error = 0;
-    std::vector<std::string> m_names;
-    int m_detail = 0;
-    std::shared_ptr<const base::Cause> m_cause;
-};
-
+// The outcome of an operation: a value, or a fault told by its Why (Told) with the lower fault
+// kept beside it (Because).
+template <typename T> using Result = base::Result<T, Fault>;
 using Done = base::Done;
-using Status = Result<Done>;
+using Status = base::StatusOf<Fault>;
 inline Status Succeeded() {
-    return Status(Done{});
+    return base::Succeeded<Fault>();
 }
 
 } // namespace store

@@ -27,8 +27,6 @@ constexpr std::size_t kBatchSize = 100;
 // Room left in a cut name for a " (n)" that makes it unique.
 constexpr std::size_t kSuffixRoom = 8;
 
-using i18n::Format;
-using i18n::Quoted;
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF. True when the bytes
 // hold at least one character beyond ASCII (only then does the choice of encoding matter).

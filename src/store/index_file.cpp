@@ -2,7 +2,6 @@
 
 #include "base/codepage.h"
 #include "base/file_system.h"
-#include "base/i18n.h"
 #include "store/index_file_text.h"
 
 #include <algorithm>

@@ -2,7 +2,6 @@
 
 #include "base/codepage.h"
 #include "base/file_system.h"
-#include "base/i18n.h"
 #include "store/history.h"
 #include "store/index_file.h"
 #include "store/notebook_index.h"
@@ -15,9 +14,6 @@
 #include <optional>
 
 using codepage::Ansi;
-using i18n::Format;
-using i18n::Quoted;
-using i18n::Tr;
 
 namespace store {
 

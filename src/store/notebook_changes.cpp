@@ -2,7 +2,6 @@
 
 #include "base/codepage.h"
 #include "base/file_system.h"
-#include "base/i18n.h"
 #include "store/history.h"
 #include "store/index_file.h"
 #include "store/notebook_index.h"
@@ -14,9 +13,6 @@
 #include <cstring>
 #include <optional>
 
-using i18n::Format;
-using i18n::Quoted;
-using i18n::Tr;
 
 // The changes of a notebook: records and groups made, renamed, moved, deleted and brought
 // back from the trash, each a change of the index (and of the body file) that is whole or not
@@ -106,7 +102,7 @@ Notebook::CreateWithBodiesOnce(std::string_view group, const std::vector<NewReco
     for (const NewRecord& r : records) {
         if (goOn && !goOn()) {
             takeBack();
-            return Abandon<std::vector<RecordId>>(doc, Fault::None, {});
+            return Abandon<std::vector<RecordId>>(doc, Fault::None, Why::None);
         }
         const std::string path = BodyPath(r.name);
         const base::Status saved =

@@ -1,14 +1,10 @@
 #include "store/notebook_index.h"
 
 #include "base/codepage.h"
-#include "base/i18n.h"
 #include "store/history.h"
 
 #include <cerrno>
 
-using i18n::Format;
-using i18n::Quoted;
-using i18n::Tr;
 
 namespace store::detail {
 

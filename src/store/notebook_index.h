@@ -5,7 +5,6 @@
 // change and written back, and the failures they answer with. Private to the store.
 
 #include "base/file_system.h"
-#include "base/i18n.h"
 #include "store/index_file.h"
 #include "store/notebook.h"
 
@@ -80,9 +79,6 @@ template <typename T>
 Result<T> Abandon(IndexDocument& doc, Fault fault, Why why, std::vector<std::string> names = {},
                   int error = 0) {
     return Abandon(doc, Result<T>::Failed(fault, error, std::move(names)).Told(why));
-}
-template <typename T> Result<T> Abandon(IndexDocument& doc, Fault fault, std::string reason) {
-    return Abandon(doc, Result<T>::Failed(fault, std::move(reason)));
 }
 
 template <typename T, typename H> Result<T> HistoryFailure(const H& failed) {

@@ -1,7 +1,6 @@
 #include "store/notebook.h"
 
 #include "base/codepage.h"
-#include "base/i18n.h"
 #include "store/notebook_index.h"
 
 #include <algorithm>
@@ -12,9 +11,6 @@
 // The names of records and groups: which ones the index and the body files can hold, here and
 // on Windows.
 
-using i18n::Format;
-using i18n::Quoted;
-using i18n::Tr;
 
 namespace store {
 namespace {

@@ -208,6 +208,7 @@ void FaultTextTest::storeFaultsAreToldAsSentences_data() {
     row("index created meanwhile", Why::IndexNotWritten, 0, {},
         index(store::IndexFault::CreatedMeanwhile, ENOENT),
         u8"не удалось записать codalune.cdl: файл тем временем создан другой программой.");
+    row("pdf not painted", Why::PdfNotPainted, 0, {}, {}, u8"страницы PDF не удалось нарисовать.");
 }
 
 // Each kind has its whole sentence, with the names, the errno and the lower fault put in.
