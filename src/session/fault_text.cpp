@@ -11,6 +11,65 @@ using i18n::Format;
 using i18n::Quoted;
 using i18n::Tr;
 using store::Why;
+using HistoryFault = store::history::Fault;
+
+// What failed, and whether the sentence leaves the errno out ("not found" tells it all). A
+// switch without a default, so that a new kind without a sentence does not compile quietly.
+struct Step {
+    const char* what = nullptr;
+    bool plain = false;
+};
+
+Step StepOf(HistoryFault fault) {
+    switch (fault) {
+    case HistoryFault::None:
+    case HistoryFault::System:
+    case HistoryFault::BodyOutside:
+        return {};
+    case HistoryFault::VersionNotKept:
+        return {QT_TRANSLATE_NOOP("History", "не удалось сохранить прежнюю версию")};
+    case HistoryFault::VersionsNotCarried:
+        return {QT_TRANSLATE_NOOP("History", "не удалось перенести версии")};
+    case HistoryFault::VersionNotFound:
+        return {QT_TRANSLATE_NOOP("History", "версия не найдена"), true};
+    case HistoryFault::VersionsUnreachable:
+        return {QT_TRANSLATE_NOOP("History", "версия не найдена")};
+    case HistoryFault::VersionNotRemoved:
+        return {QT_TRANSLATE_NOOP("History", "не удалось удалить версию")};
+    case HistoryFault::VersionsNotListed:
+        return {QT_TRANSLATE_NOOP("History", "не удалось прочитать список версий")};
+    case HistoryFault::VersionNotRead:
+        return {QT_TRANSLATE_NOOP("History", "не удалось прочитать версию")};
+    case HistoryFault::NotTrashed:
+        return {QT_TRANSLATE_NOOP("History", "не удалось переместить запись в корзину")};
+    case HistoryFault::TrashNotRead:
+        return {QT_TRANSLATE_NOOP("History", "не удалось прочитать корзину")};
+    case HistoryFault::NotRestored:
+        return {QT_TRANSLATE_NOOP("History", "не удалось восстановить запись из корзины")};
+    case HistoryFault::NotInTrash:
+        return {QT_TRANSLATE_NOOP("History", "запись не найдена в корзине"), true};
+    case HistoryFault::BodyFileThere:
+        return {QT_TRANSLATE_NOOP("History", "файл записи с таким именем уже есть"), true};
+    case HistoryFault::TrashNotEmptied:
+        return {QT_TRANSLATE_NOOP("History", "не удалось очистить корзину")};
+    case HistoryFault::RecoveryNotKept:
+        return {QT_TRANSLATE_NOOP("History", "не удалось сохранить текст для восстановления")};
+    case HistoryFault::RecoveriesNotRead:
+        return {QT_TRANSLATE_NOOP("History", "не удалось прочитать тексты для восстановления")};
+    case HistoryFault::RecoveryNotFound:
+        return {QT_TRANSLATE_NOOP("History", "текст для восстановления не найден"), true};
+    case HistoryFault::RecoveryIsLink:
+        return {QT_TRANSLATE_NOOP(
+                    "History",
+                    "текст для восстановления — символическая ссылка, Codalune по ней не читает"),
+                true};
+    case HistoryFault::RecoveryNotRead:
+        return {QT_TRANSLATE_NOOP("History", "не удалось прочитать текст для восстановления")};
+    case HistoryFault::RecoveryNotRemoved:
+        return {QT_TRANSLATE_NOOP("History", "не удалось удалить текст для восстановления")};
+    }
+    return {};
+}
 
 const std::string& NameAt(const std::vector<std::string>& names, std::size_t i) {
     static const std::string none;
@@ -23,8 +82,7 @@ std::string FileCause(const base::Cause* cause) {
                  : std::string();
 }
 std::string HistoryCause(const base::Cause* cause) {
-    return cause ? store::history::FaultText(static_cast<store::history::Fault>(cause->kind),
-                                             cause->error)
+    return cause ? HistoryFaultText(static_cast<HistoryFault>(cause->kind), cause->error)
                  : std::string();
 }
 
@@ -50,6 +108,25 @@ std::string Untouched(const std::string& why) {
 }
 
 } // namespace
+
+std::string HistoryFaultText(HistoryFault fault, int error) {
+    if (fault == HistoryFault::System)
+        return base::fs::ErrorText(error);
+    if (fault == HistoryFault::BodyOutside)
+        return base::fs::Reason(base::FileFault::Outside, 0);
+    const Step step = StepOf(fault);
+    if (!step.what)
+        return {};
+    const std::string failed = Tr("History", step.what);
+    if (step.plain || error == 0)
+        return failed;
+    if (error == store::history::detail::kLeadsOutOfNotebook)
+        return Format(Tr("History", "%1: папка в .codalune — символическая ссылка за "
+                                    "пределы записной книжки, Codalune не работает с "
+                                    "файлами в ней"),
+                      {failed});
+    return Format(Tr("History", "%1: %2"), {failed, base::fs::ErrorText(error)});
+}
 
 std::string IndexFaultText(store::IndexFault fault, int error) {
     switch (fault) {

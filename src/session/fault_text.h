@@ -32,8 +32,11 @@ template <typename T> std::string FaultText(const store::Result<T>& failed) {
                           failed.cause());
 }
 
+// The fault of a step in .codalune/ as a phrase: "не удалось сохранить прежнюю версию: нет
+// места на диске". Every kind has one.
+std::string HistoryFaultText(store::history::Fault fault, int error);
 template <typename T> std::string FaultText(const store::history::Result<T>& failed) {
-    return store::history::FaultText(failed);
+    return HistoryFaultText(failed.fault(), failed.error());
 }
 
 } // namespace session
