@@ -110,7 +110,7 @@ public:
 
     // Writes the changes back when there are any, closes the file and clears the document.
     // True when the changes reached the disk or there was nothing to write; false when they
-    // did not, with the reason in LastIndexError(). The old file is then untouched.
+    // did not, with the fault in LastIndexError(). The old file is then untouched.
     bool CloseIndex();
 
     // Closes the document and drops whatever was changed: the file stays as it is.

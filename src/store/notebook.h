@@ -7,8 +7,9 @@
 // files/<name>.txt holding the body's Windows-1251 bytes and nothing else. Every operation opens
 // the index, does its work and closes it again, so another Codalune on the same folder sees each
 // change at once and the lock is never held between two operations. Every text that crosses this
-// interface is Windows-1251, and every failure comes back as a Result with a reason the caller
-// can show; nothing here throws, asks or ends the process.
+// interface is Windows-1251, and every failure comes back as a Result with its fault (store/
+// fault.h), which session::FaultText tells as a sentence; nothing here throws, asks or ends the
+// process.
 
 #include "base/result.h"
 #include "store/fault.h"
