@@ -146,6 +146,16 @@ std::string IndexFaultText(store::IndexFault fault, int error) {
     return {};
 }
 
+std::string IndexDamageText(const std::optional<store::IndexDamage>& damage) {
+    if (!damage)
+        return {};
+    return Format(Tr("IndexFile",
+                     "файл повреждён: нулевой байт в позиции %1 (строка %2); записи после "
+                     "этого места не прочитаны, при записи файла они сохраняются без "
+                     "изменений"),
+                  {std::to_string(damage->Offset), std::to_string(damage->Line)});
+}
+
 // A switch without a default, so that a kind without a sentence does not compile quietly.
 std::string StoreFaultText(Why why, int error, const std::vector<std::string>& names,
                            const base::Cause* cause) {

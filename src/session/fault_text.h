@@ -11,6 +11,7 @@
 #include "store/history.h"
 #include "store/index_file.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ std::string IndexFaultText(store::IndexFault fault, int error);
 inline std::string FaultText(const base::StatusOf<store::IndexFault>& failed) {
     return IndexFaultText(failed.fault(), failed.error());
 }
+
+// The damage the index file's reader met, as a phrase; "" for none.
+std::string IndexDamageText(const std::optional<store::IndexDamage>& damage);
 
 template <typename T> std::string FaultText(const store::Result<T>& failed) {
     return StoreFaultText(static_cast<store::Why>(failed.detail()), failed.error(), failed.names(),

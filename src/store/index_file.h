@@ -134,8 +134,6 @@ public:
     bool LockedByOther() const { return OpenErrorCode() == EWOULDBLOCK; }
     // The damage the reader met, if any (see IndexDamage).
     const std::optional<IndexDamage>& Damage() const { return DamageFound; }
-    // The damage told as the user reads it, in Windows-1251; empty when there is none.
-    std::string DamageText() const;
 
     bool ExamineGroups();
     bool NextGroup();

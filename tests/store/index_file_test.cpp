@@ -818,7 +818,7 @@ private slots:
                 QCOMPARE(doc.Damage()->Offset, offset);
                 QCOMPARE(doc.Damage()->Line, line);
                 QCOMPARE(doc.Damage()->Length, qulonglong(file.size()) - offset);
-                QCOMPARE(Q(doc.DamageText()),
+                QCOMPARE(Q(session::IndexDamageText(doc.Damage())),
                          Q(A(u8"файл повреждён: нулевой байт в позиции ")) +
                              QByteArray::number(offset) + Q(A(u8" (строка ")) +
                              QByteArray::number(line) +
@@ -837,7 +837,7 @@ private slots:
         QVERIFY(WriteFile(indexPath(), "[g]\r\nk = v\r\n"));
         QVERIFY(clean.OpenIndex(indexName()));
         QVERIFY(!clean.Damage().has_value());
-        QCOMPARE(Q(clean.DamageText()), QByteArray());
+        QCOMPARE(Q(session::IndexDamageText(clean.Damage())), QByteArray());
     }
 
     // --- the memory of WriteKey ------------------------------------------------------------
