@@ -15,6 +15,7 @@
 // rest follows in idle slices). OpenLoaded: until the whole text is in the document too; its
 // counter memory_MB is the growth of the resident set that the loaded record keeps.
 // OpenThenKey: a key typed at once after the open, which waits for the rest of the text.
+// FoldAll (with the code features): every block folded and shown again.
 //
 // With CODALUNE_BENCH_CODE=1 in the environment, the editor runs as NoteEditor runs with every
 // code feature on: line numbers, the current line's band, bracket marks (the editor/code_editor.h
@@ -158,6 +159,29 @@ void BM_Key(benchmark::State& state) {
     state.SetLabel(kNames[which]);
 }
 
+// Every block of the record folded (Вид → Свернуть все блоки), then all shown again; the first
+// fold splits the document's blocks at the blocks' edges, later ones find them split. Needs the
+// code features (CODALUNE_BENCH_CODE=1).
+void BM_FoldAll(benchmark::State& state) {
+    const int which = int(state.range(0));
+    Open(which);
+    editor::CodeEditor* code = editor::CodeEditor::Of(Editor());
+    if (!code) {
+        state.SkipWithError("needs CODALUNE_BENCH_CODE=1");
+        return;
+    }
+    size_t folds = 0;
+    for (auto _ : state) {
+        code->FoldAll();
+        RunLoopUntilIdle();
+        folds = Editor()->Folds().size();
+        code->UnfoldAll();
+        RunLoopUntilIdle();
+    }
+    state.counters["folds"] = double(folds);
+    state.SetLabel(kNames[which]);
+}
+
 // The resident set of the process, in bytes.
 double ResidentBytes() {
     long pages = 0, resident = 0;
@@ -246,6 +270,7 @@ BENCHMARK(BM_Open)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(
 BENCHMARK(BM_OpenThenKey)->DenseRange(2, 2)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenThenKey)->DenseRange(3, 3)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenLoaded)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FoldAll)->DenseRange(1, 3)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

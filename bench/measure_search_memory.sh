@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # The real program on a notebook of 100,000 records (100 groups, about 100 MB of bodies) in
 # Xvfb: the time its search takes to index the notebook into an empty cache, and its resident
-# memory then (VmRSS); then a second start on the same cache, with the files checked against it;
-# and the peer in the same run, one `rg -F -i -l` process over the same body files for a word in
-# 1, about 700 and about 50,000 of the records (skipped when ripgrep is not installed).
+# memory then (VmRSS); then a second start on the same cache, with the files checked against it.
+# In the search window (keys through XTest, the list's repaints seen through XDamage,
+# bench/x11/damage_probe.c), from the last key of a word typed to the list repainted and settled:
+# the first query of the second start, typed as soon as the window is up (the check still
+# running), and, once the program is idle, a word in 1, about 700 and about 50,000 of the
+# records. Then the peer in the same run: one `rg -F -i -l` process over the same body files for
+# each word (skipped when ripgrep is not installed).
 #
 #   bench/measure_search_memory.sh [PROGRAM] [RECORDS]
 #
-# The notebook and the cache live in a temporary directory, removed at the end. Indexing counts
-# as done once the program has used no processor time for two seconds.
+# The notebook and the cache live in a temporary directory, removed at the end. Indexing, or the
+# check, counts as done once the program has used no processor time for two seconds.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 program=$(realpath "${1:-$root/build/src/app/codalune}")
@@ -16,6 +20,8 @@ records=${2:-100000}
 . "$root/scripts/xsession.sh"
 
 xs_frame
+probe="$work/damage_probe"
+cc -O2 -o "$probe" "$root/bench/x11/damage_probe.c" -lX11 -lXtst -lXdamage
 
 python3 - "$work/notebook" "$records" <<'EOF'
 import os, random, sys
@@ -68,7 +74,20 @@ since() { awk -v a="$1" -v b="$(date +%s.%N)" -v c="${2:-0}" 'BEGIN { printf "%.
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 rss_mb() { awk '/^VmRSS:/ {printf "%.0f", $2 / 1024}' "/proc/$1/status"; }
 
-run() { # run LABEL: start, wait for the window and for the indexing to end, report, quit
+# The search window's list begins below this row of the window (the field and the options above).
+list_y=72
+# query LABEL WORD: the field emptied, then WORD typed; the list's first repaint after the last
+# key and its last one.
+query() {
+    local first last
+    xdotool key --clearmodifiers ctrl+a BackSpace
+    "$probe" watch "$search" 300 >/dev/null
+    read -r first last < <("$probe" type "$search" 500 "$2" "$list_y")
+    echo "$1: \"$2\" typed: the list repainted $first ms after the last key, settled after $last ms"
+}
+
+run() { # run LABEL FIRST_WORD: start, the first query, wait for the indexing or the check to end,
+    # the queries, report, quit
     local began window before after idle=0
     began=$(date +%s.%N)
     "$program" >"$work/program.log" 2>&1 &
@@ -76,6 +95,11 @@ run() { # run LABEL: start, wait for the window and for the indexing to end, rep
     xs_wait_main
     window=$XS_MAIN
     echo "$1: window shown after $(since "$began") s, $(rss_mb "$pid") MB resident"
+    xdotool windowactivate --sync "$window" 2>/dev/null || true
+    xdotool key --clearmodifiers ctrl+shift+f
+    search=$(xs_other_window "$pid" "$window")
+    sleep 0.3
+    [ -n "$2" ] && query "$1, at once" "$2"
     before=$(cpu_ticks "$pid")
     while [ "$idle" -lt 20 ]; do
         sleep 0.1
@@ -86,18 +110,16 @@ run() { # run LABEL: start, wait for the window and for the indexing to end, rep
     echo "$1: idle after $(since "$began" 2) s, $(rss_mb "$pid") MB resident (VmRSS)," \
         "peak $(awk '/^VmHWM:/ {printf "%.0f", $2 / 1024}' "/proc/$pid/status") MB;" \
         "cache $(du -sm "$work/cache" | cut -f1) MB"
-    xdotool windowactivate --sync "$window" 2>/dev/null || true
-    xdotool key --clearmodifiers ctrl+shift+f
-    sleep 0.5
-    xdotool type --delay 50 "endprocedure"
-    sleep 2
-    echo "$1: with a search window open on a query found in half the records: $(rss_mb "$pid") MB resident"
+    for word in unique_needle proc123 endprocedure; do
+        query "$1" "$word"
+    done
+    echo "$1: with the search window open on a query found in half the records: $(rss_mb "$pid") MB resident"
     kill "$pid"
     wait "$pid" 2>/dev/null || true
     pid=""
 }
-run "first start, empty cache"
-run "second start, cache in place"
+run "first start, empty cache" ""
+run "second start, cache in place" proc123
 
 if command -v rg >/dev/null; then
     for word in unique_needle proc123 endprocedure; do

@@ -13,7 +13,8 @@
 //                    whose body holds the word, names aside); skipped when rg is not installed
 //   FirstQuery/<q>   a SearchIndex made on the existing cache, opened on the notebook's records
 //                    and asked one query: what the first query after start costs (the check of
-//                    the files against the cache runs meanwhile in the worker)
+//                    the files against the cache runs meanwhile in the worker); checked_s is
+//                    the time from the start until that check has ended
 //   Save             a record's body rewritten, then the index brought up to date with it
 //                    (RecordChanged until WaitUntilIdle; the file's write is not timed)
 //
@@ -304,17 +305,21 @@ void BM_FirstQuery(benchmark::State& state) {
     Bench& b = TheBench();
     Indexed();
     size_t hits = 0;
+    double checked = 0;
     for (auto _ : state) {
         state.PauseTiming();
         b.index.reset(); // the program closed; the cache stays
         state.ResumeTiming();
+        const auto begin = std::chrono::steady_clock::now();
         b.index = std::make_unique<store::SearchIndex>(b.cache);
         b.index->Open(b.records);
         hits = b.index->Find(QueryOf(int(state.range(0))), {}).Hits.size();
         state.PauseTiming();
         store::SearchIndexTesting::WaitUntilIdle(*b.index);
+        checked += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         state.ResumeTiming();
     }
+    state.counters["checked_s"] = checked / double(state.iterations());
     Report(state, hits);
 }
 

@@ -3,7 +3,8 @@
 # main window with a record open and coloured, with its menu bar (docs/main-window.png,
 # docs/main-window-en.png; its editor's line numbers and caret line as they are by default), the
 # same record in full colouring and in the dark scheme (docs/full-colouring.png,
-# docs/dark-scheme.png, Russian only), and the About window (docs/about-window.png,
+# docs/dark-scheme.png, Russian only), a record with its procedure folded (docs/folding.png,
+# Russian only), and the About window (docs/about-window.png,
 # docs/about-window-en.png).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -35,6 +36,19 @@ shoot() {
         xs_shot_whole "$main" "$root/docs/dark-scheme.png"
         xdotool key --clearmodifiers ctrl+alt+1 ctrl+shift+k
         sleep 0.4
+        # The group "Файлы", its record "Чтение файла" with its procedure folded (Вид → Свернуть
+        # все блоки), then shown again.
+        xs_click "$main" 140 20
+        sleep 0.5
+        xdotool key --clearmodifiers Down Return
+        sleep 0.5
+        xs_click "$main" 60 79
+        xdotool mousemove --window "$main" 600 400
+        xdotool key --clearmodifiers ctrl+alt+bracketleft
+        sleep 0.6
+        xs_shot_whole "$main" "$root/docs/folding.png"
+        xdotool key --clearmodifiers ctrl+alt+bracketright
+        sleep 0.3
     fi
     xs_click "$main" 929 12
     about=$(xs_wait_window "$3")

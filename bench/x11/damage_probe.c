@@ -8,6 +8,12 @@
  *       COUNT keys into the focused widget, "x" and BackSpace in turn, each once the repaints
  *       of the one before have settled; prints the median milliseconds from a key to its first
  *       and to its settled repaint, and the processor time of process PID per key.
+ *   damage_probe type WINDOW QUIET_MS TEXT [FROM_Y]
+ *       types TEXT (letters, digits and "_") into the focused widget, a key each 60 ms as a
+ *       quick typist does, then waits until the repaints have settled; prints the milliseconds
+ *       from the last key to the first repaint after it and to the last one. With FROM_Y, only
+ *       repaints reaching below that row of the window count (a list under the field typed
+ *       in, whose own repaint of each key is left out).
  *   damage_probe watch WINDOW QUIET_MS
  *       waits until the window's repaints have settled (none for QUIET_MS) and prints when the
  *       last one came, in milliseconds of the real-time clock (when the watch began if none
@@ -30,6 +36,7 @@ static double now_ms(void) {
 }
 
 static int damage_event;
+static int from_y = -1; /* repaints wholly above this row are left out (type) */
 
 /* Waits for the repaints that follow `start`: first and last repaint times (or -1). */
 static void settle(Display* d, Damage damage, double start, double quiet, int need_first,
@@ -41,6 +48,9 @@ static void settle(Display* d, Damage damage, double start, double quiet, int ne
             XEvent e;
             XNextEvent(d, &e);
             if (e.type == damage_event + XDamageNotify) {
+                const XDamageNotifyEvent* n = (const XDamageNotifyEvent*)&e;
+                if (from_y >= 0 && n->area.y + n->area.height <= from_y)
+                    continue;
                 double t = now_ms();
                 if (*first < 0)
                     *first = t - start;
@@ -98,7 +108,11 @@ int main(int argc, char** argv) {
     if (!XDamageQueryExtension(d, &damage_event, &error_base))
         return 1;
     Window w = (Window)strtoul(argv[2], NULL, 0);
-    Damage damage = XDamageCreate(d, w, XDamageReportNonEmpty);
+    if (strcmp(argv[1], "type") == 0 && argc >= 6)
+        from_y = atoi(argv[5]);
+    /* Each rectangle told where a part of the window is to be left out, else once per pause. */
+    Damage damage =
+        XDamageCreate(d, w, from_y >= 0 ? XDamageReportRawRectangles : XDamageReportNonEmpty);
     XSync(d, False);
     double first, last;
     double began = 0; /* the watch's start, on the real-time clock */
@@ -113,8 +127,8 @@ int main(int argc, char** argv) {
     if (strcmp(argv[1], "click") == 0 && argc >= 6) {
         int rx, ry;
         Window child;
-        XTranslateCoordinates(d, w, DefaultRootWindow(d), atoi(argv[3]), atoi(argv[4]), &rx,
-                              &ry, &child);
+        XTranslateCoordinates(d, w, DefaultRootWindow(d), atoi(argv[3]), atoi(argv[4]), &rx, &ry,
+                              &child);
         XTestFakeMotionEvent(d, -1, rx, ry, 0);
         XSync(d, False);
         usleep(100000);
@@ -130,6 +144,32 @@ int main(int argc, char** argv) {
     if (strcmp(argv[1], "watch") == 0 && argc >= 4) {
         settle(d, damage, now_ms(), atof(argv[3]), 0, &first, &last);
         printf("%.1f\n", began + (last > 0 ? last : 0));
+        return 0;
+    }
+    if (strcmp(argv[1], "type") == 0 && argc >= 5) {
+        KeyCode shift = XKeysymToKeycode(d, XK_Shift_L);
+        double start = 0;
+        for (const char* c = argv[4]; *c; ++c) {
+            char name[2] = {*c, 0};
+            int upper = *c == '_' || (*c >= 'A' && *c <= 'Z');
+            KeyCode k = XKeysymToKeycode(d, *c == '_' ? XK_underscore : XStringToKeysym(name));
+            if (upper)
+                XTestFakeKeyEvent(d, shift, True, 0);
+            XTestFakeKeyEvent(d, k, True, 0);
+            XTestFakeKeyEvent(d, k, False, 0);
+            if (upper)
+                XTestFakeKeyEvent(d, shift, False, 0);
+            XFlush(d);
+            start = now_ms();
+            if (c[1]) { /* the repaints meanwhile are not the last key's */
+                settle(d, damage, start, 60, 0, &first, &last);
+                while (now_ms() - start < 60)
+                    usleep(1000);
+            }
+        }
+        XSync(d, False);
+        settle(d, damage, start, atof(argv[3]), 1, &first, &last);
+        printf("%.1f %.1f\n", first, last);
         return 0;
     }
     if (strcmp(argv[1], "keys") == 0 && argc >= 5) {

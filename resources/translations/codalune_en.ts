@@ -803,6 +803,18 @@ Qt&apos;s common options are accepted too, for example -platform, -style, -displ
         <source>Копировать как &amp;BBCode</source>
         <translation>Copy as &amp;BBCode</translation>
     </message>
+    <message>
+        <source>Свернуть или развернуть &amp;блок</source>
+        <translation>Fold or Unfold &amp;Block</translation>
+    </message>
+    <message>
+        <source>Свернуть &amp;все блоки</source>
+        <translation>Fold &amp;All Blocks</translation>
+    </message>
+    <message>
+        <source>Развернуть вс&amp;е блоки</source>
+        <translation>&amp;Unfold All Blocks</translation>
+    </message>
 </context>
 <context>
     <name>MessageBox</name>

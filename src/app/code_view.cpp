@@ -120,6 +120,9 @@ bool IsCodeViewItem(int item) {
     case CommentItem:
     case MatchingBracketItem:
     case CompleteItem:
+    case FoldItem:
+    case FoldAllItem:
+    case UnfoldAllItem:
         return true;
     default:
         return false;
@@ -168,6 +171,15 @@ void RunCodeViewItem(int item) {
         break;
     case CompleteItem:
         code->OpenCompletion();
+        break;
+    case FoldItem:
+        code->ToggleFoldAtCaret();
+        break;
+    case FoldAllItem:
+        code->FoldAll();
+        break;
+    case UnfoldAllItem:
+        code->UnfoldAll();
         break;
     default:
         break;

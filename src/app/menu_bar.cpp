@@ -149,6 +149,10 @@ constexpr MenuRow kMenuRows[] = {
     Keys(ZoomOutItem, QT_TRANSLATE_NOOP("MenuBar", "Ме&льче"), "Ctrl+-"),
     Keys(ZoomResetItem, QT_TRANSLATE_NOOP("MenuBar", "&Обычный размер"), "Ctrl+0"),
     Separator(),
+    Keys(FoldItem, QT_TRANSLATE_NOOP("MenuBar", "Свернуть или развернуть &блок"), "Ctrl+Shift+["),
+    Keys(FoldAllItem, QT_TRANSLATE_NOOP("MenuBar", "Свернуть &все блоки"), "Ctrl+Alt+["),
+    Keys(UnfoldAllItem, QT_TRANSLATE_NOOP("MenuBar", "Развернуть вс&е блоки"), "Ctrl+Alt+]"),
+    Separator(),
     // The editor keeps Tab for itself; these leave it.
     Keys(SwitchFocusItem, QT_TRANSLATE_NOOP("MenuBar", "Сп&исок или текст"), "F6"),
     Keys(NextFieldItem, QT_TRANSLATE_NOOP("MenuBar", "Следу&ющее поле"), "Ctrl+Tab"),

@@ -143,6 +143,9 @@ struct NumberSpan {
     MAKE(ZoomOutItem, 181)        /* Ctrl+- */                                                     \
     MAKE(ZoomResetItem, 182)      /* Ctrl+0 */                                                     \
     MAKE(AutoCompletionItem, 183) /* Дополнять по трём буквам */              \
+    MAKE(FoldItem, 184)           /* Ctrl+Shift+[ */                                               \
+    MAKE(FoldAllItem, 185)        /* Ctrl+Alt+[ */                                                 \
+    MAKE(UnfoldAllItem, 186)      /* Ctrl+Alt+] */                                                 \
     MAKE(AboutItem, 180)                                                                           \
     /* the record menu */                                                                          \
     MAKE(ListRenameItem, 200)                                                                      \

@@ -39,6 +39,8 @@ bool IsPlain(const QKeyEvent* event) {
 CodeEditor::CodeEditor(RichEdit* edit) : QObject(edit), m_edit(edit) {
     m_baseFont = edit->font();
     m_gutter = new LineGutter(edit);
+    connect(m_gutter, &LineGutter::MarkerClicked, this, [this](int line) { ToggleFold(line); });
+    connect(edit, &RichEdit::FoldsChanged, m_gutter, qOverload<>(&QWidget::update));
     edit->installEventFilter(this);
     m_viewport = edit->viewport();
     m_viewport->installEventFilter(this);
@@ -250,6 +252,57 @@ bool CodeEditor::GoToMatchingBracket() {
     m_edit->SetSelection(at, at);
     m_edit->ensureCursorVisible();
     return true;
+}
+
+// --- folding -----------------------------------------------------------------------------------
+
+// The blocks of the whole text, read in one piece (a line at a time would copy the blocks of
+// grouped lines once for each of their lines).
+std::vector<highlight::FoldRange> CodeEditor::FoldRanges() const {
+    const std::string text = m_edit->GetText();
+    std::vector<std::string_view> lines;
+    for (size_t at = 0;;) {
+        const size_t end = text.find("\r\n", at);
+        lines.push_back(
+            std::string_view(text).substr(at, end == std::string::npos ? end : end - at));
+        if (end == std::string::npos)
+            break;
+        at = end + 2;
+    }
+    if (int(lines.size()) != m_edit->LineCount())
+        return highlight::FoldRanges(m_edit->LineCount(), Lines());
+    return highlight::FoldRanges(int(lines.size()),
+                                 [&](int line) { return std::string(lines[size_t(line)]); });
+}
+
+bool CodeEditor::ToggleFold(int line) {
+    if (m_edit->Unfold(line))
+        return true;
+    const auto range = highlight::InnermostFold(FoldRanges(), line);
+    if (!range)
+        return false;
+    m_edit->Fold(std::span(&*range, 1));
+    return true;
+}
+
+bool CodeEditor::ToggleFoldAtCaret() {
+    const bool done = ToggleFold(CaretLine());
+    m_edit->ensureCursorVisible();
+    return done;
+}
+
+void CodeEditor::FoldAll() {
+    std::vector<highlight::FoldRange> outermost;
+    for (const highlight::FoldRange& r : FoldRanges())
+        if (outermost.empty() || r.First > outermost.back().Last)
+            outermost.push_back(r);
+    m_edit->Fold(outermost);
+    m_edit->ensureCursorVisible();
+}
+
+void CodeEditor::UnfoldAll() {
+    m_edit->UnfoldAll();
+    m_edit->ensureCursorVisible();
 }
 
 // Enter: the closing word the line starts with goes back to its opener's indentation, and the

@@ -11,6 +11,7 @@
 // completes a word) are the GUI-free ones of src/highlight.
 
 #include "highlight/colour_scheme.h"
+#include "highlight/folding.h"
 #include "highlight/indentation.h"
 
 #include <QFont>
@@ -52,6 +53,15 @@ public:
     // The entries the list shows, in order (for tests).
     std::vector<std::string> CompletionEntries() const;
 
+    // --- folding (the text never changes) ----------------------------------------------------
+    // The block that `line` opens or lies in (the innermost) folded, or shown again when the line
+    // heads folded lines or lies in them; false when no block holds it.
+    bool ToggleFold(int line);
+    bool ToggleFoldAtCaret();
+    // Every outermost block folded; every folded block shown.
+    void FoldAll();
+    void UnfoldAll();
+
     // --- views ------------------------------------------------------------------------------
     void SetScheme(highlight::SchemeKind kind);
     highlight::SchemeKind Scheme() const { return m_scheme; }
@@ -91,6 +101,7 @@ private:
     int CaretLine() const;
     int CaretColumn() const;
     highlight::LineAt Lines() const;
+    std::vector<highlight::FoldRange> FoldRanges() const;
 
     RichEdit* m_edit;
     // The control's viewport, kept from the start: while the control is destroyed, its children

@@ -1,7 +1,9 @@
 #include "editor/line_gutter.h"
 
 #include "editor/rich_edit.h"
+#include "highlight/folding.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -53,8 +55,38 @@ void LineGutter::SetScheme(const highlight::ColourScheme& scheme) {
 
 int LineGutter::NeededWidth() const {
     const QFontMetrics metrics(m_edit->font());
+    // The numbers, then a space, the marker's column and a space.
     return metrics.horizontalAdvance(QLatin1Char('9')) * DigitsOf(m_edit->LineCount()) +
-           metrics.horizontalAdvance(QLatin1Char(' ')) * 2;
+           metrics.horizontalAdvance(QLatin1Char(' ')) * 3 + metrics.height() / 2 + 2;
+}
+
+QRect LineGutter::MarkerRect(int top) const {
+    const QFontMetrics metrics(font());
+    const int side = (metrics.height() / 2) | 1; // odd: the sign sits on a middle pixel
+    const int right = width() - metrics.horizontalAdvance(QLatin1Char(' '));
+    return QRect(right - side, top + (metrics.height() - side) / 2, side, side);
+}
+
+LineGutter::Marker LineGutter::MarkerOf(int line) const {
+    if (m_edit->IsFoldHead(line))
+        return Marker::Folded;
+    // A line held in rows gets none: reading it at every repaint would cost as much as a key.
+    if (m_edit->IsHeldInRows(line))
+        return Marker::None;
+    return highlight::OpensFold(m_edit->GetLine(line)) ? Marker::Open : Marker::None;
+}
+
+void LineGutter::mousePressEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    const int spacing = QFontMetrics(font()).lineSpacing();
+    for (const Shown& s : NumbersBetween(at.y(), at.y() + 1)) {
+        if (at.y() >= s.Top && at.y() < s.Top + spacing && MarkerOf(s.Line) != Marker::None) {
+            emit MarkerClicked(s.Line);
+            event->accept();
+            return;
+        }
+    }
+    QWidget::mousePressEvent(event);
 }
 
 void LineGutter::UpdatePlace() {
@@ -75,6 +107,9 @@ std::vector<LineGutter::Shown> LineGutter::NumbersBetween(int top, int bottom) c
     std::vector<Shown> shown;
     const int count = m_edit->LineCount();
     for (int line = m_edit->LineAtHeight(std::max(top, 0)); line < count; ++line) {
+        line = m_edit->ShownLineFrom(line); // folded lines have no number shown
+        if (line >= count)
+            break;
         const QRect r = m_edit->PositionRect(m_edit->LineIndex(line));
         if (r.top() >= bottom)
             break;
@@ -89,7 +124,8 @@ void LineGutter::paintEvent(QPaintEvent* event) {
     p.fillRect(event->rect(), ToQColor(m_scheme.GutterBackground));
     const int caretLine = m_edit->LineFromChar(m_edit->Caret().cpMax);
     const QFontMetrics metrics(font());
-    const int right = width() - metrics.horizontalAdvance(QLatin1Char(' '));
+    const int marker = MarkerRect(0).width();
+    const int right = width() - metrics.horizontalAdvance(QLatin1Char(' ')) * 2 - marker;
     QFont bold = font();
     bold.setBold(true);
     // Only the lines of the part to paint: a key repaints the numbers of its own line.
@@ -99,6 +135,18 @@ void LineGutter::paintEvent(QPaintEvent* event) {
         p.setPen(ToQColor(current ? m_scheme.GutterCurrentText : m_scheme.GutterText));
         p.drawText(QRect(0, s.Top, right, metrics.height()), Qt::AlignRight | Qt::AlignTop,
                    QString::number(s.Line + 1));
+        const Marker m = MarkerOf(s.Line);
+        if (m == Marker::None)
+            continue;
+        // A box with a minus (the block can be folded) or a plus (it is folded).
+        const QRect box = MarkerRect(s.Top);
+        p.setPen(ToQColor(m_scheme.GutterText));
+        p.drawRect(box.adjusted(0, 0, -1, -1));
+        const int mid = box.top() + box.height() / 2;
+        const int centre = box.left() + box.width() / 2;
+        p.drawLine(box.left() + 2, mid, box.right() - 2, mid);
+        if (m == Marker::Folded)
+            p.drawLine(centre, box.top() + 2, centre, box.bottom() - 2);
     }
 }
 

@@ -2,7 +2,9 @@
 
 // The line numbers at the left of an editor control: one number per line of the text (a long
 // line shown in rows has one, on its first row), the caret's line's number marked, as wide as
-// the largest number. It follows the control's scrolling, font and text.
+// the largest number, and beside each number a fold marker where a line opens a block that folds
+// (a click folds it or shows it again). Folded lines have no number shown. It follows the
+// control's scrolling, font and text.
 
 #include "highlight/colour_scheme.h"
 
@@ -30,6 +32,15 @@ public:
         int Top = 0;
     };
     std::vector<Shown> ShownNumbers() const;
+    // The marker beside a line: none, a block that can be folded, a folded one.
+    enum class Marker { None, Open, Folded };
+    Marker MarkerOf(int line) const;
+    // Where the marker of a line shown at `top` is (gutter coordinates).
+    QRect MarkerRect(int top) const;
+
+signals:
+    // The marker of the line was clicked.
+    void MarkerClicked(int line);
 
 private:
     // The lines whose numbers stand (in part) between two heights of the gutter.
@@ -38,6 +49,7 @@ private:
 public:
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     RichEdit* m_edit;

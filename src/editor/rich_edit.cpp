@@ -29,8 +29,10 @@ int LinesShown(const QTextBlock& block) {
 }
 
 // A block the layout has not laid out counts as one line to it, and the scroll bar is in lines:
-// each block is told how many it holds. True when that changed.
+// each block is told how many it holds (a hidden block none). True when that changed.
 bool TellLineCount(QTextBlock& block, int lines) {
+    if (!block.isVisible())
+        lines = 0;
     if (block.lineCount() == lines)
         return false;
     block.setLineCount(lines);
@@ -85,6 +87,7 @@ RichEdit::RichEdit(QWidget* parent) : QPlainTextEdit(parent) {
     setTabChangesFocus(false);
     setContextMenuPolicy(Qt::DefaultContextMenu); // answered by contextMenuEvent: no menu of ours
     connect(document(), &QTextDocument::contentsChange, this, &RichEdit::OnContentsChange);
+    connect(document(), &QTextDocument::undoCommandAdded, this, &RichEdit::OnUndoStepAdded);
     // Colours going onto a block's layout mark its contents dirty, which the document reports
     // as a change of them: no change of the text.
     connect(document(), &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
@@ -102,6 +105,11 @@ RichEdit::RichEdit(QWidget* parent) : QPlainTextEdit(parent) {
     connect(document(), &QTextDocument::contentsChanged, this, [this] {
         m_editFrom = -1;
         m_editTo = -1;
+    });
+    // Whatever puts the caret into folded lines shows them (keys step over them instead).
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+        if (m_hasFolds && !m_keyMoving)
+            ShowCaret();
     });
     m_loader = new QTimer(this);
     m_loader->setInterval(0);
@@ -535,7 +543,9 @@ void RichEdit::SetText(std::string_view ansi) {
     TextShape shape = ShapeOf(ansi, Grouping{0, 0, m_linesPerBlock});
     m_setByProgram = true;
     ++m_revision;
-    m_marks.clear(); // of another text
+    m_marks.clear();      // of another text
+    m_splitSteps.clear(); // the undo history goes
+    UnfoldAll();          // a new text shows all its lines
     m_codeMarks.clear();
     const int oldLines = m_colours.LineCount();
     m_saved.OnEdit(0, oldLines - 1, oldLines);
@@ -630,6 +640,7 @@ void RichEdit::OnContentsChange(int position, int removed, int added) {
         newEnd = doc->lastBlock();
     LineColours::Edit edit;
     bool spliced = false;
+    bool linesChanged = true; // whether lines began or ended, as far as folded lines care
     if (startBlock.isValid()) {
         std::vector<int> lengths;
         for (QTextBlock b = startBlock; b.isValid() && b.blockNumber() <= newEnd.blockNumber();
@@ -643,8 +654,19 @@ void RichEdit::OnContentsChange(int position, int removed, int added) {
         edit = {0, oldLines - 1, m_colours.LineCount() - 1, oldLines};
         FindAllBlocks();
     } else {
+        // With lines folded: how many lines begin in the edited blocks, before and after.
+        const auto linesIn = [this](int first, int last) {
+            int lines = 0;
+            for (int b = first; m_hasFolds && b <= last; ++b)
+                lines += m_lines.StartsIn(b);
+            return lines;
+        };
+        const int before = linesIn(edit.firstLine, edit.oldLastLine);
         UpdateBlocks(edit.firstLine, edit.oldLastLine, edit.newLastLine);
+        linesChanged = before != linesIn(edit.firstLine, edit.newLastLine);
     }
+    if (m_hasFolds && startBlock.isValid())
+        ShowEdited(startBlock.blockNumber(), newEnd.blockNumber(), linesChanged);
     m_saved.OnEdit(edit.firstLine, edit.oldLastLine, edit.oldLineCount);
     m_coloured.OnEdit(edit.firstLine, edit.oldLastLine, edit.oldLineCount);
     // The edited lines get their formats when they are painted next (the edit asked for that

@@ -42,6 +42,7 @@
 #include "base/colour.h"
 #include "editor/line_map.h"
 #include "editor/text_slices.h"
+#include "highlight/folding.h"
 #include "highlight/line_colours.h"
 #include "highlight/text_mark.h"
 
@@ -202,6 +203,31 @@ public:
     void MarkColoured();
     bool DiffersFromColoured() const;
 
+    // --- folded lines -----------------------------------------------------------------------
+    // A folded range shows its first line (with a mark after it that text is hidden) and none of
+    // the lines after it up to its last; the text itself is as it was, for every request (the
+    // whole text, a selection, search, undo, saving). The range's edges become block edges of
+    // the document first, a change of no character that undo and redo pass together with the
+    // user's step before it, so that it adds no step to take back and leaves the marks as they
+    // were (being a change, it leaves nothing to redo after it). Whatever puts the caret or the
+    // selection's end into hidden lines (a request, undo) shows them again, and so does an edit
+    // that touches them or puts a line break into the first line; keys that move the caret step
+    // over them.
+    void Fold(std::span<const highlight::FoldRange> ranges);
+    // Shows the folded lines that `line` heads or lies in; false when there are none.
+    bool Unfold(int line);
+    void UnfoldAll();
+    bool HasFolds() const { return m_hasFolds; }
+    bool IsLineHidden(int line) const;
+    // Whether the line is shown with folded lines after it.
+    bool IsFoldHead(int line) const;
+    // The folded ranges now: their first lines and last hidden lines.
+    std::vector<highlight::FoldRange> Folds() const;
+    // The first line from `line` on that is shown (LineCount() past the last).
+    int ShownLineFrom(int line) const;
+    // Whether the line is longer than kLongLine (held in rows), from the line map alone.
+    bool IsHeldInRows(int line) const;
+
     // --- clipboard and editing keys ---------------------------------------------------------
     // Cut, copy and paste as the context menu runs them; the keyboard (Ctrl+X, Ctrl+C, Ctrl+V
     // and Shift+Delete, Ctrl+Insert, Shift+Insert) runs the very same, so both move the same
@@ -218,6 +244,8 @@ public:
 signals:
     // The text changed (typed, pasted, undone, set), whatever brought the change.
     void TextEdited();
+    // Lines were folded or shown again.
+    void FoldsChanged();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -281,6 +309,22 @@ private:
     // Marks in document positions.
     void SetMarks(std::vector<CharRange> ranges, Colour background, bool wholeLines);
     void PaintMarks();
+
+    // The folded lines' blocks: the hidden run that holds `block` (first and last), shown or
+    // hidden again; each line ends its block after the split; the runs an edit of blocks
+    // first..last touched shown again; the caret and the selection out of hidden blocks.
+    bool HiddenRun(int block, int* first, int* last) const;
+    void ShowBlocks(int first, int last, bool shown);
+    void SplitAfterLines(std::vector<int> lines);
+    void ShowEdited(int first, int last, bool linesChanged);
+    void ShowCaret();
+    void StepOverFold(int from);
+    void PaintFoldMarks();
+    // The commands done below the split steps that end at `done`, above those that begin there.
+    int BelowSplits(int done) const;
+    int AboveSplits(int done) const;
+    void ForgetSplitsAbove(int done);
+    void OnUndoStepAdded();
 
     // --- lines and blocks (of the whole text, the part still loading included) ---------------
     bool HasRows() const { return m_lines.HasRows(); }
@@ -369,6 +413,17 @@ private:
     bool m_paintSkipped = false;
     bool m_inPaint = false;
     bool m_setByProgram = false;
+    // Some blocks are hidden (folded lines); a key is moving the caret.
+    bool m_hasFolds = false;
+    bool m_keyMoving = false;
+    // The undo steps that only split blocks, as the document's counts of commands done before
+    // and after each, in order.
+    struct SplitStep {
+        int before = 0;
+        int after = 0;
+    };
+    std::vector<SplitStep> m_splitSteps;
+    bool m_splitting = false;
     quint64 m_revision = 0;
 };
 

@@ -283,8 +283,23 @@ bool RichEdit::IsOnScreen(const QTextBlock& block) const {
 }
 
 void RichEdit::ForEachVisibleBlock(const std::function<void(const QTextBlock&)>& visit) const {
-    for (QTextBlock b = firstVisibleBlock(); b.isValid() && IsOnScreen(b); b = b.next())
-        visit(b);
+    if (!m_hasFolds) {
+        for (QTextBlock b = firstVisibleBlock(); b.isValid() && IsOnScreen(b); b = b.next())
+            visit(b);
+        return;
+    }
+    // Folded lines' blocks are passed by: each shown block's place follows from the heights of
+    // those shown before it.
+    qreal top = contentOffset().y();
+    for (QTextBlock b = firstVisibleBlock(); b.isValid() && top <= viewport()->height();
+         b = b.next()) {
+        if (!b.isVisible())
+            continue;
+        const qreal height = blockBoundingRect(b).height();
+        if (top + height >= 0)
+            visit(b);
+        top += height;
+    }
 }
 
 // Colours reach the layout of a line only while the line is on screen (or when it comes into

@@ -5,6 +5,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 
 namespace editor {
 
@@ -35,29 +36,75 @@ void RichEdit::SetSelection(int cpMin, int cpMax) {
     c.setPosition(DocumentPosition(cpMin));
     c.setPosition(DocumentPosition(cpMax), QTextCursor::KeepAnchor);
     setTextCursor(c);
+    // Folded lines that either end went into are shown (the caret's move alone tells of it).
+    if (m_hasFolds && !m_keyMoving)
+        ShowCaret();
+}
+
+// The steps that only split blocks at folded lines' edges (see SplitAfterLines) are no steps of
+// the user's: undo takes them back together with the user's step before them, redo does them
+// again after it, and neither counts them as a step to take. The document counts its history
+// in commands, and a step takes back or does again all commands of its edit block.
+int RichEdit::BelowSplits(int done) const {
+    for (auto it = m_splitSteps.rbegin(); it != m_splitSteps.rend(); ++it)
+        if (it->after == done)
+            done = it->before;
+    return done;
+}
+
+int RichEdit::AboveSplits(int done) const {
+    for (const SplitStep& s : m_splitSteps)
+        if (s.before == done)
+            done = s.after;
+    return done;
+}
+
+void RichEdit::ForgetSplitsAbove(int done) {
+    std::erase_if(m_splitSteps, [done](const SplitStep& s) { return s.after > done; });
+}
+
+void RichEdit::OnUndoStepAdded() {
+    // A step added where steps had been undone takes the place of those after it.
+    if (!m_splitting)
+        ForgetSplitsAbove(document()->availableUndoSteps() - 1);
 }
 
 void RichEdit::UndoEdit() {
     EnsureLoaded();
+    if (!CanUndo())
+        return;
+    while (BelowSplits(document()->availableUndoSteps()) != document()->availableUndoSteps())
+        undo();
     undo();
 }
 
 void RichEdit::RedoEdit() {
     EnsureLoaded();
+    if (!CanRedo())
+        return;
+    const auto redoSplits = [this] {
+        while (document()->isRedoAvailable() &&
+               AboveSplits(document()->availableUndoSteps()) != document()->availableUndoSteps())
+            redo();
+    };
+    redoSplits();
     redo();
+    redoSplits();
+}
+
+bool RichEdit::CanUndo() const {
+    return BelowSplits(document()->availableUndoSteps()) > 0;
+}
+
+bool RichEdit::CanRedo() const {
+    // What is left to redo begins with a step of the user's: undo takes split steps back only
+    // with the step below them.
+    return document()->isRedoAvailable();
 }
 
 QString RichEdit::SelectionText() const {
     const QTextCursor c = textCursor();
     return WithoutJoins(c.selectedText(), c.selectionStart());
-}
-
-bool RichEdit::CanUndo() const {
-    return document()->isUndoAvailable();
-}
-
-bool RichEdit::CanRedo() const {
-    return document()->isRedoAvailable();
 }
 
 std::string RichEdit::SelectedText() const {

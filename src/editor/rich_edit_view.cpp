@@ -92,6 +92,7 @@ void RichEdit::paintEvent(QPaintEvent* event) {
     m_inPaint = false;
     PaintMarks(); // under the text
     QPlainTextEdit::paintEvent(event);
+    PaintFoldMarks();
 }
 
 // --- clipboard and editing keys -----------------------------------------------------------
@@ -188,6 +189,8 @@ void RichEdit::keyPressEvent(QKeyEvent* event) {
         CutToClipboard();
     else if (event == QKeySequence::Paste)
         PasteFromClipboard();
+    else if (event == QKeySequence::Undo)
+        UndoEdit();
     else if (ctrlY || event == QKeySequence::Redo)
         RedoEdit();
     else if (HasRows() && !isReadOnly() && StartsLineInRow(event))
@@ -195,7 +198,19 @@ void RichEdit::keyPressEvent(QKeyEvent* event) {
     else {
         if (HasRows() && !isReadOnly())
             StepOverJoin(event);
+        // A key that moves the caret into folded lines steps over them; one that edits shows
+        // them.
+        const quint64 revision = m_revision;
+        const int from = textCursor().position();
+        m_keyMoving = m_hasFolds;
         QPlainTextEdit::keyPressEvent(event);
+        m_keyMoving = false;
+        if (m_hasFolds) {
+            if (m_revision == revision)
+                StepOverFold(from);
+            else
+                ShowCaret();
+        }
         return;
     }
     event->accept();

@@ -190,7 +190,7 @@ void SearchIndexTesting::WaitUntilIdle(const SearchIndex& index) {
     m.Changed.wait(lock, [&] {
         return !m.Opened || m.Stop || m.Failed ||
                (m.Checked && !m.Busy && m.Jobs.empty() && m.Pending.empty() && !m.Damaged &&
-                !m.PieceDocsLoading && m.Unverified.empty() && !m.Verifying);
+                m.Unverified.empty() && !m.Verifying);
     });
 }
 

@@ -3,11 +3,12 @@
 // The search across a notebook: every record's name and body, found by substring as the user
 // types (store/search_match.h says what a match is).
 //
-// Behind it is a cache of the bodies in SQLite with an FTS5 trigram index, one database per
-// notebook in the user's cache folder, never inside the notebook. The index only narrows the
-// records down to those that hold every three-character piece of the query; each of them is
-// then searched exactly, so that the answer is the same as a scan of every body would give.
-// Queries shorter than three characters scan the cached bodies.
+// Behind it is a cache of the bodies in SQLite, one database per notebook in the user's cache
+// folder, never inside the notebook, with a sieve of each body's three-character pieces (two
+// bits for each, about a quarter of the body's size) held in memory. The sieves only narrow
+// the records down to those that may hold every piece of the query; each of them is then
+// searched exactly, so that the answer is the same as a scan of every body would give. Queries
+// shorter than three characters, and those most bodies may hold, scan the cached bodies.
 //
 // The cache is checked against the body files when it is opened: their sizes, modification and
 // change times and file numbers at once, then, in the background, a hash of every body whose

@@ -56,17 +56,8 @@ void SearchIndex::Impl::CreateSchema() {
              "ctime INTEGER NOT NULL, inode INTEGER NOT NULL, hash INTEGER NOT NULL)");
     // Kept apart from the list of records, so that reading the list reads no body.
     Exec(db, "CREATE TABLE IF NOT EXISTS bodies(id INTEGER PRIMARY KEY, body BLOB NOT NULL)");
-    // Contentless: the text indexed is the body's SearchForm in UTF-8, rebuilt from `bodies`
-    // when a row has to go. No positions: the exact search comes after it anyway.
-    Exec(db, "CREATE VIRTUAL TABLE IF NOT EXISTS pieces USING fts5(text, content='', "
-             "detail=none, tokenize='trigram case_sensitive 1')");
-    // What the program keeps beside: "piece_docs", the pieces' counts (see StoreCounts).
-    Exec(db, "CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value BLOB NOT NULL)");
     Exec(db, ("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());
     Exec(db, "COMMIT");
-    // The terms of the index with the number of bodies holding each, for this connection.
-    Exec(db, "CREATE VIRTUAL TABLE IF NOT EXISTS temp.piece_terms USING fts5vocab(main, pieces, "
-             "row)");
 }
 
 // Chooses the database: the cache file, or the first copy beside it no other program holds, or
@@ -164,19 +155,35 @@ void SearchIndex::Impl::OpenCache() {
 
 void SearchIndex::Impl::LoadCache() {
     // The entries and their rows are made here, without the lock, and handed over whole: the
-    // first query waits for them.
-    std::unordered_map<std::string, Entry> loaded;
-    std::vector<Row> rows;
+    // first query waits for them. A few threads read a range of rows each, on connections of
+    // their own; their maps are then joined, their nodes moved and not made again.
+    std::int64_t count = 0, first = 0, last = 0;
     {
-        Statement count(Writer.Db, "SELECT count(*) FROM records");
-        if (count.Step()) {
-            loaded.reserve(size_t(count.Int(0)));
-            rows.reserve(size_t(count.Int(0)));
+        Statement st(Writer.Db, "SELECT count(*), min(id), max(id) FROM records");
+        if (st.Step() && st.Int(0) > 0) {
+            count = st.Int(0);
+            first = st.Int(1);
+            last = st.Int(2);
         }
-        Statement st(Writer.Db, "SELECT id, grp, name, size, mtime, ctime, inode, hash "
-                                "FROM records ORDER BY id");
+    }
+    struct Part {
+        std::unordered_map<std::string, Entry> Loaded;
+        std::vector<Row> Rows;
+        int Error = SQLITE_OK;
+    };
+    const size_t threads =
+        std::clamp<size_t>(size_t(count) / kRowsPerLoader, 1, std::min<size_t>(SearchThreads(), 4));
+    std::vector<Part> parts(threads);
+    const std::int64_t span = (last - first) / std::int64_t(threads) + 1;
+    auto load = [&](size_t p, sqlite3* db) {
+        Part& part = parts[p];
+        part.Loaded.reserve(size_t(count) / threads);
+        part.Rows.reserve(size_t(count) / threads);
+        Statement st(db, "SELECT id, grp, name, size, mtime, ctime, inode, hash "
+                         "FROM records WHERE id>=? AND id<? ORDER BY id");
+        st.Bind(1, first + std::int64_t(p) * span).Bind(2, first + std::int64_t(p + 1) * span);
         while (st.Step()) {
-            auto [it, added] = loaded.try_emplace(KeyOf(st.Blob(1), st.Blob(2)));
+            auto [it, added] = part.Loaded.try_emplace(KeyOf(st.Blob(1), st.Blob(2)));
             if (!added)
                 continue; // not written so, but a record is one entry
             Entry& e = it->second;
@@ -186,31 +193,57 @@ void SearchIndex::Impl::LoadCache() {
             // The body file's path comes from the program: a record's file is named by it.
             e.Stamp = CacheStamp{st.Int(3), st.Int(4), st.Int(5), st.Int(6)}.Key();
             e.Hash = std::uint64_t(st.Int(7));
-            rows.push_back({e.Id, &e, SearchForm(e.Record.Name)});
+            // No sieve yet: the body is read again to check its hash, and its sieve made then.
+            part.Rows.push_back({e.Id, &e, SearchForm(e.Record.Name), 0, 0});
         }
-    }
-    // The pieces' counts as the cache kept them; without them they are read from the index
-    // itself, which takes long enough that queries meanwhile are narrowed down less well.
-    PieceCounts counts;
-    bool countsKept = false;
+    };
     {
-        Statement st(Writer.Db, "SELECT value FROM meta WHERE key='piece_docs'");
-        if (st.Step()) {
-            const std::string_view blob = st.Blob(0);
-            countsKept = blob.size() % 8 == 0;
-            for (size_t i = 0; countsKept && i < blob.size(); i += 8) {
-                std::uint32_t pair[2];
-                std::memcpy(pair, blob.data() + i, 8);
-                counts.Set(pair[0], pair[1]);
-            }
+        std::vector<std::thread> helpers;
+        for (size_t p = 1; p < threads; ++p)
+            helpers.emplace_back([&, p] {
+                try {
+                    Connection c;
+                    c.Open(Database, false);
+                    Exec(c.Db, "BEGIN");
+                    load(p, c.Db);
+                    Exec(c.Db, "COMMIT");
+                } catch (const SqlError& error) {
+                    parts[p].Error = error.Code;
+                }
+            });
+        try {
+            load(0, Writer.Db);
+        } catch (const SqlError& error) {
+            parts[0].Error = error.Code;
         }
+        for (std::thread& t : helpers)
+            t.join();
     }
-    CountsStored = countsKept;
+    std::unordered_map<std::string, Entry> loaded = std::move(parts[0].Loaded);
+    std::vector<Row> rows = std::move(parts[0].Rows);
+    loaded.reserve(size_t(count));
+    rows.reserve(size_t(count));
+    for (Part& part : parts) {
+        if (part.Error != SQLITE_OK)
+            throw SqlError{part.Error};
+        if (&part == &parts[0])
+            continue;
+        loaded.merge(part.Loaded);
+        // A record twice in the cache: the first row counts, as above.
+        std::unordered_set<const Entry*> twice;
+        for (const auto& [key, e] : part.Loaded)
+            twice.insert(&e);
+        for (Row& r : part.Rows)
+            if (twice.count(r.Of) == 0)
+                rows.push_back(std::move(r));
+    }
     std::unique_lock lock(Mutex);
     if (Entries.empty()) {
         // The nodes of the map stay where they are: the rows still point at them.
         Entries.swap(loaded);
         Rows.swap(rows);
+        Sieves.clear();
+        SievesUnused = 0;
     } else { // the program named some already (changes handed over early)
         size_t step = 0;
         for (const Row& r : rows) { // in the order of the rows, each added at the end
@@ -224,14 +257,10 @@ void SearchIndex::Impl::LoadCache() {
                 it->second.Stamp = row.Stamp;
                 it->second.Hash = row.Hash;
             }
-            AddRow(it->second.Id, &it->second);
+            AddRow(it->second.Id, &it->second, {});
         }
         rows = {};
     }
-    // The bodies' pieces are counted as they are written; those already in the cache are read.
-    PieceDocs = std::move(counts);
-    PieceTermsRead.clear();
-    PieceDocsLoading = !countsKept && !Rows.empty();
     Loaded = true;
 }
 
@@ -250,12 +279,11 @@ void SearchIndex::Impl::Rebuild() {
         Writer.Open(Database, true);
         CreateSchema();
     }
-    CountsStored = false;
     std::lock_guard lock(Mutex);
     ++Rebuilds;
     Rows.clear();
-    PieceDocs.Clear();
-    PieceDocsLoading = false;
+    Sieves.clear();
+    SievesUnused = 0;
     Pending.clear();
     Unverified.clear();
     // The notebook's order, so that a rebuild fills the cache as a first indexing would.
@@ -308,36 +336,6 @@ void SearchIndex::Impl::RebuildOrFail(bool& checked) {
     Pending.clear();
     Unverified.clear();
     Jobs.clear();
-}
-
-// The pieces' counts into the cache, in a transaction of their own, so that the next start reads
-// them at once: pairs of the piece and the number of bodies holding it.
-void SearchIndex::Impl::StoreCounts() {
-    if (CountsStored || InMemory)
-        return;
-    std::string blob;
-    {
-        std::lock_guard lock(Mutex);
-        if (PieceDocsLoading)
-            return;
-        PieceDocs.ForEach([&](PieceKey key, std::uint32_t docs) {
-            const std::uint32_t pair[2] = {key, docs};
-            blob.append(reinterpret_cast<const char*>(pair), sizeof pair);
-        });
-    }
-    Exec(Writer.Db, "BEGIN IMMEDIATE");
-    Sql("INSERT OR REPLACE INTO meta(key, value) VALUES('piece_docs', ?)").BindBlob(1, blob).Run();
-    Exec(Writer.Db, "COMMIT");
-    CountsStored = true;
-}
-
-// Inside the worker's transaction, before its first change: the counts kept are no longer the
-// cache's.
-void SearchIndex::Impl::ForgetStoredCounts() {
-    if (!CountsStored)
-        return;
-    Sql("DELETE FROM meta WHERE key='piece_docs'").Run();
-    CountsStored = false;
 }
 
 } // namespace store

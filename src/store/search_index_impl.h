@@ -14,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <set>
@@ -26,8 +27,9 @@ namespace store {
 namespace search {
 
 // Raised when the layout of the cache changes: an older cache is then built anew. 2: pages of
-// 16 KB. 3: each body's change time, file number and hash; the pieces' counts kept.
-inline constexpr int kSchemaVersion = 3;
+// 16 KB. 3: each body's change time, file number and hash; the pieces' counts kept. 4: no
+// full-text index (the bodies' sieves are made as they are checked).
+inline constexpr int kSchemaVersion = 4;
 
 // A notebook open in more programs at once has a cache for each: the first one's file, then
 // copies beside it with "-2", "-3"... in their names, each used by one program at a time.
@@ -35,24 +37,24 @@ inline constexpr int kCacheCopies = 4;
 
 // The bodies whose stamps agree with the cache are read again in the background and their
 // hashes compared, this many at a time.
-inline constexpr size_t kVerifyChunk = 1024;
+inline constexpr size_t kVerifyChunk = 4096;
 
 // A worker's run of indexing commits after this long, so that the queries meanwhile see the
 // records indexed so far. (A save does not wait for it: the run lets go at once for the
-// program's changes.) Longer runs were tried: a first indexing gains a sixth from commits each
-// second, and every save after it costs twice as much, the index's segments merged differently.
-inline constexpr auto kBatchTime = std::chrono::milliseconds(40);
+// program's changes.)
+inline constexpr auto kBatchTime = std::chrono::milliseconds(100);
 
 // The bodies a run of indexing reads and prepares at once, by a few threads, before it writes
 // them one by one.
 inline constexpr size_t kPreparedAtOnce = 256;
 
-// The bodies are scanned rather than narrowed down by the index when its rarest piece is in
-// one in kScanShare of them or more: the index would leave too many to save the time it costs.
+// The bodies are scanned rather than narrowed down by their sieves when the sieves leave one in
+// kScanShare of them or more: reading the rows one by one would then cost more than a walk.
 inline constexpr std::uint64_t kScanShare = 3;
-// Beside the rarest piece, the index is asked for the pieces in at most kPieceSpread times as
-// many bodies: the more common ones would cost more than they narrow down.
-inline constexpr std::uint64_t kPieceSpread = 4;
+
+// The cache's list of records is read at the start by a thread for each this many rows, up to
+// four of them.
+inline constexpr size_t kRowsPerLoader = 8192;
 
 // Long walks over the records let go of the lock after this many, so that a query or a call
 // of the program waits for a few milliseconds at most.
@@ -65,6 +67,13 @@ inline void LetOthersIn(std::unique_lock<std::mutex>& lock) {
     std::this_thread::sleep_for(std::chrono::microseconds(50));
     lock.lock();
 }
+
+// A query walks the rows (their names and sieves) in kWalkRanges ranges, taken by a few threads
+// (EachFile: as many as it takes for so many files), when there are kRowsPerRange rows or more.
+inline constexpr size_t kWalkRanges = 512;
+inline constexpr size_t kRowsPerRange = 8192;
+// The sieve of the row this many rows on is fetched into the cache while a row is looked at.
+inline constexpr size_t kSievesAhead = 16;
 
 // The threads that search the bodies of a query, the caller's own included, take the work in
 // chunks, about this many each, so that they end at about the same time; a chunk of the index's
@@ -130,8 +139,8 @@ std::string KeyOf(std::string_view group, std::string_view name);
 struct PreparedBody {
     std::string Path; // the file it was read from
     std::string Body;
-    std::string Form; // SearchForm(Body)
-    std::string Text; // IndexText(Form)
+    std::string Form;  // SearchForm(Body)
+    std::string Sieve; // SieveOf(Form)
     CacheStamp Stamp;
     std::uint64_t Hash = 0;
 };
@@ -187,14 +196,22 @@ struct SearchIndex::Impl {
     mutable std::mutex Mutex;
     mutable std::condition_variable Changed;
     std::unordered_map<std::string, Entry> Entries; // by KeyOf(group, name)
-    // The entries the cache holds, in the order of their rows, each with its name's SearchForm:
-    // every query looks at every name, and walks the rows it found along these.
+    // The entries the cache holds, in the order of their rows, each with its name's SearchForm
+    // and its body's sieve: every query looks at every name and every sieve, and walks the rows
+    // it found along these.
     struct Row {
         std::int64_t Id;
         Entry* Of;
         std::string NameForm;
+        std::uint32_t SieveAt;    // in Sieves
+        std::uint32_t SieveWords; // 0: none yet, the body may hold anything
     };
     std::vector<Row> Rows;
+    // The rows' sieves one after another, most often in the order of the rows (those written
+    // since the cache was read at the end); a sieve replaced leaves its words unused until there
+    // are as many unused as used, when they are packed again.
+    std::vector<std::uint64_t> Sieves;
+    size_t SievesUnused = 0;
     std::deque<Job> Jobs;            // from the program's calls, first
     std::deque<std::string> Pending; // keys still to index in this run
     std::uint64_t NextOrder = 0;
@@ -222,17 +239,6 @@ struct SearchIndex::Impl {
     // which the list, if read before, must not bring back; the names whose bodies were saved.
     std::unordered_set<std::string> RemovedEarly;
     std::vector<std::pair<std::string, std::string>> SavedEarly; // name, body file
-    // How many bodies of the cache hold each piece: what a query asks the index for, the
-    // rarest pieces, and whether it asks at all. Only the speed of a query depends on it, never
-    // its answer. Read from the index after a start on a cache in place, term by term up to
-    // PieceTermsRead while PieceDocsLoading; kept up to date with every body written.
-    search::PieceCounts PieceDocs;
-    bool PieceDocsLoading = false;
-    std::string PieceTermsRead;
-    // The worker's: the cache holds the counts as they are (written when a run of indexing
-    // ends, and at the end; dropped with the first change after that).
-    bool CountsStored = false;
-
     // The queries' connection, opened on the first query, and those of the threads that search
     // the bodies beside it, one each, opened as they are first needed.
     mutable std::mutex ReaderMutex;
@@ -240,7 +246,7 @@ struct SearchIndex::Impl {
     mutable std::vector<std::unique_ptr<search::Connection>> Helpers;
 
     search::Connection Writer; // the worker's alone
-    // The worker's statements, prepared once: indexing a record runs five of them.
+    // The worker's statements, prepared once: indexing a record runs four of them.
     std::unordered_map<const char*, std::unique_ptr<search::Statement>> Statements;
     std::thread Worker;
 
@@ -273,19 +279,46 @@ struct SearchIndex::Impl {
     }
     void Saved(const std::string& name, const std::string& bodyPath);
 
-    void AddRow(std::int64_t id, Entry* entry) {
+    // With Mutex held: the row is the entry's, with this sieve (its words, as SieveOf gives; none
+    // for one still to be made).
+    void AddRow(std::int64_t id, Entry* entry, std::string_view sieve) {
         const auto at = std::lower_bound(Rows.begin(), Rows.end(), id,
                                          [](const Row& r, std::int64_t i) { return r.Id < i; });
-        if (at != Rows.end() && at->Id == id)
+        const auto sieveAt = std::uint32_t(Sieves.size());
+        const auto words = std::uint32_t(sieve.size() / 8);
+        Sieves.resize(Sieves.size() + words);
+        std::memcpy(Sieves.data() + sieveAt, sieve.data(), size_t(words) * 8);
+        if (at != Rows.end() && at->Id == id) {
             at->Of = entry;
-        else
-            Rows.insert(at, {id, entry, SearchForm(entry->Record.Name)});
+            SievesUnused += at->SieveWords;
+            at->SieveAt = sieveAt;
+            at->SieveWords = words;
+            PackSieves();
+        } else {
+            Rows.insert(at, {id, entry, SearchForm(entry->Record.Name), sieveAt, words});
+        }
     }
     void DropRow(std::int64_t id) {
         const auto at = std::lower_bound(Rows.begin(), Rows.end(), id,
                                          [](const Row& r, std::int64_t i) { return r.Id < i; });
-        if (at != Rows.end() && at->Id == id)
-            Rows.erase(at);
+        if (at == Rows.end() || at->Id != id)
+            return;
+        SievesUnused += at->SieveWords;
+        Rows.erase(at);
+        PackSieves();
+    }
+    void PackSieves() {
+        if (SievesUnused < 4096 || 2 * SievesUnused < Sieves.size())
+            return;
+        std::vector<std::uint64_t> packed;
+        packed.reserve(Sieves.size() - SievesUnused);
+        for (Row& r : Rows) {
+            const std::uint64_t* from = Sieves.data() + r.SieveAt;
+            r.SieveAt = std::uint32_t(packed.size());
+            packed.insert(packed.end(), from, from + r.SieveWords);
+        }
+        Sieves.swap(packed);
+        SievesUnused = 0;
     }
 
     void Run();
@@ -295,8 +328,6 @@ struct SearchIndex::Impl {
     void OpenCache();
     void Rebuild();
     void RebuildOrFail(bool& checked);
-    void StoreCounts();
-    void ForgetStoredCounts();
     void VerifySome(std::unique_lock<std::mutex>& lock);
     void CreateSchema();
     void LoadCache();
@@ -304,9 +335,7 @@ struct SearchIndex::Impl {
     bool WriteOne(const std::string& key, std::unique_lock<std::mutex>& lock,
                   search::PreparedBody* prepared = nullptr);
     void IndexSome(std::chrono::steady_clock::time_point until, std::unique_lock<std::mutex>& lock);
-    std::string RemoveRow(std::int64_t id);
-    void CountPieces(std::string_view form, int change);
-    bool LoadPieceDocs();
+    void RemoveRow(std::int64_t id);
     SearchResult Find(std::string_view query, const SearchOptions& options,
                       const std::function<bool()>& cancelled, size_t maxHits);
 };

@@ -1,8 +1,11 @@
 #pragma once
 
-// The search's three-character pieces: a text in SearchForm as the trigram index sees it, the
-// pieces of a query, how many bodies hold each, and the hash of a body's bytes.
+// The search's three-character pieces and what each body keeps of them: a sieve, a few bits
+// for each piece the body holds, which a query asks before it reads the body. A sieve answers
+// "perhaps" for a piece the body lacks now and then, never "no" for one it holds; the exact
+// search of the bodies left then makes the answer what a scan of every body would give.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,127 +14,101 @@
 
 namespace store::search {
 
-// A query is narrowed by at most this many of its three-character pieces; more would cost the
-// index more than the exact search of the few records left saves.
-inline constexpr size_t kMaxQueryPieces = 12;
+// A query is narrowed by at most this many of its three-character pieces, spread over it; a
+// long query would otherwise ask the sieves for pieces enough to cost more than they save.
+inline constexpr size_t kMaxQueryPieces = 32;
 
-// The UTF-8 form of a text in SearchForm, as the trigram index is given it. NUL, which the
-// tokenizer is not meant to see, stands as a blank: the index then finds a record too many at
-// worst, and the exact search drops it.
-std::string IndexText(std::string_view form);
-
-// A three-character piece of a text in SearchForm as a number, NUL as a blank (as the index
-// sees it).
+// A three-character piece of a text in SearchForm as a number.
 using PieceKey = std::uint32_t;
 
 inline PieceKey PieceKeyAt(std::string_view form, size_t at) {
-    auto byte = [&](size_t i) {
-        const auto b = static_cast<unsigned char>(form[at + i]);
-        return PieceKey(b == 0 ? ' ' : b);
-    };
+    auto byte = [&](size_t i) { return PieceKey(static_cast<unsigned char>(form[at + i])); };
     return byte(0) << 16 | byte(1) << 8 | byte(2);
 }
 
 // The distinct pieces of a text in SearchForm, in order of their keys.
 std::vector<PieceKey> PiecesOf(std::string_view form);
 
-// How many bodies hold each piece. Indexing counts every piece of every body it writes, so this
-// is a table of its own, open addressing on the piece's number, rather than a general map.
-class PieceCounts {
+// A sieve has about two bits for each byte of the body's form, in words of 64 bits, and each
+// piece sets two bits of one word: a body of code holds fewer distinct pieces than it has bytes,
+// so a third of the bits or fewer are set, a piece the body lacks passes in about one case out
+// of ten, and a query of a few pieces leaves few bodies. A very large body's sieve has this many
+// words at most.
+inline constexpr size_t kMaxSieveWords = 16384;
+
+inline size_t SieveWords(size_t formSize) {
+    return std::clamp<size_t>((2 * formSize + 63) / 64, 1, kMaxSieveWords);
+}
+
+// Where a piece is in a sieve of `words` words: its word, and its two bits there.
+struct SievePlace {
+    size_t Word;
+    std::uint64_t Bits;
+};
+inline SievePlace SievePlaceOf(PieceKey key, size_t words) {
+    const std::uint32_t h = key * 0x9E3779B1u;
+    const std::uint64_t g = (std::uint64_t(key) + 1) * 0xC2B2AE3D27D4EB4Full;
+    return {size_t((std::uint64_t(h ^ (h >> 15)) * words) >> 32),
+            std::uint64_t(1) << (g >> 58) | std::uint64_t(1) << ((g >> 52) & 63)};
+}
+
+// The sieve of a text in SearchForm: SieveWords(form.size()) words, as bytes.
+std::string SieveOf(std::string_view form);
+
+// False when the body whose sieve this is surely holds not every one of the pieces. No sieve
+// (no words) knows nothing.
+inline bool SieveMayHold(const std::uint64_t* sieve, size_t words,
+                         const std::vector<PieceKey>& pieces) {
+    if (words == 0)
+        return true;
+    for (const PieceKey key : pieces) {
+        const SievePlace at = SievePlaceOf(key, words);
+        if ((sieve[at.Word] & at.Bits) != at.Bits)
+            return false;
+    }
+    return true;
+}
+
+// SieveMayHold over many sieves, the pieces that have most often been missing asked first: a
+// piece most bodies hold (a query's "pro" of "proc123") then costs nothing for most of them.
+class SieveWalk {
 public:
-    // A body came (change 1) or went (-1): each of its distinct pieces counted once, but those
-    // `skip` names.
-    template <typename Skip> void Count(std::string_view form, int change, Skip&& skip) {
-        if (form.size() < 3)
-            return;
-        if (++m_generation == 0) { // the marks have gone round: none may look current
-            for (Slot& s : m_slots)
-                s.Seen = 0;
-            m_generation = 1;
-        }
-        for (size_t i = 0; i + 3 <= form.size(); ++i) {
-            Slot& s = SlotOf(PieceKeyAt(form, i));
-            if (s.Seen == m_generation)
-                continue;
-            s.Seen = m_generation;
-            if (!skip(s.Key))
-                s.Docs = change > 0 ? s.Docs + 1 : s.Docs > 0 ? s.Docs - 1 : 0;
-        }
+    explicit SieveWalk(const std::vector<PieceKey>& pieces) {
+        for (const PieceKey key : pieces)
+            m_pieces.push_back({key, 0});
     }
-    std::uint32_t Docs(PieceKey key) const {
-        if (m_slots.empty())
-            return 0;
-        for (size_t i = Home(key);; i = (i + 1) & (m_slots.size() - 1)) {
-            if (m_slots[i].Key == key)
-                return m_slots[i].Docs;
-            if (m_slots[i].Key == kFree)
-                return 0;
+    bool MayHold(const std::uint64_t* sieve, size_t words) {
+        if (words == 0)
+            return true;
+        if (++m_asked % kReorderEvery == 0)
+            std::stable_sort(m_pieces.begin(), m_pieces.end(),
+                             [](const Piece& a, const Piece& b) { return a.Missing > b.Missing; });
+        for (Piece& p : m_pieces) {
+            const SievePlace at = SievePlaceOf(p.Key, words);
+            if ((sieve[at.Word] & at.Bits) != at.Bits) {
+                ++p.Missing;
+                return false;
+            }
         }
+        return true;
     }
-    void Set(PieceKey key, std::uint32_t docs) { SlotOf(key).Docs = docs; }
-    // f(key, docs) for every piece some body holds.
-    template <typename F> void ForEach(F&& f) const {
-        for (const Slot& s : m_slots)
-            if (s.Key != kFree && s.Docs != 0)
-                f(s.Key, s.Docs);
-    }
-    void Clear() {
-        m_slots.clear();
-        m_used = 0;
+
+    // The word a later MayHold of this sieve asks first, fetched into the cache meanwhile: the
+    // sieves of a notebook are far larger than the processor's caches.
+    void Prefetch(const std::uint64_t* sieve, size_t words) const {
+        if (words != 0 && !m_pieces.empty())
+            __builtin_prefetch(sieve + SievePlaceOf(m_pieces.front().Key, words).Word);
     }
 
 private:
-    static constexpr PieceKey kFree = ~PieceKey(0); // no piece: they have 24 bits
-    struct Slot {
-        PieceKey Key = kFree;
-        std::uint32_t Docs = 0;
-        std::uint32_t Seen = 0;
+    static constexpr size_t kReorderEvery = 64;
+    struct Piece {
+        PieceKey Key;
+        size_t Missing;
     };
-    size_t Home(PieceKey key) const {
-        return size_t((key * 0x9E3779B1u) >> 8) & (m_slots.size() - 1);
-    }
-    Slot& SlotOf(PieceKey key) {
-        if (2 * (m_used + 1) > m_slots.size())
-            Grow();
-        for (size_t i = Home(key);; i = (i + 1) & (m_slots.size() - 1)) {
-            Slot& s = m_slots[i];
-            if (s.Key == key)
-                return s;
-            if (s.Key == kFree) {
-                s.Key = key;
-                ++m_used;
-                return s;
-            }
-        }
-    }
-    void Grow() {
-        std::vector<Slot> old(std::max<size_t>(1024, 2 * m_slots.size()));
-        old.swap(m_slots);
-        for (const Slot& s : old) {
-            if (s.Key == kFree)
-                continue;
-            size_t i = Home(s.Key);
-            while (m_slots[i].Key != kFree)
-                i = (i + 1) & (m_slots.size() - 1);
-            m_slots[i] = s;
-        }
-    }
-
-    std::vector<Slot> m_slots; // a power of two of them, at most half taken
-    size_t m_used = 0;
-    std::uint32_t m_generation = 0;
+    std::vector<Piece> m_pieces;
+    size_t m_asked = 0;
 };
-
-// The index's term of a piece.
-std::string TermOf(PieceKey key);
-// The piece of an index's term; false for a term that is no piece of ours.
-bool PieceOfTerm(std::string_view term, PieceKey& key);
-// An FTS5 query term, the piece's text in quotes, appended after a blank.
-void AppendTerm(std::string& query, std::string_view term);
-// The FTS5 query that finds the records holding every three-character piece of the query
-// (already in SearchForm, at least three characters long), when nothing is known of how common
-// each piece is.
-std::string PieceQuery(std::string_view form);
 
 // A hash of a body's bytes, eight at a time: fast enough to check every body of a notebook at
 // each start, and 64 bits, so that two bodies agreeing by chance is not to be expected.

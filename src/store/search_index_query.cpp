@@ -73,33 +73,50 @@ SearchResult SearchIndex::Impl::Find(std::string_view query, const SearchOptions
 
     // Names are short and held in memory: searched directly.
     std::vector<Counted> named;
-    // The bodies: scanned when the query is too short for the index, or when it would name
-    // most of them anyway; else the index is asked for those holding its rarest pieces.
+    // The bodies: those whose sieves may hold every piece of the query are searched, or all of
+    // them, walking the rows, when the query is too short to have a piece or the sieves leave
+    // too many of them.
     bool scan = form.size() < 3;
-    std::string pieceQuery;
+    std::vector<std::int64_t> candidates;
+    std::vector<PieceKey> pieces;
+    if (!scan) {
+        std::vector<PieceKey> all = PiecesOf(form);
+        const size_t take = std::min(all.size(), kMaxQueryPieces);
+        for (size_t k = 0; k < take; ++k) // spread over them, the first and the last among them
+            pieces.push_back(all[take == 1 ? 0 : k * (all.size() - 1) / (take - 1)]);
+    }
     {
+        // Walked by a few threads, each a range of the rows at a time, what each found kept
+        // apart so that the ranges in their order are in the order of the rows.
         std::lock_guard lock(Mutex);
-        for (const Row& row : Rows) {
-            // A plain look first: cheaper on a short text than the whole search, which counts.
-            if (row.NameForm.find(form) == std::string::npos)
-                continue;
-            if (const size_t n = FindMatchesInForm(row.NameForm, form, options).size())
-                named.push_back({row.Id, int(n)});
+        const size_t ranges = Rows.size() < kRowsPerRange ? 1 : kWalkRanges;
+        std::vector<std::vector<std::int64_t>> mayHold(ranges);
+        std::vector<std::vector<Counted>> inName(ranges);
+        const std::atomic<bool> never{false};
+        EachFile(ranges, never, [&](size_t r) {
+            SieveWalk walk(pieces);
+            const size_t end = (r + 1) * Rows.size() / ranges;
+            for (size_t i = r * Rows.size() / ranges; i < end; ++i) {
+                const Row& row = Rows[i];
+                if (!scan && i + kSievesAhead < end) {
+                    const Row& later = Rows[i + kSievesAhead];
+                    walk.Prefetch(Sieves.data() + later.SieveAt, later.SieveWords);
+                }
+                if (!scan && walk.MayHold(Sieves.data() + row.SieveAt, row.SieveWords))
+                    mayHold[r].push_back(row.Id);
+                // A plain look first: cheaper on a short text than the whole search, which
+                // counts.
+                if (row.NameForm.find(form) == std::string::npos)
+                    continue;
+                if (const size_t n = FindMatchesInForm(row.NameForm, form, options).size())
+                    inName[r].push_back({row.Id, int(n)});
+            }
+        });
+        for (size_t r = 0; r < ranges; ++r) {
+            candidates.insert(candidates.end(), mayHold[r].begin(), mayHold[r].end());
+            named.insert(named.end(), inName[r].begin(), inName[r].end());
         }
-        if (!scan && PieceDocsLoading) {
-            pieceQuery = PieceQuery(form);
-        } else if (!scan) {
-            std::vector<std::pair<std::uint32_t, PieceKey>> pieces;
-            for (const PieceKey key : PiecesOf(form))
-                pieces.emplace_back(PieceDocs.Docs(key), key);
-            std::sort(pieces.begin(), pieces.end());
-            const std::uint64_t rarest = pieces.front().first;
-            scan = rarest * kScanShare >= Rows.size();
-            for (size_t i = 0; !scan && i < pieces.size() && i < kMaxQueryPieces &&
-                               pieces[i].first <= rarest * kPieceSpread + kCandidateChunk;
-                 ++i)
-                AppendTerm(pieceQuery, TermOf(pieces[i].second));
-        }
+        scan = scan || candidates.size() * kScanShare >= Rows.size();
     }
 
     try {
@@ -112,16 +129,9 @@ SearchResult SearchIndex::Impl::Find(std::string_view query, const SearchOptions
             ~EndRead() { sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr); }
         } endRead{Reader.Db};
 
-        std::vector<std::int64_t> candidates;
         std::int64_t firstId = 0, lastId = -1;
         size_t chunks = 0, chunkRows = 0;
         if (!scan) {
-            Statement st(Reader.Db, "SELECT rowid FROM pieces WHERE pieces MATCH ?");
-            st.BindText(1, pieceQuery);
-            while (st.Step())
-                candidates.push_back(st.Int(0));
-            if (!std::is_sorted(candidates.begin(), candidates.end()))
-                std::sort(candidates.begin(), candidates.end());
             chunkRows =
                 std::max(kCandidateChunk, candidates.size() / (SearchThreads() * kChunksPerThread));
             chunks = (candidates.size() + chunkRows - 1) / chunkRows;

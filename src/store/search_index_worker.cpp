@@ -66,66 +66,10 @@ void SearchIndex::Impl::Reconcile() {
     ::malloc_trim(0);
 }
 
-// Takes a row out of the cache; answers the SearchForm of the body it held.
-std::string SearchIndex::Impl::RemoveRow(std::int64_t id) {
-    std::string old;
-    Statement& read = Sql("SELECT body FROM bodies WHERE id=?");
-    read.Bind(1, id);
-    const bool had = read.Step();
-    if (had)
-        old = std::string(read.Blob(0));
-    read.Reset();
-    std::string form;
-    // A contentless index forgets a row only when told the text it indexed for it.
-    if (had) {
-        form = SearchForm(old);
-        Sql("INSERT INTO pieces(pieces, rowid, text) VALUES('delete', ?, ?)")
-            .Bind(1, id)
-            .BindText(2, IndexText(form))
-            .Run();
-    }
+// Takes a row out of the cache.
+void SearchIndex::Impl::RemoveRow(std::int64_t id) {
     Sql("DELETE FROM bodies WHERE id=?").Bind(1, id).Run();
     Sql("DELETE FROM records WHERE id=?").Bind(1, id).Run();
-    return form;
-}
-
-// With Mutex held: a body with these pieces came (change 1) or went (-1). While the counts are
-// still being read from the index, those of the terms not read yet are left to the reading,
-// which finds this body's change in place.
-void SearchIndex::Impl::CountPieces(std::string_view form, int change) {
-    PieceDocs.Count(form, change,
-                    [&](PieceKey key) { return PieceDocsLoading && TermOf(key) > PieceTermsRead; });
-}
-
-// Reads the next few counts of pieces from the index, inside the worker's transaction; false
-// once all are read.
-bool SearchIndex::Impl::LoadPieceDocs() {
-    constexpr int kTermsAtOnce = 16;
-    Statement& st = Sql("SELECT term, doc FROM temp.piece_terms WHERE term>? LIMIT ?");
-    std::vector<std::pair<std::string, std::uint32_t>> read;
-    {
-        std::string from;
-        {
-            std::lock_guard lock(Mutex);
-            from = PieceTermsRead;
-        }
-        st.BindText(1, from).Bind(2, kTermsAtOnce);
-        while (st.Step())
-            read.emplace_back(std::string(st.Blob(0)), std::uint32_t(st.Int(1)));
-        st.Reset();
-    }
-    std::lock_guard lock(Mutex);
-    for (const auto& [term, docs] : read) {
-        PieceKey key;
-        if (PieceOfTerm(term, key))
-            PieceDocs.Set(key, docs);
-        PieceTermsRead = std::max(PieceTermsRead, term); // they come in their order
-    }
-    if (int(read.size()) < kTermsAtOnce) {
-        PieceDocsLoading = false;
-        PieceTermsRead.clear();
-    }
-    return PieceDocsLoading;
 }
 
 PreparedBody search::PrepareBody(const std::string& path) {
@@ -133,7 +77,7 @@ PreparedBody search::PrepareBody(const std::string& path) {
     p.Path = path;
     p.Body = ReadBody(path, p.Stamp);
     p.Form = SearchForm(p.Body);
-    p.Text = IndexText(p.Form);
+    p.Sieve = SieveOf(p.Form);
     p.Hash = BodyHash(p.Body);
     return p;
 }
@@ -152,13 +96,12 @@ bool SearchIndex::Impl::WriteOne(const std::string& key, std::unique_lock<std::m
     const SearchRecord record = e.Record;
     lock.unlock();
 
-    ForgetStoredCounts();
     std::int64_t newId = 0;
     CacheStamp stamp;
     std::uint64_t hash = 0;
-    std::string oldForm, form;
+    std::string sieve;
     if (oldId != 0)
-        oldForm = RemoveRow(oldId);
+        RemoveRow(oldId);
     if (listed) {
         PreparedBody read;
         if (!prepared || prepared->Path != record.BodyPath) {
@@ -180,16 +123,10 @@ bool SearchIndex::Impl::WriteOne(const std::string& key, std::unique_lock<std::m
             .Run();
         newId = sqlite3_last_insert_rowid(Writer.Db);
         Sql("INSERT INTO bodies(id, body) VALUES(?,?)").Bind(1, newId).BindBlob(2, body).Run();
-        Sql("INSERT INTO pieces(rowid, text) VALUES(?,?)")
-            .Bind(1, newId)
-            .BindText(2, prepared->Text)
-            .Run();
-        form = std::move(prepared->Form);
+        sieve = std::move(prepared->Sieve);
     }
 
     lock.lock();
-    CountPieces(oldForm, -1);
-    CountPieces(form, 1);
     // The entry may have changed meanwhile (a newer save queued behind this one): its job then
     // writes it again. Only the row and the stamp are ours to set.
     DropRow(oldId);
@@ -200,7 +137,7 @@ bool SearchIndex::Impl::WriteOne(const std::string& key, std::unique_lock<std::m
         now->second.Id = newId;
         now->second.Stamp = stamp.Key();
         now->second.Hash = hash;
-        AddRow(newId, &now->second);
+        AddRow(newId, &now->second, sieve);
     } else {
         now->second.Id = 0;
         if (!now->second.Listed)
@@ -247,8 +184,8 @@ void SearchIndex::Impl::IndexSome(std::chrono::steady_clock::time_point until,
 }
 
 // Reads the next few bodies whose stamps agreed with the cache at the start, by a few threads,
-// and queues those whose hash differs from the cache's copy for indexing. `lock` is held on
-// entry and on return, and let go while the files are read.
+// and queues those whose hash differs from the cache's copy for indexing; the others get their
+// sieves. `lock` is held on entry and on return, and let go while the files are read.
 void SearchIndex::Impl::VerifySome(std::unique_lock<std::mutex>& lock) {
     struct Item {
         std::string Key;
@@ -256,6 +193,7 @@ void SearchIndex::Impl::VerifySome(std::unique_lock<std::mutex>& lock) {
         std::int64_t Id;
         std::uint64_t Hash;
         bool Differs = false;
+        std::string Sieve{};
     };
     std::vector<Item> items;
     while (!Unverified.empty() && items.size() < kVerifyChunk) {
@@ -271,17 +209,25 @@ void SearchIndex::Impl::VerifySome(std::unique_lock<std::mutex>& lock) {
     lock.unlock();
     EachFile(items.size(), Quitting, [&](size_t i) {
         CacheStamp stamp;
-        items[i].Differs = BodyHash(ReadBody(items[i].Path, stamp)) != items[i].Hash;
+        const std::string body = ReadBody(items[i].Path, stamp);
+        items[i].Differs = BodyHash(body) != items[i].Hash;
+        if (!items[i].Differs) {
+            thread_local std::string form;
+            SearchFormInto(body, form);
+            items[i].Sieve = SieveOf(form);
+        }
     });
     lock.lock();
     Verifying = false;
     for (Item& item : items) {
-        if (!item.Differs)
-            continue;
         // Written again since it was read (a save): that has taken its body as it is now.
         const auto it = Entries.find(item.Key);
         if (it == Entries.end() || it->second.Id != item.Id)
             continue;
+        if (!item.Differs) {
+            AddRow(item.Id, &it->second, item.Sieve);
+            continue;
+        }
         Pending.push_back(std::move(item.Key));
         ++RunTotal;
     }
@@ -301,27 +247,22 @@ void SearchIndex::Impl::Run() {
             }
             std::unique_lock lock(Mutex);
             Changed.wait(lock, [&] {
-                return Stop || Damaged || !Jobs.empty() || !Pending.empty() || PieceDocsLoading ||
-                       !Unverified.empty();
+                return Stop || Damaged || !Jobs.empty() || !Pending.empty() || !Unverified.empty();
             });
-            if (Stop) {
-                lock.unlock();
-                // What the next start reads first; a program killed leaves it to be counted.
-                try {
-                    StoreCounts();
-                } catch (const SqlError&) {
-                    sqlite3_exec(Writer.Db, "ROLLBACK", nullptr, nullptr, nullptr);
-                }
+            if (Stop)
                 return;
-            }
             if (Damaged) {
                 lock.unlock();
                 throw SqlError{SQLITE_CORRUPT};
             }
-            if (Jobs.empty() && Pending.empty() && !PieceDocsLoading) {
+            if (Jobs.empty() && Pending.empty()) {
                 VerifySome(lock);
+                const bool verified = Unverified.empty();
                 lock.unlock();
                 Changed.notify_all();
+                // The bodies read by the threads leave freed pages in their heaps.
+                if (verified)
+                    ::malloc_trim(0);
                 continue;
             }
             Busy = true;
@@ -334,28 +275,17 @@ void SearchIndex::Impl::Run() {
                 Jobs.pop_front();
                 WriteOne(job.Key, lock);
             }
-            bool countsRead = false;
-            while (PieceDocsLoading && !Stop && Jobs.empty() &&
-                   std::chrono::steady_clock::now() - begin < kBatchTime) {
-                lock.unlock();
-                countsRead = !LoadPieceDocs();
-                lock.lock();
-            }
             IndexSome(begin + kBatchTime, lock);
             const bool runEnded = hadPending && Pending.empty() && Unverified.empty();
             lock.unlock();
             Exec(Writer.Db, "COMMIT");
             lock.lock();
             Indexing = false;
-            lock.unlock();
-            if (runEnded || countsRead)
-                StoreCounts();
-            lock.lock();
             Busy = false;
             lock.unlock();
             Changed.notify_all();
             // A long run leaves many freed pages behind in this thread's heap: hand them back.
-            if ((runEnded && RunTotal > 1000) || countsRead)
+            if (runEnded && RunTotal > 1000)
                 ::malloc_trim(0);
         } catch (const SqlError&) {
             {
@@ -365,7 +295,6 @@ void SearchIndex::Impl::Run() {
             }
             if (Writer.Db)
                 sqlite3_exec(Writer.Db, "ROLLBACK", nullptr, nullptr, nullptr);
-            CountsStored = false; // not known after a failed write
             RebuildOrFail(checked);
             Changed.notify_all();
             bool failed;

@@ -1,7 +1,8 @@
 // The code editor's items in MainWindow's menu bar, on a notebook, on the offscreen platform:
 // each stands in its menu with its key, a choice flips by its item and by its key, shows its
 // mark, acts on NoteEditor and comes back at the next start; the zoom keys act on both faces of
-// the font toggle; the comment key's edit is what Сохранить writes.
+// the font toggle; the comment key's edit is what Сохранить writes; folding leaves the status
+// line's numbers and the saved bytes as they are.
 
 #include "app/code_view.h"
 #include "app/main_window.h"
@@ -96,6 +97,7 @@ private slots:
     void zoomKeysOverBothFaces();
     void commentKeyEditIsWhatIsSaved();
     void statusLineShowsTheCaret();
+    void foldItemsLeaveTheTextWhole();
 };
 
 // Under the window's area: the caret's line and column, counted from 1, and the size of the
@@ -128,6 +130,9 @@ void CodeViewTest::itemsStandInTheirMenusWithTheirKeys_data() {
     row("comment", app::CommentItem, u8"Правка", "Ctrl+/");
     row("matching bracket", app::MatchingBracketItem, u8"Правка", "Ctrl+B");
     row("complete", app::CompleteItem, u8"Правка", "Ctrl+Space");
+    row("fold or unfold", app::FoldItem, u8"Вид", "Ctrl+Shift+[");
+    row("fold all", app::FoldAllItem, u8"Вид", "Ctrl+Alt+[");
+    row("unfold all", app::UnfoldAllItem, u8"Вид", "Ctrl+Alt+]");
 }
 
 void CodeViewTest::itemsStandInTheirMenusWithTheirKeys() {
@@ -245,6 +250,36 @@ void CodeViewTest::commentKeyEditIsWhatIsSaved() {
     // One undo takes the whole toggle back.
     Editor()->UndoEdit();
     QCOMPARE(Editor()->GetText(), std::string("If a\r\n  b\r\nEndIf"));
+}
+
+// A folded procedure: the status line counts the record's own lines, Сохранить writes every
+// line, and the record reads as unedited until an edit.
+void CodeViewTest::foldItemsLeaveTheTextWhole() {
+    editor::RichEdit* e = Editor();
+    const std::string text = "Procedure P()\r\n  a = 1\r\n  b = 2\r\nEndProcedure\r\nc = 3";
+    e->SetSelection(0, -1);
+    e->ReplaceSelection(text);
+    Item(app::SaveRecordItem)->trigger();
+    Loop();
+    e->SetSelection(0, 0);
+    Item(app::FoldItem)->trigger();
+    Loop();
+    QCOMPARE(e->Folds(), (std::vector<highlight::FoldRange>{{0, 3}}));
+    QVERIFY(!e->IsModified());
+    QTest::keyClick(e, Qt::Key_Down);
+    QCOMPARE(Q(tk::GetStatusBarText(app::MainWindow)), fixture::U(u8"Строка 5, столбец 1"));
+    QTest::keyClicks(e, QStringLiteral("x"));
+    Item(app::SaveRecordItem)->trigger();
+    Loop();
+    QCOMPARE(Get(QStringLiteral("files/a.txt")),
+             QByteArray("Procedure P()\r\n  a = 1\r\n  b = 2\r\nEndProcedure\r\nxc = 3\r\n"));
+    QCOMPARE(e->Folds().size(), size_t(1));
+    Item(app::UnfoldAllItem)->trigger();
+    Loop();
+    QVERIFY(e->Folds().empty());
+    Item(app::FoldAllItem)->trigger();
+    Loop();
+    QCOMPARE(e->Folds().size(), size_t(1));
 }
 
 QTEST_MAIN(CodeViewTest)

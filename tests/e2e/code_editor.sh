@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The editor as a code editor in a real X server: a PureBasic program typed as a user types it,
 # with the indentation that Enter gives after an opening word and the step back of a closing
-# one, a word completed from the list, a line commented out by its key; every step checks the
-# bytes that the save wrote. The status line under the window's area is part of the frame here,
-# so the clicks also show that the X sessions find the client area.
+# one, a word completed from the list, a line commented out by its key, a procedure folded and
+# unfolded by its key; every step checks the bytes that the save wrote. The status line under the
+# window's area is part of the frame here, so the clicks also show that the X sessions find the
+# client area.
 #
 #   code_editor.sh PROGRAM        (a temporary notebook is made for the run)
 set -uo pipefail
@@ -96,6 +97,22 @@ keys shift+Tab
 save
 check "the If and Debug lines went one step out" body_is \
     'Procedure Test(a)\r\nIf a > 1\r\n  Debug a\r\n  EndIf\r\n  ProcedureReturn a\r\nEndProcedure\r\nTest(2)\r\n'
+
+begin "Ctrl+Shift+[ folds the procedure: Down passes over it, the save writes it whole"
+keys ctrl+Home
+keys ctrl+shift+bracketleft
+keys Down
+type_text "X"
+save
+check "the key went from the procedure's first line to the line after the block" body_is \
+    'Procedure Test(a)\r\nIf a > 1\r\n  Debug a\r\n  EndIf\r\n  ProcedureReturn a\r\nEndProcedure\r\nXTest(2)\r\n'
+keys Up
+keys ctrl+shift+bracketleft
+keys Down Home
+type_text "Y"
+save
+check "unfolded, Down goes to the line after the first again" body_is \
+    'Procedure Test(a)\r\nYIf a > 1\r\n  Debug a\r\n  EndIf\r\n  ProcedureReturn a\r\nEndProcedure\r\nXTest(2)\r\n'
 
 begin "the program ends with exit code 0"
 xs_close "$main"

@@ -14,6 +14,7 @@
 #include "highlight/full_colouring.h"
 #include "highlight/highlight_engine.h"
 #include "highlight/vocabulary.h"
+#include "support/code_editor_gadget.h"
 #include "support/rich_edit_probe.h"
 #include "toolkit/toolkit.h"
 
@@ -25,17 +26,11 @@
 using editor::CodeEditor;
 using editor::RichEdit;
 
+using codetest::Code;
+using codetest::Editor;
+using codetest::kEditor;
+
 namespace {
-
-constexpr int kEditor = 5;
-
-RichEdit* Editor() {
-    return qobject_cast<RichEdit*>(tk::GadgetID(kEditor));
-}
-
-CodeEditor* Code() {
-    return CodeEditor::Of(Editor());
-}
 
 // The text without its "^", the caret where the "^" stood.
 void Put(QString text) {
@@ -73,13 +68,7 @@ void SelectLines(int first, int lastColumnLine, int column) {
 class CodeEditorTest : public QObject {
     Q_OBJECT
 private slots:
-    void init() {
-        QWidget* window = tk::OpenWindow(0, 0, 0, 700, 400, "Editor");
-        editor::EditorGadget(kEditor, 20, 30, 650, 300);
-        new CodeEditor(Editor());
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        tk::SetActiveGadget(kEditor);
-    }
+    void init() { QVERIFY(codetest::OpenCodeEditor(700, 400)); }
     void cleanup() {
         editor::SetColouring(kEditor, false, highlight::SchemeKind::Light);
         tk::CloseAllWindows();

@@ -434,6 +434,14 @@ private slots:
         }
         SearchIndex index(notebook.Cache());
         index.Open(notebook.List());
+        // Asked at once, before the bodies are checked and their sieves made: no hit the scan
+        // lacks, and all of them once it says it is complete.
+        const auto early = index.Find(q, options);
+        const QStringList all = PlainScan(notebook.Records(), q, options);
+        for (const QString& hit : Describe(early))
+            QVERIFY2(all.contains(hit), qPrintable(hit));
+        if (early.Complete)
+            QCOMPARE(Describe(early), all);
         agree(index);
         // Bodies gaining and losing the common word and the rare one.
         for (const size_t i : {size_t(0), size_t(1), size_t(13), size_t(23)}) {
