@@ -131,8 +131,8 @@ store::Status WritePdf(const std::vector<store::ExportRecord>& records, const st
         writer.setPageSize(QPageSize(QPageSize::A4));
         writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
         if (PaintRecordPages(writer, records, options) == 0)
-            return store::Status::Failed(store::Fault::BodyNotWritten,
-                                         Tr("Print", "страницы PDF не удалось нарисовать."));
+            return store::Status::Failed(store::Fault::BodyNotWritten)
+                .Told(store::Why::PdfNotPainted);
     }
     return store::WriteExportFile(path, buffer.data().toStdString(), overwrite);
 }

@@ -10,6 +10,7 @@
 #include "editor/editor_primitives.h"
 #include "editor/rich_edit.h"
 #include "session/fault_text.h"
+#include "session/import_report.h"
 #include "store/export.h"
 #include "store/import.h"
 #include "toolkit/toolkit.h"
@@ -87,7 +88,7 @@ void Import(const std::vector<std::string>& paths, store::ImportOptions options)
         return;
     }
     std::string report;
-    for (const std::string& line : store::DescribePlan(plan.value()))
+    for (const std::string& line : session::DescribePlan(plan.value()))
         report += line + "\n";
     if (!plan.value().Lost().empty() && plan.value().Unreadable().empty() &&
         plan.value().notFound.empty()) {

@@ -1,4 +1,5 @@
 #include "session/batch_commands.h"
+#include "session/import_report.h"
 
 #include "base/codepage.h"
 #include "base/i18n.h"
@@ -214,8 +215,8 @@ int Import(Run& run, const Parsed& p) {
         if (!group)
             return run.BadUse(
                 cmd, TrUtf8("BatchCommands", "в имени группы знаки, которых нет в Windows-1251"));
-        if (std::string why = store::CheckGroupName(*group); !why.empty())
-            return run.BadUse(cmd, Out(why));
+        if (const store::Status refused = store::CheckGroupName(*group); !refused)
+            return run.BadUse(cmd, Out(session::FaultText(refused)));
         options.group = *group;
     }
     options.groupPerFolder = p.flags.contains("--group-per-folder");
@@ -224,7 +225,7 @@ int Import(Run& run, const Parsed& p) {
     auto plan = store::PlanImport(*notebook, files, options);
     if (!plan)
         return run.BadUse(cmd, Out(session::FaultText(plan)));
-    for (const std::string& line : store::DescribePlan(plan.value()))
+    for (const std::string& line : session::DescribePlan(plan.value()))
         run.m_err << Out(line) << "\n";
     if (!plan.value().CanRun(options))
         return run.Failed(cmd, i18n::Tr("BatchCommands", "ничего не импортировано."));

@@ -20,8 +20,6 @@ namespace {
 
 namespace fs = base::fs;
 
-using i18n::Format;
-using i18n::Quoted;
 
 // Makes the folder at path and whatever is missing above it.
 fs::Status MakeFolder(const std::string& path) {
@@ -111,17 +109,9 @@ std::string PreOf(std::string_view body, std::string_view attributes) {
     return out + "</pre>";
 }
 
-Status Refused(Fault fault, std::string reason) {
-    return Status::Failed(fault, std::move(reason));
-}
-
-// The file (or folder) at path and why the system refused it: "«x.pb»: нет места на диске."
-std::string FileFault(const std::string& path, std::string_view why) {
-    return Format(Tr("Export", "%1: %2."), {Quoted(ShownPath(path)), why});
-}
-
-std::string FileFault(const std::string& path, const base::Status& written) {
-    return FileFault(path, base::fs::Reason(written));
+// A refusal about the file (or folder) at path.
+Status Refused(Fault fault, Why why, const std::string& path, int error = 0) {
+    return Status::Failed(fault, error, {ShownPath(path)}).Told(why);
 }
 
 } // namespace
@@ -144,7 +134,7 @@ Result<std::string> ReadBodyAsIs(const Notebook& notebook, std::string_view name
     using R = Result<std::string>;
     const std::string path = notebook.BodyPath(name);
     if (path.empty())
-        return R::Failed(Fault::NameLeavesFiles, Tr("Export", "в названии недопустимый знак."));
+        return R::Failed(Fault::NameLeavesFiles).Told(Why::ExportBadCharacter);
     base::fs::Result<std::string> body =
         base::fs::ReadAllInside(notebook.PathOf(kRecordDirectory), path);
     if (body)
@@ -153,8 +143,8 @@ Result<std::string> ReadBodyAsIs(const Notebook& notebook, std::string_view name
     if (system && body.error() == ENOENT)
         return std::string();
     if (!system || body.error() == ELOOP) // a link that leads out of files/, or a loop of links
-        return R::Failed(Fault::BodyOutside, Format(Tr("Export", "%1."), {base::fs::Reason(body)}));
-    return R::Failed(Fault::BodyUnavailable, Format(Tr("Export", "%1."), {base::fs::Reason(body)}));
+        return R::Failed(Fault::BodyOutside).Told(Why::ExportBodyNotRead).Because(body);
+    return R::Failed(Fault::BodyUnavailable).Told(Why::ExportBodyNotRead).Because(body);
 }
 
 Result<std::vector<ExportRecord>> RecordsToExport(const Notebook& notebook,
@@ -163,7 +153,7 @@ Result<std::vector<ExportRecord>> RecordsToExport(const Notebook& notebook,
     using R = Result<std::vector<ExportRecord>>;
     auto all = notebook.AllRecords();
     if (!all)
-        return R::Failed(all.fault(), all.reason());
+        return R::FailedAs(all);
     std::size_t ordinal = 0;
     if (group && !group->empty()) {
         auto groups = notebook.Groups();
@@ -172,8 +162,7 @@ Result<std::vector<ExportRecord>> RecordsToExport(const Notebook& notebook,
             return codepage::EqualFoldingAscii(g.name, *group);
         });
         if (found == list.end())
-            return R::Failed(Fault::GroupGone,
-                             Format(Tr("Export", "группы %1 нет."), {Quoted(*group)}));
+            return R::Failed(Fault::GroupGone, 0, {*group}).Told(Why::ExportNoGroup);
         ordinal = found->ordinal;
     }
     std::vector<ExportRecord> out;
@@ -184,13 +173,13 @@ Result<std::vector<ExportRecord>> RecordsToExport(const Notebook& notebook,
             continue;
         auto body = ReadBodyAsIs(notebook, r.record.name);
         if (!body)
-            return R::Failed(body.fault(), Format(Tr("Export", "%1: %2"),
-                                                  {Quoted(r.record.name), body.reason()}));
+            return R::Failed(body.fault(), 0, {r.record.name})
+                .Told(Why::ExportRecordNotRead)
+                .Because(body);
         out.push_back({r.record.id.group, r.record.name, std::move(body).value()});
     }
     if (record && out.empty())
-        return R::Failed(Fault::KeyNotFound,
-                         Format(Tr("Export", "записи %1 нет."), {Quoted(*record)}));
+        return R::Failed(Fault::KeyNotFound, 0, {*record}).Told(Why::ExportNoRecord);
     return out;
 }
 
@@ -201,8 +190,9 @@ Result<std::vector<ExportRecord>> RecordsOf(const Notebook& notebook,
     for (const RecordId& id : ids) {
         auto body = ReadBodyAsIs(notebook, id.name);
         if (!body)
-            return R::Failed(body.fault(),
-                             Format(Tr("Export", "%1: %2"), {Quoted(id.name), body.reason()}));
+            return R::Failed(body.fault(), 0, {id.name})
+                .Told(Why::ExportRecordNotRead)
+                .Because(body);
         out.push_back({id.group, id.name, std::move(body).value()});
     }
     return out;
@@ -233,9 +223,10 @@ Status WriteExportFile(const std::string& path, std::string_view bytes, bool ove
     if (written)
         return Succeeded();
     if (written.error() == EEXIST)
-        return Refused(Fault::NameTaken,
-                       Format(Tr("Export", "%1: такой файл уже есть."), {Quoted(ShownPath(path))}));
-    return Refused(Fault::BodyNotWritten, FileFault(path, written));
+        return Refused(Fault::NameTaken, Why::ExportFileThere, path);
+    return Status::Failed(Fault::BodyNotWritten, 0, {ShownPath(path)})
+        .Told(Why::ExportFileFailed)
+        .Because(written);
 }
 
 Status WritePbFiles(const std::vector<ExportRecord>& records, const std::string& folder,
@@ -251,15 +242,13 @@ Status WritePbFiles(const std::vector<ExportRecord>& records, const std::string&
             path = fs::Join(dir, stem + " (" + std::to_string(n) + ").pb");
         used.insert(QString::fromStdString(path).toLower().toStdString());
         if (!overwrite && fs::Exists(path))
-            return Refused(Fault::NameTaken, Format(Tr("Export", "%1: такой файл уже есть."),
-                                                    {Quoted(ShownPath(path))}));
+            return Refused(Fault::NameTaken, Why::ExportFileThere, path);
         paths.push_back(std::move(path));
     }
     for (std::size_t i = 0; i < records.size(); ++i) {
         const std::string dir = fs::DirectoryOf(paths[i]);
         if (const fs::Status made = MakeFolder(dir); !made)
-            return Refused(Fault::BodyNotWritten,
-                           FileFault(dir, base::fs::ErrorText(made.error())));
+            return Refused(Fault::BodyNotWritten, Why::ExportFileFailed, dir, made.error());
         if (Status written =
                 WriteExportFile(paths[i], PbFileBytes(records[i].body, encoding), overwrite);
             !written)
@@ -356,21 +345,17 @@ Status CopyNotebook(const Notebook& notebook, const std::string& folder) {
                                ? entries && entries.value().empty()
                                : there.value().size == 0;
         if (!empty)
-            return Refused(Fault::NameTaken, Format(Tr("Export", "%1: папка не пуста."),
-                                                    {Quoted(ShownPath(folder))}));
+            return Refused(Fault::NameTaken, Why::ExportFolderNotEmpty, folder);
     }
     if (const fs::Status made = MakeFolder(fs::Join(folder, kRecordDirectory)); !made)
-        return Refused(Fault::BodyNotWritten, FileFault(folder, base::fs::ErrorText(made.error())));
+        return Refused(Fault::BodyNotWritten, Why::ExportFileFailed, folder, made.error());
     const auto copy = [&](const std::string& from, const std::string& target) {
         const fs::Result<fs::File> file = fs::Open(from);
         if (!file)
-            return Refused(Fault::BodyUnavailable,
-                           FileFault(from, base::fs::ErrorText(file.error())));
+            return Refused(Fault::BodyUnavailable, Why::ExportFileFailed, from, file.error());
         const fs::Result<std::string> bytes = file.value().ReadRest();
         if (!bytes)
-            return Refused(
-                Fault::BodyUnavailable,
-                Format(Tr("Export", "%1: файл не удалось прочитать."), {Quoted(ShownPath(from))}));
+            return Refused(Fault::BodyUnavailable, Why::ExportFileNotRead, from);
         return WriteExportFile(target, bytes.value());
     };
     if (IsRegularFile(notebook.IndexPath()))

@@ -21,7 +21,8 @@ namespace store::history {
 inline constexpr char kHistoryDirectory[] = ".codalune";
 
 // What went wrong in .codalune/: each kind is the step that failed, and the errno tells why
-// (0 when the system was not asked). A fault carries no text: FaultText makes its sentence.
+// (0 when the system was not asked). A fault carries no text: session::FaultText makes its
+// sentence.
 enum class Fault : std::uint8_t {
     None,
     System,              // the system refused the step itself: the sentence is the errno's text
@@ -53,13 +54,6 @@ using Done = base::Done;
 using Status = base::StatusOf<Fault>;
 inline Status Succeeded() {
     return base::Succeeded<Fault>();
-}
-
-// The fault as a Russian phrase in Windows-1251, in the user's language through i18n:
-// "не удалось сохранить прежнюю версию: нет места на диске". Every kind has one.
-std::string FaultText(Fault fault, int error);
-template <typename T> std::string FaultText(const Result<T>& failed) {
-    return FaultText(failed.fault(), failed.error());
 }
 
 // Called between two steps; the notebook calls it between its own steps too. The crash tests

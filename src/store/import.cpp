@@ -27,13 +27,6 @@ constexpr std::size_t kBatchSize = 100;
 // Room left in a cut name for a " (n)" that makes it unique.
 constexpr std::size_t kSuffixRoom = 8;
 
-using i18n::Format;
-using i18n::Quoted;
-
-// A file-system name or path as a Windows-1251 text for the user ('?' where it cannot be).
-std::string Shown(const std::string& path) {
-    return codepage::FromQString(QFile::decodeName(QByteArray::fromStdString(path)));
-}
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF. True when the bytes
 // hold at least one character beyond ASCII (only then does the choice of encoding matter).
@@ -177,12 +170,12 @@ QString RecordNameOfFile(const QString& fileName) {
 
 // The Windows-1251 form of a file's name; characters the code page lacks become "_" and are
 // told in why.
-std::string AnsiName(const QString& name, std::string& why) {
+std::string AnsiName(const QString& name, Status& why) {
     const QString lost = codepage::Unrepresentable(name);
     if (lost.isEmpty())
         return codepage::FromQString(name);
-    why = Format(Tr("Import", "в имени файла знаки, которых нет в кодировке Windows-1251: %1"),
-                 {codepage::CodePointList(lost)});
+    why = Status::Failed(Fault::NameRefused, 0, {codepage::CodePointList(lost)})
+              .Told(Why::NameLostCharacters);
     std::string out;
     for (const char32_t ch : name.toUcs4()) {
         const int b = codepage::FromUnicode(ch);
@@ -194,12 +187,10 @@ std::string AnsiName(const QString& name, std::string& why) {
 Result<std::string> ReadWhole(const std::string& path) {
     const base::fs::Result<base::fs::File> file = base::fs::Open(path);
     if (!file)
-        return Result<std::string>::Failed(Fault::BodyUnavailable,
-                                           Tr("Import", "файл не удалось открыть"));
+        return Result<std::string>::Failed(Fault::BodyUnavailable).Told(Why::SourceNotOpened);
     base::fs::Result<std::string> bytes = file.value().ReadRest();
     if (!bytes)
-        return Result<std::string>::Failed(Fault::BodyUnavailable,
-                                           Tr("Import", "файл не удалось прочитать"));
+        return Result<std::string>::Failed(Fault::BodyUnavailable).Told(Why::SourceNotRead);
     return std::move(bytes).value();
 }
 
@@ -269,7 +260,7 @@ bool IsImportableName(std::string_view fileName) {
 }
 
 std::string AcceptableRecordName(std::string_view name) {
-    if (CheckNewRecordName(name).empty())
+    if (CheckNewRecordName(name))
         return std::string(name);
     std::string out;
     for (const char c : name)
@@ -282,13 +273,13 @@ std::string AcceptableRecordName(std::string_view name) {
         out.insert(out.begin(), '_');
     if (out == "." || out == "..")
         out = "_";
-    if (!CheckNewRecordName(out).empty()) // a device name of Windows: "con.pb" -> "con_.pb"
+    if (!CheckNewRecordName(out)) // a device name of Windows: "con.pb" -> "con_.pb"
         out.insert(std::min(out.find('.'), out.size()), "_");
-    return CheckNewRecordName(out).empty() ? out : Tr("Import", "Без имени");
+    return CheckNewRecordName(out) ? out : Tr("Import", "Без имени");
 }
 
 std::string AcceptableGroupName(std::string_view name) {
-    if (CheckGroupName(name).empty())
+    if (CheckGroupName(name))
         return std::string(name);
     std::string out;
     for (const char c : name)
@@ -312,7 +303,7 @@ std::vector<const ImportItem*> ImportPlan::Lost() const {
 std::vector<const ImportItem*> ImportPlan::Unreadable() const {
     std::vector<const ImportItem*> out;
     for (const ImportItem& item : items)
-        if (!item.readError.empty())
+        if (!item.readError)
             out.push_back(&item);
     return out;
 }
@@ -349,23 +340,23 @@ Result<ImportPlan> PlanImport(const Notebook& notebook, const std::vector<std::s
         const QString fileName = QFile::decodeName(QByteArray::fromStdString(file.filename()));
         std::string original = AnsiName(RecordNameOfFile(fileName), item.renamed);
         std::string base = AcceptableRecordName(original);
-        if (base != original && item.renamed.empty())
+        if (base != original && item.renamed)
             item.renamed = CheckNewRecordName(original);
         std::string name = base;
         for (int n = 2; taken.contains(codepage::Lower(name)); ++n) {
             const std::string suffix = " (" + std::to_string(n) + ")";
-            while (!base.empty() && !CheckNewRecordName(base + suffix).empty())
+            while (!base.empty() && !CheckNewRecordName(base + suffix))
                 base.pop_back();
             name = base + suffix;
         }
-        if (name != base && item.renamed.empty())
-            item.renamed = Tr("Import", "запись с таким именем уже есть");
+        if (name != base && item.renamed)
+            item.renamed = Status::Failed(Fault::NameTaken).Told(Why::SourceNameTaken);
         taken.insert(codepage::Lower(name));
         item.name = std::move(name);
         if (auto bytes = ReadWhole(item.source))
             item.text = DecodeText(bytes.value());
         else
-            item.readError = bytes.reason();
+            item.readError = Status::FailedAs(bytes);
         plan.items.push_back(std::move(item));
     };
 
@@ -388,7 +379,7 @@ Result<ImportPlan> PlanImport(const Notebook& notebook, const std::vector<std::s
             std::string group = given;
             if (options.groupPerFolder) {
                 const fs::path named = folder.filename().empty() ? folder.parent_path() : folder;
-                std::string why;
+                Status why = Succeeded();
                 group = groupFor(AcceptableGroupName(
                     AnsiName(QFile::decodeName(QByteArray::fromStdString(named.filename())), why)));
             }
@@ -399,9 +390,7 @@ Result<ImportPlan> PlanImport(const Notebook& notebook, const std::vector<std::s
     const bool toTop = std::any_of(plan.items.begin(), plan.items.end(),
                                    [](const ImportItem& i) { return i.group.empty(); });
     if (toTop && !groups.empty())
-        return Result<ImportPlan>::Failed(
-            Fault::GroupsAppeared,
-            Tr("Import", "в записной книжке есть группы: укажите группу для записей."));
+        return Result<ImportPlan>::Failed(Fault::GroupsAppeared).Told(Why::ImportNeedsGroup);
     return plan;
 }
 
@@ -410,13 +399,11 @@ Result<ImportOutcome> RunImport(const Notebook& notebook, const ImportPlan& plan
                                 const std::function<bool(std::size_t, std::size_t)>& progress) {
     using R = Result<ImportOutcome>;
     if (!plan.CanRun(options))
-        return R::Failed(Fault::NameRefused,
-                         Tr("Import", "не все файлы можно импортировать (см. список)."));
+        return R::Failed(Fault::NameRefused).Told(Why::ImportNotAll);
     for (const std::string& group : plan.groups) {
         Status made = notebook.NewGroup(group);
         if (!made && made.fault() != Fault::NameTaken)
-            return R::Failed(made.fault(),
-                             Format(Tr("Import", "%1: %2"), {Quoted(group), made.reason()}));
+            return R::Failed(made.fault(), 0, {group}).Told(Why::GroupNotMade).Because(made);
     }
     std::vector<const ImportItem*> items;
     for (const ImportItem& item : plan.items)
@@ -439,7 +426,7 @@ Result<ImportOutcome> RunImport(const Notebook& notebook, const ImportPlan& plan
         };
         auto created = notebook.CreateWithBodies(group, batch, goOn);
         if (!created)
-            return R::Failed(created.fault(), created.reason());
+            return R::FailedAs(created);
         if (created.value().size() != batch.size()) {
             outcome.cancelled = true;
             return outcome;
@@ -449,46 +436,6 @@ Result<ImportOutcome> RunImport(const Notebook& notebook, const ImportPlan& plan
     if (progress)
         progress(outcome.imported, items.size());
     return outcome;
-}
-
-std::vector<std::string> DescribePlan(const ImportPlan& plan) {
-    std::vector<std::string> lines;
-    for (const ImportItem* item : plan.Lost()) {
-        // Each character once, with every line it stands on.
-        std::vector<std::pair<char32_t, std::vector<int>>> chars;
-        for (const LostCharacter& l : item->text.lost) {
-            auto found = std::find_if(chars.begin(), chars.end(),
-                                      [&](const auto& c) { return c.first == l.character; });
-            if (found == chars.end())
-                chars.push_back({l.character, {l.line}});
-            else
-                found->second.push_back(l.line);
-        }
-        std::string text;
-        for (const auto& [ch, at] : chars) {
-            if (!text.empty())
-                text += "; ";
-            std::string numbers;
-            for (std::size_t i = 0; i < at.size(); ++i)
-                numbers += (i ? ", " : "") + std::to_string(at[i]);
-            text += Format(at.size() == 1 ? Tr("Import", "%1 в строке %2")
-                                          : Tr("Import", "%1 в строках %2"),
-                           {codepage::CodePointList(QString::fromUcs4(&ch, 1)), numbers});
-        }
-        lines.push_back(Format(Tr("Import", "%1: знаки, которых нет в кодировке Windows-1251: %2"),
-                               {Quoted(Shown(item->source)), text}));
-    }
-    for (const ImportItem* item : plan.Unreadable())
-        lines.push_back(
-            Format(Tr("Import", "%1: %2"), {Quoted(Shown(item->source)), item->readError}));
-    for (const std::string& path : plan.notFound)
-        lines.push_back(
-            Format(Tr("Import", "%1: нет такого файла или папки"), {Quoted(Shown(path))}));
-    for (const ImportItem& item : plan.items)
-        if (!item.renamed.empty() && item.text.lost.empty() && item.readError.empty())
-            lines.push_back(Format(Tr("Import", "%1 — запись %2: %3"),
-                                   {Quoted(Shown(item.source)), Quoted(item.name), item.renamed}));
-    return lines;
 }
 
 } // namespace store

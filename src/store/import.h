@@ -63,12 +63,12 @@ struct ImportOptions {
 
 // One file as the import will take it.
 struct ImportItem {
-    std::string source;  // the file's path as given or found (file-system bytes)
-    std::string group;   // Windows-1251
-    std::string name;    // Windows-1251, the record's name
-    std::string renamed; // why the name is not the file's own (Windows-1251); empty when it is
+    std::string source;           // the file's path as given or found (file-system bytes)
+    std::string group;            // Windows-1251
+    std::string name;             // Windows-1251, the record's name
+    Status renamed = Succeeded(); // why the name is not the file's own
     DecodedText text;
-    std::string readError; // why the file could not be read (Windows-1251); empty when it was
+    Status readError = Succeeded(); // why the file could not be read
 };
 
 struct ImportPlan {
@@ -103,9 +103,5 @@ struct ImportOutcome {
 Result<ImportOutcome>
 RunImport(const Notebook& notebook, const ImportPlan& plan, const ImportOptions& options,
           const std::function<bool(std::size_t done, std::size_t total)>& progress = {});
-
-// The report of a plan as the user reads it, Windows-1251 lines: files losing characters (with
-// the characters and their lines), unreadable files, paths not found, and the names changed.
-std::vector<std::string> DescribePlan(const ImportPlan& plan);
 
 } // namespace store

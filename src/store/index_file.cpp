@@ -2,7 +2,6 @@
 
 #include "base/codepage.h"
 #include "base/file_system.h"
-#include "base/i18n.h"
 #include "store/index_file_text.h"
 
 #include <algorithm>
@@ -12,6 +11,14 @@
 #include <new>
 
 namespace store {
+
+namespace {
+
+base::StatusOf<IndexFault> IndexError(IndexFault fault, int error = 0) {
+    return base::StatusOf<IndexFault>::Failed(fault, error);
+}
+
+} // namespace
 
 using namespace detail;
 
@@ -171,8 +178,8 @@ bool IndexDocument::OpenIndexWaiting(std::string_view fileName,
 
     RememberedName = name;
     OpenError = readOnlyError;
-    LastError = OpenError == ENOENT ? i18n::Tr("IndexFile", "файл не найден")
-                                    : base::fs::ErrorText(OpenError);
+    LastError =
+        IndexError(OpenError == ENOENT ? IndexFault::NotFound : IndexFault::System, OpenError);
     return false;
 }
 
@@ -349,7 +356,7 @@ void IndexDocument::ParseContents(std::size_t begin, std::size_t end) {
 }
 
 bool IndexDocument::CloseIndex() {
-    LastError.clear();
+    LastError = base::Succeeded<IndexFault>();
     ChangedOutside = false;
     bool reached = true;
     if (Usable() && Modified)
@@ -418,14 +425,14 @@ std::string IndexDocument::BuildOutput() const {
 
 bool IndexDocument::WriteBack() {
     if (WriteRefusal != 0) {
-        LastError = base::fs::ErrorText(WriteRefusal);
+        LastError = IndexError(IndexFault::System, WriteRefusal);
         return false;
     }
     std::string output;
     try {
         output = BuildOutput();
     } catch (const std::bad_alloc&) {
-        LastError = base::fs::ErrorText(ENOMEM);
+        LastError = IndexError(IndexFault::System, ENOMEM);
         return false;
     }
     // Open on a name, the document was read as empty. Replacing a file that exists by now (it
@@ -436,7 +443,7 @@ bool IndexDocument::WriteBack() {
     // still hold what was read, or the replacement would take its changes away.
     if (!onName && !HoldsBytes(FilePath, std::string_view(Contents.get(), ReadLength))) {
         ChangedOutside = true;
-        LastError = i18n::Tr("IndexFile", "файл изменён другой программой во время изменения");
+        LastError = IndexError(IndexFault::ChangedOutside);
         return false;
     }
     const base::Status result = base::fs::Replace(FilePath, output,
@@ -445,11 +452,12 @@ bool IndexDocument::WriteBack() {
     if (result)
         return true;
     if (onName && result.error() == EEXIST)
-        LastError = OpenError == ENOENT
-                        ? i18n::Tr("IndexFile", "файл тем временем создан другой программой")
-                        : base::fs::ErrorText(OpenError);
+        LastError = IndexError(
+            OpenError == ENOENT ? IndexFault::CreatedMeanwhile : IndexFault::System, OpenError);
     else
-        LastError = base::fs::Reason(result);
+        LastError = IndexError(result.fault() == base::FileFault::Outside ? IndexFault::Outside
+                                                                          : IndexFault::System,
+                               result.error());
     return false;
 }
 

@@ -12,6 +12,7 @@
 // Every operation but OpenIndex does nothing (false, empty text) on a closed document.
 
 #include "base/file_system.h"
+#include "base/result.h"
 
 #include <cerrno>
 #include <chrono>
@@ -25,6 +26,16 @@
 #include <vector>
 
 namespace store {
+
+// Why the index file could not be opened or written.
+enum class IndexFault : std::uint8_t {
+    None,
+    System,           // the errno's own text
+    Outside,          // a link that leads out of the notebook folder
+    NotFound,         // no index file to open
+    ChangedOutside,   // another program rewrote it during the change
+    CreatedMeanwhile, // another program created it after it was found missing
+};
 
 constexpr int kEncodingAnsi = 0;     // 8-bit: Windows-1251 bytes as they are
 constexpr int kEncodingUtf8 = 65001; // the file begins with EF BB BF
@@ -99,15 +110,15 @@ public:
 
     // Writes the changes back when there are any, closes the file and clears the document.
     // True when the changes reached the disk or there was nothing to write; false when they
-    // did not, with the reason in LastIndexError(). The old file is then untouched.
+    // did not, with the fault in LastIndexError(). The old file is then untouched.
     bool CloseIndex();
 
     // Closes the document and drops whatever was changed: the file stays as it is.
     void CloseWithoutWriting() { Clear(); }
 
-    // Why the last CloseIndex (also the one inside OpenIndex) or OpenIndex failed, as a short
-    // Russian text in Windows-1251; empty when it did not fail.
-    const std::string& LastIndexError() const { return LastError; }
+    // Why the last CloseIndex (also the one inside OpenIndex) or OpenIndex failed; ok when it
+    // did not.
+    const base::StatusOf<IndexFault>& LastIndexError() const { return LastError; }
     // True when the last CloseIndex wrote nothing because the file no longer held what was read
     // from it: another program (a text editor, which takes no lock of ours) rewrote it in the
     // meantime. Its change stays; the caller reads the file again and makes its change anew.
@@ -123,8 +134,6 @@ public:
     bool LockedByOther() const { return OpenErrorCode() == EWOULDBLOCK; }
     // The damage the reader met, if any (see IndexDamage).
     const std::optional<IndexDamage>& Damage() const { return DamageFound; }
-    // The damage told as the user reads it, in Windows-1251; empty when there is none.
-    std::string DamageText() const;
 
     bool ExamineGroups();
     bool NextGroup();
@@ -247,7 +256,7 @@ private:
     // Why the file may not be replaced at all, though it is open: it could only be opened for
     // reading, or it could not be read whole (its entries would be lost by a write-back).
     int WriteRefusal = 0;
-    std::string LastError;
+    base::StatusOf<IndexFault> LastError = base::Succeeded<IndexFault>();
     bool ChangedOutside = false;
     std::size_t ReadLength = 0; // the bytes read from the file (Contents holds them)
 };

@@ -1,6 +1,5 @@
 #include "store/index_file.h"
 
-#include "base/i18n.h"
 #include "store/index_file_text.h"
 
 #include <algorithm>
@@ -298,16 +297,6 @@ bool IndexDocument::ReplacePairAt(std::size_t position, const EntryView& expecte
     ForgetSection(); // the key's name may be another now
     Modified = true;
     return true;
-}
-
-std::string IndexDocument::DamageText() const {
-    if (!DamageFound)
-        return {};
-    return i18n::Format(
-        i18n::Tr("IndexFile", "файл повреждён: нулевой байт в позиции %1 (строка %2); записи после "
-                              "этого места не прочитаны, при записи файла они сохраняются без "
-                              "изменений"),
-        {std::to_string(DamageFound->Offset), std::to_string(DamageFound->Line)});
 }
 
 bool IndexDocument::SetOwnedTexts(IndexEntry& entry, std::string_view key, std::string_view text) {

@@ -2,7 +2,6 @@
 
 #include "base/codepage.h"
 #include "base/file_system.h"
-#include "base/i18n.h"
 #include "store/history.h"
 #include "store/index_file.h"
 #include "store/notebook_index.h"
@@ -15,9 +14,6 @@
 #include <optional>
 
 using codepage::Ansi;
-using i18n::Format;
-using i18n::Quoted;
-using i18n::Tr;
 
 namespace store {
 
@@ -44,14 +40,13 @@ Status Notebook::OpenForReading(IndexDocument& doc) const {
     if (doc.State() != DocumentState::OpenOnName || !doc.LockedByOther())
         return Succeeded();
     doc.CloseWithoutWriting();
-    return Status::Failed(Fault::IndexBusy,
-                          Tr("Notebook", "codalune.cdl занят другой программой Codalune."));
+    return Status::Failed(Fault::IndexBusy).Told(Why::IndexBusy);
 }
 
 Result<std::vector<Group>> Notebook::Groups() const {
     IndexDocument doc;
     if (Status opened = OpenForReading(doc); !opened)
-        return Result<std::vector<Group>>::Failed(opened.fault(), opened.reason());
+        return Result<std::vector<Group>>::FailedAs(opened);
     std::vector<Group> groups;
     if (doc.ExamineGroups())
         for (std::size_t n = 1; doc.NextGroup(); ++n)
@@ -63,10 +58,11 @@ Result<std::vector<Group>> Notebook::Groups() const {
 Result<std::vector<Record>> Notebook::Records(std::string_view group) const {
     IndexDocument doc;
     if (Status opened = OpenForReading(doc); !opened)
-        return Result<std::vector<Record>>::Failed(opened.fault(), opened.reason());
+        return Result<std::vector<Record>>::FailedAs(opened);
     const std::size_t ordinal = SectionOrdinal(doc, group);
     if (ordinal == kNoSection)
-        return Abandon<std::vector<Record>>(doc, Fault::GroupGone, GroupGoneReason(group));
+        return Abandon<std::vector<Record>>(doc, Fault::GroupGone, Why::GroupGone,
+                                            {std::string(group)});
     std::vector<Record> records = ReadSection(doc, ordinal);
     doc.CloseIndex();
     std::reverse(records.begin(), records.end());
@@ -85,7 +81,7 @@ std::vector<RecordFile> Notebook::FilesOf(const IndexDocument& doc) const {
 Result<std::vector<RecordFile>> Notebook::AllRecords() const {
     IndexDocument doc;
     if (Status opened = OpenForReading(doc); !opened)
-        return Result<std::vector<RecordFile>>::Failed(opened.fault(), opened.reason());
+        return Result<std::vector<RecordFile>>::FailedAs(opened);
     std::vector<RecordFile> files = FilesOf(doc);
     doc.CloseIndex();
     return files;
@@ -129,8 +125,7 @@ int Notebook::RemoveStaleTemporaries() const {
 Result<std::string> Notebook::ReadBody(std::string_view name, FileStamp* stamp) const {
     const std::string path = BodyPath(name);
     if (path.empty())
-        return Result<std::string>::Failed(Fault::NameLeavesFiles,
-                                           Tr("Notebook", "в названии недопустимый знак."));
+        return LeavesFiles<std::string>();
     namespace fs = base::fs;
     const std::string root = PathOf(kRecordDirectory);
     // A record's body file comes into being the first time the record is opened; a link is
@@ -152,18 +147,17 @@ Result<std::string> Notebook::ReadBody(std::string_view name, FileStamp* stamp) 
                                              ? fs::Result<std::string>::FailedAs(created)
                                              : fs::ReadAllInside(root, path);
     if (!read && LeadsOutside(read))
-        return Result<std::string>::Failed(Fault::BodyOutside,
-                                           Format(Tr("Notebook", "%1."), {fs::Reason(read)}));
+        return Result<std::string>::Failed(Fault::BodyOutside).Told(Why::BodyOutside).Because(read);
     // The reason as it is: a file that is not there could not be created (files/ read-only, a
     // file in its place, the disk full ...), one that is there could not be read.
     if (!read && read.error() == ENOENT && !created)
-        return Result<std::string>::Failed(
-            Fault::BodyUnavailable,
-            Format(Tr("Notebook", "файл не удалось создать: %1."), {fs::Reason(created)}));
+        return Result<std::string>::Failed(Fault::BodyUnavailable)
+            .Told(Why::BodyNotCreated)
+            .Because(created);
     if (!read)
-        return Result<std::string>::Failed(
-            Fault::BodyUnavailable,
-            Format(Tr("Notebook", "файл не удалось открыть: %1."), {fs::Reason(read)}));
+        return Result<std::string>::Failed(Fault::BodyUnavailable)
+            .Told(Why::BodyNotOpened)
+            .Because(read);
     std::string body = std::move(read).value();
     // From the bytes read, not from a second read: a change that lands in between reads as a
     // change at the next check, never as the text the caller holds.
@@ -177,25 +171,15 @@ FileStamp Notebook::StampBody(std::string_view name) const {
     return path.empty() ? FileStamp{} : StampFile(path);
 }
 
-namespace {
-
-// A save that failed before the old body was touched: why, and that the file is as it was.
-std::string Untouched(const std::string& why) {
-    return Format(Tr("Notebook", "%1. Прежнее содержимое файла не изменено."), {why});
-}
-
-} // namespace
-
 Result<FileStamp> Notebook::SaveBody(std::string_view name, std::string_view bytes,
                                      const FileStamp& seen) const {
     using R = Result<FileStamp>;
     if (const base::Status refused = LinkRefusal(PathOf(kRecordDirectory), BodyPath(name));
         !refused)
-        return R::Failed(Fault::BodyOutside,
-                         Format(Tr("Notebook", "%1."), {base::fs::Reason(refused)}));
+        return R::Failed(Fault::BodyOutside).Told(Why::BodyOutside).Because(refused);
     const std::string path = BodyPath(name);
     if (path.empty())
-        return R::Failed(Fault::NameLeavesFiles, Tr("Notebook", "в названии недопустимый знак."));
+        return LeavesFiles<FileStamp>();
     // Another program may write between this check and the rename below; the window is that of
     // one write, where without the check it would be everything since the record was opened.
     FileStamp now;
@@ -204,20 +188,16 @@ Result<FileStamp> Notebook::SaveBody(std::string_view name, std::string_view byt
     case FileChange::TouchedOnly:
         break;
     case FileChange::Gone:
-        return R::Failed(Fault::BodyChangedOutside,
-                         Tr("Notebook", "файл удалён или переименован другой программой."));
+        return R::Failed(Fault::BodyChangedOutside).Told(Why::BodyGoneOutside);
     case FileChange::Changed:
         // Something that is not a readable file stands in the way: the write would not get past
         // it, and what it holds cannot be compared.
         if (now.kind == FileStamp::Kind::Unreadable)
-            return R::Failed(Fault::BodyNotWritten, Untouched(base::fs::ErrorText(now.error)));
-        return R::Failed(Fault::BodyChangedOutside,
-                         Tr("Notebook", "файл изменён другой программой после того, как был "
-                                        "открыт или сохранён здесь."));
+            return R::Failed(Fault::BodyNotWritten, now.error).Told(Why::BodyInTheWayUnread);
+        return R::Failed(Fault::BodyChangedOutside).Told(Why::BodyChangedOutside);
     }
     // Only a plain file has a body to keep; anything else in its place (a directory) is refused
     // by the replace itself, with the reason that names it.
-    std::string reason;
     if (const base::fs::Result<base::fs::Info> info =
             base::fs::Stat(path, base::fs::Links::NoFollow);
         info && info.value().kind != base::fs::Kind::Missing &&
@@ -225,15 +205,13 @@ Result<FileStamp> Notebook::SaveBody(std::string_view name, std::string_view byt
         const base::Status written = base::fs::Replace(path, bytes);
         if (written)
             return StampWritten(path, bytes);
-        reason = base::fs::Reason(written);
-    } else {
-        const history::Status saved = history::SaveWithVersion(m_folder, path, bytes);
-        // Our own write, stamped as such: the watch's report of it then reads as no change.
-        if (saved)
-            return StampWritten(path, bytes);
-        reason = history::FaultText(saved);
+        return R::Failed(Fault::BodyNotWritten).Told(Why::BodyNotReplaced).Because(written);
     }
-    return R::Failed(Fault::BodyNotWritten, Untouched(reason));
+    const history::Status saved = history::SaveWithVersion(m_folder, path, bytes);
+    // Our own write, stamped as such: the watch's report of it then reads as no change.
+    if (saved)
+        return StampWritten(path, bytes);
+    return R::Failed(Fault::BodyNotWritten).Told(Why::BodyNotSaved).Because(saved);
 }
 
 Result<std::vector<history::TrashEntry>> Notebook::Trash() const {

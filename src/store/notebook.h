@@ -7,10 +7,12 @@
 // files/<name>.txt holding the body's Windows-1251 bytes and nothing else. Every operation opens
 // the index, does its work and closes it again, so another Codalune on the same folder sees each
 // change at once and the lock is never held between two operations. Every text that crosses this
-// interface is Windows-1251, and every failure comes back as a Result with a reason the caller
-// can show; nothing here throws, asks or ends the process.
+// interface is Windows-1251, and every failure comes back as a Result with its fault (store/
+// fault.h), which session::FaultText tells as a sentence; nothing here throws, asks or ends the
+// process.
 
 #include "base/result.h"
+#include "store/fault.h"
 #include "store/file_stamp.h"
 #include "store/history.h"
 
@@ -32,65 +34,6 @@ inline constexpr char kRecordDirectory[] = "files";
 inline constexpr char kRecordFileSuffix[] = ".txt";
 // How long a read of the index waits for another Codalune's lock, as the start does.
 inline constexpr std::chrono::milliseconds kIndexReadWait{2000};
-
-// What went wrong, for callers that act on the kind (refresh a stale list, close a record ...);
-// the reason's text is for the user.
-enum class Fault : std::uint8_t {
-    None,
-    IndexUnavailable,    // codalune.cdl could not be opened for writing (missing, locked, ...)
-    IndexBusy,           // another Codalune held codalune.cdl for the whole wait of a read: the
-                         // caller keeps what it shows and reads again later
-    IndexChangedOutside, // another program kept rewriting codalune.cdl during the change
-    IndexNotWritten,     // the change did not reach the disk; the old file is untouched
-    GroupGone,           // no group of that name in codalune.cdl
-    GroupsAppeared,      // the file has gained groups since it was listed without any
-    NameRefused,         // the name cannot be a record's name (see CheckNewRecordName)
-    NameTaken,           // the group already holds a record of that name
-    NameLeavesFiles,     // the name does not make a body file under files/ ("/", "..", NUL ...)
-    StaleList,           // the record is no longer where the caller saw it
-    AmbiguousKey,        // an earlier entry of the section has the same key
-    KeyNotFound,         // the index operation found no entry to change
-    BodyUnavailable,     // the body file could not be created or read
-    BodyOutside,         // the body file is a link that leads out of files/ (or a loop of links)
-    BodyNotWritten,      // the new body did not reach the disk; the old one is untouched
-    BodyInTheWay,        // a file already bears the body file's new name
-    HistoryFailed,       // the trash or the versions in .codalune/ could not be changed
-    BodyNotMoved,        // the body file could not be given its new name
-    SamePlace,           // the record already is where it was to go
-    BodyChangedOutside,  // another program changed, replaced or removed the body file since the
-                         // caller last read or wrote it; the file is untouched
-};
-
-// The outcome of an operation: a value, or a fault with its reason (a Russian sentence part in
-// Windows-1251, without the "record not saved: " lead-in, which is the caller's).
-template <typename T> class [[nodiscard]] Result {
-public:
-    Result(T value) : m_value(std::move(value)) {}
-    static Result Failed(Fault fault, std::string reason) {
-        Result r{T{}};
-        r.m_fault = fault;
-        r.m_reason = std::move(reason);
-        return r;
-    }
-    bool ok() const { return m_fault == Fault::None; }
-    explicit operator bool() const { return ok(); }
-    Fault fault() const { return m_fault; }
-    const std::string& reason() const { return m_reason; }
-    const T& value() const& { return m_value; }
-    // By value, so that a loop over Records(...).value() does not outlive the temporary.
-    T value() && { return std::move(m_value); }
-
-private:
-    T m_value;
-    Fault m_fault = Fault::None;
-    std::string m_reason;
-};
-
-struct Done {};
-using Status = Result<Done>;
-inline Status Succeeded() {
-    return Status(Done{});
-}
 
 // Where a record stands in codalune.cdl, exact even where names repeat or do not decode: the
 // group line that opens its section (ordinal from 1 in file order; 0 for the top section before
@@ -128,16 +71,16 @@ struct RecordFile {
 // yields a path outside files.
 std::string RecordPath(std::string_view name);
 
-// Why name cannot be a new record's name, as a Russian sentence in Windows-1251; empty when it
-// can. Looks at the name alone: the index file must read it back as the same record, and its
-// body file must be a plain file name under files, on this system and on Windows (so neither
-// Windows' reserved device names).
-std::string CheckNewRecordName(std::string_view name);
+// Whether name can be a new record's name: NameRefused, told by why, when it cannot. Looks at the
+// name alone: the index file must read it back as the same record, and its body file must be a
+// plain file name under files, on this system and on Windows (so neither Windows' reserved device
+// names).
+Status CheckNewRecordName(std::string_view name);
 
-// Why name cannot be a group's name, as CheckNewRecordName tells it of a record; empty when it
-// can. The index file must read the group line back as the same group: no "]", no line break,
-// no leading ";" or "[", no "=", no blanks at either end, not empty (that is the top section).
-std::string CheckGroupName(std::string_view name);
+// Whether name can be a group's name, as CheckNewRecordName tells it of a record. The index file
+// must read the group line back as the same group: no "]", no line break, no leading ";" or "[", no
+// "=", no blanks at either end, not empty (that is the top section).
+Status CheckGroupName(std::string_view name);
 
 // What a look at the index found, for the start of a session on the notebook.
 struct IndexHealth {

@@ -2,7 +2,6 @@
 
 #include "base/codepage.h"
 #include "base/file_system.h"
-#include "base/i18n.h"
 #include "store/history.h"
 #include "store/index_file.h"
 #include "store/notebook_index.h"
@@ -14,9 +13,6 @@
 #include <cstring>
 #include <optional>
 
-using i18n::Format;
-using i18n::Quoted;
-using i18n::Tr;
 
 // The changes of a notebook: records and groups made, renamed, moved, deleted and brought
 // back from the trash, each a change of the index (and of the body file) that is whole or not
@@ -28,30 +24,29 @@ using namespace detail;
 
 Result<RecordId> Notebook::CreateOnce(std::string_view group, std::string_view name) const {
     using R = Result<RecordId>;
-    if (std::string reason = CheckNewRecordName(name); !reason.empty())
-        return R::Failed(Fault::NameRefused, std::move(reason));
+    if (Status refused = CheckNewRecordName(name); !refused)
+        return R::FailedAs(refused);
     IndexDocument doc;
     if (Status opened = OpenForChange(doc, IndexPath()); !opened)
-        return R::Failed(opened.fault(), opened.reason());
+        return R::FailedAs(opened);
     const std::size_t ordinal = SectionOrdinal(doc, group);
     if (ordinal == kNoSection)
-        return Abandon<RecordId>(doc, Fault::GroupGone, GroupGoneReason(group));
+        return Abandon<RecordId>(doc, Fault::GroupGone, Why::GroupGone, {std::string(group)});
     // With no group selected, WriteKey puts a key into the first group when the file begins
     // with one. The caller shows no group only for a file without groups; one that has gained
     // groups since cannot take the record where the list shows it.
     if (group.empty()) {
         const std::vector<EntryView> entries = doc.EntryList();
         if (!entries.empty() && entries.front().Kind == EntryKind::Group)
-            return Abandon<RecordId>(
-                doc, Fault::GroupsAppeared,
-                Tr("Notebook", "в codalune.cdl появились группы. Перезапустите программу."));
+            return Abandon<RecordId>(doc, Fault::GroupsAppeared, Why::GroupsAppeared);
     }
     // A key of that name would be overwritten by WriteKey; a value of that name is a second
     // row with the same body file (on Windows regardless of letter case).
     const std::string folded = codepage::Lower(name);
     for (const Record& r : ReadSection(doc, ordinal)) {
         if (codepage::Lower(r.key) == folded || codepage::Lower(r.name) == folded)
-            return Abandon<RecordId>(doc, Fault::NameTaken, TakenReason(group, r.name));
+            return Abandon<RecordId>(doc, Fault::NameTaken, Why::NameTaken,
+                                     {std::string(group), r.name});
     }
     doc.SelectGroup(group);
     doc.WriteKey(name, name);
@@ -61,7 +56,7 @@ Result<RecordId> Notebook::CreateOnce(std::string_view group, std::string_view n
         if (r.name == name)
             id = r.id;
     if (Status written = WriteBack(doc); !written)
-        return R::Failed(written.fault(), written.reason());
+        return R::FailedAs(written);
     return id;
 }
 
@@ -70,32 +65,31 @@ Notebook::CreateWithBodiesOnce(std::string_view group, const std::vector<NewReco
                                const std::function<bool()>& goOn) const {
     using R = Result<std::vector<RecordId>>;
     for (const NewRecord& r : records)
-        if (std::string reason = CheckNewRecordName(r.name); !reason.empty())
-            return R::Failed(Fault::NameRefused,
-                             Format(Tr("Notebook", "%1: %2"), {Quoted(r.name), reason}));
+        if (Status refused = CheckNewRecordName(r.name); !refused)
+            return R::Failed(Fault::NameRefused, 0, {r.name})
+                .Told(Why::NameRefusedNamed)
+                .Because(refused);
     IndexDocument doc;
     if (Status opened = OpenForChange(doc, IndexPath()); !opened)
-        return R::Failed(opened.fault(), opened.reason());
+        return R::FailedAs(opened);
     const std::size_t ordinal = SectionOrdinal(doc, group);
     if (ordinal == kNoSection)
-        return Abandon<std::vector<RecordId>>(doc, Fault::GroupGone, GroupGoneReason(group));
+        return Abandon<std::vector<RecordId>>(doc, Fault::GroupGone, Why::GroupGone,
+                                              {std::string(group)});
     if (group.empty()) {
         const std::vector<EntryView> entries = doc.EntryList();
         if (!entries.empty() && entries.front().Kind == EntryKind::Group)
-            return Abandon<std::vector<RecordId>>(
-                doc, Fault::GroupsAppeared,
-                Tr("Notebook", "в codalune.cdl появились группы. Перезапустите программу."));
+            return Abandon<std::vector<RecordId>>(doc, Fault::GroupsAppeared, Why::GroupsAppeared);
     }
     std::vector<Record> section = ReadSection(doc, ordinal);
     const std::string root = PathOf(kRecordDirectory);
     for (const NewRecord& r : records) {
         if (const auto clash = Clash(section, r.name))
-            return Abandon<std::vector<RecordId>>(doc, Fault::NameTaken,
-                                                  TakenReason(group, *clash));
+            return Abandon<std::vector<RecordId>>(doc, Fault::NameTaken, Why::NameTaken,
+                                                  {std::string(group), *clash});
         if (base::fs::Exists(BodyPath(r.name)))
-            return Abandon<std::vector<RecordId>>(
-                doc, Fault::BodyInTheWay,
-                Format(Tr("Notebook", "файл записи %1 уже есть в папке files."), {Quoted(r.name)}));
+            return Abandon<std::vector<RecordId>>(doc, Fault::BodyInTheWay, Why::BodyFileInFiles,
+                                                  {r.name});
         section.push_back({{ordinal, 0, std::string(group), r.name}, r.name, r.name});
     }
     // The bodies first: until the index lists them they are nobody's, and a failure or a stop
@@ -108,16 +102,18 @@ Notebook::CreateWithBodiesOnce(std::string_view group, const std::vector<NewReco
     for (const NewRecord& r : records) {
         if (goOn && !goOn()) {
             takeBack();
-            return Abandon<std::vector<RecordId>>(doc, Fault::None, {});
+            return Abandon<std::vector<RecordId>>(doc, Fault::None, Why::None);
         }
         const std::string path = BodyPath(r.name);
         const base::Status saved =
             base::fs::Replace(path, r.body, base::fs::ReplaceMode::CreateOnlyUnsynced);
         if (!saved) {
             takeBack();
-            return Abandon<std::vector<RecordId>>(
-                doc, saved.error() == EEXIST ? Fault::BodyInTheWay : Fault::BodyNotWritten,
-                Format(Tr("Notebook", "%1: %2."), {Quoted(r.name), base::fs::Reason(saved)}));
+            return Abandon(doc, R::Failed(saved.error() == EEXIST ? Fault::BodyInTheWay
+                                                                  : Fault::BodyNotWritten,
+                                          0, {r.name})
+                                    .Told(Why::BodyNotWrittenNamed)
+                                    .Because(saved));
         }
         written.push_back(path);
         history::PassStep();
@@ -126,9 +122,8 @@ Notebook::CreateWithBodiesOnce(std::string_view group, const std::vector<NewReco
     if (!written.empty()) {
         if (const int error = base::fs::SyncFolder(root)) {
             takeBack();
-            return Abandon<std::vector<RecordId>>(
-                doc, Fault::BodyNotWritten,
-                Format(Tr("Notebook", "%1."), {base::fs::ErrorText(error)}));
+            return Abandon<std::vector<RecordId>>(doc, Fault::BodyNotWritten, Why::BodiesNotSynced,
+                                                  {}, error);
         }
         history::PassStep();
     }
@@ -137,14 +132,13 @@ Notebook::CreateWithBodiesOnce(std::string_view group, const std::vector<NewReco
     for (const NewRecord& r : records) {
         if (!doc.InsertPairAt(at, r.name, r.name)) {
             takeBack();
-            return Abandon<std::vector<RecordId>>(doc, Fault::IndexNotWritten,
-                                                  Tr("Notebook", "не хватило памяти."));
+            return Abandon<std::vector<RecordId>>(doc, Fault::IndexNotWritten, Why::OutOfMemory);
         }
         ids.push_back(RecordId{ordinal, at++, std::string(group), r.name});
     }
     if (Status done = WriteBack(doc); !done) {
         takeBack();
-        return R::Failed(done.fault(), done.reason());
+        return R::FailedAs(done);
     }
     return ids;
 }
@@ -153,23 +147,18 @@ Result<bool> Notebook::DeleteOnce(const RecordId& id) const {
     using R = Result<bool>;
     const std::string path = BodyPath(id.name);
     if (path.empty())
-        return R::Failed(
-            Fault::NameLeavesFiles,
-            Tr("Notebook", "в названии недопустимый знак. Удалите её вручную из codalune.cdl."));
+        return R::Failed(Fault::NameLeavesFiles).Told(Why::BadCharacterRemove);
     IndexDocument doc;
     if (Status opened = OpenForChange(doc, IndexPath()); !opened)
-        return R::Failed(opened.fault(), opened.reason());
+        return R::FailedAs(opened);
     const std::size_t ordinal = SectionOrdinal(doc, id.group);
     if (ordinal == kNoSection)
-        return Abandon<bool>(doc, Fault::GroupGone, GroupGoneReason(id.group));
+        return Abandon<bool>(doc, Fault::GroupGone, Why::GroupGone, {std::string(id.group)});
     const std::vector<Record> section = ReadSection(doc, ordinal);
     const auto at = std::find_if(section.begin(), section.end(),
                                  [&](const Record& r) { return r.id.entry == id.entry; });
     if (ordinal != id.groupOrdinal || at == section.end() || at->name != id.name)
-        return Abandon<bool>(doc, Fault::StaleList,
-                             Tr("Notebook",
-                                "список записей не совпадает с codalune.cdl (файл изменён "
-                                "другой программой). Список обновлён."));
+        return Abandon<bool>(doc, Fault::StaleList, Why::StaleList);
     // Records of other groups may bear the same name, and so share the body file.
     const bool bodyShared = SharesBody(doc, *at);
     // The very entry the row shows, by its place: RemoveKey would take the first key of that
@@ -177,58 +166,54 @@ Result<bool> Notebook::DeleteOnce(const RecordId& id) const {
     // the key does not decode.
     const EntryView shown = doc.EntryList()[id.entry];
     if (!doc.RemoveEntryAt(id.entry, shown))
-        return Abandon<bool>(doc, Fault::KeyNotFound,
-                             Tr("Notebook", "её ключ не найден в codalune.cdl."));
+        return Abandon<bool>(doc, Fault::KeyNotFound, Why::KeyNotFound);
     // The body goes first: until the index is written the record is still listed, and its
     // body waits in the trash.
     std::string trashed;
     if (!bodyShared) {
         const auto moved = history::MoveToTrash(m_folder, id.group, id.name, path);
         if (!moved)
-            return Abandon<bool>(doc, Fault::HistoryFailed,
-                                 Format(Tr("Notebook", "%1."), {history::FaultText(moved)}));
+            return Abandon(doc, HistoryFailure<bool>(moved));
         trashed = moved.value().id;
     }
     history::PassStep();
     if (Status written = WriteBack(doc); !written) {
         if (!bodyShared)
             (void)history::RestoreFromTrash(m_folder, trashed, path);
-        return R::Failed(written.fault(), written.reason());
+        return R::FailedAs(written);
     }
     return !bodyShared;
 }
 
 Result<RecordId> Notebook::RenameOnce(const RecordId& id, std::string_view newName) const {
     using R = Result<RecordId>;
-    if (std::string reason = CheckNewRecordName(newName); !reason.empty())
-        return R::Failed(Fault::NameRefused, std::move(reason));
+    if (Status refused = CheckNewRecordName(newName); !refused)
+        return R::FailedAs(refused);
     if (newName == id.name)
-        return R::Failed(Fault::SamePlace, Tr("Notebook", "у записи уже это имя."));
+        return R::Failed(Fault::SamePlace).Told(Why::SameRecordName);
     const std::string oldPath = BodyPath(id.name);
     const std::string newPath = BodyPath(newName);
     if (oldPath.empty())
         return LeavesFiles<RecordId>();
     IndexDocument doc;
     if (Status opened = OpenForChange(doc, IndexPath()); !opened)
-        return R::Failed(opened.fault(), opened.reason());
+        return R::FailedAs(opened);
     const auto located = Locate(doc, id);
     if (!located)
-        return Abandon<RecordId>(doc, located.fault(), located.reason());
+        return Abandon(doc, Result<RecordId>::FailedAs(located));
     const Record& record = located.value();
     if (const auto taken = Clash(ReadSection(doc, id.groupOrdinal), newName, id.entry))
-        return Abandon<RecordId>(doc, Fault::NameTaken, TakenReason(id.group, *taken));
+        return Abandon<RecordId>(doc, Fault::NameTaken, Why::NameTaken,
+                                 {std::string(id.group), *taken});
     // A record of another group with that name owns its body file, made or not: the two
     // records would show one text.
     if (const auto user = BodyUser(doc, newName, id.entry))
-        return Abandon<RecordId>(doc, Fault::NameTaken,
-                                 Format(Tr("Notebook", "%1 У двух записей был бы один файл."),
-                                        {TakenReason(user->id.group, user->name)}));
+        return Abandon<RecordId>(doc, Fault::NameTaken, Why::NameTakenBodyShared,
+                                 {user->id.group, user->name});
     if (base::fs::Exists(newPath))
         return Abandon<RecordId>(
-            doc, Fault::BodyInTheWay,
-            Format(
-                Tr("Notebook", "файл %1 уже есть (тело другой записи или чужой файл)."),
-                {std::string(kRecordDirectory) + "/" + std::string(newName) + kRecordFileSuffix}));
+            doc, Fault::BodyInTheWay, Why::BodyFileThere,
+            {std::string(kRecordDirectory) + "/" + std::string(newName) + kRecordFileSuffix});
     const bool shared = SharesBody(doc, record);
     const bool hasBody = base::fs::Exists(oldPath);
 
@@ -238,21 +223,19 @@ Result<RecordId> Notebook::RenameOnce(const RecordId& id, std::string_view newNa
         if (const int error = base::fs::LinkOrCopy(oldPath, newPath).error(); error != 0)
             return Abandon<RecordId>(doc,
                                      error == EEXIST ? Fault::BodyInTheWay : Fault::BodyNotMoved,
-                                     Format(Tr("Notebook", "файл записи не переименован: %1."),
-                                            {base::fs::ErrorText(error)}));
+                                     Why::BodyNotRenamed, {}, error);
     }
     const std::vector<EntryView> entries = doc.EntryList();
     if (!doc.ReplacePairAt(id.entry, entries[id.entry], newName, newName)) {
         if (hasBody)
             (void)base::fs::Remove(newPath);
-        return Abandon<RecordId>(doc, Fault::KeyNotFound,
-                                 Tr("Notebook", "её строку в codalune.cdl не удалось изменить."));
+        return Abandon<RecordId>(doc, Fault::KeyNotFound, Why::LineNotChanged);
     }
     history::PassStep();
     if (Status written = WriteBack(doc); !written) {
         if (hasBody)
             (void)base::fs::Remove(newPath);
-        return R::Failed(written.fault(), written.reason());
+        return R::FailedAs(written);
     }
     history::PassStep();
     // Records of other groups that bear the old name keep its body file and its versions. The
@@ -276,20 +259,19 @@ Result<RecordId> Notebook::MoveToGroupOnce(const RecordId& id, std::string_view 
     using R = Result<RecordId>;
     IndexDocument doc;
     if (Status opened = OpenForChange(doc, IndexPath()); !opened)
-        return R::Failed(opened.fault(), opened.reason());
+        return R::FailedAs(opened);
     const auto located = Locate(doc, id);
     if (!located)
-        return Abandon<RecordId>(doc, located.fault(), located.reason());
+        return Abandon(doc, Result<RecordId>::FailedAs(located));
     const Record& record = located.value();
     const std::size_t target = group.empty() ? kNoSection : SectionOrdinal(doc, group);
     if (target == kNoSection)
-        return Abandon<RecordId>(doc, Fault::GroupGone, GroupGoneReason(group));
+        return Abandon<RecordId>(doc, Fault::GroupGone, Why::GroupGone, {std::string(group)});
     if (target == id.groupOrdinal)
-        return Abandon<RecordId>(
-            doc, Fault::SamePlace,
-            Format(Tr("Notebook", "запись уже в группе %1."), {Quoted(group)}));
+        return Abandon<RecordId>(doc, Fault::SamePlace, Why::AlreadyInGroup, {std::string(group)});
     if (const auto taken = Clash(ReadSection(doc, target), record.name))
-        return Abandon<RecordId>(doc, Fault::NameTaken, TakenReason(group, *taken));
+        return Abandon<RecordId>(doc, Fault::NameTaken, Why::NameTaken,
+                                 {std::string(group), *taken});
 
     const std::vector<EntryView> entries = doc.EntryList();
     const std::size_t at = SectionEnd(doc, target);
@@ -297,16 +279,15 @@ Result<RecordId> Notebook::MoveToGroupOnce(const RecordId& id, std::string_view 
     const std::size_t insertAt = at > removedAt ? at - 1 : at;
     if (!doc.RemoveEntryAt(removedAt, entries[removedAt]) ||
         !doc.InsertPairAt(insertAt, record.key, record.name))
-        return Abandon<RecordId>(doc, Fault::KeyNotFound,
-                                 Tr("Notebook", "её строку в codalune.cdl не удалось перенести."));
+        return Abandon<RecordId>(doc, Fault::KeyNotFound, Why::LineNotMoved);
     if (Status written = WriteBack(doc); !written)
-        return R::Failed(written.fault(), written.reason());
+        return R::FailedAs(written);
     return RecordId{target, insertAt, std::string(group), record.name};
 }
 
 Status Notebook::NewGroupOnce(std::string_view name) const {
-    if (std::string reason = CheckGroupName(name); !reason.empty())
-        return Status::Failed(Fault::NameRefused, std::move(reason));
+    if (Status refused = CheckGroupName(name); !refused)
+        return refused;
     IndexDocument doc;
     if (Status opened = OpenForChange(doc, IndexPath()); !opened)
         return opened;
@@ -314,25 +295,23 @@ Status Notebook::NewGroupOnce(std::string_view name) const {
     if (doc.ExamineGroups())
         while (doc.NextGroup())
             if (codepage::Lower(doc.GroupName()) == folded)
-                return Abandon<Done>(
-                    doc, Fault::NameTaken,
-                    Format(Tr("Notebook", "группа %1 уже есть."), {Quoted(doc.GroupName())}));
+                return Abandon<Done>(doc, Fault::NameTaken, Why::GroupTaken, {doc.GroupName()});
     if (!doc.AppendGroup(name))
-        return Abandon<Done>(doc, Fault::IndexNotWritten, Tr("Notebook", "не хватило памяти."));
+        return Abandon<Done>(doc, Fault::IndexNotWritten, Why::OutOfMemory);
     return WriteBack(doc);
 }
 
 Status Notebook::RenameGroupOnce(std::string_view oldName, std::string_view newName) const {
-    if (std::string reason = CheckGroupName(newName); !reason.empty())
-        return Status::Failed(Fault::NameRefused, std::move(reason));
+    if (Status refused = CheckGroupName(newName); !refused)
+        return refused;
     if (oldName == newName)
-        return Status::Failed(Fault::SamePlace, Tr("Notebook", "у группы уже это имя."));
+        return Status::Failed(Fault::SamePlace).Told(Why::SameGroupName);
     IndexDocument doc;
     if (Status opened = OpenForChange(doc, IndexPath()); !opened)
         return opened;
     const std::size_t ordinal = oldName.empty() ? kNoSection : SectionOrdinal(doc, oldName);
     if (ordinal == kNoSection)
-        return Abandon<Done>(doc, Fault::GroupGone, GroupGoneReason(oldName));
+        return Abandon<Done>(doc, Fault::GroupGone, Why::GroupGone, {std::string(oldName)});
     const std::string folded = codepage::Lower(newName);
     const std::vector<EntryView> entries = doc.EntryList();
     std::size_t position = 0;
@@ -344,11 +323,10 @@ Status Notebook::RenameGroupOnce(std::string_view oldName, std::string_view newN
         if (++n == ordinal)
             position = i;
         else if (codepage::Lower(name) == folded)
-            return Abandon<Done>(doc, Fault::NameTaken,
-                                 Format(Tr("Notebook", "группа %1 уже есть."), {Quoted(name)}));
+            return Abandon<Done>(doc, Fault::NameTaken, Why::GroupTaken, {name});
     }
     if (!doc.RenameGroupAt(position, entries[position], newName))
-        return Abandon<Done>(doc, Fault::IndexNotWritten, Tr("Notebook", "не хватило памяти."));
+        return Abandon<Done>(doc, Fault::IndexNotWritten, Why::OutOfMemory);
     return WriteBack(doc);
 }
 
@@ -356,10 +334,10 @@ Result<std::size_t> Notebook::DeleteGroupOnce(std::string_view name) const {
     using R = Result<std::size_t>;
     IndexDocument doc;
     if (Status opened = OpenForChange(doc, IndexPath()); !opened)
-        return R::Failed(opened.fault(), opened.reason());
+        return R::FailedAs(opened);
     const std::size_t ordinal = name.empty() ? kNoSection : SectionOrdinal(doc, name);
     if (ordinal == kNoSection)
-        return Abandon<std::size_t>(doc, Fault::GroupGone, GroupGoneReason(name));
+        return Abandon<std::size_t>(doc, Fault::GroupGone, Why::GroupGone, {std::string(name)});
     const std::vector<Record> all = ReadAll(doc);
     std::vector<std::pair<std::string, std::string>> trashed; // trash id, body path
     auto putBack = [&] {
@@ -380,9 +358,9 @@ Result<std::size_t> Notebook::DeleteGroupOnce(std::string_view name) const {
         const auto moved = history::MoveToTrash(m_folder, name, r.name, path);
         if (!moved) {
             putBack();
-            return Abandon<std::size_t>(doc, Fault::HistoryFailed,
-                                        Format(Tr("Notebook", "запись %1: %2."),
-                                               {Quoted(r.name), history::FaultText(moved)}));
+            return Abandon(doc, R::Failed(Fault::HistoryFailed, 0, {r.name})
+                                    .Told(Why::RecordNotTrashed)
+                                    .Because(moved));
         }
         trashed.emplace_back(moved.value().id, path);
         history::PassStep();
@@ -400,7 +378,7 @@ Result<std::size_t> Notebook::DeleteGroupOnce(std::string_view name) const {
         doc.RemoveEntryAt(at, entries[at]);
     if (Status written = WriteBack(doc); !written) {
         putBack();
-        return R::Failed(written.fault(), written.reason());
+        return R::FailedAs(written);
     }
     return count;
 }
@@ -454,11 +432,11 @@ Result<RecordId> Notebook::RestoreFromTrashOnce(const std::string& trashId,
     const auto entry = std::find_if(entries.begin(), entries.end(),
                                     [&](const history::TrashEntry& e) { return e.id == trashId; });
     if (entry == entries.end())
-        return R::Failed(Fault::KeyNotFound, Tr("Notebook", "записи больше нет в корзине."));
+        return R::Failed(Fault::KeyNotFound).Told(Why::NotInTrash);
 
     IndexDocument doc;
     if (Status opened = OpenForChange(doc, IndexPath()); !opened)
-        return R::Failed(opened.fault(), opened.reason());
+        return R::FailedAs(opened);
     // The top section is a place only in a notebook without groups, where it is the one shown.
     auto placeOf = [&](std::string_view group) {
         if (group.empty()) {
@@ -480,24 +458,23 @@ Result<RecordId> Notebook::RestoreFromTrashOnce(const std::string& trashId,
         restored, groupExists, fallbackGroup, [&](std::string_view group, std::string_view name) {
             const std::size_t ordinal = placeOf(group);
             const std::string path = BodyPath(name);
-            return !CheckNewRecordName(name).empty() || path.empty() || base::fs::Exists(path) ||
+            return !CheckNewRecordName(name) || path.empty() || base::fs::Exists(path) ||
                    BodyUser(doc, name).has_value() ||
                    (ordinal != kNoSection && Clash(ReadSection(doc, ordinal), name).has_value());
         });
     const std::size_t ordinal = placeOf(place.group);
     if (ordinal == kNoSection)
-        return Abandon<RecordId>(doc, Fault::GroupGone, GroupGoneReason(place.group));
+        return Abandon<RecordId>(doc, Fault::GroupGone, Why::GroupGone, {std::string(place.group)});
     const std::string path = BodyPath(place.name);
     if (path.empty())
-        return Abandon<RecordId>(doc, Fault::NameLeavesFiles,
-                                 Tr("Notebook", "в названии недопустимый знак."));
+        return Abandon(doc, LeavesFiles<RecordId>());
     const std::size_t at = SectionEnd(doc, ordinal);
     if (!doc.InsertPairAt(at, place.name, place.name))
-        return Abandon<RecordId>(doc, Fault::IndexNotWritten, Tr("Notebook", "не хватило памяти."));
+        return Abandon<RecordId>(doc, Fault::IndexNotWritten, Why::OutOfMemory);
     // The key first: a crash before the body is back leaves the record listed and its body
     // still in the trash.
     if (Status written = WriteBack(doc); !written)
-        return R::Failed(written.fault(), written.reason());
+        return R::FailedAs(written);
     history::PassStep();
     RecordId id{ordinal, at, place.group, place.name};
     if (const auto restored = history::RestoreFromTrash(m_folder, trashId, path); !restored) {

@@ -1,14 +1,10 @@
 #include "store/notebook_index.h"
 
 #include "base/codepage.h"
-#include "base/i18n.h"
 #include "store/history.h"
 
 #include <cerrno>
 
-using i18n::Format;
-using i18n::Quoted;
-using i18n::Tr;
 
 namespace store::detail {
 
@@ -68,9 +64,11 @@ base::Status LinkRefusal(const std::string& root, const std::string& path) {
 Status OpenForChange(IndexDocument& doc, const std::string& path) {
     if (doc.OpenIndex(path))
         return Succeeded();
-    std::string reason = Format(Tr("Notebook", "codalune.cdl: %1."), {doc.LastIndexError()});
+    Status failed = Status::Failed(Fault::IndexUnavailable)
+                        .Told(Why::IndexNotOpened)
+                        .Because(doc.LastIndexError());
     doc.CloseIndex();
-    return Status::Failed(Fault::IndexUnavailable, std::move(reason));
+    return failed;
 }
 
 // Writes the change back; the old file stays when it fails. IndexChangedOutside when another
@@ -79,19 +77,10 @@ Status WriteBack(IndexDocument& doc) {
     history::PassStep();
     if (doc.CloseIndex())
         return Succeeded();
-    return Status::Failed(
-        doc.ChangedSinceRead() ? Fault::IndexChangedOutside : Fault::IndexNotWritten,
-        Format(Tr("Notebook", "не удалось записать codalune.cdl: %1."), {doc.LastIndexError()}));
-}
-
-std::string GroupGoneReason(std::string_view group) {
-    return Format(Tr("Notebook", "группы %1 больше нет в codalune.cdl."), {Quoted(group)});
-}
-
-std::string TakenReason(std::string_view group, std::string_view name) {
-    if (group.empty())
-        return Format(Tr("Notebook", "уже есть запись %1."), {Quoted(name)});
-    return Format(Tr("Notebook", "в группе %1 уже есть запись %2."), {Quoted(group), Quoted(name)});
+    return Status::Failed(doc.ChangedSinceRead() ? Fault::IndexChangedOutside
+                                                 : Fault::IndexNotWritten)
+        .Told(Why::IndexNotWritten)
+        .Because(doc.LastIndexError());
 }
 
 // The record of the section that a record of that name would clash with: one whose key or name
@@ -114,13 +103,11 @@ std::optional<std::string> Clash(const std::vector<Record>& section, std::string
 Result<Record> Locate(IndexDocument& doc, const RecordId& id) {
     const std::size_t ordinal = SectionOrdinal(doc, id.group);
     if (ordinal == kNoSection)
-        return Result<Record>::Failed(Fault::GroupGone, GroupGoneReason(id.group));
+        return Result<Record>::Failed(Fault::GroupGone, 0, {id.group}).Told(Why::GroupGone);
     for (Record& r : ReadSection(doc, ordinal))
         if (r.id.entry == id.entry && ordinal == id.groupOrdinal && r.name == id.name)
             return std::move(r);
-    return Result<Record>::Failed(
-        Fault::StaleList, Tr("Notebook", "список записей не совпадает с codalune.cdl (файл изменён "
-                                         "другой программой). Список обновлён."));
+    return Result<Record>::Failed(Fault::StaleList).Told(Why::StaleList);
 }
 
 // The record of any section, the entry `except` aside, whose body file a record of that name

@@ -5,7 +5,6 @@
 // change and written back, and the failures they answer with. Private to the store.
 
 #include "base/file_system.h"
-#include "base/i18n.h"
 #include "store/index_file.h"
 #include "store/notebook.h"
 
@@ -42,9 +41,6 @@ base::Status LinkRefusal(const std::string& root, const std::string& path);
 Status OpenForChange(IndexDocument& doc, const std::string& path);
 Status WriteBack(IndexDocument& doc);
 
-std::string GroupGoneReason(std::string_view group);
-std::string TakenReason(std::string_view group, std::string_view name);
-
 // The name of the section's record (the entry except aside) that a record of that name would
 // clash with, in any letter case.
 std::optional<std::string> Clash(const std::vector<Record>& section, std::string_view name,
@@ -74,19 +70,23 @@ template <typename Once> auto Retrying(Once once) {
     }
 }
 
-template <typename T> Result<T> Abandon(IndexDocument& doc, Fault fault, std::string reason) {
-    doc.CloseWithoutWriting(); // a change begun is dropped: the file stays as it was
-    return Result<T>::Failed(fault, std::move(reason));
+// A change begun is dropped: the file stays as it was.
+template <typename T> Result<T> Abandon(IndexDocument& doc, Result<T> failed) {
+    doc.CloseWithoutWriting();
+    return failed;
+}
+template <typename T>
+Result<T> Abandon(IndexDocument& doc, Fault fault, Why why, std::vector<std::string> names = {},
+                  int error = 0) {
+    return Abandon(doc, Result<T>::Failed(fault, error, std::move(names)).Told(why));
 }
 
 template <typename T, typename H> Result<T> HistoryFailure(const H& failed) {
-    return Result<T>::Failed(Fault::HistoryFailed, i18n::Format(i18n::Tr("Notebook", "%1."),
-                                                                {history::FaultText(failed)}));
+    return Result<T>::Failed(Fault::HistoryFailed).Told(Why::HistoryStep).Because(failed);
 }
 
 template <typename T> Result<T> LeavesFiles() {
-    return Result<T>::Failed(Fault::NameLeavesFiles,
-                             i18n::Tr("Notebook", "в названии недопустимый знак."));
+    return Result<T>::Failed(Fault::NameLeavesFiles).Told(Why::BadCharacter);
 }
 
 // A history operation on a record's body file (empty: the name makes none), its failure told as

@@ -1,7 +1,6 @@
 #include "store/notebook.h"
 
 #include "base/codepage.h"
-#include "base/i18n.h"
 #include "store/notebook_index.h"
 
 #include <algorithm>
@@ -12,9 +11,6 @@
 // The names of records and groups: which ones the index and the body files can hold, here and
 // on Windows.
 
-using i18n::Format;
-using i18n::Quoted;
-using i18n::Tr;
 
 namespace store {
 namespace {
@@ -38,55 +34,58 @@ std::string RecordPath(std::string_view name) {
     return std::string(kRecordDirectory) + "/" + codepage::AnsiToUtf8(name) + kRecordFileSuffix;
 }
 
-std::string CheckNewRecordName(std::string_view name) {
+namespace {
+
+Status Refused(Why why, std::vector<std::string> names = {}) {
+    return Status::Failed(Fault::NameRefused, 0, std::move(names)).Told(why);
+}
+
+} // namespace
+
+Status CheckNewRecordName(std::string_view name) {
     if (std::all_of(name.begin(), name.end(), codepage::IsBlank))
-        return Tr("Notebook", "Введите имя записи: пустое имя не подходит.");
+        return Refused(Why::RecordNameEmpty);
     if (codepage::IsBlank(name.front()) || codepage::IsBlank(name.back()))
-        return Tr("Notebook", "Имя записи не может начинаться или кончаться пробелом.");
+        return Refused(Why::RecordNameBlankAtEnd);
     // The index file would read these back as another entry: a comment, a group, a key cut at
     // the "=", or two lines.
     if (name.front() == ';' || name.front() == '[')
-        return Tr("Notebook", "Имя записи не может начинаться со знака «;» или «[».");
+        return Refused(Why::RecordNameCommentStart);
     if (name.find('=') != std::string_view::npos)
-        return Tr("Notebook", "Имя записи не может содержать знак «=».");
+        return Refused(Why::RecordNameEquals);
     for (const char c : name)
         if (static_cast<unsigned char>(c) < 0x20)
-            return Tr("Notebook",
-                      "Имя записи не может содержать переводы строки и управляющие знаки.");
+            return Refused(Why::RecordNameControl);
     // The body file's name: what this system refuses, and what Windows refuses, so that the
     // notebook can be copied there.
     if (name.find_first_of("/\\<>:\"|?*") != std::string_view::npos)
-        return Tr("Notebook", "Имя записи не может содержать знаки / \\ < > : \" | ? *");
+        return Refused(Why::RecordNameFileCharacter);
     if (RecordPath(name).empty())
-        return Tr("Notebook", "Имена «.» и «..» не подходят для записи.");
+        return Refused(Why::RecordNameDots);
     if (IsReservedOnWindows(name))
-        return Format(Tr("Notebook", "Имя %1 занято Windows для устройства (CON, PRN, AUX, NUL, "
-                                     "COM1–COM9, LPT1–LPT9, также с любым расширением): такой "
-                                     "файл там не создать."),
-                      {Quoted(name)});
+        return Refused(Why::RecordNameDevice, {std::string(name)});
     if (codepage::AnsiToUtf8(name).size() + std::string_view(kRecordFileSuffix).size() > NAME_MAX)
-        return Tr("Notebook", "Имя записи слишком длинное для имени файла.");
-    return {};
+        return Refused(Why::RecordNameTooLong);
+    return Succeeded();
 }
 
 // A group line is read back like a record line, and "]" ends its name besides.
-std::string CheckGroupName(std::string_view name) {
+Status CheckGroupName(std::string_view name) {
     if (std::all_of(name.begin(), name.end(), codepage::IsBlank))
-        return Tr("Notebook", "Введите имя группы: пустое имя не подходит.");
+        return Refused(Why::GroupNameEmpty);
     if (codepage::IsBlank(name.front()) || codepage::IsBlank(name.back()))
-        return Tr("Notebook", "Имя группы не может начинаться или кончаться пробелом.");
+        return Refused(Why::GroupNameBlankAtEnd);
     // The index file would read these back as another group, a comment or two lines.
     if (name.front() == ';' || name.front() == '[')
-        return Tr("Notebook", "Имя группы не может начинаться со знака «;» или «[».");
+        return Refused(Why::GroupNameCommentStart);
     if (name.find(']') != std::string_view::npos)
-        return Tr("Notebook", "Имя группы не может содержать знак «]».");
+        return Refused(Why::GroupNameBracket);
     if (name.find('=') != std::string_view::npos)
-        return Tr("Notebook", "Имя группы не может содержать знак «=».");
+        return Refused(Why::GroupNameEquals);
     for (const char c : name)
         if (static_cast<unsigned char>(c) < 0x20)
-            return Tr("Notebook",
-                      "Имя группы не может содержать переводы строки и управляющие знаки.");
-    return {};
+            return Refused(Why::GroupNameControl);
+    return Succeeded();
 }
 
 namespace detail {

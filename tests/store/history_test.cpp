@@ -2,6 +2,7 @@
 // each failure leaving the folder byte for byte as it was, and kills at every step.
 
 #include "base/codepage.h"
+#include "session/fault_text.h"
 #include "store/history.h"
 #include "store/history_files_testing.h"
 #include "support/crash_harness.h"
@@ -126,7 +127,7 @@ class HistoryTest : public QObject {
             QCOMPARE(result.fault(), Fault::BodyOutside);
         else
             QCOMPARE(result.error(), error);
-        QVERIFY(!FaultText(result).empty());
+        QVERIFY(!session::FaultText(result).empty());
         const fixture::FolderTree after = fixture::ReadTree(m_dir->path());
         QVERIFY2(after == before, qPrintable(fixture::TreeDifference(before, after)));
     }
@@ -236,7 +237,7 @@ void HistoryTest::restoreMakesTheCurrentTextAVersion() {
     const auto missing = RestoreVersion(m_folder, Body(), "20000101-000000-000000000.txt");
     QVERIFY(!missing);
     QCOMPARE(missing.error(), ENOENT);
-    QCOMPARE(FaultText(missing), A(u8"версия не найдена"));
+    QCOMPARE(session::FaultText(missing), A(u8"версия не найдена"));
 }
 
 void HistoryTest::versionsFollowARename() {
@@ -433,31 +434,31 @@ void HistoryTest::linksOutOfTheNotebookAreNotFollowed() {
     if (operation == QLatin1String("empty")) {
         const Status r = EmptyTrash(m_folder);
         QVERIFY(!r);
-        reason = FaultText(r);
+        reason = session::FaultText(r);
     } else if (operation == QLatin1String("list")) {
         const auto r = ListTrash(m_folder);
         QVERIFY(!r);
-        reason = FaultText(r);
+        reason = session::FaultText(r);
     } else if (operation == QLatin1String("trash")) {
         const auto r = MoveToTrash(m_folder, "g", "a", Body());
         QVERIFY(!r);
-        reason = FaultText(r);
+        reason = session::FaultText(r);
     } else if (operation == QLatin1String("restore")) {
         const auto r = RestoreFromTrash(m_folder, id.toStdString(), S("files/new.txt"));
         QVERIFY(!r);
-        reason = FaultText(r);
+        reason = session::FaultText(r);
     } else if (operation == QLatin1String("versions")) {
         const auto r = ListVersions(m_folder, Body());
         QVERIFY(!r);
-        reason = FaultText(r);
+        reason = session::FaultText(r);
     } else if (operation == QLatin1String("read")) {
         const auto r = ReadVersion(m_folder, Body(), "20000101-000000-000000001.txt");
         QVERIFY(!r);
-        reason = FaultText(r);
+        reason = session::FaultText(r);
     } else if (operation == QLatin1String("carry")) {
         const Status r = CarryVersions(m_folder, Body(), S("files/b.txt"));
         QVERIFY(!r);
-        reason = FaultText(r);
+        reason = session::FaultText(r);
     }
     QVERIFY2(
         codepage::ToQString(reason).contains(QString::fromUtf8(u8"за пределы записной книжки")),
@@ -661,7 +662,7 @@ void HistoryTest::trashAcrossFileSystems() {
     Put(QStringLiteral("files/a.txt"), "the body");
     const auto moved = MoveToTrash(m_folder, "g", "a", Body());
     detail::SetRenameForTest(nullptr);
-    QVERIFY2(moved, FaultText(moved).c_str());
+    QVERIFY2(moved, session::FaultText(moved).c_str());
     QVERIFY(!QFileInfo::exists(P(QStringLiteral("files/a.txt"))));
     QCOMPARE(Get(QStringLiteral(".codalune/trash/") + QString::fromStdString(moved.value().id)),
              QByteArray("the body"));
@@ -669,7 +670,7 @@ void HistoryTest::trashAcrossFileSystems() {
         detail::SetRenameForTest(CrossDeviceRename);
     const Status restored = RestoreFromTrash(m_folder, moved.value().id, Body());
     detail::SetRenameForTest(nullptr);
-    QVERIFY2(restored, FaultText(restored).c_str());
+    QVERIFY2(restored, session::FaultText(restored).c_str());
     QCOMPARE(Get(QStringLiteral("files/a.txt")), QByteArray("the body"));
     QVERIFY(ListTrash(m_folder).value().empty());
     QCOMPARE(Names(QStringLiteral(".codalune/trash")), QStringList{QStringLiteral("manifest")});
@@ -1048,7 +1049,7 @@ void HistoryTest::faultsAreToldAsSentences() {
     QFETCH(Fault, fault);
     QFETCH(int, error);
     QFETCH(QString, sentence);
-    QCOMPARE(codepage::ToQString(FaultText(fault, error)), sentence);
+    QCOMPARE(codepage::ToQString(session::HistoryFaultText(fault, error)), sentence);
 }
 
 QTEST_GUILESS_MAIN(HistoryTest)

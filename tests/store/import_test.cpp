@@ -3,6 +3,8 @@
 // the middle, a crash at every step, and the bytes of a round trip through an export.
 
 #include "base/codepage.h"
+#include "session/fault_text.h"
+#include "session/import_report.h"
 #include "store/export.h"
 #include "store/import.h"
 #include "support/crash_harness.h"
@@ -65,7 +67,7 @@ class ImportTest : public QObject, fixture::NotebookFolder {
             native.push_back(support::Native(p));
         auto plan = store::PlanImport(*m_notebook, native, options);
         if (!plan)
-            qWarning("%s", plan.reason().c_str());
+            qWarning("%s", session::FaultText(plan).c_str());
         return std::move(plan).value();
     }
 
@@ -127,7 +129,7 @@ private slots:
         ImportOptions options{codepage::Ansi(u8"Код"), false, false};
         const store::ImportPlan plan = Plan({m_source->path()}, options);
         QVERIFY(!plan.CanRun(options));
-        const std::vector<std::string> report = store::DescribePlan(plan);
+        const std::vector<std::string> report = session::DescribePlan(plan);
         QCOMPARE(report.size(), 1u);
         QVERIFY2(codepage::ToQString(report[0]).contains(
                      QStringLiteral("U+2713 %1 2, 3; U+1F600 %1 2, 3")
@@ -175,8 +177,8 @@ private slots:
         const store::ImportPlan plan = Plan({Src(file)}, options);
         QCOMPARE(plan.items.size(), 1u);
         QCOMPARE(QByteArray::fromStdString(plan.items[0].name), name);
-        QCOMPARE(!plan.items[0].renamed.empty(), told);
-        QCOMPARE(store::DescribePlan(plan).size(), told ? 1u : 0u);
+        QCOMPARE(!plan.items[0].renamed.ok(), told);
+        QCOMPARE(session::DescribePlan(plan).size(), told ? 1u : 0u);
         QVERIFY(store::RunImport(*m_notebook, plan, options));
         QCOMPARE(Get(QString::fromStdString(store::RecordPath(S(name)))),
                  QByteArray("Debug 1\r\n"));

@@ -4,6 +4,7 @@
 
 #include "base/codepage.h"
 #include "base/file_system.h"
+#include "session/fault_text.h"
 #include "store/index_file.h"
 
 #include <QByteArrayList>
@@ -422,7 +423,7 @@ private slots:
         QVERIFY(doc.OpenIndex(indexName()));
         RunCommands(doc, commands);
         QVERIFY(doc.CloseIndex());
-        QCOMPARE(Q(doc.LastIndexError()), QByteArray());
+        QCOMPARE(Q(session::FaultText(doc.LastIndexError())), QByteArray());
         const QByteArray written = ReadFile(indexPath());
         const QString golden = QStringLiteral(CODALUNE_TEST_DATA "/") +
                                QLatin1String(QTest::currentDataTag()) + QStringLiteral(".cdl");
@@ -496,7 +497,7 @@ private slots:
         IndexDocument doc;
         QVERIFY(!doc.OpenIndex(indexName()));
         QCOMPARE(doc.State(), DocumentState::OpenOnName);
-        QCOMPARE(Q(doc.LastIndexError()), Q(A(u8"файл не найден")));
+        QCOMPARE(Q(session::FaultText(doc.LastIndexError())), Q(A(u8"файл не найден")));
         QCOMPARE(ListGroups(doc), QByteArray());
         QVERIFY(!doc.SelectGroup("g"));
         doc.WriteKey("k", "v");
@@ -534,7 +535,7 @@ private slots:
         } else if (situation == QLatin1String("directory")) {
             QVERIFY(QDir().mkpath(file));
             QVERIFY(!doc.OpenIndex(file.toStdString()));
-            QCOMPARE(Q(doc.LastIndexError()), reason);
+            QCOMPARE(Q(session::FaultText(doc.LastIndexError())), reason);
         } else if (situation == QLatin1String("created")) {
             QVERIFY(QDir().mkpath(sub));
             QVERIFY(!doc.OpenIndex(file.toStdString()));
@@ -548,7 +549,7 @@ private slots:
         }
         doc.WriteKey("k", "v");
         QVERIFY(!doc.CloseIndex());
-        QCOMPARE(Q(doc.LastIndexError()), reason);
+        QCOMPARE(Q(session::FaultText(doc.LastIndexError())), reason);
         QCOMPARE(doc.State(), DocumentState::Closed);
         if (situation == QLatin1String("missing directory"))
             QVERIFY(!QFileInfo::exists(sub));
@@ -588,7 +589,7 @@ private slots:
         std::signal(SIGXFSZ, previous);
 
         QVERIFY(!reached);
-        QCOMPARE(Q(doc.LastIndexError()), Q(A(u8"файл слишком велик")));
+        QCOMPARE(Q(session::FaultText(doc.LastIndexError())), Q(A(u8"файл слишком велик")));
         QCOMPARE(ReadFile(indexPath()), old);
         QCOMPARE(strayFiles(), QStringList());
     }
@@ -688,7 +689,8 @@ private slots:
         IndexDocument doc;
         QVERIFY(!doc.OpenIndex(indexName()));
         QCOMPARE(doc.State(), DocumentState::OpenOnName);
-        QCOMPARE(Q(doc.LastIndexError()), Q(A(u8"файл занят другой программой Codalune")));
+        QCOMPARE(Q(session::FaultText(doc.LastIndexError())),
+                 Q(A(u8"файл занят другой программой Codalune")));
         QCOMPARE(ListGroups(doc), QByteArray()); // read as empty ...
         doc.WriteKey("k", "2");
         QVERIFY(!doc.CloseIndex()); // ... so never written over the real one
@@ -724,7 +726,8 @@ private slots:
         doc.SelectGroup("g");
         doc.WriteKey("k", "2");
         QVERIFY(!doc.CloseIndex());
-        QCOMPARE(Q(doc.LastIndexError()), Q(A(u8"файл занят другой программой Codalune")));
+        QCOMPARE(Q(session::FaultText(doc.LastIndexError())),
+                 Q(A(u8"файл занят другой программой Codalune")));
         QCOMPARE(ReadFile(indexPath()), old);
     }
 
@@ -815,7 +818,7 @@ private slots:
                 QCOMPARE(doc.Damage()->Offset, offset);
                 QCOMPARE(doc.Damage()->Line, line);
                 QCOMPARE(doc.Damage()->Length, qulonglong(file.size()) - offset);
-                QCOMPARE(Q(doc.DamageText()),
+                QCOMPARE(Q(session::IndexDamageText(doc.Damage())),
                          Q(A(u8"файл повреждён: нулевой байт в позиции ")) +
                              QByteArray::number(offset) + Q(A(u8" (строка ")) +
                              QByteArray::number(line) +
@@ -834,7 +837,7 @@ private slots:
         QVERIFY(WriteFile(indexPath(), "[g]\r\nk = v\r\n"));
         QVERIFY(clean.OpenIndex(indexName()));
         QVERIFY(!clean.Damage().has_value());
-        QCOMPARE(Q(clean.DamageText()), QByteArray());
+        QCOMPARE(Q(session::IndexDamageText(clean.Damage())), QByteArray());
     }
 
     // --- the memory of WriteKey ------------------------------------------------------------

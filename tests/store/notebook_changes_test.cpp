@@ -5,6 +5,7 @@
 
 #include "base/codepage.h"
 #include "base/file_system_testing.h"
+#include "session/fault_text.h"
 #include "store/notebook.h"
 #include "support/file_size_limit.h"
 #include "support/notebook_folder.h"
@@ -249,12 +250,12 @@ void NotebookChangesTest::change() {
             limit = std::make_unique<FileSizeLimit>(8);
         if (op == QLatin1String("rename")) {
             const auto r = m_notebook->Rename(id, S(arg));
-            status = r ? store::Succeeded() : store::Status::Failed(r.fault(), r.reason());
+            status = r ? store::Succeeded() : store::Status::FailedAs(r);
             if (r)
                 QCOMPARE(r.value().name, S(arg));
         } else if (op == QLatin1String("move")) {
             const auto r = m_notebook->MoveToGroup(id, S(arg));
-            status = r ? store::Succeeded() : store::Status::Failed(r.fault(), r.reason());
+            status = r ? store::Succeeded() : store::Status::FailedAs(r);
             if (r) // the id names the record where it went
                 QCOMPARE(IdOf(arg, name), r.value());
         } else if (op == QLatin1String("newGroup")) {
@@ -269,7 +270,8 @@ void NotebookChangesTest::change() {
         ::close(lockFd);
 
     QCOMPARE(status.fault(), fault);
-    QVERIFY2(Q(status.reason()).contains(reason), qPrintable(Q(status.reason())));
+    QVERIFY2(Q(session::FaultText(status)).contains(reason),
+             qPrintable(Q(session::FaultText(status))));
     if (fault == Fault::None) {
         QCOMPARE(Get(QStringLiteral("codalune.cdl")), after);
         QCOMPARE(Bodies(m_dir->path()), bodiesAfter);
@@ -300,7 +302,7 @@ void NotebookChangesTest::groupNames_data() {
 void NotebookChangesTest::groupNames() {
     QFETCH(QByteArray, name);
     QFETCH(QString, reason);
-    const QString told = Q(store::CheckGroupName(S(name)));
+    const QString told = Q(session::FaultText(store::CheckGroupName(S(name))));
     if (reason.isEmpty())
         QVERIFY2(told.isEmpty(), qPrintable(told));
     else
@@ -312,7 +314,7 @@ void NotebookChangesTest::groupNames() {
 void NotebookChangesTest::renameKeepsListedIdsExact() {
     Put(QStringLiteral("codalune.cdl"), "[g]\r\nk = k\r\nK = dup\r\n[h]\r\n");
     const auto renamed = m_notebook->Rename(IdOf("g", "dup"), "x");
-    QVERIFY2(renamed.ok(), renamed.reason().c_str());
+    QVERIFY2(renamed.ok(), session::FaultText(renamed).c_str());
     QCOMPARE(renamed.value(), IdOf("g", "x"));
     const auto again = m_notebook->Rename(renamed.value(), "y");
     QVERIFY(again.ok());
@@ -329,11 +331,11 @@ void NotebookChangesTest::utf8IndexStaysUtf8() {
         "\xEF\xBB\xBF" + U8(u8"[Группа]\r\nа = а\r\n[h]\r\n").toUtf8());
     QVERIFY(m_notebook->NewGroup(S(B(u8"Новая"))).ok());
     const auto made = m_notebook->Create(S(B(u8"Новая")), S(B(u8"Запись")));
-    QVERIFY2(made.ok(), made.reason().c_str());
+    QVERIFY2(made.ok(), session::FaultText(made).c_str());
     const auto renamed = m_notebook->Rename(made.value(), S(B(u8"Имя №1")));
-    QVERIFY2(renamed.ok(), renamed.reason().c_str());
+    QVERIFY2(renamed.ok(), session::FaultText(renamed).c_str());
     const auto moved = m_notebook->MoveToGroup(renamed.value(), S(B(u8"Группа")));
-    QVERIFY2(moved.ok(), moved.reason().c_str());
+    QVERIFY2(moved.ok(), session::FaultText(moved).c_str());
     const auto doomed = m_notebook->Create("h", S(B(u8"Удалить")));
     QVERIFY(doomed.ok());
     QVERIFY(m_notebook->Delete(doomed.value()).ok());
@@ -396,19 +398,19 @@ void NotebookChangesTest::rewriteInPlaceDuringAChangeCostsNoEntry() {
     store::Status status = store::Succeeded();
     if (op == QLatin1String("create")) {
         const auto r = m_notebook->Create("g", "new");
-        status = r ? store::Succeeded() : store::Status::Failed(r.fault(), r.reason());
+        status = r ? store::Succeeded() : store::Status::FailedAs(r);
     } else if (op == QLatin1String("rename")) {
         const auto r = m_notebook->Rename(a, "x");
-        status = r ? store::Succeeded() : store::Status::Failed(r.fault(), r.reason());
+        status = r ? store::Succeeded() : store::Status::FailedAs(r);
     } else if (op == QLatin1String("delete")) {
         const auto r = m_notebook->Delete(a);
-        status = r ? store::Succeeded() : store::Status::Failed(r.fault(), r.reason());
+        status = r ? store::Succeeded() : store::Status::FailedAs(r);
     } else {
         status = m_notebook->NewGroup("n");
     }
     base::fs::SetStepHook(nullptr);
     QVERIFY(g_editedIndex.isEmpty()); // the editor did save during the change
-    QVERIFY2(status.ok(), status.reason().c_str());
+    QVERIFY2(status.ok(), session::FaultText(status).c_str());
     QCOMPARE(Get(QStringLiteral("codalune.cdl")), after);
 }
 

@@ -4,6 +4,7 @@
 // body the notebook held is lost: each is in place, in the trash or among the versions.
 
 #include "base/codepage.h"
+#include "session/fault_text.h"
 #include "store/notebook.h"
 #include "support/crash_harness.h"
 #include "support/notebook_folder.h"
@@ -127,7 +128,7 @@ void NotebookCrashTest::killedOperationLosesNothing() {
         // Every record listed: its body in place and whole, or (a delete or restore under way)
         // waiting in the trash.
         const auto trash = m_notebook->Trash();
-        QVERIFY2(trash.ok(), trash.reason().c_str());
+        QVERIFY2(trash.ok(), session::FaultText(trash).c_str());
         for (const store::RecordFile& r : m_notebook->AllRecords().value()) {
             const QString path = QString::fromStdString(r.bodyPath);
             if (QFileInfo::exists(path)) {

@@ -4,6 +4,7 @@
 // index, the body files, the trash and the versions as they were.
 
 #include "base/codepage.h"
+#include "session/fault_text.h"
 #include "store/notebook.h"
 #include "support/file_size_limit.h"
 #include "support/notebook_folder.h"
@@ -138,7 +139,7 @@ void NotebookHistoryTest::trashAndRestore() {
     Put(QStringLiteral("files/a.txt"), "body of a\r\n");
 
     const auto deleted = m_notebook->Delete(IdOf(group, "a"));
-    QVERIFY2(deleted.ok(), deleted.reason().c_str());
+    QVERIFY2(deleted.ok(), session::FaultText(deleted).c_str());
     QVERIFY(deleted.value());
     QVERIFY(!QFileInfo::exists(At(QStringLiteral("files/a.txt"))));
     const auto trash = m_notebook->Trash();
@@ -154,7 +155,7 @@ void NotebookHistoryTest::trashAndRestore() {
     if (!taken.isNull())
         Put(QStringLiteral("files/a.txt"), taken);
     const auto restored = m_notebook->RestoreFromTrash(entry.id, S(shown));
-    QVERIFY2(restored.ok(), restored.reason().c_str());
+    QVERIFY2(restored.ok(), session::FaultText(restored).c_str());
     QCOMPARE(restored.value().group, S(restoredGroup));
     QCOMPARE(restored.value().name, S(restoredName));
     QCOMPARE(restored.value(), IdOf(restoredGroup, restoredName)); // exact, as listed
@@ -208,7 +209,7 @@ void NotebookHistoryTest::deleteGroup() {
         QFile::remove(At(QStringLiteral("files/b.txt")));
 
     const auto deleted = m_notebook->DeleteGroup(S(group));
-    QVERIFY2(deleted.ok(), deleted.reason().c_str());
+    QVERIFY2(deleted.ok(), session::FaultText(deleted).c_str());
     QCOMPARE(deleted.value(), std::size_t(records));
     QCOMPARE(Get(QStringLiteral("codalune.cdl")), after);
     QCOMPARE(QDir(At(QStringLiteral("files"))).entryList(QDir::Files), files);
@@ -258,7 +259,7 @@ void NotebookHistoryTest::versionsKeepAndPrune() {
 
     // The oldest kept comes back; the body it replaces is now the newest version.
     const auto restored = m_notebook->RestoreVersion("a", versions.value().back().id);
-    QVERIFY2(restored.ok(), restored.reason().c_str());
+    QVERIFY2(restored.ok(), session::FaultText(restored).c_str());
     QCOMPARE(restored.value(), std::string("v5\r\n"));
     QCOMPARE(Get(QStringLiteral("files/a.txt")), QByteArray("v5\r\n"));
     const auto now = m_notebook->Versions("a").value();
@@ -273,7 +274,7 @@ void NotebookHistoryTest::renameTakesVersionsAlong() {
     QVERIFY(m_notebook->SaveBody("a", "three\r\n", m_notebook->StampBody("a")).ok());
     QCOMPARE(VersionIds("a").size(), 2);
     const auto renamed = m_notebook->Rename(IdOf("g", "a"), "b");
-    QVERIFY2(renamed.ok(), renamed.reason().c_str());
+    QVERIFY2(renamed.ok(), session::FaultText(renamed).c_str());
     QVERIFY(VersionIds("a").isEmpty());
     const auto versions = m_notebook->Versions("b").value();
     QCOMPARE(versions.size(), std::size_t(2));
@@ -300,13 +301,13 @@ void NotebookHistoryTest::renameOntoADeletedNameKeepsItsOwnHistory() {
 
     QVERIFY(m_notebook->Delete(IdOf("g", "a")).ok());
     const auto renamed = m_notebook->Rename(IdOf("g", "b"), "a");
-    QVERIFY2(renamed.ok(), renamed.reason().c_str());
+    QVERIFY2(renamed.ok(), session::FaultText(renamed).c_str());
     QCOMPARE(texts("a"), ownVersions);
 
     const auto trash = m_notebook->Trash();
     QVERIFY(trash.ok() && trash.value().size() == 1);
     const auto restored = m_notebook->RestoreFromTrash(trash.value().front().id, "g");
-    QVERIFY2(restored.ok(), restored.reason().c_str());
+    QVERIFY2(restored.ok(), session::FaultText(restored).c_str());
     QCOMPARE(restored.value().name, std::string("a (2)"));
     QCOMPARE(texts("a (2)"),
              (QStringList{QStringLiteral("a2"), QStringLiteral("a1"), QStringLiteral("a0")}));
@@ -336,7 +337,7 @@ void NotebookHistoryTest::restoreGivesANameThatReadsBack() {
     const auto trash = m_notebook->Trash();
     QVERIFY(trash.ok() && trash.value().size() == 1);
     const auto back = m_notebook->RestoreFromTrash(trash.value().front().id, "g");
-    QVERIFY2(back.ok(), back.reason().c_str());
+    QVERIFY2(back.ok(), session::FaultText(back).c_str());
     QCOMPARE(back.value().name, S(restored));
     const auto records = m_notebook->Records("g");
     QVERIFY(records.ok());
@@ -355,13 +356,14 @@ void NotebookHistoryTest::saveGoesOnWhenTheHistoryFolderIsAFile() {
     Put(QStringLiteral("files/a.txt"), "old");
     Put(QStringLiteral(".codalune"), "not a folder");
     const auto saved = m_notebook->SaveBody("a", "new", m_notebook->StampBody("a"));
-    QVERIFY2(saved.ok(), saved.reason().c_str());
+    QVERIFY2(saved.ok(), session::FaultText(saved).c_str());
     QCOMPARE(Get(QStringLiteral("files/a.txt")), QByteArray("new"));
     QCOMPARE(Get(QStringLiteral(".codalune")), QByteArray("not a folder"));
     const auto versions = m_notebook->Versions("a");
     QVERIFY(!versions);
-    QVERIFY2(Q(versions.reason()).contains(QString::fromUtf8(u8"на месте каталога находится файл")),
-             qPrintable(Q(versions.reason())));
+    QVERIFY2(Q(session::FaultText(versions))
+                 .contains(QString::fromUtf8(u8"на месте каталога находится файл")),
+             qPrintable(Q(session::FaultText(versions))));
 }
 
 // --- failures -------------------------------------------------------------------------------
@@ -437,7 +439,7 @@ void NotebookHistoryTest::failures() {
             limit = std::make_unique<FileSizeLimit>(300);
         auto take = [&](const auto& result) {
             got = result.fault();
-            told = result.reason();
+            told = session::FaultText(result);
         };
         if (op == QLatin1String("delete"))
             take(m_notebook->Delete(IdOf("g", "a")));

@@ -1,6 +1,7 @@
 // A save never overwrites what another program wrote since the caller read or wrote the body:
 // Notebook::SaveBody against every kind of change made outside, byte for byte on the disk.
 
+#include "session/fault_text.h"
 #include "store/history.h"
 #include "store/notebook.h"
 #include "support/file_bytes.h"
@@ -135,7 +136,7 @@ void NotebookStampTest::saveAfterOutsideChange() {
     QCOMPARE(QDir(At(QStringLiteral("files"))).entryList(QDir::Files),
              after.isNull() ? QStringList{} : QStringList{QStringLiteral("a.txt")});
     if (fault == Fault::BodyChangedOutside)
-        QVERIFY2(!saved.reason().empty(), "a refusal says why");
+        QVERIFY2(!session::FaultText(saved).empty(), "a refusal says why");
 }
 
 // The stamp a save hands back is the one the next save needs: the one from before is stale
@@ -164,7 +165,7 @@ void NotebookStampTest::keepingOutsideKeepsItAsVersion() {
     QCOMPARE(m_notebook->SaveBody("a", kMine, opened).fault(), Fault::BodyChangedOutside);
     const FileStamp outside = m_notebook->StampBody("a");
     const auto saved = m_notebook->SaveBody("a", kMine, outside);
-    QVERIFY2(saved.ok(), saved.reason().c_str());
+    QVERIFY2(saved.ok(), session::FaultText(saved).c_str());
     QCOMPARE(support::Contents(Body()), QByteArray(kMine));
     const std::string folder = m_dir->path().toStdString();
     const auto versions = store::history::ListVersions(folder, support::Native(Body()));

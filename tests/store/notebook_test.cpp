@@ -3,6 +3,7 @@
 
 #include "base/codepage.h"
 #include "base/file_system.h"
+#include "session/fault_text.h"
 #include "store/notebook.h"
 #include "support/crash_harness.h"
 #include "support/folder_tree.h"
@@ -297,8 +298,8 @@ void NotebookTest::records() {
     }
     QCOMPARE(got, rows);
     if (fault == Fault::GroupGone)
-        QVERIFY2(Q(listed.reason()).contains(QStringLiteral("«three»")),
-                 qPrintable(Q(listed.reason())));
+        QVERIFY2(Q(session::FaultText(listed)).contains(QStringLiteral("«three»")),
+                 qPrintable(Q(session::FaultText(listed))));
     QCOMPARE(Get(QStringLiteral("codalune.cdl")), index); // listing writes nothing
 }
 
@@ -362,9 +363,9 @@ void NotebookTest::readBody() {
 
     const auto read = m_notebook->ReadBody(S(name));
     QCOMPARE(read.fault(), fault);
-    QVERIFY2(Q(read.reason()).contains(reason), qPrintable(Q(read.reason())));
+    QVERIFY2(Q(session::FaultText(read)).contains(reason), qPrintable(Q(session::FaultText(read))));
     QCOMPARE(QByteArray::fromStdString(read.value()), fault == Fault::None ? body : QByteArray());
-    QCOMPARE(read.reason().empty(), fault == Fault::None);
+    QCOMPARE(session::FaultText(read).empty(), fault == Fault::None);
     if (fault == Fault::None)
         QCOMPARE(Get(QStringLiteral("files/a.txt")), body);
     if (obstacle == QLatin1String("nofiles"))
@@ -406,7 +407,8 @@ void NotebookTest::saveBody() {
     // The caller has seen the obstacle: these are failures of the write itself.
     const auto saved = m_notebook->SaveBody(S(name), body, m_notebook->StampBody(S(name)));
     QCOMPARE(saved.fault(), fault);
-    QVERIFY2(Q(saved.reason()).contains(reason), qPrintable(Q(saved.reason())));
+    QVERIFY2(Q(session::FaultText(saved)).contains(reason),
+             qPrintable(Q(session::FaultText(saved))));
     if (fault == Fault::None)
         QCOMPARE(S(Get(QStringLiteral("files/a.txt"))), body);
     else if (obstacle.isEmpty())
@@ -478,7 +480,8 @@ void NotebookTest::create() {
     }
     const auto created = m_notebook->Create(S(group), S(name));
     QCOMPARE(created.fault(), fault);
-    QVERIFY2(Q(created.reason()).contains(reason), qPrintable(Q(created.reason())));
+    QVERIFY2(Q(session::FaultText(created)).contains(reason),
+             qPrintable(Q(session::FaultText(created))));
     QCOMPARE(Get(QStringLiteral("codalune.cdl")), after);
     QCOMPARE(QFileInfo::exists(At(QStringLiteral("codalune.cdl"))), !after.isNull());
     if (fault != Fault::None)
@@ -506,7 +509,7 @@ void NotebookTest::reservedNames_data() {
 void NotebookTest::reservedNames() {
     QFETCH(QByteArray, name);
     QFETCH(bool, refused);
-    const QString reason = Q(store::CheckNewRecordName(S(name)));
+    const QString reason = Q(session::FaultText(store::CheckNewRecordName(S(name))));
     if (!refused) {
         QCOMPARE(reason, QString());
         return;
@@ -602,7 +605,8 @@ void NotebookTest::remove() {
 
     const auto deleted = m_notebook->Delete(id);
     QCOMPARE(deleted.fault(), fault);
-    QVERIFY2(Q(deleted.reason()).contains(reason), qPrintable(Q(deleted.reason())));
+    QVERIFY2(Q(session::FaultText(deleted)).contains(reason),
+             qPrintable(Q(session::FaultText(deleted))));
     QCOMPARE(deleted.value(), bodyGone);
     QCOMPARE(Get(QStringLiteral("codalune.cdl")), after);
     if (store::RecordPath(id.name).empty())
@@ -711,7 +715,7 @@ void NotebookTest::readsWaitForTheLockAndNeverReadEmpty() {
     const auto groups = m_notebook->Groups();
     int status = 0;
     QCOMPARE(::waitpid(holder, &status, 0), holder);
-    QVERIFY2(groups.ok(), groups.reason().c_str());
+    QVERIFY2(groups.ok(), session::FaultText(groups).c_str());
     QCOMPARE(groups.value().size(), std::size_t(1));
 
     m_lockFd = ::open(index.c_str(), O_RDONLY | O_CLOEXEC);
@@ -724,7 +728,8 @@ void NotebookTest::readsWaitForTheLockAndNeverReadEmpty() {
     QCOMPARE(busyGroups.fault(), Fault::IndexBusy);
     QCOMPARE(busyRecords.fault(), Fault::IndexBusy);
     QCOMPARE(busyAll.fault(), Fault::IndexBusy);
-    QVERIFY(Q(busyGroups.reason()).contains(QString::fromUtf8(u8"занят другой программой")));
+    QVERIFY(
+        Q(session::FaultText(busyGroups)).contains(QString::fromUtf8(u8"занят другой программой")));
     ::close(m_lockFd);
     m_lockFd = -1;
     QCOMPARE(m_notebook->Records("g").value().size(), std::size_t(1));
@@ -774,16 +779,18 @@ void NotebookTest::bodyLinksStayInsideFiles() {
     const auto body = m_notebook->ReadBody("y", &seen);
     const auto saved = m_notebook->SaveBody("y", "new\r\n", seen);
     if (reason.isEmpty()) {
-        QVERIFY2(body.ok(), qPrintable(Q(body.reason())));
+        QVERIFY2(body.ok(), qPrintable(Q(session::FaultText(body))));
         QCOMPARE(QByteArray::fromStdString(body.value()), read);
-        QVERIFY2(saved.ok(), qPrintable(Q(saved.reason())));
+        QVERIFY2(saved.ok(), qPrintable(Q(session::FaultText(saved))));
         QCOMPARE(Get(written), QByteArray("new\r\n"));
         QVERIFY(QFileInfo(At(QStringLiteral("files/y.txt"))).isSymLink());
     } else {
         QCOMPARE(body.fault(), Fault::BodyOutside);
-        QVERIFY2(Q(body.reason()).contains(reason), qPrintable(Q(body.reason())));
+        QVERIFY2(Q(session::FaultText(body)).contains(reason),
+                 qPrintable(Q(session::FaultText(body))));
         QCOMPARE(saved.fault(), Fault::BodyOutside);
-        QVERIFY2(Q(saved.reason()).contains(reason), qPrintable(Q(saved.reason())));
+        QVERIFY2(Q(session::FaultText(saved)).contains(reason),
+                 qPrintable(Q(session::FaultText(saved))));
         QCOMPARE(Get(QStringLiteral("files/z.txt")), QByteArray("inside\r\n"));
         QCOMPARE(Get(QStringLiteral("codalune.cdl")), QByteArray("[g]\r\ny = y\r\n"));
     }
@@ -821,7 +828,7 @@ void NotebookTest::notebookReachedThroughLinks() {
     const Notebook linked(At(notebook).toStdString());
     store::FileStamp seen;
     const auto body = linked.ReadBody("a", &seen);
-    QVERIFY2(body.ok(), qPrintable(Q(body.reason())));
+    QVERIFY2(body.ok(), qPrintable(Q(session::FaultText(body))));
     QCOMPARE(body.value(), std::string("A\r\n"));
     QVERIFY(linked.SaveBody("a", "B\r\n", seen).ok());
     QCOMPARE(Get(bodies + QStringLiteral("/a.txt")), QByteArray("B\r\n"));

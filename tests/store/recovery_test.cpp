@@ -2,6 +2,7 @@
 // next start.
 
 #include "base/codepage.h"
+#include "session/fault_text.h"
 #include "store/notebook.h"
 #include "store/recovery.h"
 #include "support/crash_harness.h"
@@ -63,7 +64,7 @@ void RecoveryTest::everyAcceptedNameKeepsItsText_data() {
 void RecoveryTest::everyAcceptedNameKeepsItsText() {
     QFETCH(QByteArray, name);
     const std::string record = name.toStdString();
-    QCOMPARE(store::CheckNewRecordName(record), std::string());
+    QVERIFY(store::CheckNewRecordName(record).ok());
     const std::string body = Folder() + '/' + store::RecordPath(record);
     RecoverySlot slot;
     slot.Prepare(Folder(), "g", record, body);
@@ -118,9 +119,9 @@ void RecoveryTest::historyFolderAFileIsToldAsSuch() {
     f.close();
     const auto listed = ListRecoveries(Folder());
     QVERIFY(!listed);
-    QVERIFY2(codepage::ToQString(FaultText(listed))
+    QVERIFY2(codepage::ToQString(session::FaultText(listed))
                  .contains(QString::fromUtf8(u8"на месте каталога находится файл")),
-             qPrintable(codepage::ToQString(FaultText(listed))));
+             qPrintable(codepage::ToQString(session::FaultText(listed))));
 }
 
 void RecoveryTest::writtenTextComesBack_data() {
@@ -206,7 +207,7 @@ void RecoveryTest::refusedWriteTellsWhy() {
     const Status written = WriteRecovery(Folder(), "G", "a", Folder() + "/files/a.txt", "text");
     QVERIFY(!written);
     QVERIFY(written.error() == ENOTDIR || written.error() == EEXIST);
-    QVERIFY(!FaultText(written).empty());
+    QVERIFY(!session::FaultText(written).empty());
     QCOMPARE(fixture::ReadTree(m_dir.path()), before);
 }
 
