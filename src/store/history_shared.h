@@ -32,7 +32,10 @@ inline bool IsPlainId(std::string_view id) {
 
 // The versions folder of a body file, relative to the notebook folder.
 inline std::string VersionsRelative(const std::string& bodyPath) {
-    return std::string(kVersionsDirectory) + '/' + BaseNameOf(bodyPath);
+    std::string relative(kVersionsDirectory);
+    relative += '/';
+    relative += BaseNameOf(bodyPath);
+    return relative;
 }
 
 inline std::string TrashDirectory(std::string_view folder) {
