@@ -16,7 +16,6 @@
 #include "app/tiled_background.h"
 #include "app/transfer_actions.h"
 #include "base/codepage.h"
-#include "base/file_service.h"
 #include "base/i18n.h"
 #include "editor/editor_menu.h"
 #include "editor/highlight_cycle.h"
@@ -375,7 +374,6 @@ void Shutdown() {
     tk::CloseAllWindows();
     tk::FreeAllImages();
     tk::FreeAllFonts();
-    base::CloseAllFiles();
     tk::EndToolkit();
 }
 

@@ -5,7 +5,6 @@
 #include "app/program_state.h"
 #include "app/record_actions.h"
 #include "base/codepage.h"
-#include "base/file_service.h"
 #include "base/i18n.h"
 #include "session/fault_text.h"
 #include "store/recovery.h"
@@ -178,7 +177,6 @@ void EndSession() {
     // for. Nothing else needs to be done before the end: no file is held open between two
     // operations, and the settings reach the disk with every change.
     if (!main || QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
-        base::CloseAllFiles();
         std::fflush(nullptr);
         ::_exit(0);
     }

@@ -17,7 +17,6 @@ xs_frame
 
 nb="$work/notebook"
 mkdir -p "$nb/files"
-cp1251() { iconv -f UTF-8 -t WINDOWS-1251; }
 printf '[Код]\r\nПроцедура = Процедура\r\n' | cp1251 >"$nb/codalune.cdl"
 : >"$nb/files/Процедура.txt"
 
@@ -39,15 +38,7 @@ save() { # Ctrl+S and the box that says it is saved, closed by Enter
 alive() { kill -0 "$pid" 2>/dev/null; }
 
 xs_start || exit 1
-cd "$nb"
-export XDG_RUNTIME_DIR="$work"
-export XDG_CONFIG_HOME="$work/config"
-
-"$program" >"$work/program.log" 2>&1 &
-pid=$!
-xs_wait_main || { fail "MainWindow did not appear"; exit 1; }
-main=$XS_MAIN
-sleep 0.5
+start_main
 
 begin "Enter indents after an opening word, a closing word steps back to its opener"
 click 60 62 # the record

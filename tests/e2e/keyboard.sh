@@ -14,7 +14,6 @@ xs_frame
 
 nb="$work/notebook"
 mkdir -p "$nb/files"
-cp1251() { iconv -f UTF-8 -t WINDOWS-1251; }
 printf '[Мои записи]\r\nПауза = Пауза\r\n[Графика]\r\n' | cp1251 >"$nb/codalune.cdl"
 printf 'Delay(500)\r\n' | cp1251 >"$nb/files/Пауза.txt"
 
@@ -36,14 +35,9 @@ alive() { kill -0 "$pid" 2>/dev/null; }
 saved_box() { xs_answer_box "$pid" "$main" Return; }
 
 xs_start || exit 1
-cd "$nb"
-export XDG_RUNTIME_DIR="$work" XDG_CONFIG_HOME="$work/config" HOME="$work/home"
+export HOME="$work/home"
 mkdir -p "$HOME"
-"$program" >"$work/program.log" 2>&1 &
-pid=$!
-xs_wait_main || { fail "MainWindow did not appear"; exit 1; }
-main=$XS_MAIN
-sleep 0.5
+start_main
 xdotool windowactivate --sync "$main" 2>/dev/null
 # Away from every window: nothing below depends on where the pointer is.
 xdotool mousemove 1270 1010

@@ -41,14 +41,7 @@ no_box() { ! xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vqx "
 versions() { cat "$nb"/.codalune/versions/snippet.txt/* 2>/dev/null; }
 
 xs_start || exit 1
-cd "$nb"
-export XDG_RUNTIME_DIR="$work"
-export XDG_CONFIG_HOME="$work/config"
-"$program" >"$work/program.log" 2>&1 &
-pid=$!
-xs_wait_main || { fail "MainWindow did not appear"; exit 1; }
-main=$XS_MAIN
-sleep 0.5
+start_main
 
 begin "the record is open"
 click 60 62

@@ -14,7 +14,6 @@ xs_frame
 
 nb="$work/notebook"
 mkdir -p "$nb/files"
-cp1251() { iconv -f UTF-8 -t WINDOWS-1251; }
 printf '[Мои записи]\r\nПауза = Пауза\r\nОкно = Окно\r\n[Графика]\r\nСпрайт = Спрайт\r\n' |
     cp1251 >"$nb/codalune.cdl"
 printf 'Delay(500)\r\n' | cp1251 >"$nb/files/Пауза.txt"

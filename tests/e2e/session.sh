@@ -17,7 +17,6 @@ mkdir -p "$shots"
 # --- the notebook ----------------------------------------------------------------------------
 nb="$work/notebook"
 mkdir -p "$nb/files"
-cp1251() { iconv -f UTF-8 -t WINDOWS-1251; }
 printf '; e2e\r\n[Мои записи]\r\nПауза = Пауза\r\nОкно = Окно\r\n[Графика]\r\nФон = Фон\r\nСпрайт = Спрайт\r\n' |
     cp1251 >"$nb/codalune.cdl"
 printf 'Delay(500) ; Пауза\r\n' | cp1251 >"$nb/files/Пауза.txt"

@@ -2,6 +2,7 @@
 #   begin NAME           starts a step (its name leads every failure of it)
 #   check WHAT CMD...    runs CMD; "ok: WHAT" when it succeeds, a failure otherwise
 #   fail WHAT / say TEXT
+#   start_main           starts the program in the notebook $nb (see below)
 failures=0
 step=""
 say() { printf '  %s\n' "$*"; }
@@ -40,4 +41,20 @@ program_ends() {
     fi
     pid=""
     check "the exit code is 0 ($code)" [ "$code" -eq 0 ]
+}
+
+# cp1251: UTF-8 on standard input out as Windows-1251, the notebook's own code page.
+cp1251() { iconv -f UTF-8 -t WINDOWS-1251; }
+
+# start_main: the program ($program) started in the notebook $nb (the shell goes there too), with
+# the session's own runtime and settings folders; pid and main are the process and MainWindow.
+# The session ends when MainWindow does not appear.
+start_main() {
+    cd "$nb" || exit 1
+    export XDG_RUNTIME_DIR="$work" XDG_CONFIG_HOME="$work/config"
+    "$program" >"$work/program.log" 2>&1 &
+    pid=$!
+    xs_wait_main || { fail "MainWindow did not appear"; exit 1; }
+    main=$XS_MAIN
+    sleep 0.5
 }

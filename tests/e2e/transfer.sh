@@ -17,7 +17,6 @@ xs_frame
 
 nb="$work/notebook"
 mkdir -p "$nb/files"
-cp1251() { iconv -f UTF-8 -t WINDOWS-1251; }
 printf '[Код]\r\nПауза = Пауза\r\n[Графика]\r\nСпрайт = Спрайт\r\n' | cp1251 >"$nb/codalune.cdl"
 printf 'Delay(500)\r\n' | cp1251 >"$nb/files/Пауза.txt"
 printf 'LoadSprite(1, "sky.png")\r\n' | cp1251 >"$nb/files/Спрайт.txt"
@@ -78,15 +77,7 @@ save_as() {
 }
 
 xs_start || exit 1
-cd "$nb"
-export XDG_RUNTIME_DIR="$work"
-export XDG_CONFIG_HOME="$work/config"
-
-"$program" >"$work/program.log" 2>&1 &
-pid=$!
-xs_wait_main || { fail "MainWindow did not appear"; exit 1; }
-main=$XS_MAIN
-sleep 0.5
+start_main
 
 begin "a folder dropped on the record list by another X client through XDND is imported"
 # RecordList's client area spans 5..280 x 35..620; the drop is in its empty part.
