@@ -3,6 +3,7 @@
 #include "base/codepage.h"
 #include "store/fault.h"
 #include "store/history.h"
+#include "store/history_files.h"
 
 #include <QTest>
 
@@ -43,6 +44,8 @@ private slots:
     void storeFaultsAreToldAsSentences_data();
     void storeFaultsAreToldAsSentences();
     void causeTravelsWithTheResult();
+    void historyFaultsAreToldAsSentences_data();
+    void historyFaultsAreToldAsSentences();
 };
 
 void FaultTextTest::storeFaultsAreToldAsSentences_data() {
@@ -235,6 +238,67 @@ void FaultTextTest::causeTravelsWithTheResult() {
         store::Status::Failed(Fault::NameRefused, 0, {"g"}).Told(Why::GroupNotMade).Because(passed);
     QCOMPARE(codepage::ToQString(session::FaultText(outer)),
              QString::fromUtf8(u8"«g»: файл не удалось открыть: нет места на диске."));
+}
+
+void FaultTextTest::historyFaultsAreToldAsSentences_data() {
+    QTest::addColumn<store::history::Fault>("fault");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("sentence");
+    const auto row = [](const char* tag, store::history::Fault fault, int error,
+                        const char8_t* sentence) {
+        QTest::newRow(tag) << fault << error << QString::fromUtf8(sentence);
+    };
+    row("system", store::history::Fault::System, ENOSPC, u8"нет места на диске");
+    row("body outside", store::history::Fault::BodyOutside, 0,
+        u8"символическая ссылка ведёт за пределы папки записей");
+    row("version not kept", store::history::Fault::VersionNotKept, ENOSPC,
+        u8"не удалось сохранить прежнюю версию: нет места на диске");
+    row("versions not carried", store::history::Fault::VersionsNotCarried, ENOSPC,
+        u8"не удалось перенести версии: нет места на диске");
+    row("version not found", store::history::Fault::VersionNotFound, ENOENT, u8"версия не найдена");
+    row("versions unreachable", store::history::Fault::VersionsUnreachable, ENOSPC,
+        u8"версия не найдена: нет места на диске");
+    row("version not removed", store::history::Fault::VersionNotRemoved, ENOSPC,
+        u8"не удалось удалить версию: нет места на диске");
+    row("versions not listed", store::history::Fault::VersionsNotListed, ENOSPC,
+        u8"не удалось прочитать список версий: нет места на диске");
+    row("version not read", store::history::Fault::VersionNotRead, ENOSPC,
+        u8"не удалось прочитать версию: нет места на диске");
+    row("not trashed", store::history::Fault::NotTrashed, ENOSPC,
+        u8"не удалось переместить запись в корзину: нет места на диске");
+    row("trash not read", store::history::Fault::TrashNotRead, ENOSPC,
+        u8"не удалось прочитать корзину: нет места на диске");
+    row("not restored", store::history::Fault::NotRestored, ENOSPC,
+        u8"не удалось восстановить запись из корзины: нет места на диске");
+    row("not in trash", store::history::Fault::NotInTrash, ENOENT, u8"запись не найдена в корзине");
+    row("body file there", store::history::Fault::BodyFileThere, EEXIST,
+        u8"файл записи с таким именем уже есть");
+    row("trash not emptied", store::history::Fault::TrashNotEmptied, ENOSPC,
+        u8"не удалось очистить корзину: нет места на диске");
+    row("recovery not kept", store::history::Fault::RecoveryNotKept, ENOSPC,
+        u8"не удалось сохранить текст для восстановления: нет места на диске");
+    row("recoveries not read", store::history::Fault::RecoveriesNotRead, ENOSPC,
+        u8"не удалось прочитать тексты для восстановления: нет места на диске");
+    row("recovery not found", store::history::Fault::RecoveryNotFound, ENOENT,
+        u8"текст для восстановления не найден");
+    row("recovery is a link", store::history::Fault::RecoveryIsLink, ELOOP,
+        u8"текст для восстановления — символическая ссылка, Codalune по ней не читает");
+    row("recovery not read", store::history::Fault::RecoveryNotRead, ENOSPC,
+        u8"не удалось прочитать текст для восстановления: нет места на диске");
+    row("recovery not removed", store::history::Fault::RecoveryNotRemoved, ENOSPC,
+        u8"не удалось удалить текст для восстановления: нет места на диске");
+    row("folder leads out", store::history::Fault::TrashNotRead,
+        store::history::detail::kLeadsOutOfNotebook,
+        u8"не удалось прочитать корзину: папка в .codalune — символическая ссылка за пределы "
+        u8"записной книжки, Codalune не работает с файлами в ней");
+}
+
+// Each kind has its whole sentence, with the errno's text where it tells more.
+void FaultTextTest::historyFaultsAreToldAsSentences() {
+    QFETCH(store::history::Fault, fault);
+    QFETCH(int, error);
+    QFETCH(QString, sentence);
+    QCOMPARE(codepage::ToQString(session::HistoryFaultText(fault, error)), sentence);
 }
 
 QTEST_GUILESS_MAIN(FaultTextTest)

@@ -142,8 +142,6 @@ private slots:
     }
     void cleanup() { m_dir.reset(); }
 
-    void faultsAreToldAsSentences_data();
-    void faultsAreToldAsSentences();
     void savesKeepTheReplacedBodies();
     void savingTheSameBytesKeepsNoVersion();
     void versionsArePrunedToTheLastTwenty();
@@ -992,64 +990,6 @@ void HistoryTest::killedCarryLosesNoVersion() {
         QCOMPARE(texts, (std::vector<std::string>{"a0", "a1", "a2", "b0", "b1", "b2"}));
     };
     QVERIFY(crash::RunCrashSeries(setup, op, check, 100) > 0);
-}
-
-void HistoryTest::faultsAreToldAsSentences_data() {
-    QTest::addColumn<Fault>("fault");
-    QTest::addColumn<int>("error");
-    QTest::addColumn<QString>("sentence");
-    const auto row = [](const char* tag, Fault fault, int error, const char8_t* sentence) {
-        QTest::newRow(tag) << fault << error << QString::fromUtf8(sentence);
-    };
-    row("system", Fault::System, ENOSPC, u8"нет места на диске");
-    row("body outside", Fault::BodyOutside, 0,
-        u8"символическая ссылка ведёт за пределы папки записей");
-    row("version not kept", Fault::VersionNotKept, ENOSPC,
-        u8"не удалось сохранить прежнюю версию: нет места на диске");
-    row("versions not carried", Fault::VersionsNotCarried, ENOSPC,
-        u8"не удалось перенести версии: нет места на диске");
-    row("version not found", Fault::VersionNotFound, ENOENT, u8"версия не найдена");
-    row("versions unreachable", Fault::VersionsUnreachable, ENOSPC,
-        u8"версия не найдена: нет места на диске");
-    row("version not removed", Fault::VersionNotRemoved, ENOSPC,
-        u8"не удалось удалить версию: нет места на диске");
-    row("versions not listed", Fault::VersionsNotListed, ENOSPC,
-        u8"не удалось прочитать список версий: нет места на диске");
-    row("version not read", Fault::VersionNotRead, ENOSPC,
-        u8"не удалось прочитать версию: нет места на диске");
-    row("not trashed", Fault::NotTrashed, ENOSPC,
-        u8"не удалось переместить запись в корзину: нет места на диске");
-    row("trash not read", Fault::TrashNotRead, ENOSPC,
-        u8"не удалось прочитать корзину: нет места на диске");
-    row("not restored", Fault::NotRestored, ENOSPC,
-        u8"не удалось восстановить запись из корзины: нет места на диске");
-    row("not in trash", Fault::NotInTrash, ENOENT, u8"запись не найдена в корзине");
-    row("body file there", Fault::BodyFileThere, EEXIST, u8"файл записи с таким именем уже есть");
-    row("trash not emptied", Fault::TrashNotEmptied, ENOSPC,
-        u8"не удалось очистить корзину: нет места на диске");
-    row("recovery not kept", Fault::RecoveryNotKept, ENOSPC,
-        u8"не удалось сохранить текст для восстановления: нет места на диске");
-    row("recoveries not read", Fault::RecoveriesNotRead, ENOSPC,
-        u8"не удалось прочитать тексты для восстановления: нет места на диске");
-    row("recovery not found", Fault::RecoveryNotFound, ENOENT,
-        u8"текст для восстановления не найден");
-    row("recovery is a link", Fault::RecoveryIsLink, ELOOP,
-        u8"текст для восстановления — символическая ссылка, Codalune по ней не читает");
-    row("recovery not read", Fault::RecoveryNotRead, ENOSPC,
-        u8"не удалось прочитать текст для восстановления: нет места на диске");
-    row("recovery not removed", Fault::RecoveryNotRemoved, ENOSPC,
-        u8"не удалось удалить текст для восстановления: нет места на диске");
-    row("folder leads out", Fault::TrashNotRead, detail::kLeadsOutOfNotebook,
-        u8"не удалось прочитать корзину: папка в .codalune — символическая ссылка за пределы "
-        u8"записной книжки, Codalune не работает с файлами в ней");
-}
-
-// Each kind has its whole sentence, with the errno's text where it tells more.
-void HistoryTest::faultsAreToldAsSentences() {
-    QFETCH(Fault, fault);
-    QFETCH(int, error);
-    QFETCH(QString, sentence);
-    QCOMPARE(codepage::ToQString(session::HistoryFaultText(fault, error)), sentence);
 }
 
 QTEST_GUILESS_MAIN(HistoryTest)
