@@ -212,18 +212,27 @@ Result<std::string> File::ReadRest() const {
     std::string bytes;
     bytes.resize(std::size_t(std::max<off_t>(info.st_size - std::max<off_t>(position, 0), 0)));
     std::size_t done = 0;
-    for (;;) {
-        if (done == bytes.size())
-            bytes.resize(bytes.size() + 4096); // the file grew meanwhile
+    while (done < bytes.size()) {
         const Result<std::size_t> got = Read(bytes.data() + done, bytes.size() - done);
         if (!got)
             return Result<std::string>::FailedAs(got);
+        if (got.value() == 0) {
+            bytes.resize(done); // the file shrank meanwhile
+            return bytes;
+        }
         done += got.value();
-        if (done < bytes.size())
-            break;
     }
-    bytes.resize(done);
-    return bytes;
+    // Whatever the file grew by meanwhile, read through a buffer of its own: growing the string
+    // in place would copy all of it, and leave it twice as large as the file.
+    char more[4096];
+    for (;;) {
+        const Result<std::size_t> got = Read(more, sizeof more);
+        if (!got)
+            return Result<std::string>::FailedAs(got);
+        if (got.value() == 0)
+            return bytes;
+        bytes.append(more, got.value());
+    }
 }
 
 Status File::Write(std::string_view bytes) const {

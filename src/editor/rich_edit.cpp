@@ -413,10 +413,13 @@ void RichEdit::AppendToDocument(std::size_t end) {
         const QSignalBlocker still(document()->documentLayout());
         QTextCursor c(document());
         c.movePosition(QTextCursor::End);
+        // Inside an edit block the cursor does not lay out the block it ends in to find its x.
+        c.beginEditBlock();
         if (HasLongLine(slice))
             InsertLines(c, slice);
         else
             c.insertText(slice);
+        c.endEditBlock();
         TellLineCounts(last, document()->blockCount());
     }
     m_applying = false;
@@ -539,8 +542,12 @@ std::string RichEdit::GetText() {
 }
 
 void RichEdit::SetText(std::string_view ansi) {
-    // The blocks' lengths, fingerprints and lines from the bytes in hand, in one pass.
-    TextShape shape = ShapeOf(ansi, Grouping{0, 0, m_linesPerBlock});
+    // A click on a record opens it twice: the text still loading is known again by its bytes.
+    const bool again = m_pending.Holds(ansi, m_linesPerBlock);
+    // Else the blocks' lengths, fingerprints and lines from the bytes in hand, in one pass.
+    TextShape shape;
+    if (!again)
+        shape = ShapeOf(ansi, Grouping{0, 0, m_linesPerBlock});
     m_setByProgram = true;
     ++m_revision;
     m_marks.clear();      // of another text
@@ -550,12 +557,17 @@ void RichEdit::SetText(std::string_view ansi) {
     const int oldLines = m_colours.LineCount();
     m_saved.OnEdit(0, oldLines - 1, oldLines);
     m_coloured.OnEdit(0, oldLines - 1, oldLines);
-    if (!m_setFingerprints.empty() && shape.fingerprints == m_setFingerprints) {
+    if (again || (!m_setFingerprints.empty() && shape.fingerprints == m_setFingerprints)) {
         // The very text set last, not edited since (a click on a record opens it twice): the
         // document is not rebuilt, which for a large record costs seconds (one still loading
         // goes on loading). What setting it does is done all the same: the colours become
         // automatic, the caret goes to the start, the view to the top, and the text's listeners
         // hear of a change.
+        if (again) {
+            shape.lengths.resize(size_t(m_colours.LineCount()));
+            for (int block = 0; block < m_colours.LineCount(); ++block)
+                shape.lengths[size_t(block)] = m_colours.Length(block);
+        }
         m_colours.Reset(shape.lengths);
         setTextCursor(QTextCursor(document()));
         verticalScrollBar()->setValue(0);
@@ -572,7 +584,7 @@ void RichEdit::SetText(std::string_view ansi) {
     m_loader->stop();
     const size_t first = SliceEnd(ansi, shape.blockStarts, m_firstSlice);
     QString text = DocumentText(ansi, shape.blockStarts, 0, first);
-    m_pending.Start(ansi, first, shape);
+    m_pending.Start(ansi, first, m_linesPerBlock, std::move(shape.blockStarts));
     // The table is rebuilt whole below; following the change line by line would only cost.
     m_applying = true;
     m_lines.Reset(std::move(shape.lineStarts), std::move(shape.rows));

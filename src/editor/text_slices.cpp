@@ -227,14 +227,15 @@ char AnsiOfUnit(char16_t u) {
     return b < 0 ? '?' : char(b);
 }
 
-void PendingText::Start(std::string_view ansi, size_t from, const TextShape& shape) {
+void PendingText::Start(std::string_view ansi, size_t from, int lines,
+                        std::vector<size_t> blockStarts) {
     Clear();
     if (from >= ansi.size())
         return;
-    m_bytes.assign(ansi.substr(from));
-    for (size_t s : shape.blockStarts)
-        if (s > from)
-            m_blocks.push_back(s - from);
+    m_bytes.assign(ansi);
+    m_blocks = std::move(blockStarts);
+    m_at = from;
+    m_lines = lines;
 }
 
 void PendingText::Clear() {

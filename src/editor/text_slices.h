@@ -69,17 +69,23 @@ QString DocumentText(std::string_view ansi, std::span<const size_t> blockStarts,
 // after it that begins a block (never between the CR and the LF of one break), or at the end.
 size_t SliceEnd(std::string_view ansi, const std::vector<size_t>& blockStarts, size_t from);
 
-// The part of a text still to go into the document, and how it goes on.
+// The part of a text still to go into the document, and how it goes on. It keeps the whole text
+// that was set, so that setting the same text again is known without a pass over its shape.
 class PendingText {
 public:
     bool IsEmpty() const { return m_at >= m_bytes.size(); }
     // What TextLength counts of the rest: its characters, and two for each line break.
     int Length() const { return m_length; }
-    // The rest of `ansi` from `from` (a line break between blocks), whose blocks `shape`
-    // describes.
-    void Start(std::string_view ansi, size_t from, const TextShape& shape);
+    // The text `ansi`, in the document up to `from` (a line break between blocks), grouped
+    // `lines` short lines a block at the most; its blocks after a line break begin at
+    // `blockStarts` (TextShape's).
+    void Start(std::string_view ansi, size_t from, int lines, std::vector<size_t> blockStarts);
     void SetLength(int length) { m_length = length; }
     void Clear();
+    // Whether the text being loaded is `ansi`, grouped as `lines` would group it.
+    bool Holds(std::string_view ansi, int lines) const {
+        return !IsEmpty() && lines == m_lines && ansi == m_bytes;
+    }
     // Where the next slice of about `size` bytes ends.
     size_t NextEnd(size_t size) const { return SliceEnd(m_bytes, m_blocks, m_at + size); }
     size_t End() const { return m_bytes.size(); }
@@ -90,7 +96,8 @@ private:
     std::string m_bytes;
     size_t m_at = 0;
     int m_length = 0;
-    std::vector<size_t> m_blocks; // where its blocks after a line break begin
+    int m_lines = 0;
+    std::vector<size_t> m_blocks; // where the blocks after a line break begin
 };
 
 } // namespace editor

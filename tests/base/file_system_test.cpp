@@ -148,6 +148,12 @@ private slots:
         const fs::Result<std::string> all = fs::ReadAll(Path("a.txt"));
         QVERIFY(all.ok());
         QCOMPARE(QByteArray::fromStdString(all.value()), bytes);
+        // Read into a string of its size: one grown past it would hold twice the file.
+        QVERIFY(all.value().capacity() < all.value().size() + 4096);
+        // A file whose size says nothing of its length (the kernel's) is read to its end.
+        const fs::Result<std::string> status = fs::ReadAll("/proc/self/status");
+        QVERIFY(status.ok());
+        QVERIFY(status.value().find("VmRSS:") != std::string::npos);
 
         fs::Result<fs::File> file = fs::Open(Path("a.txt"));
         QVERIFY(file.ok());

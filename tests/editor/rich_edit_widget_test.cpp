@@ -238,6 +238,10 @@ private slots:
         QTest::newRow("a paste") << "paste"
                                  << "pasted" + loaded << true;
         QTest::newRow("another text set") << "set" << QByteArray("other\r\ntext") << true;
+        // The same text again goes on loading; one a byte apart at its end is put in anew.
+        QTest::newRow("the same text set again") << "set same" << loaded << false;
+        QTest::newRow("the text with its last letter changed")
+            << "set last" << QByteArray(loaded).replace("lambda", "lambdA") << true;
     }
     void whileLoadingActsOnTheWholeText() {
         QFETCH(QString, action);
@@ -270,8 +274,15 @@ private slots:
             else if (step == QLatin1String("paste")) {
                 e->SetSelection(0, 0);
                 e->ReplaceSelection("pasted");
-            } else if (step == QLatin1String("set"))
+            } else if (step == QLatin1String("set")) {
                 e->SetText("other\r\ntext");
+            } else if (step == QLatin1String("set same")) {
+                e->SetText(kLoading);
+                QVERIFY(e->IsLoading());
+                QCOMPARE(e->GetSelection().cpMax, 0); // the caret at the start, as for any text
+            } else if (step == QLatin1String("set last")) {
+                e->SetText(kLoading.substr(0, kLoading.size() - 1) + "A");
+            }
         }
         QTRY_VERIFY(!e->IsLoading());
         QCOMPARE(QByteArray::fromStdString(e->GetText()), text);
