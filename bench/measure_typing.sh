@@ -6,7 +6,9 @@
 #   open:  click on the record -> its text shown and taking keys (the first repaint), -> the
 #          repaints settled (a large record's text comes in in idle slices, and the scroll bar
 #          repaints with each: settled is the whole text in), and the memory the open record
-#          costs (resident set after the open, less before it);
+#          costs (resident set after the open, less that of a second start of the program on the
+#          same notebook at the same moment with no click: at start the search reads the same
+#          body, and the heap it frees would otherwise hide the record's);
 #   keys:  median key -> first repaint and key -> settled repaint, processor time per key.
 # Beside each, KWrite (the peer, when installed; CODALUNE_PEER=none leaves it out) on the same
 # file in the same session: its start on the file to its repaints settled, less its start on the
@@ -15,6 +17,9 @@
 # and for a key (settled). The peer's open is the best of CODALUNE_PEER_ROUNDS starts (3).
 #
 #   bench/measure_typing.sh [KEYS]      (KEYS per record, 40 unless given)
+#
+# CODALUNE_RECORDS: the records to measure, by name (say "100_lines 20MB"; the 100-line one is
+# the peer's base and is measured first whenever the peer is), all unless set.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 keys=${1:-40}
@@ -109,31 +114,49 @@ printf '%-12s %10s %10s %10s %10s %10s | %9s %9s %9s\n' record open_ms open_cpu 
     key_settled cpu_per_key settled/ cpu/ key/ >"$work/peers"
 base_open=
 base_cpu=
+# start_program NOTEBOOK: Codalune started on it ($pid), its main window shown ($win), and the
+# real-time clock then in milliseconds ($shown_ms).
+start_program() {
+    (cd "$1" && exec "$program") >"$work/log" 2>&1 &
+    pid=$!
+    xs_wait_main
+    win=$XS_MAIN
+    shown_ms=$(( $(date +%s%N) / 1000000 ))
+}
+stop_program() {
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    pid=
+}
+records=${CODALUNE_RECORDS:-}
+[ -n "$records" ] && [ "$peer" != none ] && records="100_lines $records"
 for record in "lines 100 100_lines" "lines 10000 10000_lines" "bytes 1048576 1MB" \
     "bytes 20971520 20MB" "line 1048576 1MB_one_line" "line 10485760 10MB_one_line"; do
     set -- $record
+    [ -z "$records" ] || [[ " $records " == *" $3 "* ]] || continue
     nb="$work/nb_$3"
     mkdir -p "$nb/files"
     printf '[g]\r\nr = r\r\n' >"$nb/codalune.cdl"
     make_body "$1" "$2" "$nb/files/r.txt"
-    (cd "$nb" && exec "$program") >"$work/log" 2>&1 &
-    pid=$!
-    xs_wait_main
-    win=$XS_MAIN
+    start_program "$nb"
     sleep 1
-    before=$(rss_kb "$pid")
     cpu_before=$(cpu_ms "$pid")
     # The probe clicks in window coordinates: the first row lies below the menu bar.
     read -r open settled < <("$probe" click "$win" 60 $((62 + XS_BAR)) 300)
     open_cpu=$(awk -v a="$(cpu_ms "$pid")" -v b="$cpu_before" 'BEGIN { printf "%.0f", a - b }')
     sleep 0.5
     after=$(rss_kb "$pid")
+    after_ms=$(( $(date +%s%N) / 1000000 - shown_ms ))
     read -r first settled_key cpu < <("$probe" keys "$win" "$pid" "$keys")
+    stop_program
+    # The base: the same start without the click, its resident set as long after the window
+    # showed (the search's work at start is in both).
+    start_program "$nb"
+    sleep "$(awk -v ms="$after_ms" 'BEGIN { printf "%.3f", ms / 1000 }')"
+    before=$(rss_kb "$pid")
+    stop_program
     printf '%-12s %10s %10s %10s %12s %10s %10s %10s\n' "$3" "$open" "$settled" "$open_cpu" \
         "$(( (after - before) / 1024 ))" "$first" "$settled_key" "$cpu" >>"$work/ours"
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-    pid=
     [ "$peer" = none ] && continue
     # Its start varies from run to run: the best of a few starts, keys after the last.
     best_open= best_cpu=
