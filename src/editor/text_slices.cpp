@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <thread>
 
 namespace editor {
 
@@ -104,7 +105,10 @@ void GroupLines(QString& text, Grouping& at) {
     at.length = length;
 }
 
-TextShape ShapeOf(std::string_view ansi, const Grouping& grouping) {
+namespace {
+
+// The shape of a text that begins a block and whose first line is one that may begin a group.
+TextShape ShapeOfPart(std::string_view ansi, const Grouping& grouping) {
     const std::array<char16_t, 256>& units = DocumentUnits();
     const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(ansi.data());
     const size_t n = ansi.size();
@@ -164,6 +168,118 @@ TextShape ShapeOf(std::string_view ansi, const Grouping& grouping) {
         lineLength = nextLength;
     }
     endBlock();
+    return shape;
+}
+
+// Where the line after the one at `from` begins (the end if none does), and whether one does.
+size_t NextLineStart(std::string_view ansi, size_t from, bool* found) {
+    const size_t n = ansi.size();
+    size_t at = from;
+    while (at < n && ansi[at] != '\r' && ansi[at] != '\n')
+        ++at;
+    *found = at < n;
+    if (at < n)
+        at += ansi[at] == '\r' && at + 1 < n && ansi[at + 1] == '\n' ? 2 : 1;
+    return at;
+}
+
+// The line breaks in ansi[from, to), where `from` begins a line and `to` begins one or is the
+// end (a CR LF break is never cut).
+int BreaksIn(std::string_view ansi, size_t from, size_t to) {
+    int breaks = 0;
+    for (size_t i = from; i < to; ++i) {
+        const char c = ansi[i];
+        if (c == '\n' || (c == '\r' && (i + 1 >= ansi.size() || ansi[i + 1] != '\n')))
+            ++breaks;
+    }
+    return breaks;
+}
+
+// Below this a text is shaped in one piece: threads would cost more than they save.
+constexpr size_t kPartedShape = 2 * 1024 * 1024;
+
+} // namespace
+
+TextShape ShapeOf(std::string_view ansi, const Grouping& grouping, int parts) {
+    if (parts <= 0)
+        parts = ansi.size() < kPartedShape
+                    ? 1
+                    : int(std::clamp(std::thread::hardware_concurrency(), 1U, 4U));
+    if (parts == 1)
+        return ShapeOfPart(ansi, grouping);
+    // A line whose number is a multiple of the group's size always begins a block, and the shape
+    // from it on is that of a text beginning there: the text is cut at such lines, one near each
+    // share of the bytes, and the parts are shaped side by side. Cut near each share first (at a
+    // line's start), the breaks before each cut counted side by side too; each cut then moves on
+    // to the next line whose number is such a multiple.
+    const size_t n = ansi.size();
+    std::vector<size_t> cuts{0};
+    for (int k = 1; k < parts; ++k) {
+        bool found = false;
+        const size_t at =
+            NextLineStart(ansi, std::max(cuts.back(), n / size_t(parts) * size_t(k)), &found);
+        if (!found)
+            break;
+        if (at > cuts.back() && at < n)
+            cuts.push_back(at);
+    }
+    cuts.push_back(n);
+    size_t count = cuts.size() - 1;
+    std::vector<int> breaks(count, 0);
+    {
+        std::vector<std::thread> counting;
+        for (size_t k = 0; k + 1 < count; ++k)
+            counting.emplace_back([&, k] { breaks[k] = BreaksIn(ansi, cuts[k], cuts[k + 1]); });
+        for (std::thread& t : counting)
+            t.join();
+    }
+    // Each cut on to the next line whose number is a multiple of the group's size; one that
+    // finds none before the next cut goes, its part shaped with the one before.
+    const int group = std::max(grouping.lines, 1);
+    std::vector<size_t> starts{0};
+    int line = 0; // the number of the line at cut k
+    for (size_t k = 1; k < count; ++k) {
+        line += breaks[k - 1];
+        size_t at = cuts[k];
+        bool found = true;
+        for (int l = line; found && l % group != 0 && at < cuts[k + 1]; ++l)
+            at = NextLineStart(ansi, at, &found);
+        if (found && at < cuts[k + 1])
+            starts.push_back(at);
+    }
+    starts.push_back(n);
+    cuts = std::move(starts);
+    count = cuts.size() - 1;
+    std::vector<TextShape> shapes(count);
+    {
+        std::vector<std::thread> shaping;
+        for (size_t k = 1; k < count; ++k)
+            shaping.emplace_back([&, k] {
+                shapes[k] = ShapeOfPart(ansi.substr(cuts[k], cuts[k + 1] - cuts[k]), grouping);
+            });
+        shapes[0] = ShapeOfPart(ansi.substr(0, cuts[1]), grouping);
+        for (std::thread& t : shaping)
+            t.join();
+    }
+    // Each part but the last ends with a line break, after which it has an empty block of its
+    // own: that block is the next part's first.
+    TextShape shape = std::move(shapes[0]);
+    for (size_t k = 1; k < count; ++k) {
+        TextShape& part = shapes[k];
+        shape.fingerprints.pop_back();
+        shape.lengths.pop_back();
+        shape.lineStarts.pop_back();
+        const int blocks = int(shape.lengths.size());
+        shape.fingerprints.insert(shape.fingerprints.end(), part.fingerprints.begin(),
+                                  part.fingerprints.end());
+        shape.lengths.insert(shape.lengths.end(), part.lengths.begin(), part.lengths.end());
+        shape.lineStarts.insert(shape.lineStarts.end(), part.lineStarts.begin(),
+                                part.lineStarts.end());
+        for (int row : part.rows)
+            shape.rows.push_back(row + blocks);
+        for (size_t start : part.blockStarts)
+            shape.blockStarts.push_back(start + cuts[k]);
+    }
     return shape;
 }
 

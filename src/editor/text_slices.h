@@ -57,7 +57,9 @@ struct TextShape {
     std::vector<int> rows;
     std::vector<size_t> blockStarts;
 };
-TextShape ShapeOf(std::string_view ansi, const Grouping& grouping);
+// A large text is shaped in `parts` pieces side by side (as many as suit the machine for 0), to
+// the same shape as in one.
+TextShape ShapeOf(std::string_view ansi, const Grouping& grouping, int parts = 0);
 
 // Bytes from..to of `ansi` as the document holds them, in one pass: a line break becomes '\n'
 // where a block begins after it (`blockStarts`, as TextShape has them, offsets into `ansi`) and
