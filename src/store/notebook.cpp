@@ -143,9 +143,10 @@ Result<std::string> Notebook::ReadBody(std::string_view name, FileStamp* stamp) 
         if (!made)
             created = base::Status::FailedAs(made);
     }
-    const fs::Result<std::string> read = LeadsOutside(created)
-                                             ? fs::Result<std::string>::FailedAs(created)
-                                             : fs::ReadAllInside(root, path);
+    // Not const: the body is moved out of it below, not copied.
+    fs::Result<std::string> read = LeadsOutside(created)
+                                       ? fs::Result<std::string>::FailedAs(created)
+                                       : fs::ReadAllInside(root, path);
     if (!read && LeadsOutside(read))
         return Result<std::string>::Failed(Fault::BodyOutside).Told(Why::BodyOutside).Because(read);
     // The reason as it is: a file that is not there could not be created (files/ read-only, a
