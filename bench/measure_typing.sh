@@ -4,8 +4,12 @@
 # built here), the process's processor time from /proc. For records of 100 lines, 10,000
 # lines, 1 MB and 20 MB, and of one line of 1 MB and of 10 MB, it prints:
 #   open:  click on the record -> its text shown and taking keys (the first repaint), -> the
-#          repaints settled (a large record's text comes in in idle slices, and the scroll bar
-#          repaints with each: settled is the whole text in), and the memory the open record
+#          repaints settled (none for 300 ms), -> the editor's scroll bar repainted for the last
+#          time (text_in: a large record's text comes in in idle slices, and the scroll bar hears
+#          of the lines a few times a second and once all are in; settled can be later than
+#          that, as the record list repaints the clicked item 500 ms after the click and the
+#          caret blinks 500 ms after the open, each within 300 ms of a late end of the
+#          loading), and the memory the open record
 #          costs (resident set after the open, less that of a second start of the program on the
 #          same notebook at the same moment with no click: at start the search reads the same
 #          body, and the heap it frees would otherwise hide the record's);
@@ -13,8 +17,8 @@
 # Beside each, KWrite (the peer, when installed; CODALUNE_PEER=none leaves it out) on the same
 # file in the same session: its start on the file to its repaints settled, less its start on the
 # 100-line file (that is its cost of the file itself), with its processor time likewise, and its
-# keys as above; then Codalune's figure over KWrite's for the open (settled, and processor time)
-# and for a key (settled). The peer's open is the best of CODALUNE_PEER_ROUNDS starts (3).
+# keys as above; then Codalune's figure over KWrite's for the open (settled, text in, and
+# processor time) and for a key (settled). The peer's open is the best of CODALUNE_PEER_ROUNDS starts (3).
 #
 #   bench/measure_typing.sh [KEYS]      (KEYS per record, 40 unless given)
 #
@@ -71,7 +75,7 @@ make_body() { # make_body lines|bytes|line VALUE FILE
 rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
 # The processor time of a process so far, in milliseconds.
 cpu_ms() { awk -v tick="$(getconf CLK_TCK)" '{sub(/.*\) /, ""); print ($12 + $13) * 1000 / tick}' "/proc/$1/stat"; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a != "-" && b > 0) printf "%.2f", a / b; else print "-" }'; }
 
 peer=${CODALUNE_PEER:-kwrite}
 peer_rounds=${CODALUNE_PEER_ROUNDS:-3}
@@ -108,10 +112,10 @@ peer_run() {
         'BEGIN { printf "%.1f %.0f %s %s %s\n", last - t0 / 1e6, cpu, f, s, k }'
 }
 
-printf '%-12s %10s %10s %10s %12s %10s %10s %10s\n' record open_ms settled_ms open_cpu \
-    memory_MB key_first key_settled cpu_per_key >"$work/ours"
-printf '%-12s %10s %10s %10s %10s %10s | %9s %9s %9s\n' record open_ms open_cpu key_first \
-    key_settled cpu_per_key settled/ cpu/ key/ >"$work/peers"
+printf '%-12s %10s %10s %10s %10s %12s %10s %10s %10s\n' record open_ms settled_ms text_in \
+    open_cpu memory_MB key_first key_settled cpu_per_key >"$work/ours"
+printf '%-12s %10s %10s %10s %10s %10s | %9s %9s %9s %9s\n' record open_ms open_cpu key_first \
+    key_settled cpu_per_key settled/ in/ cpu/ key/ >"$work/peers"
 base_open=
 base_cpu=
 # start_program NOTEBOOK: Codalune started on it ($pid), its main window shown ($win), and the
@@ -141,8 +145,12 @@ for record in "lines 100 100_lines" "lines 10000 10000_lines" "bytes 1048576 1MB
     start_program "$nb"
     sleep 1
     cpu_before=$(cpu_ms "$pid")
-    # The probe clicks in window coordinates: the first row lies below the menu bar.
-    read -r open settled < <("$probe" click "$win" 60 $((62 + XS_BAR)) 300)
+    # The probe clicks in window coordinates: the first row lies below the menu bar. The
+    # editor's vertical scroll bar: the right edge of the editor (285, 95, 650 x 500 in the
+    # client area at the window's starting size), inside its frame, above the other bar.
+    read -r open settled text_in < <("$probe" click "$win" 60 $((62 + XS_BAR)) 300 \
+        920 $((96 + XS_BAR)) 935 $((580 + XS_BAR)))
+    [ "$text_in" = -1.0 ] && text_in=-
     open_cpu=$(awk -v a="$(cpu_ms "$pid")" -v b="$cpu_before" 'BEGIN { printf "%.0f", a - b }')
     sleep 0.5
     after=$(rss_kb "$pid")
@@ -155,8 +163,9 @@ for record in "lines 100 100_lines" "lines 10000 10000_lines" "bytes 1048576 1MB
     sleep "$(awk -v ms="$after_ms" 'BEGIN { printf "%.3f", ms / 1000 }')"
     before=$(rss_kb "$pid")
     stop_program
-    printf '%-12s %10s %10s %10s %12s %10s %10s %10s\n' "$3" "$open" "$settled" "$open_cpu" \
-        "$(( (after - before) / 1024 ))" "$first" "$settled_key" "$cpu" >>"$work/ours"
+    printf '%-12s %10s %10s %10s %10s %12s %10s %10s %10s\n' "$3" "$open" "$settled" \
+        "$text_in" "$open_cpu" "$(( (after - before) / 1024 ))" "$first" "$settled_key" \
+        "$cpu" >>"$work/ours"
     [ "$peer" = none ] && continue
     # Its start varies from run to run: the best of a few starts, keys after the last.
     best_open= best_cpu=
@@ -175,8 +184,9 @@ for record in "lines 100 100_lines" "lines 10000 10000_lines" "bytes 1048576 1MB
     fi
     popen=$(awk -v a="$popen" -v b="$base_open" 'BEGIN { printf "%.1f", a - b }')
     pcpu=$(awk -v a="$pcpu" -v b="$base_cpu" 'BEGIN { printf "%.0f", a - b }')
-    printf '%-12s %10s %10s %10s %10s %10s | %9s %9s %9s\n' "$3" "$popen" "$pcpu" "$pfirst" \
-        "$psettled" "$pkey" "$(ratio "$settled" "$popen")" "$(ratio "$open_cpu" "$pcpu")" \
+    printf '%-12s %10s %10s %10s %10s %10s | %9s %9s %9s %9s\n' "$3" "$popen" "$pcpu" \
+        "$pfirst" "$psettled" "$pkey" "$(ratio "$settled" "$popen")" \
+        "$(ratio "$text_in" "$popen")" "$(ratio "$open_cpu" "$pcpu")" \
         "$(ratio "$settled_key" "$psettled")" >>"$work/peers"
 done
 echo "Codalune (open: click on the record; memory: the open record's)"

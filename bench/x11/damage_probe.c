@@ -1,9 +1,12 @@
 /* Sends real input to a window through XTest and watches its repaints through XDamage.
  *
- *   damage_probe click WINDOW X Y QUIET_MS
+ *   damage_probe click WINDOW X Y QUIET_MS [X0 Y0 X1 Y1]
  *       one left click at client coordinates X, Y; prints the milliseconds from the click to
  *       the first repaint and to the last one (the repaints have settled once none came for
- *       QUIET_MS).
+ *       QUIET_MS). With a rectangle (window coordinates, X1 and Y1 just past it), a third
+ *       figure: the last repaint that reached into it (-1 if none did), so that a part of the
+ *       window can be timed apart from others that repaint later on timers of their own (a
+ *       list's delayed repaint of the item clicked, a caret's blink).
  *   damage_probe keys WINDOW PID COUNT
  *       COUNT keys into the focused widget, "x" and BackSpace in turn, each once the repaints
  *       of the one before have settled; prints the median milliseconds from a key to its first
@@ -37,6 +40,10 @@ static double now_ms(void) {
 
 static int damage_event;
 static int from_y = -1; /* repaints wholly above this row are left out (type) */
+/* click's rectangle, and the last repaint into it since the start of a settle */
+static int region[4] = {0, 0, 0, 0};
+static int has_region = 0;
+static double last_in = -1;
 
 /* Waits for the repaints that follow `start`: first and last repaint times (or -1). */
 static void settle(Display* d, Damage damage, double start, double quiet, int need_first,
@@ -52,6 +59,9 @@ static void settle(Display* d, Damage damage, double start, double quiet, int ne
                 if (from_y >= 0 && n->area.y + n->area.height <= from_y)
                     continue;
                 double t = now_ms();
+                if (has_region && n->area.x < region[2] && n->area.x + n->area.width > region[0] &&
+                    n->area.y < region[3] && n->area.y + n->area.height > region[1])
+                    last_in = t - start;
                 if (*first < 0)
                     *first = t - start;
                 *last = t - start;
@@ -110,9 +120,15 @@ int main(int argc, char** argv) {
     Window w = (Window)strtoul(argv[2], NULL, 0);
     if (strcmp(argv[1], "type") == 0 && argc >= 6)
         from_y = atoi(argv[5]);
-    /* Each rectangle told where a part of the window is to be left out, else once per pause. */
-    Damage damage =
-        XDamageCreate(d, w, from_y >= 0 ? XDamageReportRawRectangles : XDamageReportNonEmpty);
+    if (strcmp(argv[1], "click") == 0 && argc >= 10) {
+        for (int i = 0; i < 4; ++i)
+            region[i] = atoi(argv[6 + i]);
+        has_region = 1;
+    }
+    /* Each rectangle told where a part of the window is told apart, else once per pause. */
+    Damage damage = XDamageCreate(d, w,
+                                  from_y >= 0 || has_region ? XDamageReportRawRectangles
+                                                            : XDamageReportNonEmpty);
     XSync(d, False);
     double first, last;
     double began = 0; /* the watch's start, on the real-time clock */
@@ -137,8 +153,12 @@ int main(int argc, char** argv) {
         XTestFakeButtonEvent(d, 1, True, 0);
         XTestFakeButtonEvent(d, 1, False, 0);
         XFlush(d);
+        last_in = -1;
         settle(d, damage, start, atof(argv[5]), 1, &first, &last);
-        printf("%.1f %.1f\n", first, last);
+        if (has_region)
+            printf("%.1f %.1f %.1f\n", first, last, last_in);
+        else
+            printf("%.1f %.1f\n", first, last);
         return 0;
     }
     if (strcmp(argv[1], "watch") == 0 && argc >= 4) {
