@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <system_error>
 #include <thread>
 
 namespace editor {
@@ -195,6 +196,26 @@ int BreaksIn(std::string_view ansi, size_t from, size_t to) {
     return breaks;
 }
 
+// Runs work(k) for each k below `count`, side by side: each but the first on a thread of its own
+// where one can be started, the rest here.
+template <typename Work> void SideBySide(size_t count, const Work& work) {
+    if (count == 0)
+        return;
+    std::vector<std::thread> threads;
+    std::vector<size_t> here{0};
+    for (size_t k = 1; k < count; ++k) {
+        try {
+            threads.emplace_back(work, k);
+        } catch (const std::system_error&) {
+            here.push_back(k);
+        }
+    }
+    for (size_t k : here)
+        work(k);
+    for (std::thread& t : threads)
+        t.join();
+}
+
 // Below this a text is shaped in one piece: threads would cost more than they save.
 constexpr size_t kPartedShape = 2 * 1024 * 1024;
 
@@ -226,13 +247,7 @@ TextShape ShapeOf(std::string_view ansi, const Grouping& grouping, int parts) {
     cuts.push_back(n);
     size_t count = cuts.size() - 1;
     std::vector<int> breaks(count, 0);
-    {
-        std::vector<std::thread> counting;
-        for (size_t k = 0; k + 1 < count; ++k)
-            counting.emplace_back([&, k] { breaks[k] = BreaksIn(ansi, cuts[k], cuts[k + 1]); });
-        for (std::thread& t : counting)
-            t.join();
-    }
+    SideBySide(count - 1, [&](size_t k) { breaks[k] = BreaksIn(ansi, cuts[k], cuts[k + 1]); });
     // Each cut on to the next line whose number is a multiple of the group's size; one that
     // finds none before the next cut goes, its part shaped with the one before.
     const int group = std::max(grouping.lines, 1);
@@ -251,16 +266,9 @@ TextShape ShapeOf(std::string_view ansi, const Grouping& grouping, int parts) {
     cuts = std::move(starts);
     count = cuts.size() - 1;
     std::vector<TextShape> shapes(count);
-    {
-        std::vector<std::thread> shaping;
-        for (size_t k = 1; k < count; ++k)
-            shaping.emplace_back([&, k] {
-                shapes[k] = ShapeOfPart(ansi.substr(cuts[k], cuts[k + 1] - cuts[k]), grouping);
-            });
-        shapes[0] = ShapeOfPart(ansi.substr(0, cuts[1]), grouping);
-        for (std::thread& t : shaping)
-            t.join();
-    }
+    SideBySide(count, [&](size_t k) {
+        shapes[k] = ShapeOfPart(ansi.substr(cuts[k], cuts[k + 1] - cuts[k]), grouping);
+    });
     // Each part but the last ends with a line break, after which it has an empty block of its
     // own: that block is the next part's first.
     TextShape shape = std::move(shapes[0]);
