@@ -403,8 +403,6 @@ void RichEdit::LoadSlice() {
 // while a text loads), and the caret and the view stay where they are.
 void RichEdit::AppendToDocument(std::size_t end) {
     const QString slice = m_pending.Take(end);
-    // The next slice is converted while the document takes this one.
-    m_pending.ReadAhead(m_slice);
     const int lastBefore = document()->blockCount() - 1;
     // The caret's place as numbers: a cursor kept here would be one more that the document
     // moves at every block put in.
@@ -600,7 +598,6 @@ void RichEdit::SetText(std::string_view ansi) {
     const size_t first = SliceEnd(ansi, shape.blockStarts, m_firstSlice);
     QString text = DocumentText(ansi, shape.blockStarts, 0, first);
     m_pending.Start(ansi, first, m_linesPerBlock, std::move(shape.blockStarts));
-    m_pending.ReadAhead(m_slice); // while the first slice goes in
     // The table is rebuilt whole below; following the change line by line would only cost.
     m_applying = true;
     m_lines.Reset(std::move(shape.lineStarts), std::move(shape.rows));

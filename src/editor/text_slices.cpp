@@ -363,52 +363,19 @@ void PendingText::Start(std::string_view ansi, size_t from, int lines,
 }
 
 void PendingText::Clear() {
-    if (m_ready.valid())
-        m_ready.wait();
-    m_ready = {};
     std::string().swap(m_bytes);
     std::vector<size_t>().swap(m_blocks);
     m_at = 0;
     m_length = 0;
 }
 
-PendingText::Converted PendingText::Convert(size_t from, size_t to) const {
-    Converted converted;
-    converted.text = DocumentText(m_bytes, m_blocks, from, to, &converted.breaks);
-    return converted;
-}
-
 QString PendingText::Take(size_t end) {
     end = std::min(end, m_bytes.size());
-    Converted slice;
-    if (m_ready.valid()) {
-        Converted ready = m_ready.get();
-        if (m_readyEnd <= end) {
-            slice = std::move(ready);
-            m_at = m_readyEnd;
-        }
-    }
-    if (m_at < end) {
-        Converted rest = Convert(m_at, end);
-        slice.text += rest.text;
-        slice.breaks += rest.breaks;
-    }
-    m_length -= int(slice.text.size()) + slice.breaks;
+    int breaks = 0;
+    QString slice = DocumentText(m_bytes, m_blocks, m_at, end, &breaks);
+    m_length -= int(slice.size()) + breaks;
     m_at = end;
-    return slice.text;
-}
-
-void PendingText::ReadAhead(size_t size) {
-    if (IsEmpty() || m_ready.valid())
-        return;
-    const size_t from = m_at;
-    const size_t to = NextEnd(size);
-    try {
-        m_ready = std::async(std::launch::async, [this, from, to] { return Convert(from, to); });
-        m_readyEnd = to;
-    } catch (const std::system_error&) {
-        // No thread to be had: the next Take converts it itself.
-    }
+    return slice;
 }
 
 } // namespace editor

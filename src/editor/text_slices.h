@@ -12,7 +12,6 @@
 #include <QString>
 #include <QStringView>
 #include <cstddef>
-#include <future>
 #include <span>
 #include <string>
 #include <string_view>
@@ -73,16 +72,9 @@ QString DocumentText(std::string_view ansi, std::span<const size_t> blockStarts,
 size_t SliceEnd(std::string_view ansi, const std::vector<size_t>& blockStarts, size_t from);
 
 // The part of a text still to go into the document, and how it goes on. It keeps the whole text
-// that was set, so that setting the same text again is known without a pass over its shape. The
-// slice after the one taken can be made ready on a thread of its own (ReadAhead) while the
-// document takes that one; the bytes never change while it is made (Start and Clear wait for it).
+// that was set, so that setting the same text again is known without a pass over its shape.
 class PendingText {
 public:
-    PendingText() = default;
-    PendingText(const PendingText&) = delete;
-    PendingText& operator=(const PendingText&) = delete;
-    ~PendingText() { Clear(); }
-
     bool IsEmpty() const { return m_at >= m_bytes.size(); }
     // What TextLength counts of the rest: its characters, and two for each line break.
     int Length() const { return m_length; }
@@ -101,24 +93,13 @@ public:
     size_t End() const { return m_bytes.size(); }
     // The text up to `end` as the document takes it.
     QString Take(size_t end);
-    // The next slice of about `size` bytes made ready meanwhile, for the next Take.
-    void ReadAhead(size_t size);
 
 private:
-    struct Converted {
-        QString text;
-        int breaks = 0;
-    };
-    Converted Convert(size_t from, size_t to) const;
-
     std::string m_bytes;
     size_t m_at = 0;
     int m_length = 0;
     int m_lines = 0;
     std::vector<size_t> m_blocks; // where the blocks after a line break begin
-    // The slice from m_at to m_readyEnd, being made ready.
-    std::future<Converted> m_ready;
-    size_t m_readyEnd = 0;
 };
 
 } // namespace editor

@@ -8,9 +8,7 @@
 #include <random>
 #include <string>
 
-using editor::DocumentText;
 using editor::Grouping;
-using editor::PendingText;
 using editor::ShapeOf;
 using editor::TextShape;
 
@@ -76,51 +74,6 @@ private slots:
             QCOMPARE(parted.blockStarts, one.blockStarts);
             QCOMPARE(parted.fingerprints, one.fingerprints);
         }
-    }
-
-    // The slices taken, whether each was made ready meanwhile or not, and the rest taken at once
-    // halfway, are the text as the document holds it, and the length still to come reaches 0.
-    void slicesAreTheTextWithOrWithoutReadingAhead_data() {
-        QTest::addColumn<int>("size");
-        QTest::addColumn<bool>("ahead");
-        QTest::addColumn<bool>("restAtOnce");
-        for (int size : {1, 7, 500})
-            for (bool ahead : {false, true})
-                for (bool rest : {false, true})
-                    QTest::addRow("slices of %d%s%s", size, ahead ? ", read ahead" : "",
-                                  rest ? ", the rest at once" : "")
-                        << size << ahead << rest;
-    }
-    void slicesAreTheTextWithOrWithoutReadingAhead() {
-        QFETCH(int, size);
-        QFETCH(bool, ahead);
-        QFETCH(bool, restAtOnce);
-        const std::string text = RandomText(7, 300, true);
-        TextShape shape = ShapeOf(text, Grouping{0, 0, 8}, 1);
-        const QString whole = DocumentText(text, shape.blockStarts, 0, text.size());
-        const size_t first = editor::SliceEnd(text, shape.blockStarts, 100);
-        int breaks = 0;
-        const QString rest = DocumentText(text, shape.blockStarts, first, text.size(), &breaks);
-        PendingText pending;
-        pending.Start(text, first, 8, shape.blockStarts);
-        // What TextLength counts of the rest: its characters, and two a break.
-        pending.SetLength(int(rest.size()) + breaks);
-        QString taken = DocumentText(text, shape.blockStarts, 0, first);
-        int slices = 0;
-        while (!pending.IsEmpty()) {
-            if (ahead)
-                pending.ReadAhead(size_t(size));
-            const bool rest = restAtOnce && ++slices == 5;
-            taken += pending.Take(rest ? pending.End() : pending.NextEnd(size_t(size)));
-        }
-        QCOMPARE(taken, whole);
-        QCOMPARE(pending.Length(), 0);
-        QVERIFY(!pending.Holds(text, 8)); // all taken: nothing loads any more
-        // A text set anew while a slice is being made ready waits for it.
-        pending.Start(text, first, 8, shape.blockStarts);
-        pending.ReadAhead(size_t(size));
-        pending.Start(text, 0, 8, shape.blockStarts);
-        QCOMPARE(pending.Take(pending.End()), whole);
     }
 };
 
