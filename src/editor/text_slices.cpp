@@ -108,12 +108,12 @@ void GroupLines(QString& text, Grouping& at) {
 
 namespace {
 
-// The shape of a text that begins a block and whose first line is one that may begin a group.
-TextShape ShapeOfPart(std::string_view ansi, const Grouping& grouping) {
+// The shape of a text that begins a block and whose first line is one that may begin a group,
+// into `shape` (empty, perhaps with room reserved).
+void ShapeOfPart(std::string_view ansi, const Grouping& grouping, TextShape& shape) {
     const std::array<char16_t, 256>& units = DocumentUnits();
     const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(ansi.data());
     const size_t n = ansi.size();
-    TextShape shape;
     TextMark::Hasher h;
     int length = 0; // of the block so far
     int starts = 1; // lines that begin in the block
@@ -169,7 +169,6 @@ TextShape ShapeOfPart(std::string_view ansi, const Grouping& grouping) {
         lineLength = nextLength;
     }
     endBlock();
-    return shape;
 }
 
 // Where the line after the one at `from` begins (the end if none does), and whether one does.
@@ -226,8 +225,11 @@ TextShape ShapeOf(std::string_view ansi, const Grouping& grouping, int parts) {
         parts = ansi.size() < kPartedShape
                     ? 1
                     : int(std::clamp(std::thread::hardware_concurrency(), 1U, 4U));
-    if (parts == 1)
-        return ShapeOfPart(ansi, grouping);
+    if (parts == 1) {
+        TextShape shape;
+        ShapeOfPart(ansi, grouping, shape);
+        return shape;
+    }
     // A line whose number is a multiple of the group's size always begins a block, and the shape
     // from it on is that of a text beginning there: the text is cut at such lines, one near each
     // share of the bytes, and the parts are shaped side by side. Cut near each share first (at a
@@ -245,29 +247,45 @@ TextShape ShapeOf(std::string_view ansi, const Grouping& grouping, int parts) {
             cuts.push_back(at);
     }
     cuts.push_back(n);
-    size_t count = cuts.size() - 1;
-    std::vector<int> breaks(count, 0);
-    SideBySide(count - 1, [&](size_t k) { breaks[k] = BreaksIn(ansi, cuts[k], cuts[k + 1]); });
+    const size_t chunks = cuts.size() - 1;
+    std::vector<int> breaks(chunks, 0);
+    SideBySide(chunks, [&](size_t k) { breaks[k] = BreaksIn(ansi, cuts[k], cuts[k + 1]); });
     // Each cut on to the next line whose number is a multiple of the group's size; one that
     // finds none before the next cut goes, its part shaped with the one before.
     const int group = std::max(grouping.lines, 1);
     std::vector<size_t> starts{0};
-    int line = 0; // the number of the line at cut k
-    for (size_t k = 1; k < count; ++k) {
+    std::vector<int> lines{0}; // of each part: the breaks of the chunks it begins in
+    int line = 0;              // the number of the line at cut k
+    for (size_t k = 1; k < chunks; ++k) {
         line += breaks[k - 1];
+        lines.back() += breaks[k - 1];
         size_t at = cuts[k];
         bool found = true;
         for (int l = line; found && l % group != 0 && at < cuts[k + 1]; ++l)
             at = NextLineStart(ansi, at, &found);
-        if (found && at < cuts[k + 1])
+        if (found && at < cuts[k + 1]) {
             starts.push_back(at);
+            lines.push_back(0);
+        }
     }
+    lines.back() += breaks.back();
     starts.push_back(n);
     cuts = std::move(starts);
-    count = cuts.size() - 1;
+    const size_t count = cuts.size() - 1;
+    // Room for each part's blocks (its lines, a group's more from the next chunk, its rows) made
+    // here: what a thread allocates comes from a heap arena of its own, and the allocator keeps
+    // such an arena's freed top.
     std::vector<TextShape> shapes(count);
+    for (size_t k = 0; k < count; ++k) {
+        const size_t blocks =
+            size_t(lines[k]) + size_t(group) + (cuts[k + 1] - cuts[k]) / kRowLength + 2;
+        shapes[k].fingerprints.reserve(blocks);
+        shapes[k].lengths.reserve(blocks);
+        shapes[k].lineStarts.reserve(blocks);
+        shapes[k].blockStarts.reserve(blocks);
+    }
     SideBySide(count, [&](size_t k) {
-        shapes[k] = ShapeOfPart(ansi.substr(cuts[k], cuts[k + 1] - cuts[k]), grouping);
+        ShapeOfPart(ansi.substr(cuts[k], cuts[k + 1] - cuts[k]), grouping, shapes[k]);
     });
     // Each part but the last ends with a line break, after which it has an empty block of its
     // own: that block is the next part's first.
