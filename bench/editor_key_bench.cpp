@@ -141,7 +141,7 @@ void BM_Key(benchmark::State& state) {
     const int line = e->LineCount() / 2;
     const int at = e->LineIndex(line) + std::min(6, e->LineLength(e->LineIndex(line)));
     e->SetSelection(at, at);
-    editor::RichEditProbe::View(e)->centerCursor();
+    e->CentreCaret();
     RunLoopUntilIdle();
     g_paints->pixels = g_paints->paints = 0;
     bool typed = false;

@@ -152,11 +152,6 @@ public:
     // its wheel over the text), as an event filter of the view and its viewport; the watched
     // object is neither the control nor any widget a caller has.
     void FilterInput(QObject* filter);
-    // The scroll bars' positions (in lines down, in pixels across).
-    int VerticalScroll() const;
-    void SetVerticalScroll(int value);
-    int HorizontalScroll() const;
-    void SetHorizontalScroll(int value);
 
     // Undo, redo, cut, copy, paste, replace selection, as the control's own requests.
     void UndoEdit();

@@ -10,7 +10,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
-#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -178,22 +177,6 @@ int RichEdit::CaretRow() const {
 void RichEdit::FilterInput(QObject* filter) {
     m_view->installEventFilter(filter);
     viewport()->installEventFilter(filter);
-}
-
-int RichEdit::VerticalScroll() const {
-    return m_view->verticalScrollBar()->value();
-}
-
-void RichEdit::SetVerticalScroll(int value) {
-    m_view->verticalScrollBar()->setValue(value);
-}
-
-int RichEdit::HorizontalScroll() const {
-    return m_view->horizontalScrollBar()->value();
-}
-
-void RichEdit::SetHorizontalScroll(int value) {
-    m_view->horizontalScrollBar()->setValue(value);
 }
 
 // The rectangle in the viewport of the block's lines that hold offsets from..to, the whole width.

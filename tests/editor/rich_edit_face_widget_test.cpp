@@ -27,6 +27,7 @@ namespace {
 constexpr int kField = 3;
 constexpr int kEditor = 5;
 constexpr int kLabel = 6;
+constexpr int kButton = 7;
 
 RichEdit* Editor() {
     return qobject_cast<RichEdit*>(tk::GadgetID(kEditor));
@@ -56,6 +57,7 @@ private slots:
         tk::StringGadget(kField, 20, 5, 200, 20, "");
         tk::TextGadget(kLabel, 230, 5, 200, 20, codepage::Ansi(u8"Текст записи :"));
         editor::EditorGadget(kEditor, 20, 30, 650, 300);
+        tk::ButtonGadget(kButton, 20, 340, 100, 25, "OK");
         QVERIFY(QTest::qWaitForWindowActive(m_window));
     }
     void cleanup() { tk::CloseAllWindows(); }
@@ -76,14 +78,21 @@ private slots:
     }
 
     // Tab from the field before the editor lands in its text; in the text, Tab is a character.
+    // The toolkit's next and previous gadget (the menu's keys for them) pass through the text
+    // in the tab order.
     void tabComesIntoTheTextAndStaysThere() {
-        tk::SetTabOrder({kField, kEditor});
+        tk::SetTabOrder({kField, kEditor, kButton});
         tk::SetActiveGadget(kField);
         QTest::keyClick(m_window->windowHandle(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), RichEditProbe::View(Editor()));
         QTest::keyClick(m_window->windowHandle(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), RichEditProbe::View(Editor()));
         QCOMPARE(Editor()->GetText(), std::string("\t"));
+        tk::FocusNextGadget(0, false);
+        QCOMPARE(QApplication::focusWidget(), tk::GadgetID(kButton));
+        tk::FocusNextGadget(0, true);
+        QCOMPARE(QApplication::focusWidget(), RichEditProbe::View(Editor()));
+        QCOMPARE(tk::GetActiveGadget(), kEditor);
         tk::FocusNextGadget(0, true);
         QCOMPARE(QApplication::focusWidget(), tk::GadgetID(kField));
     }
