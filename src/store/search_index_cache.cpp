@@ -171,8 +171,7 @@ void SearchIndex::Impl::LoadCache() {
         std::vector<Row> Rows;
         int Error = SQLITE_OK;
     };
-    const size_t threads =
-        std::clamp<size_t>(size_t(count) / kRowsPerLoader, 1, std::min<size_t>(SearchThreads(), 4));
+    const size_t threads = std::clamp<size_t>(size_t(count) / kRowsPerLoader, 1, SearchThreads());
     std::vector<Part> parts(threads);
     const std::int64_t span = (last - first) / std::int64_t(threads) + 1;
     auto load = [&](size_t p, sqlite3* db) {
@@ -228,7 +227,13 @@ void SearchIndex::Impl::LoadCache() {
         if (&part == &parts[0])
             continue;
         loaded.merge(part.Loaded);
-        // A record twice in the cache: the first row counts, as above.
+        // A record twice in the cache: the first row counts, as above. What merge leaves behind
+        // is those (most often nothing).
+        if (part.Loaded.empty()) {
+            rows.insert(rows.end(), std::make_move_iterator(part.Rows.begin()),
+                        std::make_move_iterator(part.Rows.end()));
+            continue;
+        }
         std::unordered_set<const Entry*> twice;
         for (const auto& [key, e] : part.Loaded)
             twice.insert(&e);

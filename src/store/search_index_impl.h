@@ -53,7 +53,7 @@ inline constexpr size_t kPreparedAtOnce = 256;
 inline constexpr std::uint64_t kScanShare = 8;
 
 // The cache's list of records is read at the start by a thread for each this many rows, up to
-// four of them.
+// SearchThreads() of them.
 inline constexpr size_t kRowsPerLoader = 8192;
 
 // Long walks over the records let go of the lock after this many, so that a query or a call
@@ -204,6 +204,13 @@ struct SearchIndex::Impl {
     std::string CacheProblem;
     base::fs::File LockFile; // the lock file of Database, held while it is ours
     std::atomic<bool> Quitting{false};
+    // The queries running now: the threads that read the body files for the worker wait while
+    // there are any, so that a query typed meanwhile has the processors.
+    std::atomic<int> Querying{0};
+    void GiveWayToQueries() const {
+        while (Querying.load(std::memory_order_relaxed) > 0 && !Quitting)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
 
     // What the worker and the queries share, under `Mutex`.
     mutable std::mutex Mutex;

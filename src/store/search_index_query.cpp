@@ -55,6 +55,11 @@ SearchResult SearchIndex::Impl::Find(std::string_view query, const SearchOptions
     const std::string form = SearchForm(query);
     if (form.empty())
         return result;
+    ++Querying;
+    struct Done {
+        std::atomic<int>& querying;
+        ~Done() { --querying; }
+    } done{Querying};
 
     // A record found, by its row: first only how many matches it has in its name and in its
     // body, which is all the ranking needs. Its group, name, matches and lines are made for the
@@ -191,9 +196,11 @@ SearchResult SearchIndex::Impl::Find(std::string_view query, const SearchOptions
                 const int n = prepared.Count(body, bodyForm);
                 if (n == 0)
                     return;
+                // A scan's hits are most often many, and few of them get their lines.
                 const std::string* keep = nullptr;
-                if (keptBytes.fetch_add(body.size(), std::memory_order_relaxed) + body.size() <=
-                    kKeptBodyBytes)
+                if (!scan && keptBytes.load(std::memory_order_relaxed) < kKeptBodyBytes &&
+                    keptBytes.fetch_add(body.size(), std::memory_order_relaxed) + body.size() <=
+                        kKeptBodyBytes)
                     keep = &kept[c].emplace_back(body);
                 out.push_back({id, n, keep});
             };

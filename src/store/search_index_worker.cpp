@@ -172,6 +172,7 @@ void SearchIndex::Impl::IndexSome(std::chrono::steady_clock::time_point until,
         prepared.assign(keys.size(), {});
         lock.unlock();
         EachFile(keys.size(), Quitting, [&](size_t i) {
+            GiveWayToQueries();
             if (!files[i].first.empty())
                 prepared[i] = PrepareBody(files[i].first, files[i].second, Common);
         });
@@ -214,6 +215,7 @@ void SearchIndex::Impl::VerifySome(std::unique_lock<std::mutex>& lock) {
     Verifying = true;
     lock.unlock();
     EachFile(items.size(), Quitting, [&](size_t i) {
+        GiveWayToQueries();
         CacheStamp stamp;
         const std::string body = ReadBody(items[i].Path, stamp);
         items[i].Differs = BodyHash(body) != items[i].Hash;
