@@ -36,8 +36,10 @@ CommonPieces::CommonPieces()
 void CommonPieces::Count(const std::vector<std::uint32_t>& buckets) {
     const size_t counted = m_records.fetch_add(1, std::memory_order_relaxed) + 1;
     const auto at = std::uint32_t(std::max<size_t>(kCommonAtLeast, counted / kCommonShare));
+    // A common bucket is counted no more: the buckets most records hold would otherwise be
+    // written by every thread for every record.
     for (const std::uint32_t b : buckets)
-        if (m_counts[b].fetch_add(1, std::memory_order_relaxed) + 1 == at)
+        if (!IsCommon(b) && m_counts[b].fetch_add(1, std::memory_order_relaxed) + 1 >= at)
             m_common[b / 64].fetch_or(std::uint64_t(1) << (b % 64), std::memory_order_release);
 }
 

@@ -1,15 +1,16 @@
 #pragma once
 
 // The search's pieces of two and three characters and what each record keeps of them: a
-// signature, one bit for each piece its name and body hold, which a query asks before it reads
-// the body. A signature answers "perhaps" for a piece the record lacks now and then, never "no"
-// for one it holds; the exact search of the bodies left then makes the answer what a scan of
-// every body would give.
+// signature, a few bits for each piece its name and body hold, which a query asks before it
+// reads the body. A signature answers "perhaps" for a piece the record lacks now and then, never
+// "no" for one it holds; the exact search of the bodies left then makes the answer what a scan
+// of every body would give. The pieces most records hold (CommonPieces) are left out: they would
+// fill the signatures and tell a query nothing.
 //
-// The signatures of many records lie side by side (Signatures): records of about the same size
+// The signatures of many records lie side by side (Signatures): records of about as many pieces
 // share a number of bits, and each 64 of them a block, a word for each bit, whose bit j is the
 // block's record j. A query reads, in each block, the words of its pieces and ANDs them: 64
-// records are looked at with a few reads, and a rare word reads little more than a word for
+// records are looked at with a few reads, and a rare word reads little more than a few words for
 // each block.
 
 #include <algorithm>

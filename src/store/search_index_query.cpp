@@ -122,7 +122,8 @@ SearchResult SearchIndex::Impl::Find(std::string_view query, const SearchOptions
             for (const std::int64_t id : candidates) {
                 row = std::lower_bound(row, Rows.end(), id,
                                        [](const Row& r, std::int64_t i) { return r.Id < i; });
-                name(*row, named);
+                if (row != Rows.end() && row->Id == id)
+                    name(*row, named);
             }
         }
     }

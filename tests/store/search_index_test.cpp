@@ -149,7 +149,7 @@ private slots:
         }
         SearchIndex index(notebook.Cache());
         index.Open(notebook.List());
-        // Asked at once, before the bodies are checked and their sieves made: no hit the scan
+        // Asked at once, before the bodies are checked and their signatures made: no hit the scan
         // lacks, and all of them once it says it is complete.
         const auto early = index.Find(q, options);
         const QStringList all = PlainScan(notebook.Records(), q, options);
