@@ -34,8 +34,12 @@ CommonPieces::CommonPieces()
       m_common(new std::atomic<std::uint64_t>[(size_t(1) << kPieceBucketBits) / 64]()) {}
 
 void CommonPieces::Count(const std::vector<std::uint32_t>& buckets) {
-    const size_t counted = m_records.fetch_add(1, std::memory_order_relaxed) + 1;
-    const auto at = std::uint32_t(std::max<size_t>(kCommonAtLeast, counted / kCommonShare));
+    // Every kCommonSample-th record is counted: as good a measure, at a fraction of the cost.
+    if (m_records.fetch_add(1, std::memory_order_relaxed) % kCommonSample != 0)
+        return;
+    const size_t counted = m_counted.fetch_add(1, std::memory_order_relaxed) + 1;
+    const auto at =
+        std::uint32_t(std::max<size_t>(kCommonAtLeast / kCommonSample, counted / kCommonShare));
     // A common bucket is counted no more: the buckets most records hold would otherwise be
     // written by every thread for every record.
     for (const std::uint32_t b : buckets)

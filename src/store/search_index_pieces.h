@@ -62,11 +62,13 @@ inline std::uint32_t PieceBucket(PieceKey key) {
 
 // The buckets most records hold: a piece there tells little of a record, so that signatures
 // leave such pieces out and queries do not ask for them. A bucket becomes common once one in
-// kCommonShare of the records counted so far (and at least kCommonAtLeast of them) have been
-// counted with it, and stays common: a signature made before lacks none of its pieces, one made
-// after lacks them, and a query asks for neither. Thread-safe.
+// kCommonShare of the records counted so far (one in kCommonSample of those made signatures of;
+// and at least kCommonAtLeast records' worth) have been counted with it, and stays common: a
+// signature made before lacks none of its pieces, one made after lacks them, and a query asks for
+// neither. Thread-safe.
 inline constexpr size_t kCommonShare = 4;
 inline constexpr std::uint32_t kCommonAtLeast = 1024;
+inline constexpr size_t kCommonSample = 8;
 class CommonPieces {
 public:
     CommonPieces();
@@ -77,7 +79,8 @@ public:
     void Count(const std::vector<std::uint32_t>& buckets);
 
 private:
-    std::atomic<size_t> m_records{0};
+    std::atomic<size_t> m_records{0}; // records made signatures of
+    std::atomic<size_t> m_counted{0}; // of them counted
     std::unique_ptr<std::atomic<std::uint32_t>[]> m_counts;
     std::unique_ptr<std::atomic<std::uint64_t>[]> m_common;
 };
