@@ -49,9 +49,9 @@ void CommonPieces::Count(const std::vector<std::uint32_t>& buckets) {
 
 namespace {
 
-const std::array<std::uint32_t, kSignatureClasses>& ClassBits() {
+const std::array<std::uint32_t, kSignatureSizes>& ClassBits() {
     static const auto bits = [] {
-        std::array<std::uint32_t, kSignatureClasses> b{};
+        std::array<std::uint32_t, kSignatureSizes> b{};
         for (size_t c = 0; c < b.size(); ++c)
             b[c] = std::uint32_t(std::lround(64 * std::pow(2.0, double(c) / 4)));
         return b;
@@ -62,14 +62,24 @@ const std::array<std::uint32_t, kSignatureClasses>& ClassBits() {
 } // namespace
 
 size_t SignatureBits(size_t signatureClass) {
-    return ClassBits()[signatureClass];
+    return ClassBits()[signatureClass / kSignatureBitsPerBucket];
 }
 
-size_t SignatureClass(size_t buckets) {
-    const auto& bits = ClassBits();
-    const auto wanted = std::uint64_t(buckets) * kSignatureBitsPerPiece;
-    const auto at = std::lower_bound(bits.begin(), bits.end(), wanted);
-    return at == bits.end() ? bits.size() - 1 : size_t(at - bits.begin());
+size_t SignatureHashes(size_t signatureClass) {
+    return signatureClass % kSignatureBitsPerBucket + 1;
+}
+
+size_t SignatureClass(size_t buckets, size_t formBytes) {
+    const auto& sizes = ClassBits();
+    const std::uint64_t wanted = std::min(std::uint64_t(buckets) * kSignatureBitsPerPiece,
+                                          std::uint64_t(formBytes) * kSignatureBitsPerByte);
+    const auto at = std::lower_bound(sizes.begin(), sizes.end(), wanted);
+    const size_t size = at == sizes.end() ? sizes.size() - 1 : size_t(at - sizes.begin());
+    // As many bits for a bucket as fill about half of the signature's bits.
+    const double perBucket = double(sizes[size]) / double(std::max<size_t>(buckets, 1));
+    const auto hashes =
+        std::clamp<long>(std::lround(0.69 * perBucket), 1, long(kSignatureBitsPerBucket));
+    return size * kSignatureBitsPerBucket + size_t(hashes) - 1;
 }
 
 Signature SignatureOf(std::string_view nameForm, std::string_view bodyForm, CommonPieces& common) {
@@ -101,7 +111,7 @@ Signature SignatureOf(std::string_view nameForm, std::string_view bodyForm, Comm
         if (!common.IsCommon(b))
             s.Buckets.push_back(b);
     common.Count(held);
-    s.Class = std::uint8_t(SignatureClass(s.Buckets.size()));
+    s.Class = std::uint8_t(SignatureClass(s.Buckets.size(), nameForm.size() + bodyForm.size()));
     return s;
 }
 
@@ -121,6 +131,7 @@ Signatures::Slot Signatures::Add(const Signature& signature, std::int64_t owner)
         m_classes.resize(size_t(signature.Class) + 1);
     Class& c = m_classes[signature.Class];
     const size_t bits = SignatureBits(signature.Class);
+    const size_t hashes = SignatureHashes(signature.Class);
     std::uint32_t index;
     if (!c.Free.empty()) {
         index = c.Free.back();
@@ -136,8 +147,9 @@ Signatures::Slot Signatures::Add(const Signature& signature, std::int64_t owner)
     Block& b = c.Blocks[block];
     const std::uint64_t mask = std::uint64_t(1) << (index % 64);
     for (const std::uint32_t bucket : signature.Buckets) {
-        for (const std::uint32_t at : PlacesOf(bucket, block, bits))
-            b.Words[at] |= mask;
+        const SignaturePlaces places = PlacesOf(bucket, block, bits);
+        for (size_t h = 0; h < hashes; ++h)
+            b.Words[places[h]] |= mask;
     }
     b.Live |= mask;
     b.Owners[index % 64] = owner;
@@ -173,16 +185,17 @@ size_t Signatures::Bytes() const {
 
 std::vector<std::int64_t> Signatures::MayHold(const std::vector<std::uint32_t>& buckets) const {
     std::vector<std::int64_t> owners;
-    std::vector<std::uint32_t> at;
     for (size_t k = 0; k < m_classes.size(); ++k) {
         const Class& c = m_classes[k];
-        const size_t bits = SignatureBits(k);
+        const size_t bits = SignatureBits(k), hashes = SignatureHashes(k);
         for (size_t block = 0; block < c.Blocks.size(); ++block) {
             const Block& b = c.Blocks[block];
             std::uint64_t may = b.Live;
-            for (size_t i = 0; may != 0 && i < buckets.size(); ++i)
-                for (const std::uint32_t at : PlacesOf(buckets[i], block, bits))
-                    may &= b.Words[at];
+            for (size_t i = 0; may != 0 && i < buckets.size(); ++i) {
+                const SignaturePlaces places = PlacesOf(buckets[i], block, bits);
+                for (size_t h = 0; h < hashes; ++h)
+                    may &= b.Words[places[h]];
+            }
             for (; may != 0; may &= may - 1)
                 owners.push_back(b.Owners[size_t(__builtin_ctzll(may))]);
         }

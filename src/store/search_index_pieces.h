@@ -85,17 +85,24 @@ private:
     std::unique_ptr<std::atomic<std::uint64_t>[]> m_common;
 };
 
-// A signature has about this many bits for each bucket it holds, and sets
-// kSignatureBitsPerBucket of them for each: a bucket the record lacks passes in about one case
-// out of forty.
+// A signature has about this many bits for each bucket it holds, and sets up to
+// kSignatureBitsPerBucket of them for each (SignatureHashes): a bucket the record lacks then
+// passes in about one case out of forty. A record of pieces of its own (text rather than code)
+// has no more than kSignatureBitsPerByte bits for each byte of its name and body, and sets fewer
+// bits for each bucket, so that its signature still tells something.
 inline constexpr size_t kSignatureBitsPerPiece = 8;
+inline constexpr size_t kSignatureBitsPerByte = 2;
+inline constexpr size_t kSignatureBitsPerBucket = 4;
 
-// The sizes of signatures: class c has SignatureBits(c) bits, each about a fifth more than the
-// one before, from 64 up to kSignatureClasses - 1 (64 Kbit: the records of more than about ten
-// thousand distinct rare pieces share it and pass more often).
-inline constexpr size_t kSignatureClasses = 41;
+// The classes of signatures: kSignatureSizes sizes, each about a fifth more than the one before,
+// from 64 bits up to 64 Kbit (the records of more than about ten thousand distinct rare pieces
+// share it and pass more often), each with one to kSignatureBitsPerBucket bits set for a bucket.
+inline constexpr size_t kSignatureSizes = 41;
+inline constexpr size_t kSignatureClasses = kSignatureSizes * kSignatureBitsPerBucket;
 size_t SignatureBits(size_t signatureClass);
-size_t SignatureClass(size_t buckets);
+size_t SignatureHashes(size_t signatureClass);
+// The class of a signature of this many buckets, for a name and body of this many bytes.
+size_t SignatureClass(size_t buckets, size_t formBytes);
 
 // One record's signature: its class and the buckets of its pieces that were not common when
 // it was made, each once.
@@ -112,9 +119,9 @@ Signature SignatureOf(std::string_view nameForm, std::string_view bodyForm, Comm
 std::vector<std::uint32_t> QueryBuckets(const std::vector<PieceKey>& pieces,
                                         const CommonPieces& common);
 
-// The bits a bucket sets in a signature of `bits` bits kept in block `block`: each block
-// places them its own way, so that records alike do not let the same pieces through.
-inline constexpr size_t kSignatureBitsPerBucket = 4;
+// The bits a bucket may set in a signature of `bits` bits kept in block `block` (the first
+// SignatureHashes of them): each block places them its own way, so that records alike do not let
+// the same pieces through.
 using SignaturePlaces = std::array<std::uint32_t, kSignatureBitsPerBucket>;
 inline SignaturePlaces PlacesOf(std::uint32_t bucket, std::uint64_t block, size_t bits) {
     std::uint64_t h = (std::uint64_t(bucket) << 32 | block) * 0x9E3779B97F4A7C15ull;

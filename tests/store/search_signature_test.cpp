@@ -52,7 +52,11 @@ private slots:
         const std::string body = RandomForm(random, size_t(size), 256);
         CommonPieces common;
         Signatures signatures;
-        signatures.Add(SignatureOf(name, body, common), 42);
+        const store::search::Signature signature = SignatureOf(name, body, common);
+        // Pieces of its own, each once: no more than two bits a byte, the next size up.
+        QVERIFY(store::search::SignatureBits(signature.Class) <=
+                std::max(64.0, 2.4 * double(name.size() + body.size())));
+        signatures.Add(signature, 42);
         for (const std::string& form : {name, body}) {
             for (size_t at = 0; at + 2 <= form.size(); ++at) {
                 for (const size_t length : {size_t(2), size_t(3), size_t(40)}) {
@@ -105,8 +109,10 @@ private slots:
                     QVERIFY2(Holds(owners, i), qPrintable(QString::fromStdString(word)));
                 }
             QVERIFY(holding > 0);
-            if (word.size() > 2 && word.rfind("proc_", 0) == 0) // rare: few others pass
-                QVERIFY2(owners.size() < size_t(holding) + size_t(count) / 10,
+            // Rare: a part of the others pass (these bodies of random letters hold mostly
+            // pieces of their own, their signatures have two bits a byte).
+            if (word.size() > 2 && word.rfind("proc_", 0) == 0)
+                QVERIFY2(owners.size() < size_t(holding) + size_t(count) / 4,
                          qPrintable(QString::number(owners.size())));
         }
         // A name's pieces are held as the body's are.
