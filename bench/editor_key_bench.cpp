@@ -26,6 +26,7 @@
 #include "editor/highlight_cycle.h"
 #include "editor/rich_edit.h"
 #include "records.h"
+#include "support/rich_edit_probe.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/toolkit_testing.h"
 
@@ -140,15 +141,15 @@ void BM_Key(benchmark::State& state) {
     const int line = e->LineCount() / 2;
     const int at = e->LineIndex(line) + std::min(6, e->LineLength(e->LineIndex(line)));
     e->SetSelection(at, at);
-    e->centerCursor();
+    e->CentreCaret();
     RunLoopUntilIdle();
     g_paints->pixels = g_paints->paints = 0;
     bool typed = false;
     for (auto _ : state) {
         if (typed)
-            SendKey(e->viewport(), Qt::Key_Backspace, {});
+            SendKey(editor::RichEditProbe::Viewport(e), Qt::Key_Backspace, {});
         else
-            SendKey(e->viewport(), Qt::Key_X, QStringLiteral("x"));
+            SendKey(editor::RichEditProbe::Viewport(e), Qt::Key_X, QStringLiteral("x"));
         typed = !typed;
         RunLoopUntilIdle();
     }
@@ -233,7 +234,7 @@ void BM_OpenThenKey(benchmark::State& state) {
         RunLoopUntilIdle();
         Open(which);
         state.ResumeTiming();
-        SendKey(Editor()->viewport(), Qt::Key_X, QStringLiteral("x"));
+        SendKey(editor::RichEditProbe::Viewport(Editor()), Qt::Key_X, QStringLiteral("x"));
         RunLoopUntilIdle();
     }
     state.SetLabel(kNames[which]);
@@ -291,7 +292,7 @@ int main(int argc, char** argv) {
     Editor()->setFocus();
     PaintCounter counter;
     g_paints = &counter;
-    Editor()->viewport()->installEventFilter(&counter);
+    editor::RichEditProbe::Viewport(Editor())->installEventFilter(&counter);
     QCoreApplication::processEvents();
 
     benchmark::Initialize(&argc, argv);

@@ -9,6 +9,7 @@
 #include "base/codepage.h"
 #include "editor/highlight_cycle.h"
 #include "editor/rich_edit.h"
+#include "support/rich_edit_probe.h"
 #include "toolkit/toolkit_testing.h"
 
 #include <QApplication>
@@ -74,7 +75,7 @@ void BM_OpenRecord_FirstHighlightAndPaint(benchmark::State& state) {
     for (auto _ : state) {
         OpenTheRecord();
         editor::RunHighlightCycle(app::NoteEditor);
-        Editor()->viewport()->repaint();
+        editor::RichEditProbe::Viewport(Editor())->repaint();
     }
     state.SetBytesProcessed(state.iterations() * 1024 * 1024);
 }

@@ -93,9 +93,8 @@ void SetUpCodeEditor() {
         QObject::connect(code, &editor::CodeEditor::ZoomChanged,
                          [](int points) { settings::SetEditorZoom(points); });
         tk::CreateStatusBar(MainWindow);
-        QObject::connect(edit, &QPlainTextEdit::cursorPositionChanged, code,
-                         [edit] { UpdateStatus(edit); });
-        QObject::connect(edit, &QPlainTextEdit::selectionChanged, code,
+        QObject::connect(edit, &editor::RichEdit::CaretMoved, code, [edit] { UpdateStatus(edit); });
+        QObject::connect(edit, &editor::RichEdit::SelectionChanged, code,
                          [edit] { UpdateStatus(edit); });
         UpdateStatus(edit);
     }

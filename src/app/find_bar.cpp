@@ -10,7 +10,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -167,7 +166,7 @@ FindBar::FindBar(editor::RichEdit* editor, QWidget* parent) : QWidget(parent), m
     connect(m_replaceOne, &QPushButton::clicked, this, &FindBar::ReplaceCurrent);
     connect(m_replaceAll, &QPushButton::clicked, this, &FindBar::ReplaceAll);
     connect(close, &QToolButton::clicked, this, &FindBar::Close);
-    connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
+    connect(m_editor, &editor::RichEdit::TextEdited, this, [this] {
         if (isVisible())
             m_remark->start();
     });
@@ -240,7 +239,7 @@ void FindBar::Select(int index) {
     if (index >= 0 && index < m_matches.size()) {
         m_editor->SetSelection(m_matches[index].Start,
                                m_matches[index].Start + m_matches[index].Length);
-        m_editor->ensureCursorVisible();
+        m_editor->EnsureCaretVisible();
     }
     ShowCount();
 }
@@ -398,7 +397,7 @@ void GoToLineBar::Go() {
     const int line = std::clamp(m_field->text().toInt(), 1, LineCount());
     const int start = m_editor->LineIndex(line - 1);
     m_editor->SetSelection(start, start);
-    m_editor->centerCursor();
+    m_editor->CentreCaret();
     Close();
 }
 

@@ -24,7 +24,6 @@
 #include <QTextBlock>
 #include <QTimer>
 #include <QWindow>
-#include <QWindow>
 
 #include <algorithm>
 #include <filesystem>
@@ -292,7 +291,7 @@ void SelectChosenMatch() {
     const int from = target.Line > 0 ? std::clamp(target.Offset, 0, end) : 0;
     const int to = target.Line > 0 ? std::clamp(target.Offset + target.Length, from, end) : 0;
     editor->SetSelection(from, to);
-    editor->centerCursor();
+    editor->CentreCaret();
     tk::SetActiveGadget(NoteEditor);
 }
 

@@ -178,7 +178,7 @@ void OpenVersionsWindow() {
             editor::EditorGadget(pane, pane == VersionShownText ? 250 : 575, 30, 315, 450);
         tk::SetGadgetFont(pane, EditorFont);
         if (editor)
-            editor->setReadOnly(true);
+            editor->SetReadOnly(true);
     }
     tk::ButtonGadget(VersionRestoreButton, 10, 490, 230, 20, Tr("VersionsWindow", text::kRestore));
     // What a screen reader says for the list and the two panes.

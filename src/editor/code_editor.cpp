@@ -41,10 +41,11 @@ CodeEditor::CodeEditor(RichEdit* edit) : QObject(edit), m_edit(edit) {
     m_gutter = new LineGutter(edit);
     connect(m_gutter, &LineGutter::MarkerClicked, this, [this](int line) { ToggleFold(line); });
     connect(edit, &RichEdit::FoldsChanged, m_gutter, qOverload<>(&QWidget::update));
+    // The font the program gives the control here, keys, focus and the wheel from its view.
     edit->installEventFilter(this);
-    m_viewport = edit->viewport();
-    m_viewport->installEventFilter(this);
-    connect(edit, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+    edit->FilterInput(this);
+    connect(edit, &RichEdit::ViewResized, m_gutter, &LineGutter::UpdatePlace);
+    connect(edit, &RichEdit::CaretMoved, this, [this] {
         UpdateMarks();
         if (IsCompletionOpen())
             RefreshCompletion();
@@ -155,11 +156,11 @@ void CodeEditor::UpdateMarks() {
     std::vector<int> key;
     for (const RichEdit::RangeMark& m : marks)
         key.push_back(m.range.cpMin);
-    const int block = m_edit->textCursor().blockNumber();
-    if (line == m_markedLine && block == m_markedBlock && key == m_markedBrackets)
+    const int row = m_edit->CaretRow();
+    if (line == m_markedLine && row == m_markedRow && key == m_markedBrackets)
         return;
     m_markedLine = line;
-    m_markedBlock = block;
+    m_markedRow = row;
     m_markedBrackets = std::move(key);
     m_edit->SetCodeMarks(s.CurrentLine, marks);
 }
@@ -184,7 +185,7 @@ void CodeEditor::ReplaceLines(int first, int last, const std::vector<std::string
 }
 
 void CodeEditor::ToggleComment() {
-    if (m_edit->isReadOnly())
+    if (m_edit->IsReadOnly())
         return;
     m_edit->FinishLoading();
     const RichEdit::CharRange sel = m_edit->GetSelection();
@@ -215,7 +216,7 @@ void CodeEditor::ToggleComment() {
 }
 
 bool CodeEditor::ShiftLines(bool in) {
-    if (m_edit->isReadOnly())
+    if (m_edit->IsReadOnly())
         return false;
     const RichEdit::CharRange sel = m_edit->GetSelection();
     const int first = m_edit->LineFromChar(sel.cpMin);
@@ -250,7 +251,7 @@ bool CodeEditor::GoToMatchingBracket() {
     const int at = m_edit->LineIndex(pair->Partner->Line) + pair->Partner->Column +
                    (sign == ')' || sign == ']' ? 1 : 0);
     m_edit->SetSelection(at, at);
-    m_edit->ensureCursorVisible();
+    m_edit->EnsureCaretVisible();
     return true;
 }
 
@@ -287,7 +288,7 @@ bool CodeEditor::ToggleFold(int line) {
 
 bool CodeEditor::ToggleFoldAtCaret() {
     const bool done = ToggleFold(CaretLine());
-    m_edit->ensureCursorVisible();
+    m_edit->EnsureCaretVisible();
     return done;
 }
 
@@ -297,18 +298,18 @@ void CodeEditor::FoldAll() {
         if (outermost.empty() || r.First > outermost.back().Last)
             outermost.push_back(r);
     m_edit->Fold(outermost);
-    m_edit->ensureCursorVisible();
+    m_edit->EnsureCaretVisible();
 }
 
 void CodeEditor::UnfoldAll() {
     m_edit->UnfoldAll();
-    m_edit->ensureCursorVisible();
+    m_edit->EnsureCaretVisible();
 }
 
 // Enter: the closing word the line starts with goes back to its opener's indentation, and the
 // new line starts at the indentation that the line before the caret leaves.
 bool CodeEditor::Enter() {
-    if (m_edit->isReadOnly() || HasSelection())
+    if (m_edit->IsReadOnly() || HasSelection())
         return false;
     m_edit->FinishLoading();
     // The outdent and the new line are one replacement of the line up to the caret: one undo
@@ -321,7 +322,7 @@ bool CodeEditor::Enter() {
         before = *want + before.substr(highlight::Indentation(before).size());
     const std::string indent = highlight::IndentAfter(before, step);
     Replace(start, start + CaretColumn(), before + "\n" + indent);
-    m_edit->ensureCursorVisible();
+    m_edit->EnsureCaretVisible();
     return true;
 }
 
@@ -374,7 +375,7 @@ std::vector<std::string> CodeEditor::CompletionEntries() const {
 }
 
 bool CodeEditor::OpenCompletion() {
-    if (m_edit->isReadOnly())
+    if (m_edit->IsReadOnly())
         return false;
     if (!m_completion) {
         m_completion = new QListWidget(m_edit);
@@ -429,7 +430,7 @@ void CodeEditor::RefreshCompletion() {
         width = std::max(width, metrics.horizontalAdvance(m_completion->item(i)->text()));
     const int rows = std::min(m_completion->count(), 10);
     m_completion->resize(width + 40, rows * metrics.height() + 8);
-    m_completion->move(m_edit->viewport()->mapToGlobal(caret.bottomLeft()));
+    m_completion->move(m_edit->mapToGlobal(m_edit->ViewportRect().topLeft() + caret.bottomLeft()));
     m_completion->show();
 }
 
@@ -504,7 +505,7 @@ bool CodeEditor::HandleKey(QKeyEvent* event) {
         return ShiftLines(false) || HasSelection();
     // A character that ends a word: a closing word before it goes to its place first.
     const QString text = event->text();
-    if (!m_edit->isReadOnly() && text.size() == 1 && !HasSelection() &&
+    if (!m_edit->IsReadOnly() && text.size() == 1 && !HasSelection() &&
         (mods & ~Qt::ShiftModifier) == Qt::NoModifier && text[0].unicode() >= 0x20 &&
         !highlight::IsNameChar(static_cast<unsigned char>(codepage::FromQString(text)[0]))) {
         m_edit->FinishLoading();
@@ -515,41 +516,36 @@ bool CodeEditor::HandleKey(QKeyEvent* event) {
 
 bool CodeEditor::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_edit) {
-        switch (event->type()) {
-        case QEvent::KeyPress: {
-            auto* key = static_cast<QKeyEvent*>(event);
-            const bool handled = HandleKey(key);
-            if (!handled && m_autoCompletion && !IsCompletionOpen() && key->text().size() == 1 &&
-                key->text()[0].isLetter())
-                QMetaObject::invokeMethod(
-                    this,
-                    [this] {
-                        const std::string text = m_edit->GetLine(CaretLine());
-                        if (highlight::WordBefore(text, CaretColumn()).size() >= 3)
-                            OpenCompletion();
-                    },
-                    Qt::QueuedConnection);
-            return handled;
-        }
-        case QEvent::FocusOut:
-            CloseCompletion();
-            break;
-        case QEvent::FontChange:
+        if (event->type() == QEvent::FontChange && !m_settingFont) {
             // The program set a font (either face of the font toggle): the zoom goes on top of
             // it once the control has taken it.
-            if (!m_settingFont) {
-                m_baseFont = m_edit->font();
-                QMetaObject::invokeMethod(
-                    this, [this] { ApplyFont(); }, Qt::QueuedConnection);
-            }
-            break;
-        case QEvent::Resize:
-            m_gutter->UpdatePlace();
-            break;
-        default:
-            break;
+            m_baseFont = m_edit->font();
+            QMetaObject::invokeMethod(
+                this, [this] { ApplyFont(); }, Qt::QueuedConnection);
         }
-    } else if (event->type() == QEvent::Wheel && watched == m_viewport) {
+        return QObject::eventFilter(watched, event);
+    }
+    // The control's view (see RichEdit::FilterInput).
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool handled = HandleKey(key);
+        if (!handled && m_autoCompletion && !IsCompletionOpen() && key->text().size() == 1 &&
+            key->text()[0].isLetter())
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    const std::string text = m_edit->GetLine(CaretLine());
+                    if (highlight::WordBefore(text, CaretColumn()).size() >= 3)
+                        OpenCompletion();
+                },
+                Qt::QueuedConnection);
+        return handled;
+    }
+    case QEvent::FocusOut:
+        CloseCompletion();
+        break;
+    case QEvent::Wheel: {
         auto* wheel = static_cast<QWheelEvent*>(event);
         if (wheel->modifiers() & Qt::ControlModifier) {
             const int delta = wheel->angleDelta().y();
@@ -559,6 +555,10 @@ bool CodeEditor::eventFilter(QObject* watched, QEvent* event) {
             }
             return true;
         }
+        break;
+    }
+    default:
+        break;
     }
     return QObject::eventFilter(watched, event);
 }

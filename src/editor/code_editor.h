@@ -104,18 +104,15 @@ private:
     std::vector<highlight::FoldRange> FoldRanges() const;
 
     RichEdit* m_edit;
-    // The control's viewport, kept from the start: while the control is destroyed, its children
-    // still send events here, and the control can no longer be asked for it.
-    QPointer<QWidget> m_viewport;
     LineGutter* m_gutter = nullptr;
     highlight::SchemeKind m_scheme = highlight::SchemeKind::Light;
     QFont m_baseFont;
     int m_zoom = 0;
     bool m_settingFont = false;
     bool m_autoCompletion = false;
-    // The caret's line, its block and the bracket marks (their starts) last set on the control.
+    // The caret's line, its row and the bracket marks (their starts) last set on the control.
     int m_markedLine = -1;
-    int m_markedBlock = -1;
+    int m_markedRow = -1;
     std::vector<int> m_markedBrackets;
     QPointer<QListWidget> m_completion;
 };

@@ -17,6 +17,7 @@ public:
     std::string ItemText(int item) const override { return m_editor->GetLine(item); }
     std::string Text() const override { return m_editor->GetText(); }
     void SetText(std::string_view text) override { m_editor->SetText(text); }
+    void SetReadOnly(bool readOnly) override { m_editor->SetReadOnly(readOnly); }
 
 private:
     RichEdit* m_editor;

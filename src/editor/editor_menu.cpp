@@ -46,8 +46,8 @@ bool CreateEditorMenu(int menu) {
 
 void UpdateEditorMenu(int menu, int editorGadget) {
     const auto* note = qobject_cast<const editor::RichEdit*>(tk::GadgetID(editorGadget));
-    const bool editable = note && !note->isReadOnly();
-    const bool selected = note && note->textCursor().hasSelection();
+    const bool editable = note && !note->IsReadOnly();
+    const bool selected = note && note->HasSelection();
     const auto disable = [menu](EditorCommand command, bool off) {
         tk::DisableMenuItem(menu, int(command), off);
     };

@@ -175,7 +175,7 @@ void SetColouring(int editor, bool full, highlight::SchemeKind scheme) {
     if (editor::RichEdit* e = Control(editor)) {
         UseEngine(e);
         e->RuleAllLines();
-        e->viewport()->update();
+        e->RepaintText();
     }
 }
 

@@ -29,7 +29,7 @@ int DigitsOf(int n) {
 LineGutter::LineGutter(RichEdit* edit)
     : QWidget(edit), m_edit(edit), m_scheme(highlight::SchemeOf(highlight::SchemeKind::Light)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    connect(edit, &QPlainTextEdit::updateRequest, this, [this](const QRect& rect, int dy) {
+    connect(edit, &RichEdit::ViewUpdated, this, [this](const QRect& rect, int dy) {
         if (!isVisible())
             return;
         if (dy != 0)
@@ -40,7 +40,7 @@ LineGutter::LineGutter(RichEdit* edit)
             UpdatePlace();
     });
     // The caret's number is marked: only a move to another line repaints the numbers.
-    connect(edit, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+    connect(edit, &RichEdit::CaretMoved, this, [this] {
         const int line = m_edit->LineFromChar(m_edit->Caret().cpMax);
         if (line != m_caretLine && isVisible())
             update();
@@ -93,14 +93,14 @@ void LineGutter::UpdatePlace() {
     m_digits = DigitsOf(m_edit->LineCount());
     const int w = isHidden() ? 0 : NeededWidth();
     m_edit->SetLeftMargin(w);
-    const QRect viewport = m_edit->viewport()->geometry();
+    const QRect viewport = m_edit->ViewportRect();
     setGeometry(viewport.left() - w, viewport.top(), w, viewport.height());
     setFont(m_edit->font());
     update();
 }
 
 std::vector<LineGutter::Shown> LineGutter::ShownNumbers() const {
-    return NumbersBetween(0, m_edit->viewport()->height());
+    return NumbersBetween(0, m_edit->ViewportRect().height());
 }
 
 std::vector<LineGutter::Shown> LineGutter::NumbersBetween(int top, int bottom) const {

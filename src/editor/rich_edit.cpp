@@ -1,12 +1,14 @@
 #include "editor/rich_edit.h"
 
 #include "base/codepage.h"
+#include "editor/rich_edit_view.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 #ifdef __GLIBC__
@@ -76,16 +78,24 @@ private:
 
 } // namespace
 
-RichEdit::RichEdit(QWidget* parent) : QPlainTextEdit(parent) {
-    // The document the control made for itself stays its child (and empty).
+RichEdit::RichEdit(QWidget* parent) : QWidget(parent), m_view(new TextView(this)) {
+    // The view fills the control and takes its focus; the document the control made for itself
+    // stays its child (and empty).
+    auto* fill = new QVBoxLayout(this);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->setSpacing(0);
+    fill->addWidget(m_view);
+    setFocusPolicy(m_view->focusPolicy());
+    setFocusProxy(m_view);
     auto* doc = new QTextDocument(this);
     doc->setDocumentLayout(new EvenLineLayout(doc));
-    setDocument(doc);
-    setLineWrapMode(QPlainTextEdit::NoWrap);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setTabChangesFocus(false);
-    setContextMenuPolicy(Qt::DefaultContextMenu); // answered by contextMenuEvent: no menu of ours
+    m_view->setDocument(doc);
+    m_view->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_view->setTabChangesFocus(false);
+    // Answered by the control's ContextMenu: no menu of ours.
+    m_view->setContextMenuPolicy(Qt::DefaultContextMenu);
     connect(document(), &QTextDocument::contentsChange, this, &RichEdit::OnContentsChange);
     connect(document(), &QTextDocument::undoCommandAdded, this, &RichEdit::OnUndoStepAdded);
     // Colours going onto a block's layout mark its contents dirty, which the document reports
@@ -97,7 +107,7 @@ RichEdit::RichEdit(QWidget* parent) : QPlainTextEdit(parent) {
     // A block holds several lines: an edit in it repaints the lines it touched (see
     // RepaintEdited) instead of the whole block, as the text control would.
     QAbstractTextDocumentLayout* layout = document()->documentLayout();
-    for (QObject* child : children())
+    for (QObject* child : m_view->children())
         if (child->inherits("QWidgetTextControl"))
             QObject::disconnect(layout, SIGNAL(updateBlock(QTextBlock)), child, nullptr);
     connect(layout, &QAbstractTextDocumentLayout::updateBlock, this, &RichEdit::RepaintEdited);
@@ -107,10 +117,13 @@ RichEdit::RichEdit(QWidget* parent) : QPlainTextEdit(parent) {
         m_editTo = -1;
     });
     // Whatever puts the caret into folded lines shows them (keys step over them instead).
-    connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+    connect(m_view, &QPlainTextEdit::cursorPositionChanged, this, [this] {
         if (m_hasFolds && !m_keyMoving)
             ShowCaret();
     });
+    connect(m_view, &QPlainTextEdit::cursorPositionChanged, this, &RichEdit::CaretMoved);
+    connect(m_view, &QPlainTextEdit::selectionChanged, this, &RichEdit::SelectionChanged);
+    connect(m_view, &QPlainTextEdit::updateRequest, this, &RichEdit::ViewUpdated);
     m_loader = new QTimer(this);
     m_loader->setInterval(0);
     connect(m_loader, &QTimer::timeout, this, &RichEdit::LoadSlice);
@@ -430,13 +443,13 @@ void RichEdit::AppendToDocument(std::size_t end) {
     QTextCursor moved = textCursor();
     if (moved.anchor() != anchor || moved.position() != position) {
         // A caret at the end moved with the text put in after it: back, and the view with it.
-        const int top = verticalScrollBar()->value();
-        const int left = horizontalScrollBar()->value();
+        const int top = m_view->verticalScrollBar()->value();
+        const int left = m_view->horizontalScrollBar()->value();
         moved.setPosition(anchor);
         moved.setPosition(position, QTextCursor::KeepAnchor);
         setTextCursor(moved);
-        verticalScrollBar()->setValue(top);
-        horizontalScrollBar()->setValue(left);
+        m_view->verticalScrollBar()->setValue(top);
+        m_view->horizontalScrollBar()->setValue(left);
     }
     if (IsLoading())
         return;
@@ -503,7 +516,7 @@ int RichEdit::TextLength() const {
 
 QString RichEdit::toPlainText() {
     EnsureLoaded();
-    return WithoutJoins(QPlainTextEdit::toPlainText(), 0);
+    return WithoutJoins(m_view->toPlainText(), 0);
 }
 
 QString RichEdit::RawText() {
@@ -558,8 +571,8 @@ void RichEdit::SetText(std::string_view ansi) {
         // hear of a change.
         m_colours.Reset(shape.lengths);
         setTextCursor(QTextCursor(document()));
-        verticalScrollBar()->setValue(0);
-        horizontalScrollBar()->setValue(0);
+        m_view->verticalScrollBar()->setValue(0);
+        m_view->horizontalScrollBar()->setValue(0);
         const int length = document()->characterCount();
         m_applying = true;
         emit document()->contentsChange(0, length, length);
@@ -578,12 +591,12 @@ void RichEdit::SetText(std::string_view ansi) {
     m_lines.Reset(std::move(shape.lineStarts), std::move(shape.rows));
     if (HasLongLine(text)) {
         document()->setUndoRedoEnabled(false);
-        setPlainText(QString());
+        m_view->setPlainText(QString());
         QTextCursor c(document());
         InsertLines(c, text);
         setTextCursor(QTextCursor(document()));
     } else {
-        setPlainText(text);
+        m_view->setPlainText(text);
     }
     document()->setUndoRedoEnabled(!IsLoading());
     m_applying = false;

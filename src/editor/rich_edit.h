@@ -1,7 +1,8 @@
 #pragma once
 
-// RichEdit: the editor control behind NoteEditor, a QPlainTextEdit that answers the requests
-// the program makes of a rich-edit control.
+// RichEdit: the editor control behind NoteEditor, a widget that answers the requests the program
+// makes of a rich-edit control. It has its text view (a QPlainTextEdit of its own, which takes
+// its focus and keys) and gives out neither the view nor its document.
 //
 // Positions are 0-based character indices into the whole text; a line break counts as one
 // character. Texts go in and out as Windows-1251 bytes; GetText() reports line breaks as CR LF,
@@ -37,7 +38,8 @@
 // and the slices still to load), the colourer (block_colourer.h: colours onto a block's layout)
 // and, here, the requests (rich_edit.cpp), the selection and its replacement with undo and redo
 // (rich_edit_edits.cpp), the folded lines (rich_edit_folding.cpp), the colours and marks
-// (rich_edit_colours.cpp) and the view with its keys (rich_edit_view.cpp).
+// (rich_edit_colours.cpp) and the view with its keys (rich_edit_view.cpp; the view itself,
+// TextView, is declared in rich_edit_view.h and reached only through m_view).
 
 #include "base/colour.h"
 #include "editor/line_map.h"
@@ -47,10 +49,12 @@
 #include "highlight/text_mark.h"
 
 #include <QElapsedTimer>
-#include <QPlainTextEdit>
 #include <QPoint>
+#include <QRect>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTimer>
+#include <QWidget>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -66,7 +70,9 @@ using base::kAutoColour;
 using highlight::LineColours;
 using highlight::TextMark;
 
-class RichEdit : public QPlainTextEdit {
+class TextView;
+
+class RichEdit : public QWidget {
     Q_OBJECT
 public:
     struct CharRange {
@@ -75,6 +81,7 @@ public:
     };
 
     explicit RichEdit(QWidget* parent = nullptr);
+    ~RichEdit() override;
 
     static constexpr int kLongLine = editor::kLongLine;
     static constexpr int kRowLength = editor::kRowLength;
@@ -121,9 +128,30 @@ public:
     // EM_SETCHARFORMAT with SCF_SELECTION and CFM_COLOR: colours the selected characters.
     void SetSelectionColour(Colour colour);
     // Room at the left of the viewport for the line numbers' gutter.
-    void SetLeftMargin(int width) { setViewportMargins(width, 0, 0, 0); }
+    void SetLeftMargin(int width);
     // WM_SETREDRAW: while off, the control does not repaint.
     void SetRedraw(bool on);
+
+    // --- the view ---------------------------------------------------------------------------
+    // Read-only, the text can still be selected and copied, by the mouse and by the keyboard.
+    void SetReadOnly(bool readOnly);
+    bool IsReadOnly() const;
+    // Whether some text is selected (the selection's ends apart).
+    bool HasSelection() const { return textCursor().hasSelection(); }
+    // Scrolls the caret into view; into the middle of the view (as far as the text goes).
+    void EnsureCaretVisible();
+    void CentreCaret();
+    // Repaints the text (its colours were changed from outside the control's requests).
+    void RepaintText();
+    // Where the text is shown, in the control's coordinates (the viewport: inside the frame and
+    // the margins, without the scroll bars). PositionRect and LineAtHeight are relative to it.
+    QRect ViewportRect() const;
+    // Which row of its line the caret is in: 0 unless the line is held in rows.
+    int CaretRow() const;
+    // `filter` sees the input of the view before the control does (keys, focus, the mouse and
+    // its wheel over the text), as an event filter of the view and its viewport; the watched
+    // object is neither the control nor any widget a caller has.
+    void FilterInput(QObject* filter);
 
     // Undo, redo, cut, copy, paste, replace selection, as the control's own requests.
     void UndoEdit();
@@ -246,29 +274,43 @@ signals:
     void TextEdited();
     // Lines were folded or shown again.
     void FoldsChanged();
+    // The caret moved (or the text moved under it); the selection changed.
+    void CaretMoved();
+    void SelectionChanged();
+    // Part of the viewport is to be repainted (`rect`, viewport coordinates), or the text
+    // scrolled by `dy` pixels down.
+    void ViewUpdated(const QRect& rect, int dy);
+    // The viewport changed its size.
+    void ViewResized();
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void inputMethodEvent(QInputMethodEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    // Drags out of the editor and drops or middle-button pastes into it: plain text, by the
-    // clipboard's rules.
-    QMimeData* createMimeDataFromSelection() const override;
-    bool canInsertFromMimeData(const QMimeData* source) const override;
-    void insertFromMimeData(const QMimeData* source) override;
-
-protected:
-    void contextMenuEvent(QContextMenuEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     friend struct RichEditProbe; // tests look inside (tests/support/rich_edit_probe.h)
+    friend class TextView;
 
-    // The document is the control's own.
-    using QPlainTextEdit::document;
-    using QPlainTextEdit::setDocument;
+    // The view's events the control answers (see TextView).
+    void KeyPress(QKeyEvent* event);
+    void InputMethod(QInputMethodEvent* event);
+    void MousePress(QMouseEvent* event);
+    void MouseDoubleClick(QMouseEvent* event);
+    // Drags out of the editor and drops or middle-button pastes into it: plain text, by the
+    // clipboard's rules.
+    QMimeData* MimeDataFromSelection() const;
+    bool CanInsertFromMimeData(const QMimeData* source) const;
+    void InsertFromMimeData(const QMimeData* source);
+    void ContextMenu(QContextMenuEvent* event);
+    void Paint(QPaintEvent* event);
+    // Whether the view is to take a change of its own (see rich_edit_view.cpp).
+    bool TakesViewChange(const QEvent* event) const;
+
+    // The document's, through the view.
+    QTextDocument* document() const;
+    QTextCursor textCursor() const;
+    void setTextCursor(const QTextCursor& cursor);
+    QWidget* viewport() const;
 
     // Positions in the text and in the document (where the rows of a long line are blocks).
     // A position where one row of a line ends and the next begins is the start of the next.
@@ -363,6 +405,12 @@ private:
     void RetakeMark(TextMark& mark);
     bool Differs(const TextMark& mark) const;
 
+    TextView* m_view = nullptr;
+    // A key the view left, on its way up through the control to the window; a key sent to the
+    // control going to the view, and whether the view left it (see event).
+    const QEvent* m_leftByView = nullptr;
+    bool m_passingToView = false;
+    bool m_viewLeft = false;
     bool m_applying = false;
     bool m_colouring = false; // colours going onto a layout (see ApplyFormatsNow)
     // The marks, sorted, in document positions; whole rows when m_marksWholeLines.

@@ -1,6 +1,7 @@
 #include "editor/rich_edit.h"
 
 #include "editor/block_colourer.h"
+#include "editor/rich_edit_view.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
@@ -278,24 +279,24 @@ bool RichEdit::DiffersFromColoured() const {
 }
 
 bool RichEdit::IsOnScreen(const QTextBlock& block) const {
-    const QRectF r = blockBoundingGeometry(block).translated(contentOffset());
+    const QRectF r = m_view->blockBoundingGeometry(block).translated(m_view->contentOffset());
     return r.bottom() >= 0 && r.top() <= viewport()->height();
 }
 
 void RichEdit::ForEachVisibleBlock(const std::function<void(const QTextBlock&)>& visit) const {
     if (!m_hasFolds) {
-        for (QTextBlock b = firstVisibleBlock(); b.isValid() && IsOnScreen(b); b = b.next())
+        for (QTextBlock b = m_view->firstVisibleBlock(); b.isValid() && IsOnScreen(b); b = b.next())
             visit(b);
         return;
     }
     // Folded lines' blocks are passed by: each shown block's place follows from the heights of
     // those shown before it.
-    qreal top = contentOffset().y();
-    for (QTextBlock b = firstVisibleBlock(); b.isValid() && top <= viewport()->height();
+    qreal top = m_view->contentOffset().y();
+    for (QTextBlock b = m_view->firstVisibleBlock(); b.isValid() && top <= viewport()->height();
          b = b.next()) {
         if (!b.isVisible())
             continue;
-        const qreal height = blockBoundingRect(b).height();
+        const qreal height = m_view->blockBoundingRect(b).height();
         if (top + height >= 0)
             visit(b);
         top += height;
@@ -497,7 +498,7 @@ void RichEdit::PaintMarks() {
     if (m_marks.empty() && m_codeMarks.empty() && m_caretBand == kAutoColour)
         return;
     QPainter painter(viewport());
-    const QPointF offset = contentOffset();
+    const QPointF offset = m_view->contentOffset();
     const qreal width = viewport()->width();
     if (m_caretBand != kAutoColour) {
         const QTextCursor caret = textCursor();
@@ -505,7 +506,7 @@ void RichEdit::PaintMarks() {
         const QTextLayout* layout = block.layout();
         if (block.isVisible() && layout && layout->lineCount() > 0) {
             const QTextLine line = layout->lineForTextPosition(caret.positionInBlock());
-            const QRectF r = blockBoundingGeometry(block).translated(offset);
+            const QRectF r = m_view->blockBoundingGeometry(block).translated(offset);
             if (line.isValid())
                 painter.fillRect(QRectF(0, r.top() + line.y(), width, line.height()),
                                  QColourOf(m_caretBand));
@@ -524,7 +525,7 @@ void RichEdit::PaintMarks() {
         const QTextLayout* layout = block.layout();
         if (!layout || layout->lineCount() == 0)
             return;
-        const QRectF r = blockBoundingGeometry(block).translated(offset);
+        const QRectF r = m_view->blockBoundingGeometry(block).translated(offset);
         PaintBlockMarks(
             painter, block, r, offset.x(), width, m_codeMarks, longestCode, false,
             [](const RangeMark& mark) { return mark.range; },

@@ -1,6 +1,7 @@
 #include "editor/rich_edit.h"
 
 #include "base/codepage.h"
+#include "editor/rich_edit_view.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
@@ -74,8 +75,8 @@ void RichEdit::UndoEdit() {
     if (!CanUndo())
         return;
     while (BelowSplits(document()->availableUndoSteps()) != document()->availableUndoSteps())
-        undo();
-    undo();
+        m_view->undo();
+    m_view->undo();
 }
 
 void RichEdit::RedoEdit() {
@@ -85,10 +86,10 @@ void RichEdit::RedoEdit() {
     const auto redoSplits = [this] {
         while (document()->isRedoAvailable() &&
                AboveSplits(document()->availableUndoSteps()) != document()->availableUndoSteps())
-            redo();
+            m_view->redo();
     };
     redoSplits();
-    redo();
+    m_view->redo();
     redoSplits();
 }
 

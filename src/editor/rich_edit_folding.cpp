@@ -1,5 +1,6 @@
 #include "editor/rich_edit.h"
 
+#include "editor/rich_edit_view.h"
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -250,7 +251,7 @@ void RichEdit::PaintFoldMarks() {
             b.layout()->lineCount() == 0)
             return;
         const QTextLine line = b.layout()->lineAt(b.layout()->lineCount() - 1);
-        const QRectF r = blockBoundingGeometry(b).translated(contentOffset());
+        const QRectF r = m_view->blockBoundingGeometry(b).translated(m_view->contentOffset());
         const QRectF box(r.left() + line.naturalTextWidth() + line.x() +
                              metrics.horizontalAdvance(QLatin1Char(' ')),
                          r.top() + line.y() + 1, metrics.horizontalAdvance(dots),

@@ -28,6 +28,7 @@ public:
     virtual void SetState(int /*state*/) {}
     virtual std::string Text() const { return {}; }
     virtual void SetText(std::string_view /*text*/) {}
+    virtual void SetReadOnly(bool /*readOnly*/) {}
     // By default the colours of an editable text: Front the text, Back its background.
     virtual void SetColour(QWidget* widget, ColourRole role, Colour colour);
 };

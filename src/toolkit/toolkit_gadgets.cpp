@@ -19,7 +19,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -436,14 +435,10 @@ void SetGadgetReadOnly(int gadget, bool readOnly) {
     Gadget* g = Find(gadget);
     if (!g)
         return;
-    if (auto* field = qobject_cast<QLineEdit*>(g->widget.data())) {
+    if (auto* field = qobject_cast<QLineEdit*>(g->widget.data()))
         field->setReadOnly(readOnly);
-    } else if (auto* text = qobject_cast<QPlainTextEdit*>(g->widget.data())) {
-        text->setReadOnly(readOnly);
-        // Read-only, its text can still be selected and copied by the keyboard.
-        if (readOnly)
-            text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    }
+    else
+        g->adapter->SetReadOnly(readOnly);
 }
 
 void SetActiveGadget(int gadget) {
@@ -486,9 +481,21 @@ void SetTabOrder(const std::vector<int>& gadgets) {
     }
 }
 
+namespace {
+
+// A gadget made of several widgets hands its focus to one inside it (the editor control to its
+// text view): that one is what a screen reader comes to, and it carries the gadget's name too.
+void SetAccessibleNameOf(QWidget* widget, const QString& name) {
+    widget->setAccessibleName(name);
+    if (QWidget* inner = widget->focusProxy(); inner && widget->isAncestorOf(inner))
+        inner->setAccessibleName(name);
+}
+
+} // namespace
+
 void SetGadgetAccessibleName(int gadget, std::string_view name) {
     if (QWidget* widget = GadgetID(gadget))
-        widget->setAccessibleName(codepage::ToQString(name));
+        SetAccessibleNameOf(widget, codepage::ToQString(name));
 }
 
 void SetGadgetLabel(int label, int field) {
@@ -502,7 +509,7 @@ void SetGadgetLabel(int label, int field) {
     name.remove(QLatin1Char('&'));
     while (name.endsWith(QLatin1Char(':')) || name.endsWith(QLatin1Char(' ')))
         name.chop(1);
-    target->setAccessibleName(name);
+    SetAccessibleNameOf(target, name);
 }
 
 void SetGadgetToolTip(int gadget, std::string_view text) {

@@ -41,8 +41,12 @@ struct Window {
             qWarning("the window did not become active");
         editor->setFocus();
     }
-    QString Selected() const { return editor->textCursor().selectedText(); }
-    int SelectionStart() const { return editor->textCursor().selectionStart(); }
+    QString Selected() const {
+        return editor::RichEditProbe::View(editor)->textCursor().selectedText();
+    }
+    int SelectionStart() const {
+        return editor::RichEditProbe::View(editor)->textCursor().selectionStart();
+    }
 };
 
 } // namespace
@@ -170,7 +174,7 @@ private slots:
         w.bar->OpenFind();
         TypeInto(w.bar->FindField(), QStringLiteral("abc"));
         QCOMPARE(w.bar->Matches().size(), 2);
-        w.editor->moveCursor(QTextCursor::End);
+        editor::RichEditProbe::View(w.editor)->moveCursor(QTextCursor::End);
         w.editor->setFocus();
         TypeInto(w.editor, QStringLiteral(" abc"));
         QTRY_COMPARE(w.bar->Matches().size(), 3);
@@ -192,7 +196,7 @@ private slots:
         QTest::keyClick(w.bar->ReplaceField(), Qt::Key_Return);
         QCOMPARE(w.editor->toPlainText(), U(u8"Delay(1)\nпауза(2) ПАУЗА(3)\nпаузами"));
         QCOMPARE(w.Selected(), U(u8"пауза"));
-        w.editor->undo();
+        editor::RichEditProbe::View(w.editor)->undo();
         QCOMPARE(w.editor->toPlainText(), text);
 
         w.bar->ReplaceAll();
@@ -253,7 +257,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(int, line);
         Window w(QStringLiteral("one\ntwo\nthree\nfour"));
-        w.editor->moveCursor(QTextCursor::End);
+        editor::RichEditProbe::View(w.editor)->moveCursor(QTextCursor::End);
         w.lineBar->Open();
         QCOMPARE(w.lineBar->Field()->text(), QStringLiteral("4"));
         QVERIFY(w.lineBar->Field()->hasFocus());

@@ -382,9 +382,9 @@ private slots:
     void noteEditorTakesTabAndEnterAsText() {
         editor::RichEdit* editor = Editor();
         QVERIFY(editor);
-        QCOMPARE(editor->lineWrapMode(), QPlainTextEdit::NoWrap);
-        QVERIFY(!editor->tabChangesFocus());
-        QVERIFY(editor->isReadOnly()); // no record open yet: it takes no text
+        QCOMPARE(editor::RichEditProbe::View(editor)->lineWrapMode(), QPlainTextEdit::NoWrap);
+        QVERIFY(!editor::RichEditProbe::View(editor)->tabChangesFocus());
+        QVERIFY(editor->IsReadOnly()); // no record open yet: it takes no text
         tk::SetGadgetReadOnly(app::NoteEditor, false);
         QWidget* window = tk::WindowID(app::MainWindow);
         window->activateWindow();
@@ -679,7 +679,7 @@ private slots:
                          .layout()
                          ->formats()
                          .isEmpty());
-            QVERIFY(RedPixels(editor->viewport()->grab().toImage()) > 10);
+            QVERIFY(RedPixels(editor::RichEditProbe::Viewport(editor)->grab().toImage()) > 10);
         }
     }
 

@@ -11,6 +11,7 @@
 #include "editor/rich_edit.h"
 #include "session/settings.h"
 #include "support/notebook_fixture.h"
+#include "support/rich_edit_probe.h"
 
 #include <QAction>
 #include <QApplication>
@@ -120,7 +121,7 @@ private:
         tk::PostGadgetEvent(app::RecordList, tk::GadgetEventType::Change);
         Loop();
         QCOMPARE(Q(tk::GetGadgetText(app::NameField)), QStringLiteral("a"));
-        Editor()->moveCursor(QTextCursor::End);
+        editor::RichEditProbe::View(Editor())->moveCursor(QTextCursor::End);
         fixture::TypeInto(Editor(), QStringLiteral(" edited"));
         Loop();
         QVERIFY(app::HasUnsavedEdits());
@@ -329,7 +330,7 @@ private slots:
         Loop();
         QCOMPARE(Title(), clean);
         // Away from the saved edits, so that undo takes back this one alone.
-        Editor()->moveCursor(QTextCursor::Start);
+        editor::RichEditProbe::View(Editor())->moveCursor(QTextCursor::Start);
         fixture::TypeInto(Editor(), QStringLiteral("x"));
         Loop();
         QCOMPARE(Title(), QLatin1Char('*') + clean);

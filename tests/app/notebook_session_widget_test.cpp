@@ -9,6 +9,7 @@
 #include "editor/rich_edit.h"
 #include "store/recovery.h"
 #include "support/notebook_fixture.h"
+#include "support/rich_edit_probe.h"
 #include "toolkit/toolkit_testing.h"
 
 #include <QApplication>
@@ -387,8 +388,8 @@ static int RunSessionChild(const QString& notebook, const QString& mode) {
     tk::SetGadgetState(app::RecordList, 0);
     tk::PostGadgetEvent(app::RecordList, tk::GadgetEventType::LeftClick);
     Drain();
-    Editor()->moveCursor(QTextCursor::End);
-    Editor()->insertPlainText(U(u8"Ёж\nещё строка"));
+    editor::RichEditProbe::View(Editor())->moveCursor(QTextCursor::End);
+    Editor()->ReplaceSelectionText(U(u8"Ёж\nещё строка"));
     Drain();
     if (mode == QLatin1String("question")) {
         tk::SetMessageBoxHook({});

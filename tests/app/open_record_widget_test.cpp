@@ -11,6 +11,7 @@
 #include "editor/rich_edit.h"
 #include "store/recovery.h"
 #include "support/notebook_fixture.h"
+#include "support/rich_edit_probe.h"
 #include "toolkit/toolkit_testing.h"
 
 #include <QTest>
@@ -82,8 +83,8 @@ class OpenRecordWidgetTest : public NotebookTest {
     }
 
     void TypeAtEnd(const QString& text) {
-        Editor()->moveCursor(QTextCursor::End);
-        Editor()->insertPlainText(text);
+        editor::RichEditProbe::View(Editor())->moveCursor(QTextCursor::End);
+        Editor()->ReplaceSelectionText(text);
         Drain();
     }
 

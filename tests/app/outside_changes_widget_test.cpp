@@ -9,6 +9,7 @@
 #include "editor/rich_edit.h"
 #include "support/file_bytes.h"
 #include "support/notebook_fixture.h"
+#include "support/rich_edit_probe.h"
 #include "toolkit/toolkit_testing.h"
 
 #include <QDir>
@@ -196,7 +197,7 @@ void OutsideChangesTest::ownSavesAreNoChange() {
     Start("[g]\r\na = a\r\n");
     Open(0);
     for (const char* text : {"first save", "second save"}) {
-        Editor()->setPlainText(L(text));
+        editor::RichEditProbe::View(Editor())->setPlainText(L(text));
         QVERIFY(app::SaveRecord());
         RunAWhile();
         QCOMPARE(Editor()->toPlainText(), L(text));
@@ -252,7 +253,7 @@ void OutsideChangesTest::editedAsks() {
     Put(QStringLiteral("files/a.txt"), "opened\r\n");
     Start("[g]\r\na = a\r\n");
     Open(0);
-    Editor()->moveCursor(QTextCursor::End);
+    editor::RichEditProbe::View(Editor())->moveCursor(QTextCursor::End);
     QTest::keyClicks(Editor(), L("mine"));
     Drain();
     QVERIFY(app::HasUnsavedEdits());
@@ -298,7 +299,7 @@ void OutsideChangesTest::editedAsks() {
         QCOMPARE(QuestionsAsked(), 1);
         QCOMPARE(support::Contents(QStringLiteral("files/a.txt")), disk);
     } else {
-        Editor()->moveCursor(QTextCursor::End);
+        editor::RichEditProbe::View(Editor())->moveCursor(QTextCursor::End);
         QTest::keyClicks(Editor(), L("!"));
         QVERIFY(app::SaveRecord());
         QCOMPARE(QuestionsAsked(), 0);
@@ -313,7 +314,7 @@ void OutsideChangesTest::removedBodyIsWrittenAgainOnSave() {
     Put(QStringLiteral("files/a.txt"), "opened\r\n");
     Start("[g]\r\na = a\r\n");
     Open(0);
-    Editor()->setPlainText(L("kept here"));
+    editor::RichEditProbe::View(Editor())->setPlainText(L("kept here"));
     QVERIFY(QFile::remove(QStringLiteral("files/a.txt")));
     RunAWhile();
     QCOMPARE(Editor()->toPlainText(), L("kept here"));
@@ -362,7 +363,7 @@ void OutsideChangesTest::indexChangeKeepsSelection() {
     if (QTest::currentTestFailed())
         return;
     if (edited)
-        Editor()->setPlainText(L("edited"));
+        editor::RichEditProbe::View(Editor())->setPlainText(L("edited"));
 
     WriteOutside(QStringLiteral("codalune.cdl"), index, true);
     QVERIFY(RunUntil([&] { return tk::CountGadgetItems(app::GroupCombo) == groups.size(); }));

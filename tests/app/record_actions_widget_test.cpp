@@ -9,6 +9,7 @@
 #include "support/file_size_limit.h"
 #include "support/languages.h"
 #include "support/notebook_fixture.h"
+#include "support/rich_edit_probe.h"
 #include "toolkit/toolkit_testing.h"
 
 #include <QApplication>
@@ -145,7 +146,7 @@ void RecordActionsTest::ClickRow(int row) {
 }
 
 void RecordActionsTest::Type(const QString& text) {
-    Editor()->moveCursor(QTextCursor::End);
+    editor::RichEditProbe::View(Editor())->moveCursor(QTextCursor::End);
     QTest::keyClicks(Editor(), text);
     Drain();
 }
@@ -396,7 +397,7 @@ void RecordActionsTest::saveWritesExactBytes() {
     Put(QStringLiteral("files/r.txt"), "old body that is longer than the new one\r\n");
     Start("[g]\r\nr = r\r\n");
     ClickRow(0);
-    Editor()->setPlainText(text);
+    editor::RichEditProbe::View(Editor())->setPlainText(text);
     tk::PostGadgetEvent(app::SaveButton, tk::GadgetEventType::LeftClick);
     Drain();
     QCOMPARE(Get(QStringLiteral("files/r.txt")), bytes);
@@ -438,7 +439,8 @@ void RecordActionsTest::saveFailureKeepsOldBody() {
     Start("[g]\r\nr = r\r\n");
     if (fault != QLatin1String("noRecord"))
         ClickRow(0);
-    Editor()->setPlainText(QStringLiteral("a new body, well past the size limit of the test"));
+    editor::RichEditProbe::View(Editor())->setPlainText(
+        QStringLiteral("a new body, well past the size limit of the test"));
     bool saved = true;
     if (fault == QLatin1String("limit")) {
         const FileSizeLimit limit(8);
@@ -479,7 +481,7 @@ void RecordActionsTest::saveRefusesUnrepresentableText() {
     Start("[g]\r\nr = r\r\n");
     ClickRow(0);
     const QString text = U(u8"Привет\nDebug \"✓ done\" ; 😀 and ✓ again");
-    Editor()->setPlainText(text);
+    editor::RichEditProbe::View(Editor())->setPlainText(text);
     QVERIFY(!app::SaveRecord());
     QCOMPARE(Errors().size(), 1);
     const QString message = Errors()[0].text;
@@ -1074,7 +1076,7 @@ void RecordActionsTest::messagesInBothLanguages() {
         ClickRow(1);
     } else if (is("a character the code page cannot hold")) {
         ClickRow(0);
-        Editor()->setPlainText(U(u8"Debug 1\nDebug \"✓\""));
+        editor::RichEditProbe::View(Editor())->setPlainText(U(u8"Debug 1\nDebug \"✓\""));
         QVERIFY(!app::SaveRecord());
     } else if (is("save fails")) {
         ClickRow(0);

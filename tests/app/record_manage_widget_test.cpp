@@ -11,6 +11,7 @@
 #include "editor/rich_edit.h"
 #include "support/languages.h"
 #include "support/notebook_fixture.h"
+#include "support/rich_edit_probe.h"
 #include "toolkit/list_columns.h"
 #include "toolkit/toolkit_testing.h"
 
@@ -243,7 +244,8 @@ void RecordManageTest::windowsCloseOnEsc() {
     Put(QStringLiteral("files/a.txt"), "one\r\n");
     Start("[g]\r\na = a\r\n");
     ClickRow(0);
-    Pane(app::NoteEditor)->setPlainText(QStringLiteral("two")); // a version to show
+    editor::RichEditProbe::View(Pane(app::NoteEditor))
+        ->setPlainText(QStringLiteral("two")); // a version to show
     QVERIFY(app::SaveRecord());
     if (window == app::TrashWindow)
         app::DispatchRecordMenu(app::ListTrashItem);
@@ -393,7 +395,7 @@ void RecordManageTest::versionsWindowShowsAndRestores() {
     Start("[g]\r\na = a\r\n");
     ClickRow(0);
     for (const char* text : {"one\ntwo", "one\ntwo\nthree"}) {
-        Pane(app::NoteEditor)->setPlainText(QString::fromLatin1(text));
+        editor::RichEditProbe::View(Pane(app::NoteEditor))->setPlainText(QString::fromLatin1(text));
         QVERIFY(app::SaveRecord());
     }
     app::DispatchRecordMenu(app::ListVersionsItem);
@@ -403,8 +405,8 @@ void RecordManageTest::versionsWindowShowsAndRestores() {
     // The newest is shown at first, beside the text now, both read-only.
     QCOMPARE(Pane(app::VersionShownText)->toPlainText(), QStringLiteral("one\ntwo\n"));
     QCOMPARE(Pane(app::VersionCurrentText)->toPlainText(), QStringLiteral("one\ntwo\nthree"));
-    QVERIFY(Pane(app::VersionShownText)->isReadOnly());
-    QVERIFY(Pane(app::VersionCurrentText)->isReadOnly());
+    QVERIFY(Pane(app::VersionShownText)->IsReadOnly());
+    QVERIFY(Pane(app::VersionCurrentText)->IsReadOnly());
     tk::SetGadgetState(app::VersionList, 1);
     tk::PostGadgetEvent(app::VersionList, tk::GadgetEventType::Change);
     Drain();

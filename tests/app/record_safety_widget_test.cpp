@@ -7,6 +7,7 @@
 #include "editor/rich_edit.h"
 #include "support/folder_tree.h"
 #include "support/notebook_fixture.h"
+#include "support/rich_edit_probe.h"
 #include "toolkit/toolkit_testing.h"
 
 #include <QApplication>
@@ -26,8 +27,8 @@ app::AfterOpen OpenRow(int row) {
 }
 
 void Append(const QString& text) {
-    Editor()->moveCursor(QTextCursor::End);
-    Editor()->insertPlainText(text);
+    editor::RichEditProbe::View(Editor())->moveCursor(QTextCursor::End);
+    Editor()->ReplaceSelectionText(text);
     Drain();
 }
 

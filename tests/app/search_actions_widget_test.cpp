@@ -19,6 +19,7 @@
 #include "editor/rich_edit.h"
 #include "store/search_index.h"
 #include "support/notebook_fixture.h"
+#include "support/rich_edit_probe.h"
 #include "toolkit/toolkit_testing.h"
 
 #include <QApplication>
@@ -65,6 +66,11 @@ editor::RichEdit* Editor() {
     return qobject_cast<editor::RichEdit*>(tk::GadgetID(app::NoteEditor));
 }
 
+// What takes the editor's focus and keys.
+QWidget* View() {
+    return editor::RichEditProbe::View(Editor());
+}
+
 QWidget* Main() {
     return tk::WindowID(app::MainWindow);
 }
@@ -88,7 +94,7 @@ QString EditorText() {
 }
 
 QString Selected() {
-    return Editor()->textCursor().selectedText();
+    return editor::RichEditProbe::View(Editor())->textCursor().selectedText();
 }
 
 int CaretLine() {
@@ -238,7 +244,7 @@ private slots:
         QCOMPARE(Q(app::CurrentRecordFile()), name + QStringLiteral(".txt"));
         QCOMPARE(Selected(), selected);
         QCOMPARE(CaretLine(), line);
-        QCOMPARE(QApplication::focusWidget(), Editor());
+        QCOMPARE(QApplication::focusWidget(), View());
         // The next iterations keep the selection: the record was coloured before it was made.
         tk::PostMessageEvent(app::MainWindow, tk::WM_MOUSEMOVE);
         Drain();
@@ -427,7 +433,7 @@ private slots:
 
         Press(Qt::Key_Escape);
         QVERIFY(!bar->isVisible());
-        QCOMPARE(QApplication::focusWidget(), editor);
+        QCOMPARE(QApplication::focusWidget(), View());
         QCOMPARE(editor->geometry(), full);
         QVERIFY(editor->Marks().empty());
     }
@@ -489,7 +495,7 @@ private slots:
         QCOMPARE(CaretLine(), 3);
         QCOMPARE(Editor()->GetSelection().cpMin, Editor()->LineIndex(2));
         QCOMPARE(Editor()->geometry(), full);
-        QCOMPARE(QApplication::focusWidget(), Editor());
+        QCOMPARE(QApplication::focusWidget(), View());
     }
 };
 

@@ -13,6 +13,7 @@
 #include "editor/rich_edit.h"
 #include "store/export.h"
 #include "support/notebook_fixture.h"
+#include "support/rich_edit_probe.h"
 #include "toolkit/toolkit_testing.h"
 
 #include <QAbstractItemView>
@@ -133,11 +134,12 @@ private slots:
 
     // The selection alone, with the edits not saved yet.
     void copies_the_selection_as_bbcode() {
-        Editor()->moveCursor(QTextCursor::End);
+        editor::RichEditProbe::View(Editor())->moveCursor(QTextCursor::End);
         QTest::keyClick(Editor(), Qt::Key_Return);
         QTest::keyClicks(Editor(), QStringLiteral("If"));
         Drain();
-        Editor()->moveCursor(QTextCursor::StartOfLine, QTextCursor::KeepAnchor);
+        editor::RichEditProbe::View(Editor())->moveCursor(QTextCursor::StartOfLine,
+                                                          QTextCursor::KeepAnchor);
         QVERIFY(app::RunMenuBarItem(app::CopyBbCodeItem));
         QCOMPARE(QGuiApplication::clipboard()->text(),
                  QStringLiteral("[code][color=#3e7638]If[/color][/code]"));

@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Walks Codalune's accessibility tree as a screen reader sees it (AT-SPI on the X session).
 
-  accessibility.py [ROLE-OF-ACTIVE-WINDOW]
+  accessibility.py [ROLE-OF-ACTIVE-WINDOW [NAME-OF-AN-EDITABLE-TEXT]]
 
 Prints every control that takes the keyboard focus but has no name, with its role and the
 path to it, and exits 1 when there is one (or when Codalune is not on the bus, or its active
-window has another role than the one given: "frame" for MainWindow, "dialog" for a dialog)."""
+window has another role than the one given: "frame" for MainWindow, "dialog" for a dialog, or
+holds no focusable editable text of the name given)."""
 import sys
 import time
 
@@ -26,11 +27,14 @@ def find_program():
     return None
 
 
-def walk(node, path, found):
+def walk(node, path, found, texts):
     role = node.get_role_name()
     name = node.get_name() or ""
     states = node.get_state_set()
     here = path + [f"{role} '{name}'"]
+    if role == "text" and states.contains(Atspi.StateType.EDITABLE) and states.contains(
+            Atspi.StateType.FOCUSABLE):
+        texts.append(name)
     if states.contains(Atspi.StateType.FOCUSABLE) and states.contains(Atspi.StateType.SHOWING):
         # A list's or a menu's items are named by their own texts; every other control by its
         # accessible name.
@@ -39,7 +43,7 @@ def walk(node, path, found):
     for i in range(node.get_child_count()):
         child = node.get_child_at_index(i)
         if child is not None:
-            walk(child, here, found)
+            walk(child, here, found, texts)
 
 
 def main():
@@ -49,6 +53,7 @@ def main():
         return 1
     failures = 0
     wanted = sys.argv[1] if len(sys.argv) > 1 else None
+    text_name = sys.argv[2] if len(sys.argv) > 2 else None
     windows = [program.get_child_at_index(i) for i in range(program.get_child_count())]
     shown = [w for w in windows if w is not None and w.get_state_set().contains(Atspi.StateType.SHOWING)]
     for window in shown:
@@ -64,10 +69,14 @@ def main():
             print(f"  the active window is a {window.get_role_name()}, not a {wanted}")
             failures += 1
         unnamed = []
-        walk(window, [], unnamed)
+        texts = []
+        walk(window, [], unnamed, texts)
         for path in unnamed:
             print(f"  focusable without a name: {path}")
         failures += len(unnamed)
+        if text_name and active and text_name not in texts:
+            print(f"  no editable text named '{text_name}' (editable texts: {texts})")
+            failures += 1
     if not shown:
         print("no window of Codalune is shown")
         return 1

@@ -46,7 +46,8 @@ tree() { /usr/bin/python3 "$here/accessibility.py" "$@"; }
 begin "MainWindow, a record open"
 xs_click "$main" 60 62 # the row of A
 sleep 0.5
-check "every focusable control is named, the window is a frame" tree frame
+check "every focusable control is named, the window is a frame, the record's text an editable text" \
+    tree frame "Описание"
 
 begin "the new-record dialog"
 xdotool key --clearmodifiers ctrl+n

@@ -276,9 +276,10 @@ void CodeEditorTest::zoomOverTheProgramsFonts() {
     // Ctrl and the wheel: one point per notch, told to the program.
     QSignalSpy told(Code(), &CodeEditor::ZoomChanged);
     const QPointF at(10, 10);
-    QWheelEvent wheel(at, Editor()->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120),
-                      Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(Editor()->viewport(), &wheel);
+    QWidget* viewport = editor::RichEditProbe::Viewport(Editor());
+    QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(viewport, &wheel);
     QCOMPARE(Editor()->font().pointSize(), 14);
     QCOMPARE(told.count(), 1);
     QCOMPARE(told.at(0).at(0).toInt(), 4);
@@ -304,13 +305,14 @@ void CodeEditorTest::lineNumbers() {
     // As wide as the largest number, beside the text.
     const int threeDigits = gutter->NeededWidth();
     QCOMPARE(gutter->width(), threeDigits);
-    QCOMPARE(Editor()->viewport()->x() - Editor()->frameWidth(), threeDigits);
+    const int frame = editor::RichEditProbe::View(Editor())->frameWidth();
+    QCOMPARE(Editor()->ViewportRect().x() - frame, threeDigits);
     Editor()->SetText(text + std::string(1000, '\n'));
     QCoreApplication::processEvents();
     QVERIFY(gutter->width() > threeDigits);
     Code()->SetLineNumbers(false);
     QVERIFY(!gutter->isVisible());
-    QCOMPARE(Editor()->viewport()->x(), Editor()->frameWidth());
+    QCOMPARE(Editor()->ViewportRect().x(), frame);
 }
 
 void CodeEditorTest::lineNumbersOfALongLine() {

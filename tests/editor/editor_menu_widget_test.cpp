@@ -52,10 +52,10 @@ QString ClipboardText() {
 }
 
 void Select(RichEdit* e, int anchor, int position) {
-    QTextCursor c = e->textCursor();
+    QTextCursor c = editor::RichEditProbe::View(e)->textCursor();
     c.setPosition(anchor);
     c.setPosition(position, QTextCursor::KeepAnchor);
-    e->setTextCursor(c);
+    editor::RichEditProbe::View(e)->setTextCursor(c);
 }
 
 // Watches for popup menus while the loop runs one: records where each one opened and what it
@@ -312,7 +312,7 @@ void EditorMenuWidgetTest::paste() {
         PutOnClipboard(clipboard);
         run();
         QVERIFY2(m_editor->toPlainText() == after, way);
-        QVERIFY2(!m_editor->textCursor().hasSelection(), way);
+        QVERIFY2(!m_editor->HasSelection(), way);
     }
 }
 
@@ -405,8 +405,8 @@ void EditorMenuWidgetTest::otherItemsDoNothing() {
     PutOnClipboard(QStringLiteral("clip"));
     editor::RunEditorCommand(app::NoteEditor, item);
     QCOMPARE(m_editor->GetText(), std::string("alpha beta"));
-    QCOMPARE(m_editor->textCursor().anchor(), 8);
-    QCOMPARE(m_editor->textCursor().position(), 2);
+    QCOMPARE(editor::RichEditProbe::View(m_editor)->textCursor().anchor(), 8);
+    QCOMPARE(editor::RichEditProbe::View(m_editor)->textCursor().position(), 2);
     QCOMPARE(ClipboardText(), QStringLiteral("clip"));
 }
 
@@ -467,7 +467,7 @@ void EditorMenuWidgetTest::keysDoWhatTheMenuDoes() {
         Select(m_editor, 5, 0);
         PutOnClipboard(QStringLiteral("CLIP"));
         action();
-        const QTextCursor c = m_editor->textCursor();
+        const QTextCursor c = editor::RichEditProbe::View(m_editor)->textCursor();
         return Outcome{m_editor->toPlainText(), ClipboardText(), c.anchor(), c.position()};
     };
     const Outcome byMenu = run([item] { editor::RunEditorCommand(app::NoteEditor, item); });
@@ -580,7 +580,7 @@ void EditorMenuWidgetTest::rightPressShowsNoMenu() {
     MenuWatch watch;
     const QPoint cursor = tk::WindowRect(m_editor).topLeft() + QPoint(20, 30);
     QCursor::setPos(cursor);
-    QWidget* viewport = m_editor->viewport();
+    QWidget* viewport = editor::RichEditProbe::Viewport(m_editor);
     const QPoint local = viewport->mapFromGlobal(cursor);
     QTest::mousePress(viewport, Qt::RightButton, {}, local);
     // What the window system sends with the press: the control's own menu must not open.

@@ -75,10 +75,10 @@ private slots:
         QFETCH(int, position);
         QFETCH(int, line);
         QFETCH(int, column);
-        QTextCursor c = Editor()->textCursor();
+        QTextCursor c = editor::RichEditProbe::View(Editor())->textCursor();
         c.setPosition(anchor);
         c.setPosition(position, QTextCursor::KeepAnchor);
-        Editor()->setTextCursor(c);
+        editor::RichEditProbe::View(Editor())->setTextCursor(c);
         QCOMPARE(editor::GetCaretLine(kEditor), line);
         QCOMPARE(editor::GetCaretColumn(kEditor), column);
     }
@@ -103,7 +103,7 @@ private slots:
         QFETCH(int, position);
         editor::SelectRange(kEditor, 0, 1, -1, -1); // a selection that SetCaret must drop
         editor::SetCaret(kEditor, column, line);
-        const QTextCursor c = Editor()->textCursor();
+        const QTextCursor c = editor::RichEditProbe::View(Editor())->textCursor();
         QVERIFY(!c.hasSelection());
         QCOMPARE(c.position(), position);
     }
@@ -117,7 +117,7 @@ private slots:
         QCOMPARE(column, 7);
         editor::SelectRange(kEditor, 0, 1, -1, -1);
         editor::SetCaret(kEditor, column, line);
-        QCOMPARE(Editor()->textCursor().position(), 35);
+        QCOMPARE(editor::RichEditProbe::View(Editor())->textCursor().position(), 35);
     }
 
     void selectRange_data() {
@@ -147,14 +147,14 @@ private slots:
         QFETCH(QByteArray, selected);
         editor::SelectRange(kEditor, fromLine, fromColumn, toLine, toColumn);
         QCOMPARE(QByteArray::fromStdString(Editor()->SelectedText()), selected);
-        QCOMPARE(Editor()->textCursor().hasSelection(), !selected.isEmpty());
+        QCOMPARE(Editor()->HasSelection(), !selected.isEmpty());
     }
 
     void selectRangeZeroDropsTheSelection() {
         editor::SelectRange(kEditor, 1, 2, 3, 2);
-        QVERIFY(Editor()->textCursor().hasSelection());
+        QVERIFY(Editor()->HasSelection());
         editor::SelectRange(kEditor, 0, 0, 0, 0);
-        QVERIFY(!Editor()->textCursor().hasSelection());
+        QVERIFY(!Editor()->HasSelection());
         QCOMPARE(Editor()->SelectedText(), std::string());
         QCOMPARE(tk::GetGadgetText(kEditor), std::string(kText));
     }
@@ -233,7 +233,7 @@ private slots:
         editor::ColourSelection(kEditor, kBlue);
         QCOMPARE(e->ColourAt(4, 0), kBlue);
         editor::SetEditorRedraw(kEditor, true);
-        e->viewport()->grab(); // the colours are in what the next paint draws
+        editor::RichEditProbe::Viewport(e)->grab(); // the colours are in what the next paint draws
         const int at = editor::RichEditProbe::DocumentPosition(e, e->LineIndex(4));
         const QTextBlock block = editor::RichEditProbe::Document(e)->findBlock(at);
         const QList<QTextLayout::FormatRange> formats = block.layout()->formats();

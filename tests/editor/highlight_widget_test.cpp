@@ -307,7 +307,7 @@ void HighlightWidgetTest::keyRepaintsItsLineOnce() {
     m_editor->SetSelection(m_editor->LineIndex(5) + 2, m_editor->LineIndex(5) + 2);
     QCoreApplication::processEvents();
     PaintLog log;
-    m_editor->viewport()->installEventFilter(&log);
+    editor::RichEditProbe::Viewport(m_editor)->installEventFilter(&log);
 
     // "IfDelay": the word on the line loses its colour. The event loop's order: the key, the
     // cycle, then whatever repaint is pending.
@@ -315,12 +315,12 @@ void HighlightWidgetTest::keyRepaintsItsLineOnce() {
     editor::RunHighlightCycle(kNoteEditor);
     QCoreApplication::processEvents();
     QCOMPARE(log.rects.size(), 1);
-    const QRect line = m_editor->cursorRect();
+    const QRect line = editor::RichEditProbe::View(m_editor)->cursorRect();
     QVERIFY2(log.rects[0].height() <= 2 * line.height(),
              qPrintable(QStringLiteral("repainted %1 pixels high").arg(log.rects[0].height())));
     QVERIFY(log.rects[0].intersects(line));
     QCOMPARE(m_editor->ColourAt(5, 0), Colour(0));
-    m_editor->viewport()->removeEventFilter(&log);
+    editor::RichEditProbe::Viewport(m_editor)->removeEventFilter(&log);
 }
 
 void HighlightWidgetTest::linesScrolledIntoViewAreColoured() {
@@ -331,8 +331,9 @@ void HighlightWidgetTest::linesScrolledIntoViewAreColoured() {
     editor::RunHighlightCycle(kNoteEditor);
     QCoreApplication::processEvents();
     PaintLog log;
-    m_editor->viewport()->installEventFilter(&log);
-    m_editor->verticalScrollBar()->setValue(m_editor->verticalScrollBar()->maximum() / 2);
+    editor::RichEditProbe::Viewport(m_editor)->installEventFilter(&log);
+    editor::RichEditProbe::View(m_editor)->verticalScrollBar()->setValue(
+        editor::RichEditProbe::View(m_editor)->verticalScrollBar()->maximum() / 2);
     // Whatever repaint the paint itself asked for would come within these few milliseconds.
     QTest::qWait(30);
     // The lines that came into view were coloured in the paint that showed them: no second one.
@@ -341,7 +342,8 @@ void HighlightWidgetTest::linesScrolledIntoViewAreColoured() {
     // painted (colours put on a line lay it out anew, which must not repaint the whole view).
     log.rects.clear();
     const int lineHeight = m_editor->fontMetrics().lineSpacing();
-    m_editor->verticalScrollBar()->setValue(m_editor->verticalScrollBar()->value() + 3);
+    editor::RichEditProbe::View(m_editor)->verticalScrollBar()->setValue(
+        editor::RichEditProbe::View(m_editor)->verticalScrollBar()->value() + 3);
     QTest::qWait(30);
     int painted = 0;
     for (const QRect& r : log.rects)
@@ -350,10 +352,11 @@ void HighlightWidgetTest::linesScrolledIntoViewAreColoured() {
         painted <= 5 * lineHeight,
         qPrintable(
             QStringLiteral("%1 paints, %2 pixels high in all").arg(log.rects.size()).arg(painted)));
-    m_editor->viewport()->removeEventFilter(&log);
+    editor::RichEditProbe::Viewport(m_editor)->removeEventFilter(&log);
     // What is on screen carries the engine's colours as formats of its lines.
     const int top = m_editor->LineFromChar(editor::RichEditProbe::PositionOf(
-        m_editor, m_editor->cursorForPosition(QPoint(4, 4)).position()));
+        m_editor,
+        editor::RichEditProbe::View(m_editor)->cursorForPosition(QPoint(4, 4)).position()));
     for (int line = top; line < top + 10; ++line) {
         std::vector<Colour> expected;
         highlight::HighlightEngine::Vocabulary().ColourLine(m_editor->GetLine(line), expected);
@@ -403,7 +406,8 @@ void HighlightWidgetTest::textLoadingInSlicesIsColouredWhole() {
     const Colours actual = ColoursOf(m_editor);
     const Colours expected = FullCycleColours(m_editor);
     QVERIFY2(actual == expected, qPrintable(FirstDifference(m_editor, actual, expected)));
-    m_editor->verticalScrollBar()->setValue(m_editor->verticalScrollBar()->maximum());
+    editor::RichEditProbe::View(m_editor)->verticalScrollBar()->setValue(
+        editor::RichEditProbe::View(m_editor)->verticalScrollBar()->maximum());
     QCoreApplication::processEvents();
     const QTextBlock last = editor::RichEditProbe::Document(m_editor)->findBlock(
         editor::RichEditProbe::DocumentPosition(m_editor, m_editor->LineIndex(2999)));
@@ -445,10 +449,10 @@ void HighlightWidgetTest::caretAndFocusAfterCycleThatRan() {
     QFETCH(int, expectedColumn);
 
     SetText(codepage::Ansi(u8"Delay(500)\r\nIf x = 1 : EndIf\r\n\r\n; Пауза"));
-    QTextCursor c = m_editor->textCursor();
+    QTextCursor c = editor::RichEditProbe::View(m_editor)->textCursor();
     c.setPosition(Position(m_editor, anchorLine, anchorColumn));
     c.setPosition(Position(m_editor, caretLine, caretColumn), QTextCursor::KeepAnchor);
-    m_editor->setTextCursor(c);
+    editor::RichEditProbe::View(m_editor)->setTextCursor(c);
     tk::SetActiveGadget(kNameField);
     QCOMPARE(QApplication::focusWidget(), tk::GadgetID(kNameField));
 
@@ -458,9 +462,11 @@ void HighlightWidgetTest::caretAndFocusAfterCycleThatRan() {
         editor::RunHighlightCycle(kNoteEditor);
 
     QVERIFY(editor::TextChanged);
-    QVERIFY(!m_editor->textCursor().hasSelection());
-    QCOMPARE(m_editor->textCursor().position(), Position(m_editor, expectedLine, expectedColumn));
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(m_editor));
+    QVERIFY(!m_editor->HasSelection());
+    QCOMPARE(editor::RichEditProbe::View(m_editor)->textCursor().position(),
+             Position(m_editor, expectedLine, expectedColumn));
+    QCOMPARE(QApplication::focusWidget(),
+             static_cast<QWidget*>(editor::RichEditProbe::View(m_editor)));
     QVERIFY(m_editor->isEnabled());
     QCOMPARE(editor::LastHighlightedText(kNoteEditor), m_editor->GetText());
 }
@@ -485,7 +491,7 @@ void HighlightWidgetTest::unchangedTextTouchesNothing() {
     // The reference's gate agrees.
     editor::RunReferenceHighlightCycle(kNoteEditor);
     QVERIFY(!editor::TextChanged);
-    QVERIFY(m_editor->textCursor().hasSelection());
+    QVERIFY(m_editor->HasSelection());
     QCOMPARE(QApplication::focusWidget(), tk::GadgetID(kNameField));
 }
 
@@ -517,7 +523,8 @@ void HighlightWidgetTest::sameTextSetByProgramIsColouredAgain() {
     QVERIFY(ColoursOf(m_editor) == coloured);
     // A cycle that ran, like the one after the first opening: the focus goes to the editor.
     QVERIFY(editor::TextChanged);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(m_editor));
+    QCOMPARE(QApplication::focusWidget(),
+             static_cast<QWidget*>(editor::RichEditProbe::View(m_editor)));
     QCOMPARE(editor::LastHighlightedText(kNoteEditor), m_editor->GetText());
 
     // And only once: the next event finds nothing to do.
@@ -591,8 +598,8 @@ void HighlightWidgetTest::typedCharactersStartUncoloured() {
 void HighlightWidgetTest::characterOutsideCodePageKeepsColumns() {
     // An emoji takes two positions in the control but comes out of it as one "?": the colours
     // after it must still land on their own characters.
-    m_editor->insertPlainText(QStringLiteral("If ") + QString::fromUtf8("\xF0\x9F\x98\x80") +
-                              QStringLiteral(" Delay(1)"));
+    m_editor->ReplaceSelectionText(QStringLiteral("If ") + QString::fromUtf8("\xF0\x9F\x98\x80") +
+                                   QStringLiteral(" Delay(1)"));
     editor::RunHighlightCycle(kNoteEditor);
     const std::vector<Colour> colours = m_editor->LineColours(0);
     QCOMPARE(colours.size(), size_t(14));

@@ -173,7 +173,7 @@ private slots:
                 e->ReplaceSelection("D");
             } else if (step == QLatin1String("emoji")) {
                 e->SetSelection(9, 10);
-                e->insertPlainText(QString::fromUtf8("\xF0\x9F\x98\x80"));
+                e->ReplaceSelectionText(QString::fromUtf8("\xF0\x9F\x98\x80"));
                 QCOMPARE(e->GetText(), text); // the same 8-bit text, yet not the same text
             } else if (step == QLatin1String("clear")) {
                 e->SetSelection(0, -1);
@@ -293,20 +293,20 @@ private slots:
         QTest::keyClick(e, Qt::Key_Right, Qt::ShiftModifier);
         QVERIFY(e->IsLoading());
         QVERIFY(e->LineFromChar(e->GetSelection().cpMax) > 2);
-        QVERIFY(e->textCursor().hasSelection());
+        QVERIFY(e->HasSelection());
         // The caret at the very end of what is shown, a selection up to it, the view scrolled.
         const int end = editor::RichEditProbe::Document(e)->characterCount() - 1;
-        QTextCursor c = e->textCursor();
+        QTextCursor c = editor::RichEditProbe::View(e)->textCursor();
         c.setPosition(end - 3);
         c.setPosition(end, QTextCursor::KeepAnchor);
-        e->setTextCursor(c);
-        e->verticalScrollBar()->setValue(20);
+        editor::RichEditProbe::View(e)->setTextCursor(c);
+        editor::RichEditProbe::View(e)->verticalScrollBar()->setValue(20);
         QTRY_VERIFY(!e->IsLoading());
-        QCOMPARE(e->textCursor().anchor(), end - 3);
-        QCOMPARE(e->textCursor().position(), end);
-        QCOMPARE(e->verticalScrollBar()->value(), 20);
+        QCOMPARE(editor::RichEditProbe::View(e)->textCursor().anchor(), end - 3);
+        QCOMPARE(editor::RichEditProbe::View(e)->textCursor().position(), end);
+        QCOMPARE(editor::RichEditProbe::View(e)->verticalScrollBar()->value(), 20);
         QCOMPARE(e->LineCount(), 401);
-        QVERIFY(e->verticalScrollBar()->maximum() > 350);
+        QVERIFY(editor::RichEditProbe::View(e)->verticalScrollBar()->maximum() > 350);
     }
 
     void longLinesAreShownInThePlainColour_data() {
@@ -425,9 +425,9 @@ private slots:
         QVERIFY(editor::RichEditProbe::Document(e)->blockCount() < 20);
         QList<int> tops;
         for (int line = 0; line < 18; ++line) {
-            QTextCursor c = e->textCursor();
+            QTextCursor c = editor::RichEditProbe::View(e)->textCursor();
             c.setPosition(editor::RichEditProbe::DocumentPosition(e, e->LineIndex(line)));
-            tops << e->cursorRect(c).top();
+            tops << editor::RichEditProbe::View(e)->cursorRect(c).top();
         }
         for (int line = 1; line < tops.size(); ++line)
             QCOMPARE(tops[line] - tops[line - 1], tops[1] - tops[0]);
@@ -439,9 +439,11 @@ private slots:
         e->SetText("one\r\ntwo\r\nthree\r\nfour");
         QVERIFY(editor::RichEditProbe::Document(e)->blockCount() < 4);
         e->SetSelection(e->LineIndex(2) + 1, e->LineIndex(2) + 1);
-        const QPoint three = e->cursorRect().center();
-        QTest::mouseDClick(e->viewport(), Qt::LeftButton, Qt::NoModifier, three);
-        QTest::mouseClick(e->viewport(), Qt::LeftButton, Qt::NoModifier, three);
+        const QPoint three = editor::RichEditProbe::View(e)->cursorRect().center();
+        QTest::mouseDClick(editor::RichEditProbe::Viewport(e), Qt::LeftButton, Qt::NoModifier,
+                           three);
+        QTest::mouseClick(editor::RichEditProbe::Viewport(e), Qt::LeftButton, Qt::NoModifier,
+                          three);
         QCOMPARE(e->SelectedText(), std::string("three\r\n"));
     }
 
@@ -453,14 +455,17 @@ private slots:
             text += "line " + std::to_string(i) + "\r\n";
         e->SetText(text);
         QCoreApplication::processEvents();
-        const int shown = e->viewport()->height() / e->fontMetrics().lineSpacing();
-        QVERIFY2(e->verticalScrollBar()->maximum() >= 2000 - shown,
-                 qPrintable(QString::number(e->verticalScrollBar()->maximum())));
-        e->verticalScrollBar()->setValue(1500);
+        const int shown =
+            editor::RichEditProbe::Viewport(e)->height() / e->fontMetrics().lineSpacing();
+        QVERIFY2(editor::RichEditProbe::View(e)->verticalScrollBar()->maximum() >= 2000 - shown,
+                 qPrintable(QString::number(
+                     editor::RichEditProbe::View(e)->verticalScrollBar()->maximum())));
+        editor::RichEditProbe::View(e)->verticalScrollBar()->setValue(1500);
         QCoreApplication::processEvents();
-        QCOMPARE(e->LineFromChar(editor::RichEditProbe::PositionOf(
-                     e, e->cursorForPosition(QPoint(2, 2)).position())),
-                 1500);
+        QCOMPARE(
+            e->LineFromChar(editor::RichEditProbe::PositionOf(
+                e, editor::RichEditProbe::View(e)->cursorForPosition(QPoint(2, 2)).position())),
+            1500);
     }
 
     // A line over the limit is held in rows of blocks; whatever the control answers is of the
@@ -569,10 +574,10 @@ private slots:
             QTest::keyClick(e, Qt::Key_Backspace);
             position -= 1;
         } else if (action == QLatin1String("delete at row end")) {
-            QTextCursor c = e->textCursor();
+            QTextCursor c = editor::RichEditProbe::View(e)->textCursor();
             c.setPosition(editor::RichEditProbe::DocumentPosition(e, join) -
                           1); // the end of the first row
-            e->setTextCursor(c);
+            editor::RichEditProbe::View(e)->setTextCursor(c);
             QTest::keyClick(e, Qt::Key_Delete);
             erased = 1;
         } else if (action == QLatin1String("enter")) {
@@ -640,8 +645,8 @@ private slots:
             text += "line " + std::to_string(i) + std::string(size_t(longer), 'w') + "\r\n";
         e->SetLoadSlices(8 * 1024, text.size() / 60);
         QCoreApplication::processEvents();
-        PaintCount view(e->viewport());
-        PaintCount bar(e->verticalScrollBar());
+        PaintCount view(editor::RichEditProbe::Viewport(e));
+        PaintCount bar(editor::RichEditProbe::View(e)->verticalScrollBar());
         int slices = 0;
         e->SetText(text);
         QVERIFY(e->IsLoading());
@@ -655,12 +660,14 @@ private slots:
         QVERIFY2(slices > 20, qPrintable(QString::number(slices)));
         QVERIFY2(view.paints < slices / 4, qPrintable(QString::number(view.paints)));
         QVERIFY2(bar.paints < slices / 4, qPrintable(QString::number(bar.paints)));
-        QScrollBar* scroll = e->verticalScrollBar();
+        QScrollBar* scroll = editor::RichEditProbe::View(e)->verticalScrollBar();
         scroll->setValue(scroll->maximum());
         QCoreApplication::processEvents();
         QCOMPARE(e->LineFromChar(editor::RichEditProbe::PositionOf(
-                     e, e->cursorForPosition(QPoint(2, e->viewport()->height() - 30)).position())) >
-                     2900,
+                     e, editor::RichEditProbe::View(e)
+                            ->cursorForPosition(
+                                QPoint(2, editor::RichEditProbe::Viewport(e)->height() - 30))
+                            .position())) > 2900,
                  true);
         QCOMPARE(e->GetText(), text);
     }
@@ -673,7 +680,7 @@ private slots:
         e->setFocus();
         e->SetSelection(e->LineIndex(1), e->LineIndex(1));
         QCoreApplication::processEvents();
-        PaintCount bar(e->horizontalScrollBar());
+        PaintCount bar(editor::RichEditProbe::View(e)->horizontalScrollBar());
         for (int i = 0; i < 8; ++i) {
             QTest::keyClick(e, Qt::Key_W);
             QCoreApplication::processEvents();
@@ -682,11 +689,12 @@ private slots:
         }
         QVERIFY2(bar.paints <= 4, qPrintable(QString::number(bar.paints)));
         QCOMPARE(e->LineLength(e->LineIndex(1)), 400);
-        QScrollBar* scroll = e->horizontalScrollBar();
+        QScrollBar* scroll = editor::RichEditProbe::View(e)->horizontalScrollBar();
         scroll->setValue(scroll->maximum());
         QCoreApplication::processEvents();
         e->SetSelection(e->LineIndex(2) - 1, e->LineIndex(2) - 1); // the line's end, in view
-        QVERIFY(e->viewport()->rect().contains(e->cursorRect().center()));
+        QVERIFY(editor::RichEditProbe::Viewport(e)->rect().contains(
+            editor::RichEditProbe::View(e)->cursorRect().center()));
         QCOMPARE(scroll->value(), scroll->maximum());
     }
 
@@ -766,7 +774,7 @@ private slots:
         e->SetLineColours(0, {kRed, kRed, kBlue, kBlue, kBlue, kBlue});
         e->SetSelection(2, 2);
         if (inserted.at(0).isHighSurrogate())
-            e->insertPlainText(inserted); // no 8-bit form: straight into the document
+            e->ReplaceSelectionText(inserted); // no 8-bit form: straight into the document
         else
             e->ReplaceSelection(codepage::FromQString(inserted));
         QCOMPARE(Map(0), line0);
@@ -782,7 +790,7 @@ private slots:
         e->SetText("first\r\nsecond\r\nthird line\r\nfourth");
         // Which rows of the viewport hold the mark's colour, and where across.
         auto rows = [&](int* left, int* right) {
-            const QImage image = e->viewport()->grab().toImage();
+            const QImage image = editor::RichEditProbe::Viewport(e)->grab().toImage();
             QSet<int> ys;
             *left = image.width();
             *right = -1;
@@ -797,7 +805,7 @@ private slots:
         };
         auto rowOf = [&](int line) {
             e->SetSelection(e->LineIndex(line), e->LineIndex(line));
-            return e->cursorRect();
+            return editor::RichEditProbe::View(e)->cursorRect();
         };
         int left = 0;
         int right = 0;
@@ -809,7 +817,7 @@ private slots:
             QVERIFY2(y >= second.top() - 2 && y <= second.bottom() + 2,
                      qPrintable(QString::number(y)));
         QCOMPARE(left, 0);
-        QVERIFY(right >= e->viewport()->width() - 2);
+        QVERIFY(right >= editor::RichEditProbe::Viewport(e)->width() - 2);
 
         e->MarkRanges({{e->LineIndex(2) + 6, e->LineIndex(2) + 10}}, mark); // "line"
         ys = rows(&left, &right);
@@ -818,9 +826,9 @@ private slots:
         for (int y : ys)
             QVERIFY(y >= third.top() - 2 && y <= third.bottom() + 2);
         e->SetSelection(e->LineIndex(2) + 6, e->LineIndex(2) + 6);
-        const int from = e->cursorRect().center().x();
+        const int from = editor::RichEditProbe::View(e)->cursorRect().center().x();
         e->SetSelection(e->LineIndex(2) + 10, e->LineIndex(2) + 10);
-        const int to = e->cursorRect().center().x();
+        const int to = editor::RichEditProbe::View(e)->cursorRect().center().x();
         QVERIFY(std::abs(left - from) <= 2 && std::abs(right - to) <= 2);
 
         // A line put in before it: the mark goes down with its text.

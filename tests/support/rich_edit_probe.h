@@ -1,10 +1,11 @@
 #pragma once
 
 // What the editor control keeps to itself, for tests that look at how it holds the text: its
-// document (blocks, rows, layouts, the undo history), positions in the document, and the
-// colours a block shows.
+// text view (the QPlainTextEdit that shows the text and takes the keys), its document (blocks,
+// rows, layouts, the undo history), positions in the document, and the colours a block shows.
 
 #include "editor/rich_edit.h"
+#include "editor/rich_edit_view.h"
 
 #include <QTextBlock>
 #include <QTextDocument>
@@ -13,6 +14,8 @@
 namespace editor {
 
 struct RichEditProbe {
+    static QPlainTextEdit* View(const RichEdit* e) { return e->m_view; }
+    static QWidget* Viewport(const RichEdit* e) { return e->m_view->viewport(); }
     static QTextDocument* Document(const RichEdit* e) { return e->document(); }
     static int DocumentPosition(const RichEdit* e, int position) {
         return e->DocumentPosition(position);

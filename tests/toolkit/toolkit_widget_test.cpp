@@ -5,6 +5,7 @@
 #include "base/codepage.h"
 #include "editor/editor_gadget.h"
 #include "editor/rich_edit.h"
+#include "support/rich_edit_probe.h"
 #include "toolkit/toolkit_testing.h"
 
 #include <QApplication>
@@ -226,7 +227,7 @@ private slots:
             // Keys go to the control, the mouse to the area that shows the text.
             editor->setFocus();
             if (!keys)
-                target = editor->viewport();
+                target = editor::RichEditProbe::Viewport(editor);
         }
         if (input == QLatin1String("activate") || input == QLatin1String("focus")) {
             QWidget* other = tk::WindowID(input == QLatin1String("focus") ? 0 : 1 - window);
