@@ -6,10 +6,10 @@
 // Behind it is a cache of the bodies in SQLite, one database per notebook in the user's cache
 // folder, never inside the notebook, with a signature of each record's pieces of two and three
 // characters held in memory (store/search_index_pieces.h: a few bits for each piece that most
-// records do not hold, about a tenth of the body's size). The signatures only narrow the
-// records down to those that may hold every piece of the query; each of them is then searched
-// exactly, so that the answer is the same as a scan of every body would give. Queries of one
-// character, and those most records may hold, scan the cached bodies.
+// records do not hold: about a tenth of the body's size for code, about a quarter at most). The
+// signatures only narrow the records down to those that may hold every piece of the query; each of
+// them is then searched exactly, so that the answer is the same as a scan of every body would give.
+// Queries of one character, and those most records may hold, scan the cached bodies.
 //
 // The cache is checked against the body files when it is opened: their sizes, modification and
 // change times and file numbers at once, then, in the background, a hash of every body whose
