@@ -33,7 +33,7 @@ CommonPieces::CommonPieces()
     : m_counts(new std::atomic<std::uint32_t>[size_t(1) << kPieceBucketBits]()),
       m_common(new std::atomic<std::uint64_t>[(size_t(1) << kPieceBucketBits) / 64]()) {}
 
-void CommonPieces::Count(const std::vector<std::uint32_t>& buckets) {
+void CommonPieces::Count(std::span<const std::uint32_t> buckets) {
     // Every kCommonSample-th record is counted: as good a measure, at a fraction of the cost.
     if (m_records.fetch_add(1, std::memory_order_relaxed) % kCommonSample != 0)
         return;
@@ -87,15 +87,18 @@ Signature SignatureOf(std::string_view nameForm, std::string_view bodyForm, Comm
     // cleared again by the list of those set.
     thread_local std::vector<std::uint64_t> seen((size_t(1) << kPieceBucketBits) / 64);
     thread_local std::vector<std::uint32_t> held;
-    held.clear();
+    if (const size_t most = 2 * (nameForm.size() + bodyForm.size()) + 2; held.size() < most)
+        held.resize(most);
+    size_t count = 0;
+    // Written whether seen or not, the count moved on only for a bucket not seen before: no
+    // branch to guess wrong on every other piece.
     auto add = [&](PieceKey key) {
         const std::uint32_t b = PieceBucket(key);
         std::uint64_t& word = seen[b / 64];
         const std::uint64_t bit = std::uint64_t(1) << (b % 64);
-        if ((word & bit) == 0) {
-            word |= bit;
-            held.push_back(b);
-        }
+        held[count] = b;
+        count += (word & bit) == 0;
+        word |= bit;
     };
     for (const std::string_view form : {nameForm, bodyForm}) {
         for (size_t i = 0; i + 2 <= form.size(); ++i) {
@@ -104,13 +107,14 @@ Signature SignatureOf(std::string_view nameForm, std::string_view bodyForm, Comm
                 add(PieceKeyAt(form, i));
         }
     }
-    for (const std::uint32_t b : held)
+    const std::span<const std::uint32_t> buckets(held.data(), count);
+    for (const std::uint32_t b : buckets)
         seen[b / 64] = 0;
     Signature s;
-    for (const std::uint32_t b : held)
+    for (const std::uint32_t b : buckets)
         if (!common.IsCommon(b))
             s.Buckets.push_back(b);
-    common.Count(held);
+    common.Count(buckets);
     s.Class = std::uint8_t(SignatureClass(s.Buckets.size(), nameForm.size() + bodyForm.size()));
     return s;
 }

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -76,7 +77,7 @@ public:
         return (m_common[bucket / 64].load(std::memory_order_acquire) >> (bucket % 64) & 1) != 0;
     }
     // One more record, with these buckets, each once.
-    void Count(const std::vector<std::uint32_t>& buckets);
+    void Count(std::span<const std::uint32_t> buckets);
 
 private:
     std::atomic<size_t> m_records{0}; // records made signatures of
