@@ -119,14 +119,11 @@ void SearchIndex::RecordChanged(const SearchRecord& record) {
         std::lock_guard lock(m->Mutex);
         std::string key = KeyOf(record.Group, record.Name);
         auto [it, added] = m->Entries.try_emplace(key);
+        Impl::Entry& e = Impl::Keyed(it);
         if (added)
-            it->second.Order = m->NextOrder++;
-        // Group and name are the key's: only the body file may differ.
-        if (it->second.Listed)
-            it->second.Record.BodyPath = record.BodyPath;
-        else
-            it->second.Record = record;
-        m->List(it->second, true);
+            e.Order = m->NextOrder++;
+        e.BodyPath = record.BodyPath; // group and name are the key's
+        m->List(e, true);
         if (!m->Checked)
             m->RemovedEarly.erase(key);
         m->Jobs.push_back({Impl::JobKind::Changed, std::move(key)});
@@ -166,8 +163,8 @@ void SearchIndex::Impl::Saved(const std::string& name, const std::string& bodyPa
     const auto [first, last] = GroupsByName.equal_range(name);
     for (auto it = first; it != last; ++it) {
         Entry& e = *it->second;
-        e.Record.BodyPath = bodyPath;
-        Jobs.push_back({JobKind::Changed, KeyOf(e.Record.Group, e.Record.Name)});
+        e.BodyPath = bodyPath;
+        Jobs.push_back({JobKind::Changed, std::string(e.Key)});
     }
 }
 

@@ -4,11 +4,12 @@
 // types (store/search_match.h says what a match is).
 //
 // Behind it is a cache of the bodies in SQLite, one database per notebook in the user's cache
-// folder, never inside the notebook, with a sieve of each body's three-character pieces (two
-// bits for each, about a quarter of the body's size) held in memory. The sieves only narrow
-// the records down to those that may hold every piece of the query; each of them is then
-// searched exactly, so that the answer is the same as a scan of every body would give. Queries
-// shorter than three characters, and those most bodies may hold, scan the cached bodies.
+// folder, never inside the notebook, with a signature of each record's pieces of two and three
+// characters held in memory (store/search_index_pieces.h: a few bits for each piece that most
+// records do not hold: about a tenth of the body's size for code, about a quarter at most). The
+// signatures only narrow the records down to those that may hold every piece of the query; each of
+// them is then searched exactly, so that the answer is the same as a scan of every body would give.
+// Queries of one character, and those most records may hold, scan the cached bodies.
 //
 // The cache is checked against the body files when it is opened: their sizes, modification and
 // change times and file numbers at once, then, in the background, a hash of every body whose

@@ -167,12 +167,11 @@ void SearchIndex::Impl::LoadCache() {
         }
     }
     struct Part {
-        std::unordered_map<std::string, Entry> Loaded;
+        EntryMap Loaded;
         std::vector<Row> Rows;
         int Error = SQLITE_OK;
     };
-    const size_t threads =
-        std::clamp<size_t>(size_t(count) / kRowsPerLoader, 1, std::min<size_t>(SearchThreads(), 4));
+    const size_t threads = std::clamp<size_t>(size_t(count) / kRowsPerLoader, 1, SearchThreads());
     std::vector<Part> parts(threads);
     const std::int64_t span = (last - first) / std::int64_t(threads) + 1;
     auto load = [&](size_t p, sqlite3* db) {
@@ -186,15 +185,14 @@ void SearchIndex::Impl::LoadCache() {
             auto [it, added] = part.Loaded.try_emplace(KeyOf(st.Blob(1), st.Blob(2)));
             if (!added)
                 continue; // not written so, but a record is one entry
-            Entry& e = it->second;
+            Entry& e = Keyed(it);
             e.Id = st.Int(0);
-            e.Record.Group = std::string(st.Blob(1));
-            e.Record.Name = std::string(st.Blob(2));
             // The body file's path comes from the program: a record's file is named by it.
             e.Stamp = CacheStamp{st.Int(3), st.Int(4), st.Int(5), st.Int(6)}.Key();
             e.Hash = std::uint64_t(st.Int(7));
-            // No sieve yet: the body is read again to check its hash, and its sieve made then.
-            part.Rows.push_back({e.Id, &e, SearchForm(e.Record.Name), 0, 0});
+            // No signature yet: the body is read again to check its hash, and its signature made
+            // then.
+            part.Rows.push_back({e.Id, &e, SearchForm(e.Name()), Signatures::kNoSlot});
         }
     };
     {
@@ -219,7 +217,7 @@ void SearchIndex::Impl::LoadCache() {
         for (std::thread& t : helpers)
             t.join();
     }
-    std::unordered_map<std::string, Entry> loaded = std::move(parts[0].Loaded);
+    EntryMap loaded = std::move(parts[0].Loaded);
     std::vector<Row> rows = std::move(parts[0].Rows);
     loaded.reserve(size_t(count));
     rows.reserve(size_t(count));
@@ -229,7 +227,13 @@ void SearchIndex::Impl::LoadCache() {
         if (&part == &parts[0])
             continue;
         loaded.merge(part.Loaded);
-        // A record twice in the cache: the first row counts, as above.
+        // A record twice in the cache: the first row counts, as above. What merge leaves behind
+        // is those (most often nothing).
+        if (part.Loaded.empty()) {
+            rows.insert(rows.end(), std::make_move_iterator(part.Rows.begin()),
+                        std::make_move_iterator(part.Rows.end()));
+            continue;
+        }
         std::unordered_set<const Entry*> twice;
         for (const auto& [key, e] : part.Loaded)
             twice.insert(&e);
@@ -241,23 +245,23 @@ void SearchIndex::Impl::LoadCache() {
     if (Entries.empty()) {
         // The nodes of the map stay where they are: the rows still point at them.
         Entries.swap(loaded);
+        ClearRows();
         Rows.swap(rows);
-        Sieves.clear();
-        SievesUnused = 0;
+        Unsigned = Rows.size();
     } else { // the program named some already (changes handed over early)
         size_t step = 0;
         for (const Row& r : rows) { // in the order of the rows, each added at the end
             if (++step % kLockedSteps == 0)
                 LetOthersIn(lock); // the program's calls
             Entry& row = *r.Of;
-            auto [it, added] =
-                Entries.try_emplace(KeyOf(row.Record.Group, row.Record.Name), std::move(row));
+            auto [it, added] = Entries.try_emplace(std::string(row.Key), std::move(row));
+            Keyed(it);
             if (!added) {
                 it->second.Id = row.Id;
                 it->second.Stamp = row.Stamp;
                 it->second.Hash = row.Hash;
             }
-            AddRow(it->second.Id, &it->second, {});
+            AddRow(it->second.Id, &it->second, nullptr);
         }
         rows = {};
     }
@@ -281,9 +285,7 @@ void SearchIndex::Impl::Rebuild() {
     }
     std::lock_guard lock(Mutex);
     ++Rebuilds;
-    Rows.clear();
-    Sieves.clear();
-    SievesUnused = 0;
+    ClearRows();
     Pending.clear();
     Unverified.clear();
     // The notebook's order, so that a rebuild fills the cache as a first indexing would.

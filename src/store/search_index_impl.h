@@ -28,7 +28,7 @@ namespace search {
 
 // Raised when the layout of the cache changes: an older cache is then built anew. 2: pages of
 // 16 KB. 3: each body's change time, file number and hash; the pieces' counts kept. 4: no
-// full-text index (the bodies' sieves are made as they are checked).
+// full-text index (the records' signatures are made as they are checked).
 inline constexpr int kSchemaVersion = 4;
 
 // A notebook open in more programs at once has a cache for each: the first one's file, then
@@ -48,12 +48,12 @@ inline constexpr auto kBatchTime = std::chrono::milliseconds(100);
 // them one by one.
 inline constexpr size_t kPreparedAtOnce = 256;
 
-// The bodies are scanned rather than narrowed down by their sieves when the sieves leave one in
+// The bodies are scanned rather than narrowed down by their signatures when these leave one in
 // kScanShare of them or more: reading the rows one by one would then cost more than a walk.
-inline constexpr std::uint64_t kScanShare = 3;
+inline constexpr std::uint64_t kScanShare = 8;
 
 // The cache's list of records is read at the start by a thread for each this many rows, up to
-// four of them.
+// SearchThreads() of them.
 inline constexpr size_t kRowsPerLoader = 8192;
 
 // Long walks over the records let go of the lock after this many, so that a query or a call
@@ -68,20 +68,22 @@ inline void LetOthersIn(std::unique_lock<std::mutex>& lock) {
     lock.lock();
 }
 
-// A query walks the rows (their names and sieves) in kWalkRanges ranges, taken by a few threads
-// (EachFile: as many as it takes for so many files), when there are kRowsPerRange rows or more.
+// A query that scans the bodies walks the rows' names in kWalkRanges ranges, taken by a few
+// threads (EachFile: as many as it takes for so many files), when there are kRowsPerRange rows
+// or more.
 inline constexpr size_t kWalkRanges = 512;
 inline constexpr size_t kRowsPerRange = 8192;
-// The sieve of the row this many rows on is fetched into the cache while a row is looked at.
-inline constexpr size_t kSievesAhead = 16;
 
 // The threads that search the bodies of a query, the caller's own included, take the work in
 // chunks, about this many each, so that they end at about the same time; a chunk of the index's
 // candidates holds at least kCandidateChunk of them.
 inline constexpr size_t kChunksPerThread = 16;
 inline constexpr size_t kCandidateChunk = 16;
+// A query keeps the bodies with a match it has read, up to this many bytes of them, for the
+// lines of its hits.
+inline constexpr size_t kKeptBodyBytes = size_t(4) << 20;
 // A chunk of candidates at least one in this many rows apart is read by walking its rows.
-inline constexpr std::int64_t kDenseCandidates = 4;
+inline constexpr std::int64_t kDenseCandidates = 16;
 
 inline size_t SearchThreads() {
     static const size_t n = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
@@ -139,12 +141,12 @@ std::string KeyOf(std::string_view group, std::string_view name);
 struct PreparedBody {
     std::string Path; // the file it was read from
     std::string Body;
-    std::string Form;  // SearchForm(Body)
-    std::string Sieve; // SieveOf(Form)
+    Signature Pieces; // SignatureOf the record's name and the body
     CacheStamp Stamp;
     std::uint64_t Hash = 0;
 };
-PreparedBody PrepareBody(const std::string& path);
+// `common` as SignatureOf takes it.
+PreparedBody PrepareBody(const std::string& path, std::string_view name, CommonPieces& common);
 
 // The cache files this program uses now. Each is used by one SearchIndex at a time: a file
 // held by another program (its lock file taken) is given up for a copy beside it, while one
@@ -166,14 +168,25 @@ inline constexpr auto kHeldWait = std::chrono::seconds(10);
 struct SearchIndex::Impl {
     // A record known to the search: as the program named it, and as the cache holds it.
     struct Entry {
-        SearchRecord Record;
-        std::int64_t Id = 0; // its row in the cache; 0 while it has none
+        // The entry's key in Entries, KeyOf its group and name (set by Keyed: the map's nodes
+        // stay where they are).
+        std::string_view Key;
+        std::string BodyPath; // as SearchRecord has it
+        std::int64_t Id = 0;  // its row in the cache; 0 while it has none
         std::uint64_t Stamp =
             0;                  // the body file's (CacheStamp::Key), when the cache's copy was read
         std::uint64_t Hash = 0; // BodyHash of the cache's copy
         std::uint64_t Order = 0;
         bool Listed = false; // false: in the cache only, to be removed (see List)
+        std::string_view Group() const { return Key.substr(0, Key.find('\0')); }
+        std::string_view Name() const { return Key.substr(Key.find('\0') + 1); }
     };
+    using EntryMap = std::unordered_map<std::string, Entry>;
+    // The entry of a map's node, told its key.
+    static Entry& Keyed(EntryMap::iterator it) {
+        it->second.Key = it->first;
+        return it->second;
+    }
     enum class JobKind { Changed, Removed };
     struct Job {
         JobKind Kind;
@@ -191,27 +204,31 @@ struct SearchIndex::Impl {
     std::string CacheProblem;
     base::fs::File LockFile; // the lock file of Database, held while it is ours
     std::atomic<bool> Quitting{false};
+    // The queries running now: the threads that read the body files for the worker wait while
+    // there are any, so that a query typed meanwhile has the processors.
+    std::atomic<int> Querying{0};
+    void GiveWayToQueries() const {
+        while (Querying.load(std::memory_order_relaxed) > 0 && !Quitting)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
 
     // What the worker and the queries share, under `Mutex`.
     mutable std::mutex Mutex;
     mutable std::condition_variable Changed;
-    std::unordered_map<std::string, Entry> Entries; // by KeyOf(group, name)
+    EntryMap Entries; // by KeyOf(group, name)
     // The entries the cache holds, in the order of their rows, each with its name's SearchForm
-    // and its body's sieve: every query looks at every name and every sieve, and walks the rows
-    // it found along these.
+    // and the slot of its signature: a query asks the signatures which records may hold it and
+    // finds their rows along these.
     struct Row {
         std::int64_t Id;
         Entry* Of;
         std::string NameForm;
-        std::uint32_t SieveAt;    // in Sieves
-        std::uint32_t SieveWords; // 0: none yet, the body may hold anything
+        search::Signatures::Slot Slot; // kNoSlot: none yet, the record may hold anything
     };
     std::vector<Row> Rows;
-    // The rows' sieves one after another, most often in the order of the rows (those written
-    // since the cache was read at the end); a sieve replaced leaves its words unused until there
-    // are as many unused as used, when they are packed again.
-    std::vector<std::uint64_t> Sieves;
-    size_t SievesUnused = 0;
+    search::Signatures Pieces;       // the rows' signatures, each naming its row's Id
+    search::CommonPieces Common;     // what the signatures leave out (thread-safe: no lock)
+    size_t Unsigned = 0;             // rows with no signature yet
     std::deque<Job> Jobs;            // from the program's calls, first
     std::deque<std::string> Pending; // keys still to index in this run
     std::uint64_t NextOrder = 0;
@@ -267,10 +284,10 @@ struct SearchIndex::Impl {
             return;
         e.Listed = listed;
         if (listed) {
-            GroupsByName.emplace(e.Record.Name, &e);
+            GroupsByName.emplace(e.Name(), &e);
             return;
         }
-        const auto [first, last] = GroupsByName.equal_range(e.Record.Name);
+        const auto [first, last] = GroupsByName.equal_range(e.Name());
         for (auto it = first; it != last; ++it)
             if (it->second == &e) {
                 GroupsByName.erase(it);
@@ -279,24 +296,20 @@ struct SearchIndex::Impl {
     }
     void Saved(const std::string& name, const std::string& bodyPath);
 
-    // With Mutex held: the row is the entry's, with this sieve (its words, as SieveOf gives; none
-    // for one still to be made).
-    void AddRow(std::int64_t id, Entry* entry, std::string_view sieve) {
+    // With Mutex held: the row is the entry's, with this signature (none for one still to be
+    // made).
+    void AddRow(std::int64_t id, Entry* entry, const search::Signature* signature) {
         const auto at = std::lower_bound(Rows.begin(), Rows.end(), id,
                                          [](const Row& r, std::int64_t i) { return r.Id < i; });
-        const auto sieveAt = std::uint32_t(Sieves.size());
-        const auto words = std::uint32_t(sieve.size() / 8);
-        Sieves.resize(Sieves.size() + words);
-        if (words != 0) // an empty sieve's data may be null, which memcpy must not be given
-            std::memcpy(Sieves.data() + sieveAt, sieve.data(), size_t(words) * 8);
+        const search::Signatures::Slot slot =
+            signature ? Pieces.Add(*signature, id) : search::Signatures::kNoSlot;
+        Unsigned += slot == search::Signatures::kNoSlot;
         if (at != Rows.end() && at->Id == id) {
             at->Of = entry;
-            SievesUnused += at->SieveWords;
-            at->SieveAt = sieveAt;
-            at->SieveWords = words;
-            PackSieves();
+            ForgetSlot(*at);
+            at->Slot = slot;
         } else {
-            Rows.insert(at, {id, entry, SearchForm(entry->Record.Name), sieveAt, words});
+            Rows.insert(at, {id, entry, SearchForm(entry->Name()), slot});
         }
     }
     void DropRow(std::int64_t id) {
@@ -304,22 +317,20 @@ struct SearchIndex::Impl {
                                          [](const Row& r, std::int64_t i) { return r.Id < i; });
         if (at == Rows.end() || at->Id != id)
             return;
-        SievesUnused += at->SieveWords;
+        ForgetSlot(*at);
         Rows.erase(at);
-        PackSieves();
     }
-    void PackSieves() {
-        if (SievesUnused < 4096 || 2 * SievesUnused < Sieves.size())
-            return;
-        std::vector<std::uint64_t> packed;
-        packed.reserve(Sieves.size() - SievesUnused);
-        for (Row& r : Rows) {
-            const std::uint64_t* from = Sieves.data() + r.SieveAt;
-            r.SieveAt = std::uint32_t(packed.size());
-            packed.insert(packed.end(), from, from + r.SieveWords);
-        }
-        Sieves.swap(packed);
-        SievesUnused = 0;
+    void ForgetSlot(Row& row) {
+        if (row.Slot == search::Signatures::kNoSlot)
+            --Unsigned;
+        else
+            Pieces.Remove(row.Slot);
+        row.Slot = search::Signatures::kNoSlot;
+    }
+    void ClearRows() {
+        Rows.clear();
+        Pieces.Clear();
+        Unsigned = 0;
     }
 
     void Run();

@@ -55,6 +55,11 @@ SearchResult SearchIndex::Impl::Find(std::string_view query, const SearchOptions
     const std::string form = SearchForm(query);
     if (form.empty())
         return result;
+    ++Querying;
+    struct Done {
+        std::atomic<int>& querying;
+        ~Done() { --querying; }
+    } done{Querying};
 
     // A record found, by its row: first only how many matches it has in its name and in its
     // body, which is all the ranking needs. Its group, name, matches and lines are made for the
@@ -64,59 +69,63 @@ SearchResult SearchIndex::Impl::Find(std::string_view query, const SearchOptions
         int NameCount;
         int BodyCount;
         std::uint64_t Order;
-        const Row* Of; // only while Mutex is held
+        const Row* Of;           // only while Mutex is held
+        const std::string* Body; // as the first pass read it, when kept
     };
     struct Counted {
         std::int64_t Id;
         int Count;
+        const std::string* Body = nullptr;
     };
 
-    // Names are short and held in memory: searched directly.
+    // The records whose signatures may hold every piece of the query are searched, their names
+    // and bodies; or every name and body, walking the rows, when the query is too short to have
+    // a piece or the signatures leave too many of them.
     std::vector<Counted> named;
-    // The bodies: those whose sieves may hold every piece of the query are searched, or all of
-    // them, walking the rows, when the query is too short to have a piece or the sieves leave
-    // too many of them.
-    bool scan = form.size() < 3;
     std::vector<std::int64_t> candidates;
-    std::vector<PieceKey> pieces;
-    if (!scan) {
-        std::vector<PieceKey> all = PiecesOf(form);
-        const size_t take = std::min(all.size(), kMaxQueryPieces);
-        for (size_t k = 0; k < take; ++k) // spread over them, the first and the last among them
-            pieces.push_back(all[take == 1 ? 0 : k * (all.size() - 1) / (take - 1)]);
-    }
+    const std::vector<PieceKey> pieces = QueryPieces(form);
+    bool scan = pieces.empty();
     {
-        // Walked by a few threads, each a range of the rows at a time, what each found kept
-        // apart so that the ranges in their order are in the order of the rows.
         std::lock_guard lock(Mutex);
-        const size_t ranges = Rows.size() < kRowsPerRange ? 1 : kWalkRanges;
-        std::vector<std::vector<std::int64_t>> mayHold(ranges);
-        std::vector<std::vector<Counted>> inName(ranges);
-        const std::atomic<bool> never{false};
-        EachFile(ranges, never, [&](size_t r) {
-            SieveWalk walk(pieces);
-            const size_t end = (r + 1) * Rows.size() / ranges;
-            for (size_t i = r * Rows.size() / ranges; i < end; ++i) {
-                const Row& row = Rows[i];
-                if (!scan && i + kSievesAhead < end) {
-                    const Row& later = Rows[i + kSievesAhead];
-                    walk.Prefetch(Sieves.data() + later.SieveAt, later.SieveWords);
-                }
-                if (!scan && walk.MayHold(Sieves.data() + row.SieveAt, row.SieveWords))
-                    mayHold[r].push_back(row.Id);
-                // A plain look first: cheaper on a short text than the whole search, which
-                // counts.
-                if (row.NameForm.find(form) == std::string::npos)
-                    continue;
-                if (const size_t n = FindMatchesInForm(row.NameForm, form, options).size())
-                    inName[r].push_back({row.Id, int(n)});
-            }
-        });
-        for (size_t r = 0; r < ranges; ++r) {
-            candidates.insert(candidates.end(), mayHold[r].begin(), mayHold[r].end());
-            named.insert(named.end(), inName[r].begin(), inName[r].end());
+        if (!scan) {
+            candidates = Pieces.MayHold(QueryBuckets(pieces, Common));
+            scan = (candidates.size() + Unsigned) * kScanShare >= Rows.size();
         }
-        scan = scan || candidates.size() * kScanShare >= Rows.size();
+        auto name = [&](const Row& row, std::vector<Counted>& out) {
+            // A plain look first: cheaper on a short text than the whole search, which counts.
+            if (row.NameForm.find(form) == std::string::npos)
+                return;
+            if (const size_t n = FindMatchesInForm(row.NameForm, form, options).size())
+                out.push_back({row.Id, int(n)});
+        };
+        if (scan) {
+            candidates = {};
+            // Walked by a few threads, each a range of the rows at a time, what each found kept
+            // apart so that the ranges in their order are in the order of the rows.
+            const size_t ranges = Rows.size() < kRowsPerRange ? 1 : kWalkRanges;
+            std::vector<std::vector<Counted>> inName(ranges);
+            const std::atomic<bool> never{false};
+            EachFile(ranges, never, [&](size_t r) {
+                const size_t end = (r + 1) * Rows.size() / ranges;
+                for (size_t i = r * Rows.size() / ranges; i < end; ++i)
+                    name(Rows[i], inName[r]);
+            });
+            for (const auto& found : inName)
+                named.insert(named.end(), found.begin(), found.end());
+        } else {
+            if (Unsigned != 0)
+                for (const Row& row : Rows)
+                    if (row.Slot == Signatures::kNoSlot)
+                        candidates.push_back(row.Id);
+            std::sort(candidates.begin(), candidates.end());
+            auto row = Rows.begin();
+            for (const std::int64_t id : candidates) {
+                row = std::lower_bound(row, Rows.end(), id,
+                                       [](const Row& r, std::int64_t i) { return r.Id < i; });
+                if (row != Rows.end() && row->Id == id)
+                    name(*row, named);
+            }
+        }
     }
 
     try {
@@ -154,8 +163,17 @@ SearchResult SearchIndex::Impl::Find(std::string_view query, const SearchOptions
         // in the order of the rows, whichever thread searched which. Then the caller ranks, and
         // the second pass makes the matches and the lines of the hits handed out.
         std::vector<std::vector<Counted>> counted(chunks);
+        // The bodies with a match, as the first pass read them, up to kKeptBodyBytes of them:
+        // the second pass does not read them again.
+        std::vector<std::deque<std::string>> kept(chunks);
+        std::atomic<size_t> keptBytes{0};
         const PreparedQuery prepared(form, options);
-        std::vector<std::pair<std::int64_t, size_t>> toLine; // a row, its hit in result.Hits
+        struct ToLine {
+            std::int64_t Id;
+            size_t Hit; // in result.Hits
+            const std::string* Body;
+        };
+        std::vector<ToLine> toLine;
         size_t lineChunks = 0, lineChunkRows = 0;
         std::atomic<size_t> nextChunk{0}, nextLineChunk{0};
         std::atomic<bool> stop{false};
@@ -173,15 +191,25 @@ SearchResult SearchIndex::Impl::Find(std::string_view query, const SearchOptions
         // `cancelled`.
         auto countPass = [&](sqlite3* db, bool caller) {
             std::string bodyForm;
+            size_t c = 0;
             auto countBody = [&](std::int64_t id, std::string_view body,
                                  std::vector<Counted>& out) {
-                if (const int n = prepared.Count(body, bodyForm))
-                    out.push_back({id, n});
+                const int n = prepared.Count(body, bodyForm);
+                if (n == 0)
+                    return;
+                // A scan's hits are most often many, and few of them get their lines.
+                const std::string* keep = nullptr;
+                if (!scan && keptBytes.load(std::memory_order_relaxed) < kKeptBodyBytes &&
+                    keptBytes.fetch_add(body.size(), std::memory_order_relaxed) + body.size() <=
+                        kKeptBodyBytes)
+                    keep = &kept[c].emplace_back(body);
+                out.push_back({id, n, keep});
             };
             Statement range(db, "SELECT id, body FROM bodies WHERE id>=? AND id<?");
-            std::optional<Statement> one;
-            for (size_t c; !givenUp(caller) &&
-                           (c = nextChunk.fetch_add(1, std::memory_order_relaxed)) < chunks;) {
+            std::optional<BodyReader> one;
+            std::string read;
+            while (!givenUp(caller) &&
+                   (c = nextChunk.fetch_add(1, std::memory_order_relaxed)) < chunks) {
                 std::vector<Counted>& out = counted[c];
                 if (scan) {
                     const std::int64_t from = firstId + std::int64_t(c * chunkRows);
@@ -208,32 +236,30 @@ SearchResult SearchIndex::Impl::Find(std::string_view query, const SearchOptions
                     continue;
                 }
                 if (!one)
-                    one.emplace(db, "SELECT body FROM bodies WHERE id=?");
-                for (; i < end; ++i) {
-                    one->Bind(1, candidates[i]);
-                    if (one->Step())
-                        countBody(candidates[i], one->Blob(0), out);
-                    one->Reset();
-                }
+                    one.emplace(db);
+                for (; i < end; ++i)
+                    if (one->Read(candidates[i], read))
+                        countBody(candidates[i], read, out);
             }
         };
         // One thread's share of the second pass.
         auto linePass = [&](sqlite3* db, bool caller) {
             std::string bodyForm;
-            Statement one(db, "SELECT body FROM bodies WHERE id=?");
+            BodyReader one(db);
+            std::string read;
             for (size_t c; !givenUp(caller) && (c = nextLineChunk.fetch_add(
                                                     1, std::memory_order_relaxed)) < lineChunks;) {
                 const size_t end = std::min(toLine.size(), (c + 1) * lineChunkRows);
                 for (size_t i = c * lineChunkRows; i < end; ++i) {
-                    one.Bind(1, toLine[i].first);
-                    if (one.Step()) {
-                        SearchHit& hit = result.Hits[toLine[i].second];
-                        const std::string_view body = one.Blob(0);
-                        SearchFormInto(body, bodyForm);
+                    const std::string* body = toLine[i].Body;
+                    if (!body && one.Read(toLine[i].Id, read))
+                        body = &read;
+                    if (body) {
+                        SearchHit& hit = result.Hits[toLine[i].Hit];
+                        SearchFormInto(*body, bodyForm);
                         hit.Matches = FindMatchesInForm(bodyForm, form, options);
-                        AddLines(hit, body);
+                        AddLines(hit, *body);
                     }
-                    one.Reset();
                 }
             }
         };
@@ -323,27 +349,28 @@ SearchResult SearchIndex::Impl::Find(std::string_view query, const SearchOptions
                 found.reserve(named.size() + bodies);
                 // Taken in the order of the rows, found along Rows in one walk.
                 size_t r = 0;
-                auto take = [&](std::int64_t id, int nameCount, int bodyCount) {
+                auto take = [&](std::int64_t id, int nameCount, int bodyCount,
+                                const std::string* body) {
                     while (r < Rows.size() && Rows[r].Id < id)
                         ++r;
                     if (r == Rows.size() || Rows[r].Id != id)
                         return; // gone since the query began
                     const Row& row = Rows[r];
-                    found.push_back({id, nameCount, bodyCount, row.Of->Order, &row});
+                    found.push_back({id, nameCount, bodyCount, row.Of->Order, &row, body});
                 };
                 size_t n = 0;
                 for (const auto& chunk : counted) {
                     for (const Counted& b : chunk) {
                         for (; n < named.size() && named[n].Id < b.Id; ++n)
-                            take(named[n].Id, named[n].Count, 0);
+                            take(named[n].Id, named[n].Count, 0, nullptr);
                         if (n < named.size() && named[n].Id == b.Id)
-                            take(b.Id, named[n++].Count, b.Count);
+                            take(b.Id, named[n++].Count, b.Count, b.Body);
                         else
-                            take(b.Id, 0, b.Count);
+                            take(b.Id, 0, b.Count, b.Body);
                     }
                 }
                 for (; n < named.size(); ++n)
-                    take(named[n].Id, named[n].Count, 0);
+                    take(named[n].Id, named[n].Count, 0, nullptr);
                 counted = {};
 
                 auto better = [](const Scored& a, const Scored& b) {
@@ -365,13 +392,13 @@ SearchResult SearchIndex::Impl::Find(std::string_view query, const SearchOptions
                 for (size_t i = 0; i < found.size(); ++i) {
                     SearchHit& hit = result.Hits[i];
                     const Row& row = *found[i].Of;
-                    hit.Group = row.Of->Record.Group;
-                    hit.Name = row.Of->Record.Name;
+                    hit.Group = std::string(row.Of->Group());
+                    hit.Name = std::string(row.Of->Name());
                     if (found[i].NameCount > 0)
                         for (const TextMatch& t : FindMatchesInForm(row.NameForm, form, options))
                             hit.NameMarks.push_back({t.Column, t.Length});
                     if (found[i].BodyCount > 0)
-                        toLine.emplace_back(found[i].Id, i);
+                        toLine.push_back({found[i].Id, i, found[i].Body});
                 }
             } catch (...) {
                 stop = true;

@@ -72,6 +72,38 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
 };
 
+// The bodies of rows read one by one, straight from the table's blobs (no statement run for
+// each): the reads of a query's candidates.
+class BodyReader {
+public:
+    explicit BodyReader(sqlite3* db) : m_db(db) {}
+    ~BodyReader() { sqlite3_blob_close(m_blob); }
+    BodyReader(const BodyReader&) = delete;
+    BodyReader& operator=(const BodyReader&) = delete;
+
+    // The body of row id into `body`; false when there is no such row (removed meanwhile).
+    bool Read(std::int64_t id, std::string& body) {
+        const int rc = m_blob ? sqlite3_blob_reopen(m_blob, id)
+                              : sqlite3_blob_open(m_db, "main", "bodies", "body", id, 0, &m_blob);
+        if (rc != SQLITE_OK) {
+            // The handle is of no use after a failure, be it only a missing row.
+            sqlite3_blob_close(m_blob);
+            m_blob = nullptr;
+            if (rc == SQLITE_ERROR)
+                return false;
+            throw SqlError{rc};
+        }
+        body.resize(size_t(sqlite3_blob_bytes(m_blob)));
+        if (!body.empty())
+            Check(sqlite3_blob_read(m_blob, body.data(), int(body.size()), 0));
+        return true;
+    }
+
+private:
+    sqlite3* m_db;
+    sqlite3_blob* m_blob = nullptr;
+};
+
 inline void Exec(sqlite3* db, const char* sql) {
     Check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr));
 }

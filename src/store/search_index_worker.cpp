@@ -36,10 +36,10 @@ void SearchIndex::Impl::Reconcile() {
         if (RemovedEarly.count(key) != 0)
             continue; // removed since the list was read
         auto [it, added] = Entries.try_emplace(key);
-        Entry& e = it->second;
+        Entry& e = Keyed(it);
         if (!added && e.Listed)
             continue; // the same record twice, or handed over since Open: the first one counts
-        e.Record = std::move(records[i]);
+        e.BodyPath = std::move(records[i].BodyPath);
         List(e, true);
         e.Order = NextOrder++;
         // Another file in the record's place has another number (and another hash).
@@ -72,12 +72,14 @@ void SearchIndex::Impl::RemoveRow(std::int64_t id) {
     Sql("DELETE FROM records WHERE id=?").Bind(1, id).Run();
 }
 
-PreparedBody search::PrepareBody(const std::string& path) {
+PreparedBody search::PrepareBody(const std::string& path, std::string_view name,
+                                 CommonPieces& common) {
     PreparedBody p;
     p.Path = path;
     p.Body = ReadBody(path, p.Stamp);
-    p.Form = SearchForm(p.Body);
-    p.Sieve = SieveOf(p.Form);
+    thread_local std::string form;
+    SearchFormInto(p.Body, form);
+    p.Pieces = SignatureOf(SearchForm(name), form, common);
     p.Hash = BodyHash(p.Body);
     return p;
 }
@@ -93,19 +95,19 @@ bool SearchIndex::Impl::WriteOne(const std::string& key, std::unique_lock<std::m
     Entry& e = it->second;
     const bool listed = e.Listed;
     const std::int64_t oldId = e.Id;
-    const SearchRecord record = e.Record;
+    const std::string group(e.Group()), name(e.Name()), bodyPath = e.BodyPath;
     lock.unlock();
 
     std::int64_t newId = 0;
     CacheStamp stamp;
     std::uint64_t hash = 0;
-    std::string sieve;
+    Signature pieces;
     if (oldId != 0)
         RemoveRow(oldId);
     if (listed) {
         PreparedBody read;
-        if (!prepared || prepared->Path != record.BodyPath) {
-            read = PrepareBody(record.BodyPath);
+        if (!prepared || prepared->Path != bodyPath) {
+            read = PrepareBody(bodyPath, name, Common);
             prepared = &read;
         }
         const std::string& body = prepared->Body;
@@ -113,8 +115,8 @@ bool SearchIndex::Impl::WriteOne(const std::string& key, std::unique_lock<std::m
         hash = prepared->Hash;
         Sql("INSERT INTO records(grp, name, size, mtime, ctime, inode, hash) "
             "VALUES(?,?,?,?,?,?,?)")
-            .BindBlob(1, record.Group)
-            .BindBlob(2, record.Name)
+            .BindBlob(1, group)
+            .BindBlob(2, name)
             .Bind(3, stamp.Size)
             .Bind(4, stamp.MTime)
             .Bind(5, stamp.CTime)
@@ -123,7 +125,7 @@ bool SearchIndex::Impl::WriteOne(const std::string& key, std::unique_lock<std::m
             .Run();
         newId = sqlite3_last_insert_rowid(Writer.Db);
         Sql("INSERT INTO bodies(id, body) VALUES(?,?)").Bind(1, newId).BindBlob(2, body).Run();
-        sieve = std::move(prepared->Sieve);
+        pieces = std::move(prepared->Pieces);
     }
 
     lock.lock();
@@ -137,7 +139,7 @@ bool SearchIndex::Impl::WriteOne(const std::string& key, std::unique_lock<std::m
         now->second.Id = newId;
         now->second.Stamp = stamp.Key();
         now->second.Hash = hash;
-        AddRow(newId, &now->second, sieve);
+        AddRow(newId, &now->second, &pieces);
     } else {
         now->second.Id = 0;
         if (!now->second.Listed)
@@ -152,14 +154,17 @@ bool SearchIndex::Impl::WriteOne(const std::string& key, std::unique_lock<std::m
 void SearchIndex::Impl::IndexSome(std::chrono::steady_clock::time_point until,
                                   std::unique_lock<std::mutex>& lock) {
     std::vector<std::string> keys;
-    std::vector<std::string> paths;
+    std::vector<std::pair<std::string, std::string>> files; // body file, name
     std::vector<PreparedBody> prepared;
     while (!Pending.empty() && !Stop && Jobs.empty() && std::chrono::steady_clock::now() < until) {
         keys.clear();
-        paths.clear();
+        files.clear();
         while (!Pending.empty() && keys.size() < kPreparedAtOnce) {
             const auto it = Entries.find(Pending.front());
-            paths.push_back(it == Entries.end() ? std::string() : it->second.Record.BodyPath);
+            if (it == Entries.end())
+                files.emplace_back();
+            else
+                files.emplace_back(it->second.BodyPath, it->second.Name());
             keys.push_back(std::move(Pending.front()));
             Pending.pop_front();
         }
@@ -167,8 +172,9 @@ void SearchIndex::Impl::IndexSome(std::chrono::steady_clock::time_point until,
         prepared.assign(keys.size(), {});
         lock.unlock();
         EachFile(keys.size(), Quitting, [&](size_t i) {
-            if (!paths[i].empty())
-                prepared[i] = PrepareBody(paths[i]);
+            GiveWayToQueries();
+            if (!files[i].first.empty())
+                prepared[i] = PrepareBody(files[i].first, files[i].second, Common);
         });
         lock.lock();
         size_t i = 0;
@@ -185,15 +191,16 @@ void SearchIndex::Impl::IndexSome(std::chrono::steady_clock::time_point until,
 
 // Reads the next few bodies whose stamps agreed with the cache at the start, by a few threads,
 // and queues those whose hash differs from the cache's copy for indexing; the others get their
-// sieves. `lock` is held on entry and on return, and let go while the files are read.
+// signatures. `lock` is held on entry and on return, and let go while the files are read.
 void SearchIndex::Impl::VerifySome(std::unique_lock<std::mutex>& lock) {
     struct Item {
         std::string Key;
         std::string Path;
+        std::string NameForm;
         std::int64_t Id;
         std::uint64_t Hash;
         bool Differs = false;
-        std::string Sieve{};
+        Signature Pieces{};
     };
     std::vector<Item> items;
     while (!Unverified.empty() && items.size() < kVerifyChunk) {
@@ -202,19 +209,20 @@ void SearchIndex::Impl::VerifySome(std::unique_lock<std::mutex>& lock) {
         const auto it = Entries.find(key);
         if (it == Entries.end() || !it->second.Listed || it->second.Id == 0)
             continue; // removed, or to be indexed anyway
-        items.push_back(
-            {std::move(key), it->second.Record.BodyPath, it->second.Id, it->second.Hash});
+        items.push_back({std::move(key), it->second.BodyPath, SearchForm(it->second.Name()),
+                         it->second.Id, it->second.Hash});
     }
     Verifying = true;
     lock.unlock();
     EachFile(items.size(), Quitting, [&](size_t i) {
+        GiveWayToQueries();
         CacheStamp stamp;
         const std::string body = ReadBody(items[i].Path, stamp);
         items[i].Differs = BodyHash(body) != items[i].Hash;
         if (!items[i].Differs) {
             thread_local std::string form;
             SearchFormInto(body, form);
-            items[i].Sieve = SieveOf(form);
+            items[i].Pieces = SignatureOf(items[i].NameForm, form, Common);
         }
     });
     lock.lock();
@@ -225,7 +233,7 @@ void SearchIndex::Impl::VerifySome(std::unique_lock<std::mutex>& lock) {
         if (it == Entries.end() || it->second.Id != item.Id)
             continue;
         if (!item.Differs) {
-            AddRow(item.Id, &it->second, item.Sieve);
+            AddRow(item.Id, &it->second, &item.Pieces);
             continue;
         }
         Pending.push_back(std::move(item.Key));
