@@ -6,6 +6,7 @@
 #include "base/codepage.h"
 #include "editor/editor_gadget.h"
 #include "editor/rich_edit.h"
+#include "support/event_count.h"
 #include "support/rich_edit_probe.h"
 #include "toolkit/toolkit.h"
 
@@ -32,20 +33,6 @@ constexpr int kButton = 7;
 RichEdit* Editor() {
     return qobject_cast<RichEdit*>(tk::GadgetID(kEditor));
 }
-
-// Counts the key presses that reach a widget.
-class KeyCount : public QObject {
-public:
-    explicit KeyCount(QWidget* widget) { widget->installEventFilter(this); }
-    int presses = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress)
-            ++presses;
-        return false;
-    }
-};
 
 } // namespace
 
@@ -102,13 +89,13 @@ private slots:
     void keysSentToTheControlReachTheView() {
         QTest::keyClicks(Editor(), QStringLiteral("xy"));
         QCOMPARE(Editor()->GetText(), std::string("xy"));
-        KeyCount window(m_window);
+        support::EventCount window(m_window, QEvent::KeyPress);
         QTest::keyClick(Editor(), Qt::Key_F5);
-        QCOMPARE(window.presses, 1);
+        QCOMPARE(window.count, 1);
         QCOMPARE(Editor()->GetText(), std::string("xy"));
         tk::SetActiveGadget(kEditor);
         QTest::keyClick(m_window->windowHandle(), Qt::Key_F5);
-        QCOMPARE(window.presses, 2);
+        QCOMPARE(window.count, 2);
     }
 
     // Read-only through the toolkit: the view takes no text, but its text can still be selected

@@ -8,6 +8,7 @@
 #include "editor/editor_gadget.h"
 #include "editor/editor_primitives.h"
 #include "editor/rich_edit.h"
+#include "support/event_count.h"
 #include "support/rich_edit_probe.h"
 #include "toolkit/toolkit.h"
 
@@ -32,20 +33,6 @@ const Colour kBlue = base::Rgb(0, 0, 200);
 RichEdit* Editor() {
     return qobject_cast<RichEdit*>(tk::GadgetID(kEditor));
 }
-
-// Counts the paint events a widget receives.
-class PaintCount : public QObject {
-public:
-    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
 
 // Twelve lines with NULs and line breaks of all three kinds; loaded in slices of a few bytes, so
 // that slices end on every kind of character, a CR LF break included.
@@ -656,21 +643,21 @@ private slots:
             text += "line " + std::to_string(i) + std::string(size_t(longer), 'w') + "\r\n";
         e->SetLoadSlices(8 * 1024, text.size() / 60);
         QCoreApplication::processEvents();
-        PaintCount view(editor::RichEditProbe::Viewport(e));
-        PaintCount bar(editor::RichEditProbe::View(e)->verticalScrollBar());
+        support::EventCount view(editor::RichEditProbe::Viewport(e), QEvent::Paint);
+        support::EventCount bar(editor::RichEditProbe::View(e)->verticalScrollBar(), QEvent::Paint);
         int slices = 0;
         e->SetText(text);
         QVERIFY(e->IsLoading());
         QCoreApplication::processEvents(); // the first lines shown
-        view.paints = bar.paints = 0;
+        view.count = bar.count = 0;
         while (e->IsLoading()) {
             QCoreApplication::processEvents();
             ++slices;
         }
         QCoreApplication::processEvents();
         QVERIFY2(slices > 20, qPrintable(QString::number(slices)));
-        QVERIFY2(view.paints < slices / 4, qPrintable(QString::number(view.paints)));
-        QVERIFY2(bar.paints < slices / 4, qPrintable(QString::number(bar.paints)));
+        QVERIFY2(view.count < slices / 4, qPrintable(QString::number(view.count)));
+        QVERIFY2(bar.count < slices / 4, qPrintable(QString::number(bar.count)));
         QScrollBar* scroll = editor::RichEditProbe::View(e)->verticalScrollBar();
         scroll->setValue(scroll->maximum());
         QCoreApplication::processEvents();
@@ -691,14 +678,15 @@ private slots:
         e->setFocus();
         e->SetSelection(e->LineIndex(1), e->LineIndex(1));
         QCoreApplication::processEvents();
-        PaintCount bar(editor::RichEditProbe::View(e)->horizontalScrollBar());
+        support::EventCount bar(editor::RichEditProbe::View(e)->horizontalScrollBar(),
+                                QEvent::Paint);
         for (int i = 0; i < 8; ++i) {
             QTest::keyClick(e, Qt::Key_W);
             QCoreApplication::processEvents();
             QTest::keyClick(e, Qt::Key_Backspace);
             QCoreApplication::processEvents();
         }
-        QVERIFY2(bar.paints <= 4, qPrintable(QString::number(bar.paints)));
+        QVERIFY2(bar.count <= 4, qPrintable(QString::number(bar.count)));
         QCOMPARE(e->LineLength(e->LineIndex(1)), 400);
         QScrollBar* scroll = editor::RichEditProbe::View(e)->horizontalScrollBar();
         scroll->setValue(scroll->maximum());
