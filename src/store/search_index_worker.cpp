@@ -18,15 +18,22 @@ void SearchIndex::Impl::Reconcile() {
     if (produce)
         records = produce();
     produce = nullptr;
+    // The keys are made by the threads that stamp the files, as they go.
     std::vector<std::uint64_t> stamps(records.size());
-    EachFile(records.size(), Quitting,
-             [&](size_t i) { stamps[i] = StampOf(records[i].BodyPath).Key(); });
-
     std::vector<std::string> keys(records.size());
-    for (size_t i = 0; i < records.size(); ++i)
+    EachFile(records.size(), Quitting, [&](size_t i) {
+        stamps[i] = StampOf(records[i].BodyPath).Key();
         keys[i] = KeyOf(records[i].Group, records[i].Name);
+    });
+    if (Quitting) // the threads stopped early: the keys they left are made here
+        for (size_t i = 0; i < records.size(); ++i)
+            if (keys[i].empty())
+                keys[i] = KeyOf(records[i].Group, records[i].Name);
 
     std::unique_lock lock(Mutex);
+    // Grown once, not a dozen times over while the records are listed.
+    GroupsByName.reserve(GroupsByName.size() + records.size());
+    Entries.reserve(std::max(Entries.size(), records.size()));
     // Entries read from the cache are not listed until the program names them; those made by
     // a change handed over since Open are.
     for (size_t i = 0; i < records.size(); ++i) {
