@@ -36,10 +36,11 @@
 // never for the document or its blocks. The control's parts are units of their own: the line
 // map (LineMap: which blocks hold which lines), the loader (text_slices.h: the shape of a text
 // and the slices still to load), the colourer (block_colourer.h: colours onto a block's layout)
-// and, here, the requests (rich_edit.cpp), the selection and its replacement with undo and redo
-// (rich_edit_edits.cpp), the folded lines (rich_edit_folding.cpp), the colours and marks
-// (rich_edit_colours.cpp) and the view with its keys (rich_edit_view.cpp; the view itself,
-// TextView, is declared in rich_edit_view.h and reached only through m_view).
+// and, here, the requests (rich_edit.cpp), the loading of a text set (rich_edit_load.cpp), the
+// selection and its replacement with undo and redo (rich_edit_edits.cpp), the folded lines
+// (rich_edit_folding.cpp), the colours and marks (rich_edit_colours.cpp) and the view with its keys
+// (rich_edit_view.cpp; the view itself, TextView, is declared in rich_edit_view.h and reached only
+// through m_view).
 
 #include "base/colour.h"
 #include "editor/line_map.h"
